@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
+/// A cookie jar that keeps its cookies in a file, so that a sign-in survives
+/// a restart. The file is rewritten atomically on every change and is
+/// readable by the user only.
+class PersistentCookieJar : public QNetworkCookieJar
+{
+    Q_OBJECT
+public:
+    explicit PersistentCookieJar(const QString &filePath, QObject *parent = nullptr);
+
+    /// The jar every network manager of the program shares, kept in the
+    /// application data location.
+    static PersistentCookieJar &shared();
+
+    [[nodiscard]] QString filePath() const { return m_filePath; }
+
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
+    bool insertCookie(const QNetworkCookie &cookie) override;
+    bool updateCookie(const QNetworkCookie &cookie) override;
+    bool deleteCookie(const QNetworkCookie &cookie) override;
+
+    /// Removes every cookie whose domain matches `host`.
+    void removeCookiesForHost(const QString &host);
+    /// Every cookie held, expired ones excluded.
+    [[nodiscard]] QList<QNetworkCookie> cookies() const;
+
+private:
+    void load();
+    void save() const;
+
+    QString m_filePath;
+};

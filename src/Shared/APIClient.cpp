@@ -1,0 +1,288 @@
+#include "Shared/APIClient.h"
+
+#include "Core/Platform/Network.h"
+#include "Core/Platform/NotificationCenter.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUuid>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+APIClient *g_installed = nullptr;
+
+const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP %1），请稍后重试");
+const QString kEmptyData = QStringLiteral("服务返回了空数据（HTTP %1），请稍后重试");
+const QString kRequestFailed = QStringLiteral("请求失败（HTTP %1）");
+
+QString withStatus(const QString &text, qint64 status)
+{
+    return text.arg(QString::number(status));
+}
+
+bool isAbsent(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+// The retry time of a failure reply: `data.retryAfterSec` when the body reads
+// as {ok?: bool, data?: {retryAfterSec?: integer}}; nothing otherwise.
+std::optional<qint64> retryAfter(const QJsonObject &object)
+{
+    const QJsonValue ok = object.value(QLatin1String("ok"));
+    if (!isAbsent(ok) && !ok.isBool())
+        return std::nullopt;
+    const QJsonValue data = object.value(QLatin1String("data"));
+    if (isAbsent(data))
+        return std::nullopt;
+    if (!data.isObject())
+        return std::nullopt;
+    const QJsonValue retry = data.toObject().value(QLatin1String("retryAfterSec"));
+    if (isAbsent(retry) || !Json::isInteger(retry))
+        return std::nullopt;
+    return retry.toInteger();
+}
+
+struct DeleteLater {
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+
+} // namespace
+
+APIClient::APIClient(const QUrl &baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(baseUrl)
+    , m_manager(Network::makeManager(this))
+{
+}
+
+APIClient &APIClient::shared()
+{
+    if (g_installed)
+        return *g_installed;
+    static APIClient *client = new APIClient(defaultBaseUrl());
+    return *client;
+}
+
+void APIClient::setShared(APIClient *client)
+{
+    g_installed = client;
+}
+
+QUrl APIClient::defaultBaseUrl()
+{
+    QString text = qEnvironmentVariable("SORVEX_BASE_URL");
+    if (text.isEmpty())
+        text = QStringLiteral("https://") + QStringLiteral(SORVEX_SERVICE_HOST);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        || url.hasQuery() || url.hasFragment())
+        return {};
+    return url;
+}
+
+QString APIClient::makeBoundary()
+{
+    return QStringLiteral("NRBoundary-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QUrl APIClient::resolveMediaUrl(const QString &location) const
+{
+    const QUrl url(location);
+    if (url.isValid() && !url.isRelative())
+        return url;
+    if (!m_baseUrl.isValid() || location.isEmpty())
+        return {};
+    QString path = location;
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return plainJoin(path);
+}
+
+QString APIClient::pathSegment(const QString &identifier)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+QUrl APIClient::plainJoin(const QString &path) const
+{
+    QUrl url = m_baseUrl;
+    // Tolerant mode keeps escapes the caller made (an identifier's "%2F") and
+    // encodes the rest; a "?" or "#" in the path is encoded, never a delimiter.
+    url.setPath(m_baseUrl.path() + path, QUrl::TolerantMode);
+    return url;
+}
+
+PreparedRequest APIClient::prepare(const QByteArray &method, const QString &path, Join join,
+                                   const QueryItems &query) const
+{
+    if (!m_baseUrl.isValid())
+        throw APIError::invalidAddress();
+    QUrl url = plainJoin(path);
+    if (join == Join::Components && !query.isEmpty()) {
+        QByteArray encoded;
+        for (const QueryItem &item : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            // toPercentEncoding leaves only unreserved characters, so "+",
+            // "&" and "=" inside a value cannot change its meaning.
+            encoded += QUrl::toPercentEncoding(item.name);
+            if (item.value)
+                encoded += '=' + QUrl::toPercentEncoding(*item.value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    if (!url.isValid())
+        throw APIError::invalidAddress();
+
+    PreparedRequest prepared;
+    prepared.request = QNetworkRequest(url);
+    prepared.request.setTransferTimeout(defaultTimeoutSec * 1000);
+    prepared.method = method;
+    return prepared;
+}
+
+PreparedRequest APIClient::prepareJson(const QByteArray &method, const QString &path, const QJsonValue &body) const
+{
+    PreparedRequest prepared = prepare(method, path, Join::Plain);
+    prepared.request.setRawHeader("Content-Type", "application/json");
+    prepared.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                   : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    return prepared;
+}
+
+PreparedRequest APIClient::prepareUpload(const QString &path, const QByteArray &data, const QString &fileName,
+                                         const QString &mimeType, const QString &fieldName,
+                                         const QString &boundary) const
+{
+    PreparedRequest prepared = prepare("POST", path, Join::Plain);
+    const QByteArray b = boundary.toUtf8();
+    prepared.request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + b);
+    QByteArray body;
+    body.reserve(data.size() + 256);
+    body += "--" + b + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + fieldName.toUtf8() + "\"; filename=\"" + fileName.toUtf8()
+        + "\"\r\n";
+    body += "Content-Type: " + mimeType.toUtf8() + "\r\n";
+    body += "\r\n";
+    body += data;
+    body += "\r\n--" + b + "--\r\n";
+    prepared.body = std::move(body);
+    return prepared;
+}
+
+void APIClient::setTimeout(PreparedRequest &prepared, double seconds)
+{
+    // The caller's value goes through unchanged; only what a millisecond
+    // integer cannot hold is clamped.
+    double ms = seconds * 1000.0;
+    if (!std::isfinite(ms) || ms > double(std::numeric_limits<int>::max()))
+        ms = double(std::numeric_limits<int>::max());
+    if (ms < 0)
+        ms = 0;
+    prepared.request.setTransferTimeout(int(ms));
+}
+
+void APIClient::readEnvelope(qint64 status, const QByteArray &body, bool emptyOK,
+                             const std::function<void(const QJsonValue &)> &readData)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw APIError(withStatus(kUnrecognised, status), status);
+    const QJsonObject object = document.object();
+    const QJsonValue ok = object.value(QLatin1String("ok"));
+    const QJsonValue error = object.value(QLatin1String("error"));
+    const QJsonValue data = object.value(QLatin1String("data"));
+
+    // The typed reading: ok a boolean, error absent or a string, data absent
+    // or readable as the reply type.
+    bool typed = ok.isBool() && (isAbsent(error) || error.isString());
+    if (typed && !isAbsent(data)) {
+        try {
+            readData(data);
+        } catch (const Json::DecodeError &) {
+            typed = false;
+        }
+    }
+
+    if (!typed) {
+        // The bare reading: an explicit failure with a text is still shown.
+        const bool bareReads = (isAbsent(ok) || ok.isBool()) && (isAbsent(error) || error.isString());
+        if (bareReads && ok.isBool() && !ok.toBool() && error.isString() && !error.toString().isEmpty())
+            throw APIError(error.toString(), status, retryAfter(object));
+        throw APIError(withStatus(kUnrecognised, status), status);
+    }
+
+    if (ok.toBool()) {
+        if (!isAbsent(data) || emptyOK)
+            return;
+        throw APIError(withStatus(kEmptyData, status), status);
+    }
+
+    const QString message = error.isString() ? error.toString() : withStatus(kRequestFailed, status);
+    throw APIError(message, status, retryAfter(object));
+}
+
+QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessionExpiredBroadcast, CancelToken cancel)
+{
+    if (cancel.isCancelled())
+        throw APIError::networkFailure(true);
+
+    Q_EMIT requestStarted(prepared.request, prepared.method);
+    QNetworkReply *raw = prepared.body ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+                                       : m_manager->sendCustomRequest(prepared.request, prepared.method);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    bool cancelled = false;
+    cancel.onCancel(raw, [&cancelled, raw] {
+        cancelled = true;
+        raw->abort();
+    });
+
+    co_await reply.get();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Qt reports 4xx and 5xx replies as errors too; a reply that carries an
+    // HTTP status is an HTTP reply unless the transfer itself broke (errors
+    // below 200 are connection, timeout, proxy and cancellation failures).
+    const bool transportFailure = !statusAttribute.isValid()
+        || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
+    if (cancelled || transportFailure)
+        throw APIError::networkFailure(cancelled || cancel.isCancelled());
+
+    RawReply result;
+    result.status = statusAttribute.toLongLong();
+    result.body = reply->readAll();
+
+    if (result.status == 401 && !exemptSessionExpiredBroadcast) {
+        QString path = prepared.request.url().path(QUrl::FullyDecoded);
+        const QString basePath = m_baseUrl.path(QUrl::FullyDecoded);
+        if (!basePath.isEmpty() && path.startsWith(basePath))
+            path.remove(0, basePath.size());
+        if (!path.startsWith(QLatin1String("/api/auth/")))
+            NotificationCenter::shared().post(NRNotification::sessionExpired);
+    }
+    co_return result;
+}
+
+QCoro::Task<> APIClient::deleteRequest(QString path, QueryItems query, CancelToken cancel)
+{
+    co_await perform<EmptyOK>(prepare("DELETE", path, Join::Components, query), false, std::move(cancel));
+}
+
+QCoro::Task<> APIClient::postEmpty(QString path, CancelToken cancel)
+{
+    co_await perform<EmptyOK>(prepare("POST", path, Join::Plain), false, std::move(cancel));
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "Shared/APIError.h"
+#include "Shared/Cancellation.h"
+#include "Shared/Json.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+/// One query item of a GET or DELETE: a name and an optional value, kept in
+/// the caller's order.
+struct QueryItem {
+    QString name;
+    std::optional<QString> value;
+};
+using QueryItems = QList<QueryItem>;
+
+/// The reply type of calls whose payload is not used: any `data` is accepted,
+/// and an envelope without `data` still succeeds.
+struct EmptyOK {
+    static EmptyOK fromJson(const QJsonValue &) { return {}; }
+};
+
+/// A request as a builder hands it to the executor.
+struct PreparedRequest {
+    QNetworkRequest request;
+    QByteArray method;
+    std::optional<QByteArray> body;
+};
+
+/// What the transfer brought back before the envelope is read.
+struct RawReply {
+    qint64 status = -1;
+    QByteArray body;
+};
+
+/// The program's one client of the service's JSON interface. Every plain
+/// request goes through one of the builders (`get`, `post`, ...), which all end
+/// in one executor that applies the session-expiry rule and reads the reply
+/// envelope into the caller's reply type or an `APIError`.
+///
+/// Builders take their arguments by value: they are coroutines and may outlive
+/// the caller's temporaries. Each accepts a `CancelToken`; cancelling aborts the
+/// transfer and the call fails with the network-failure error marked as cancelled.
+class APIClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultTimeoutSec = 60;
+
+    /// A client of the service at `baseUrl`. An invalid base URL makes every
+    /// builder fail with the invalid-address error.
+    explicit APIClient(const QUrl &baseUrl, QObject *parent = nullptr);
+
+    static APIClient &shared();
+    /// Installs `client` as the shared client (for tests); null restores the default.
+    static void setShared(APIClient *client);
+
+    /// "https://" + the built-in host, or the environment's SORVEX_BASE_URL.
+    /// Anything that is not an http(s) URL with a host yields an invalid URL.
+    static QUrl defaultBaseUrl();
+    /// The boundary text used by `upload`: "NRBoundary-" and an upper-case UUID.
+    static QString makeBoundary();
+
+    [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
+    [[nodiscard]] QNetworkAccessManager *networkManager() const { return m_manager; }
+
+    /// Turns a media location from the service into an absolute URL: absolute
+    /// URLs stay, paths are joined to the base URL.
+    [[nodiscard]] QUrl resolveMediaUrl(const QString &location) const;
+
+    /// Percent-encodes a service identifier as one path segment.
+    [[nodiscard]] static QString pathSegment(const QString &identifier);
+
+    // Request preparation. Public so that tests can check exactly what would be sent.
+    enum class Join { Plain, Components };
+    [[nodiscard]] PreparedRequest prepare(const QByteArray &method, const QString &path, Join join,
+                                          const QueryItems &query = {}) const; // throws APIError
+    [[nodiscard]] PreparedRequest prepareJson(const QByteArray &method, const QString &path,
+                                              const QJsonValue &body) const;
+    [[nodiscard]] PreparedRequest prepareUpload(const QString &path, const QByteArray &data,
+                                                const QString &fileName, const QString &mimeType,
+                                                const QString &fieldName, const QString &boundary) const;
+    static void setTimeout(PreparedRequest &prepared, double seconds);
+
+    /// Reads a reply body as the service envelope. Returns normally when the
+    /// envelope holds a readable payload (handed to `readData`) or, when
+    /// `emptyOK`, none at all; otherwise throws the matching APIError.
+    static void readEnvelope(qint64 status, const QByteArray &body, bool emptyOK,
+                             const std::function<void(const QJsonValue &)> &readData);
+
+    template<typename T>
+    static T decodeReply(const RawReply &raw)
+    {
+        std::optional<T> value;
+        readEnvelope(raw.status, raw.body, std::is_same_v<T, EmptyOK>,
+                     [&value](const QJsonValue &data) { value.emplace(Json::read<T>(data)); });
+        if constexpr (std::is_same_v<T, EmptyOK>)
+            return value.value_or(EmptyOK{});
+        else
+            return std::move(*value);
+    }
+
+    /// The executor: sends a finished request and waits for the whole reply.
+    /// Throws APIError for a transport failure; posts "nr.sessionExpired" for a
+    /// 401 outside the sign-in paths.
+    QCoro::Task<RawReply> send(PreparedRequest prepared, bool exemptSessionExpiredBroadcast, CancelToken cancel);
+
+    template<typename T>
+    QCoro::Task<T> perform(PreparedRequest prepared, bool exemptSessionExpiredBroadcast, CancelToken cancel)
+    {
+        const RawReply raw = co_await send(std::move(prepared), exemptSessionExpiredBroadcast, std::move(cancel));
+        co_return decodeReply<T>(raw);
+    }
+
+    // The builders -----------------------------------------------------------
+
+    template<typename T>
+    QCoro::Task<T> get(QString path, QueryItems query = {}, std::optional<double> timeout = std::nullopt,
+                       bool exemptSessionExpiredBroadcast = false, CancelToken cancel = {})
+    {
+        PreparedRequest p = prepare("GET", path, Join::Components, query);
+        if (timeout)
+            setTimeout(p, *timeout);
+        co_return co_await perform<T>(std::move(p), exemptSessionExpiredBroadcast, std::move(cancel));
+    }
+
+    template<typename T, typename Body>
+    QCoro::Task<T> post(QString path, Body body, std::optional<double> timeout = std::nullopt, CancelToken cancel = {})
+    {
+        PreparedRequest p = prepareJson("POST", path, encodeBody(body));
+        if (timeout)
+            setTimeout(p, *timeout);
+        co_return co_await perform<T>(std::move(p), false, std::move(cancel));
+    }
+
+    template<typename T, typename Body>
+    QCoro::Task<T> put(QString path, Body body, CancelToken cancel = {})
+    {
+        co_return co_await perform<T>(prepareJson("PUT", path, encodeBody(body)), false, std::move(cancel));
+    }
+
+    template<typename Body>
+    QCoro::Task<> patch(QString path, Body body, CancelToken cancel = {})
+    {
+        co_await perform<EmptyOK>(prepareJson("PATCH", path, encodeBody(body)), false, std::move(cancel));
+    }
+
+    template<typename T, typename Body>
+    QCoro::Task<T> patchJSON(QString path, Body body, CancelToken cancel = {})
+    {
+        co_return co_await perform<T>(prepareJson("PATCH", path, encodeBody(body)), false, std::move(cancel));
+    }
+
+    QCoro::Task<> deleteRequest(QString path, QueryItems query = {}, CancelToken cancel = {});
+
+    template<typename T>
+    QCoro::Task<T> deleteJSON(QString path, CancelToken cancel = {})
+    {
+        co_return co_await perform<T>(prepare("DELETE", path, Join::Plain), false, std::move(cancel));
+    }
+
+    QCoro::Task<> postEmpty(QString path, CancelToken cancel = {});
+
+    template<typename T>
+    QCoro::Task<T> postNoBody(QString path, CancelToken cancel = {})
+    {
+        co_return co_await perform<T>(prepare("POST", path, Join::Plain), false, std::move(cancel));
+    }
+
+    template<typename T>
+    QCoro::Task<T> upload(QString path, QByteArray data, QString fileName, QString mimeType, QString fieldName,
+                          CancelToken cancel = {})
+    {
+        co_return co_await perform<T>(prepareUpload(path, data, fileName, mimeType, fieldName, makeBoundary()), false,
+                                      std::move(cancel));
+    }
+
+Q_SIGNALS:
+    /// Emitted as each request leaves, exactly as it is sent.
+    void requestStarted(const QNetworkRequest &request, const QByteArray &method);
+
+private:
+    template<typename Body>
+    static QJsonValue encodeBody(const Body &body)
+    {
+        if constexpr (std::is_same_v<Body, QJsonObject> || std::is_same_v<Body, QJsonValue>)
+            return body;
+        else
+            return Json::write(body); // may throw Json::EncodeError: nothing is sent then
+    }
+
+    [[nodiscard]] QUrl plainJoin(const QString &path) const;
+
+    QUrl m_baseUrl;
+    QNetworkAccessManager *m_manager = nullptr;
+};

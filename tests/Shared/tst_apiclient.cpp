@@ -1,0 +1,360 @@
+#include "Await.h"
+#include "FakeService.h"
+#include "TestMain.h"
+
+#include "Core/Platform/CookieJar.h"
+#include "Core/Platform/NotificationCenter.h"
+#include "Shared/APIClient.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+struct Item {
+    QString name;
+    static auto jsonFields() { return std::tuple{Json::required("name", &Item::name)}; }
+};
+struct NoFields {
+    static auto jsonFields() { return std::tuple{}; }
+};
+struct BadBody {
+    double value = std::nan("");
+    static auto jsonFields() { return std::tuple{Json::required("value", &BadBody::value)}; }
+};
+struct LoginBody {
+    QString phone;
+    QString password;
+    std::optional<QString> ref;
+    static auto jsonFields()
+    {
+        return std::tuple{Json::required("phone", &LoginBody::phone), Json::required("password", &LoginBody::password),
+                          Json::optional("ref", &LoginBody::ref)};
+    }
+};
+
+enum class ReplyType { Record, Empty, NoFieldsRecord, OptionalEmpty };
+} // namespace
+Q_DECLARE_METATYPE(ReplyType)
+
+class APIClientTest : public QObject
+{
+    Q_OBJECT
+
+    FakeService service;
+    std::unique_ptr<APIClient> client;
+    int sessionExpiredPosts = 0;
+
+    QCoro::Task<> call(ReplyType type, QByteArray method, QString path)
+    {
+        if (method == "POST") {
+            co_await client->post<Item>(path, QJsonObject{});
+            co_return;
+        }
+        switch (type) {
+        case ReplyType::Record: co_await client->get<Item>(path); break;
+        case ReplyType::Empty: co_await client->get<EmptyOK>(path); break;
+        case ReplyType::NoFieldsRecord: co_await client->get<NoFields>(path); break;
+        case ReplyType::OptionalEmpty: co_await client->get<std::optional<EmptyOK>>(path); break;
+        }
+    }
+
+    QNetworkRequest lastSent;
+    QByteArray lastMethod;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        client = std::make_unique<APIClient>(service.baseUrl());
+        NotificationCenter::shared().observe(NRNotification::sessionExpired, this, [this] { ++sessionExpiredPosts; });
+        connect(client.get(), &APIClient::requestStarted, this, [this](const QNetworkRequest &r, const QByteArray &m) {
+            lastSent = r;
+            lastMethod = m;
+        });
+    }
+
+    void init()
+    {
+        service.reset();
+        sessionExpiredPosts = 0;
+    }
+
+    void executor_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ReplyType>("type");
+        QTest::addColumn<QString>("message"); // empty with ok=true: the call succeeds
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<qint64>("retryAfter"); // -1: none
+        QTest::addColumn<int>("expiredPosts");
+
+        const auto R = ReplyType::Record;
+        const auto E = ReplyType::Empty;
+        const QString unrecognised200 = QStringLiteral("服务返回了无法识别的数据（HTTP 200），请稍后重试");
+        const QString empty200 = QStringLiteral("服务返回了空数据（HTTP 200），请稍后重试");
+        // clang-format off
+        QTest::newRow("data returned") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true,"data":{"name":"a"}})") << R << "" << true << -1LL << 0;
+        QTest::newRow("500 without error") << QByteArray("GET") << "/api/x" << 500 << QByteArray(R"({"ok":false})") << R << "请求失败（HTTP 500）" << false << -1LL << 0;
+        QTest::newRow("502 html page") << QByteArray("GET") << "/api/x" << 502 << QByteArray("<html><body>Bad gateway</body></html>") << R << "服务返回了无法识别的数据（HTTP 502），请稍后重试" << false << -1LL << 0;
+        QTest::newRow("ok without data, record") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true})") << R << empty200 << false << -1LL << 0;
+        QTest::newRow("ok with null data, record") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true,"data":null})") << R << empty200 << false << -1LL << 0;
+        QTest::newRow("ok without data, empty type") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true})") << E << "" << true << -1LL << 0;
+        QTest::newRow("ok without data, record without fields") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true})") << ReplyType::NoFieldsRecord << empty200 << false << -1LL << 0;
+        QTest::newRow("ok without data, optional empty type") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true})") << ReplyType::OptionalEmpty << empty200 << false << -1LL << 0;
+        QTest::newRow("ok with number data, empty type") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true,"data":5})") << E << "" << true << -1LL << 0;
+        QTest::newRow("ok with array data, empty type") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true,"data":[1]})") << E << "" << true << -1LL << 0;
+        QTest::newRow("data of wrong shape") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":true,"data":{"name":3}})") << R << unrecognised200 << false << -1LL << 0;
+        QTest::newRow("error text without ok") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"error":"hidden"})") << R << unrecognised200 << false << -1LL << 0;
+        QTest::newRow("ok is a string") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":"true","data":{"name":"a"}})") << R << unrecognised200 << false << -1LL << 0;
+        QTest::newRow("ok false without error, 200") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":false})") << R << "请求失败（HTTP 200）" << false << -1LL << 0;
+        QTest::newRow("ok false with empty error") << QByteArray("GET") << "/api/x" << 200 << QByteArray(R"({"ok":false,"error":""})") << R << "" << false << -1LL << 0;
+        QTest::newRow("429 with retry time") << QByteArray("GET") << "/api/x" << 429 << QByteArray(R"({"ok":false,"error":"发送太频繁","data":{"retryAfterSec":30}})") << R << "发送太频繁" << false << 30LL << 0;
+        QTest::newRow("429 with retry time, data also a record") << QByteArray("GET") << "/api/x" << 429 << QByteArray(R"({"ok":false,"error":"稍后","data":{"name":"a","retryAfterSec":30}})") << R << "稍后" << false << 30LL << 0;
+        QTest::newRow("429 retry time as string") << QByteArray("GET") << "/api/x" << 429 << QByteArray(R"({"ok":false,"error":"稍后","data":{"retryAfterSec":"30"}})") << R << "稍后" << false << -1LL << 0;
+        QTest::newRow("429 data not an object") << QByteArray("GET") << "/api/x" << 429 << QByteArray(R"({"ok":false,"error":"稍后","data":[30]})") << R << "稍后" << false << -1LL << 0;
+        QTest::newRow("empty body, empty type") << QByteArray("GET") << "/api/x" << 204 << QByteArray() << E << "服务返回了无法识别的数据（HTTP 204），请稍后重试" << false << -1LL << 0;
+        QTest::newRow("401 on generate") << QByteArray("POST") << "/api/generate" << 401 << QByteArray(R"({"ok":false})") << R << "请求失败（HTTP 401）" << false << -1LL << 1;
+        QTest::newRow("401 on auth/me") << QByteArray("GET") << "/api/auth/me" << 401 << QByteArray(R"({"ok":false,"error":"未登录"})") << R << "未登录" << false << -1LL << 0;
+        QTest::newRow("401 on auth/login") << QByteArray("POST") << "/api/auth/login" << 401 << QByteArray(R"({"ok":false})") << R << "请求失败（HTTP 401）" << false << -1LL << 0;
+        QTest::newRow("401 with data still returns it") << QByteArray("GET") << "/api/works" << 401 << QByteArray(R"({"ok":true,"data":{"name":"a"}})") << R << "" << true << -1LL << 1;
+        // clang-format on
+    }
+    void executor()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(ReplyType, type);
+        QFETCH(QString, message);
+        QFETCH(bool, succeeds);
+        QFETCH(qint64, retryAfter);
+        QFETCH(int, expiredPosts);
+
+        service.route(method, path, FakeReply::json(status, body));
+        const std::optional<APIError> error = awaitError(call(type, method, path));
+        QCOMPARE(sessionExpiredPosts, expiredPosts);
+        if (succeeds) {
+            QVERIFY2(!error, error ? qPrintable(error->message) : "");
+            return;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->message, message);
+        QCOMPARE(error->status, qint64(status));
+        QCOMPARE(error->retryAfterSec.value_or(-1), retryAfter);
+        QVERIFY(!error->cancelled);
+    }
+
+    void transportFailures()
+    {
+        // Dropped mid-reply.
+        FakeReply dropped = FakeReply::ok(QJsonObject{{QStringLiteral("name"), QStringLiteral("long enough")}});
+        dropped.dropMidReply = true;
+        service.route("GET", QStringLiteral("/api/drop"), dropped);
+        auto error = awaitError(client->get<Item>(QStringLiteral("/api/drop")));
+        QVERIFY(error);
+        QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+        QCOMPARE(error->status, -1);
+
+        // Nothing listening.
+        APIClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        error = awaitError(nowhere.get<Item>(QStringLiteral("/api/x")));
+        QVERIFY(error);
+        QCOMPARE(error->status, -1);
+        QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+        QVERIFY(!error->cancelled);
+    }
+
+    void cancelledCallFailsAsNetworkFailureMarkedCancelled()
+    {
+        FakeReply hang;
+        hang.hang = true;
+        service.route("GET", QStringLiteral("/api/slow"), hang);
+        CancelSource source;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(service.waitForRequests(1));
+            source.cancel();
+        });
+        const auto error = awaitError(client->get<Item>(QStringLiteral("/api/slow"), {}, std::nullopt, false, source.token()));
+        QVERIFY(error);
+        QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+        QCOMPARE(error->status, -1);
+        QVERIFY(error->cancelled);
+    }
+
+    void invalidBaseUrlSendsNothing()
+    {
+        for (const char *base : {"", "not a url", "file:///tmp", "ftp://host", "https://"}) {
+            qputenv("SORVEX_BASE_URL", base);
+            const QUrl url = APIClient::defaultBaseUrl();
+            if (QByteArray(base).isEmpty()) // empty falls back to the built-in host
+                continue;
+            QVERIFY2(!url.isValid(), base);
+            APIClient invalid(url);
+            for (auto error : {awaitError(invalid.get<Item>(QStringLiteral("/api/x"))),
+                               awaitError(invalid.post<Item>(QStringLiteral("/api/x"), QJsonObject{})),
+                               awaitError(invalid.deleteRequest(QStringLiteral("/api/x"))),
+                               awaitError(invalid.upload<Item>(QStringLiteral("/api/x"), "x", "a", "b", "c"))}) {
+                QVERIFY(error);
+                QCOMPARE(error->message, QStringLiteral("非法请求地址"));
+                QCOMPARE(error->status, -1);
+            }
+        }
+        qputenv("SORVEX_BASE_URL", "http://127.0.0.1:4567/");
+        QCOMPARE(APIClient::defaultBaseUrl(), QUrl(QStringLiteral("http://127.0.0.1:4567")));
+        qunsetenv("SORVEX_BASE_URL");
+        QCOMPARE(APIClient::defaultBaseUrl().toString(), QStringLiteral("https://" SORVEX_SERVICE_HOST));
+        QCOMPARE(service.requests().size(), 0);
+    }
+
+    void urls_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("query"); // name=value pairs, "name" alone for no value
+        QTest::addColumn<QByteArray>("expectedTarget");
+        QTest::newRow("no query, no question mark") << QByteArray("GET") << "/api/gallery" << QStringList{} << QByteArray("/api/gallery");
+        QTest::newRow("two items in order") << QByteArray("GET") << "/api/gallery" << QStringList{"page=2", "q=a b"} << QByteArray("/api/gallery?page=2&q=a%20b");
+        QTest::newRow("plus is encoded") << QByteArray("GET") << "/api/prompts" << QStringList{"q=c++&x=1"} << QByteArray("/api/prompts?q=c%2B%2B%26x%3D1");
+        QTest::newRow("item without value") << QByteArray("GET") << "/api/x" << QStringList{"flag"} << QByteArray("/api/x?flag");
+        QTest::newRow("delete api key") << QByteArray("DELETE") << "/api/keys" << QStringList{"id=k1"} << QByteArray("/api/keys?id=k1");
+        QTest::newRow("delete without items") << QByteArray("DELETE") << "/api/keys" << QStringList{} << QByteArray("/api/keys");
+        QTest::newRow("space and question mark stay in the path") << QByteArray("GET") << "/api/a b?c#d" << QStringList{} << QByteArray("/api/a%20b%3Fc%23d");
+        QTest::newRow("encoded identifier stays one segment") << QByteArray("GET") << "/api/generate/" + APIClient::pathSegment("a/b") << QStringList{} << QByteArray("/api/generate/a%2Fb");
+    }
+    void urls()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QStringList, query);
+        QFETCH(QByteArray, expectedTarget);
+        QueryItems items;
+        for (const QString &pair : query) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            items.append(eq < 0 ? QueryItem{pair, std::nullopt} : QueryItem{pair.left(eq), pair.mid(eq + 1)});
+        }
+        service.routeHandler(method, QUrl(QStringLiteral("http://h") + QString::fromLatin1(expectedTarget)).path(QUrl::FullyDecoded),
+                             [](const RecordedRequest &) { return FakeReply::okEmpty(); });
+        if (method == "GET")
+            awaitTask(client->get<EmptyOK>(path, items));
+        else
+            awaitTask(client->deleteRequest(path, items));
+        QCOMPARE(service.requests().size(), 1);
+        QCOMPARE(service.requests().first().rawPath, expectedTarget);
+    }
+
+    void headersBodiesAndTimeouts()
+    {
+        service.route("POST", QStringLiteral("/api/auth/login"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        service.route("POST", QStringLiteral("/api/auth/logout"), FakeReply::okEmpty());
+        service.route("PUT", QStringLiteral("/api/p"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        service.route("PATCH", QStringLiteral("/api/p"), FakeReply::okEmpty());
+        service.route("DELETE", QStringLiteral("/api/d"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        service.route("GET", QStringLiteral("/api/g"), FakeReply::okEmpty());
+
+        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), LoginBody{"13800000000", "pw", std::nullopt}));
+        auto login = service.requests().last();
+        QCOMPARE(login.header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(!login.hasHeader("Authorization"));
+        QCOMPARE(login.body, QByteArray(R"({"password":"pw","phone":"13800000000"})"));
+        QCOMPARE(lastSent.transferTimeout(), 60000);
+
+        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), NoFields{}, 280.0));
+        QCOMPARE(service.requests().last().body, QByteArray("{}"));
+        QCOMPARE(lastSent.transferTimeout(), 280000);
+
+        awaitTask(client->put<Item>(QStringLiteral("/api/p"), QJsonObject{{"nickname", "n"}}));
+        QCOMPARE(lastMethod, QByteArray("PUT"));
+        QCOMPARE(lastSent.transferTimeout(), 60000);
+        awaitTask(client->patch(QStringLiteral("/api/p"), QJsonObject{{"archived", true}}));
+        QCOMPARE(service.requests().last().method, QByteArray("PATCH"));
+        QCOMPARE(service.requests().last().header("Content-Type"), QByteArray("application/json"));
+
+        for (auto sent : {std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> { co_await client->postEmpty(QStringLiteral("/api/auth/logout")); }),
+                          std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> { co_await client->deleteJSON<Item>(QStringLiteral("/api/d")); }),
+                          std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> { co_await client->get<EmptyOK>(QStringLiteral("/api/g")); })}) {
+            awaitTask(sent());
+            const RecordedRequest r = service.requests().last();
+            QVERIFY2(!r.hasHeader("Content-Type"), r.method.constData());
+            QVERIFY(r.body.isEmpty());
+            QCOMPARE(lastSent.transferTimeout(), 60000);
+        }
+
+        awaitTask(client->get<EmptyOK>(QStringLiteral("/api/g"), {}, 5.0));
+        QCOMPARE(lastSent.transferTimeout(), 5000);
+    }
+
+    void bodyThatCannotBeEncodedSendsNothing()
+    {
+        QVERIFY_THROWS_EXCEPTION(Json::EncodeError, awaitTask(client->post<Item>(QStringLiteral("/api/x"), BadBody{})));
+        QCOMPARE(service.requests().size(), 0);
+    }
+
+    void multipartUpload_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("jpeg bytes") << QByteArray("\xFF\xD8\xFF\x00\r\n--x", 9);
+        QTest::newRow("zero bytes") << QByteArray();
+    }
+    void multipartUpload()
+    {
+        QFETCH(QByteArray, data);
+        service.route("POST", QStringLiteral("/api/profile/avatar"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        awaitTask(client->upload<Item>(QStringLiteral("/api/profile/avatar"), data, "avatar.jpg", "image/jpeg", "file"));
+        awaitTask(client->upload<Item>(QStringLiteral("/api/profile/avatar"), data, "avatar.jpg", "image/jpeg", "file"));
+        QCOMPARE(service.requests().size(), 2);
+
+        QStringList boundaries;
+        for (const RecordedRequest &r : service.requests()) {
+            const QByteArray contentType = r.header("Content-Type");
+            QVERIFY(contentType.startsWith("multipart/form-data; boundary="));
+            const QByteArray b = contentType.mid(int(qstrlen("multipart/form-data; boundary=")));
+            QVERIFY(QRegularExpression(QStringLiteral("^NRBoundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                        .match(QString::fromLatin1(b))
+                        .hasMatch());
+            const QByteArray expected = "--" + b + "\r\n"
+                + "Content-Disposition: form-data; name=\"file\"; filename=\"avatar.jpg\"\r\n"
+                + "Content-Type: image/jpeg\r\n" + "\r\n" + data + "\r\n--" + b + "--\r\n";
+            QCOMPARE(r.body, expected);
+            boundaries.append(QString::fromLatin1(b));
+        }
+        QVERIFY(boundaries[0] != boundaries[1]);
+    }
+
+    void cookiesTravelAndPersist()
+    {
+        service.route("POST", QStringLiteral("/api/auth/login"),
+                      FakeReply::ok(QJsonObject{{"name", "u"}}).withHeader("Set-Cookie", "sid=abc123; Path=/; Max-Age=3600; HttpOnly"));
+        service.route("GET", QStringLiteral("/api/auth/me"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), QJsonObject{}));
+        awaitTask(client->get<Item>(QStringLiteral("/api/auth/me")));
+        QVERIFY(service.requests().last().header("Cookie").contains("sid=abc123"));
+
+        const QString path = PersistentCookieJar::shared().filePath();
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ReadUser),
+                 QFileDevice::ReadUser);
+        PersistentCookieJar restarted(path);
+        const auto cookies = restarted.cookiesForUrl(service.baseUrl());
+        QCOMPARE(cookies.size(), 1);
+        QCOMPARE(cookies.first().value(), QByteArray("abc123"));
+
+        PersistentCookieJar::shared().removeCookiesForHost(QStringLiteral("127.0.0.1"));
+        QCOMPARE(PersistentCookieJar(path).cookiesForUrl(service.baseUrl()).size(), 0);
+    }
+
+    void mediaLocations()
+    {
+        APIClient c(QUrl(QStringLiteral("https://example.test")));
+        QCOMPARE(c.resolveMediaUrl(QStringLiteral("/uploads/a.png")).toString(), QStringLiteral("https://example.test/uploads/a.png"));
+        QCOMPARE(c.resolveMediaUrl(QStringLiteral("uploads/a.png")).toString(), QStringLiteral("https://example.test/uploads/a.png"));
+        QCOMPARE(c.resolveMediaUrl(QStringLiteral("https://cdn.test/x.png")).toString(), QStringLiteral("https://cdn.test/x.png"));
+        QVERIFY(!c.resolveMediaUrl(QString()).isValid());
+    }
+};
+
+SORVEX_TEST_MAIN(APIClientTest)
+#include "tst_apiclient.moc"

@@ -1,0 +1,308 @@
+#include "FakeService.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+QString key(const QByteArray &method, const QString &path)
+{
+    return QString::fromLatin1(method) + QLatin1Char(' ') + path;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    const QByteArray lower = name.toLower();
+    for (const auto &h : headers) {
+        if (h.first == lower)
+            return h.second;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    const QByteArray lower = name.toLower();
+    for (const auto &h : headers) {
+        if (h.first == lower)
+            return true;
+    }
+    return false;
+}
+
+QJsonObject RecordedRequest::jsonBody() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+FakeReply FakeReply::ok(const QJsonValue &data, int status)
+{
+    QJsonObject o{{QStringLiteral("ok"), true}, {QStringLiteral("data"), data}};
+    return json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+FakeReply FakeReply::okEmpty(int status)
+{
+    return json(status, R"({"ok":true})");
+}
+
+FakeReply FakeReply::fail(int status, const QString &error)
+{
+    QJsonObject o{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+    return json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+FakeReply FakeReply::json(int status, const QByteArray &body)
+{
+    return text(status, body, "application/json");
+}
+
+FakeReply FakeReply::text(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    FakeReply r;
+    r.status = status;
+    r.body = body;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    return r;
+}
+
+FakeReply FakeReply::stream(const QList<QByteArray> &pieces, int pauseMs)
+{
+    FakeReply r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")));
+    for (const QByteArray &piece : pieces)
+        r.chunks.append({pauseMs, piece});
+    return r;
+}
+
+FakeReply &FakeReply::withHeader(const QByteArray &name, const QByteArray &value)
+{
+    headers.append(qMakePair(name, value));
+    return *this;
+}
+
+struct FakeService::Connection {
+    QPointer<QTcpSocket> socket;
+    QByteArray buffer;
+    bool busy = false; // a reply is in progress; later requests wait in the buffer
+};
+
+FakeService::FakeService(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeService::onNewConnection);
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+FakeService::~FakeService()
+{
+    for (Connection *c : std::as_const(m_connections)) {
+        if (c->socket)
+            c->socket->abort();
+        delete c;
+    }
+}
+
+QUrl FakeService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
+
+quint16 FakeService::port() const
+{
+    return m_server.serverPort();
+}
+
+void FakeService::route(const QByteArray &method, const QString &path, const FakeReply &reply)
+{
+    m_handlers.remove(key(method, path));
+    m_sequences.insert(key(method, path), {reply});
+}
+
+void FakeService::routeSequence(const QByteArray &method, const QString &path, const QList<FakeReply> &replies)
+{
+    m_handlers.remove(key(method, path));
+    m_sequences.insert(key(method, path), replies);
+}
+
+void FakeService::routeHandler(const QByteArray &method, const QString &path, Handler handler)
+{
+    m_sequences.remove(key(method, path));
+    m_handlers.insert(key(method, path), std::move(handler));
+}
+
+void FakeService::reset()
+{
+    m_sequences.clear();
+    m_handlers.clear();
+    m_requests.clear();
+}
+
+QList<RecordedRequest> FakeService::requestsTo(const QByteArray &method, const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest &r : m_requests) {
+        if (r.method == method && r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+int FakeService::count(const QByteArray &method, const QString &path) const
+{
+    return int(requestsTo(method, path).size());
+}
+
+bool FakeService::waitForRequests(int n, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_requests.size() < n && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return m_requests.size() >= n;
+}
+
+void FakeService::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        auto *connection = new Connection{socket, {}, false};
+        m_connections.append(connection);
+        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void FakeService::onReadyRead(Connection *connection)
+{
+    if (!connection->socket)
+        return;
+    connection->buffer += connection->socket->readAll();
+    while (!connection->busy) {
+        const qsizetype headerEnd = connection->buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = connection->buffer.left(headerEnd).split('\n');
+        RecordedRequest request;
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.rawPath = requestLine.value(1);
+        qsizetype contentLength = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name == "content-length")
+                contentLength = value.toLongLong();
+        }
+        const qsizetype total = headerEnd + 4 + contentLength;
+        if (connection->buffer.size() < total)
+            return;
+        request.body = connection->buffer.mid(headerEnd + 4, contentLength);
+        connection->buffer.remove(0, total);
+
+        const QUrl url = QUrl(QString::fromLatin1(request.rawPath));
+        request.path = url.path(QUrl::FullyDecoded);
+        request.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+        handle(connection, request);
+    }
+}
+
+void FakeService::handle(Connection *connection, const RecordedRequest &request)
+{
+    m_requests.append(request);
+    Q_EMIT requestReceived(request);
+
+    const QString k = key(request.method, request.path);
+    FakeReply reply;
+    if (auto handler = m_handlers.find(k); handler != m_handlers.end()) {
+        reply = (*handler)(request);
+    } else if (auto sequence = m_sequences.find(k); sequence != m_sequences.end() && !sequence->isEmpty()) {
+        reply = sequence->size() > 1 ? sequence->takeFirst() : sequence->first();
+    } else {
+        reply = FakeReply::fail(404, QStringLiteral("no route for ") + k);
+    }
+
+    connection->busy = true;
+    if (reply.hang)
+        return;
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, this, [this, connection, reply] { respond(connection, reply); });
+    } else {
+        respond(connection, reply);
+    }
+}
+
+void FakeService::respond(Connection *connection, const FakeReply &reply)
+{
+    QTcpSocket *socket = connection->socket;
+    if (!socket)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    for (const auto &h : reply.headers)
+        head += h.first + ": " + h.second + "\r\n";
+
+    if (!reply.chunks.isEmpty()) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(head);
+        // Each piece goes out as its own chunk after its pause.
+        auto remaining = std::make_shared<QList<QPair<int, QByteArray>>>(reply.chunks);
+        auto step = std::make_shared<std::function<void()>>();
+        *step = [this, connection, remaining, step] {
+            QTcpSocket *s = connection->socket;
+            if (!s)
+                return;
+            if (remaining->isEmpty()) {
+                s->write("0\r\n\r\n");
+                connection->busy = false;
+                *step = nullptr;
+                onReadyRead(connection);
+                return;
+            }
+            const auto piece = remaining->takeFirst();
+            s->write(QByteArray::number(piece.second.size(), 16) + "\r\n" + piece.second + "\r\n");
+            s->flush();
+            const int pause = remaining->isEmpty() ? 0 : remaining->first().first;
+            QTimer::singleShot(pause, this, *step);
+        };
+        QTimer::singleShot(reply.chunks.first().first, this, *step);
+        return;
+    }
+
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    if (reply.dropMidReply) {
+        socket->write(head + reply.body.left(reply.body.size() / 2));
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head + reply.body);
+    connection->busy = false;
+    onReadyRead(connection);
+}

@@ -1,0 +1,84 @@
+#include "ManualClock.h"
+
+#include <algorithm>
+
+struct ManualClock::Sleeper {
+    qint64 deadline = 0;
+    quint64 sequence = 0;
+    std::shared_ptr<detail::Latch> latch = std::make_shared<detail::Latch>();
+};
+
+ManualClock::ManualClock(QObject *parent)
+    : Clock(parent)
+    , m_wallStart(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC))
+{
+}
+
+ManualClock::~ManualClock() = default;
+
+QDateTime ManualClock::now() const
+{
+    return m_wallStart.addMSecs(m_nowMs - m_wallOffsetMs);
+}
+
+void ManualClock::setNow(const QDateTime &wallClock)
+{
+    m_wallStart = wallClock;
+    m_wallOffsetMs = m_nowMs;
+}
+
+QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancelToken cancel)
+{
+    if (cancel.isCancelled())
+        co_return;
+    auto sleeper = std::make_shared<Sleeper>();
+    sleeper->deadline = m_nowMs + std::max<qint64>(0, duration.count());
+    sleeper->sequence = m_sequence++;
+    m_sleepers.append(sleeper);
+    cancel.onCancel(this, [this, sleeper] {
+        m_sleepers.removeAll(sleeper);
+        sleeper->latch->fire();
+    });
+    co_await detail::LatchAwaiter{sleeper->latch};
+}
+
+int ManualClock::pendingSleeps() const
+{
+    return int(m_sleepers.size());
+}
+
+qint64 ManualClock::nextDeadline() const
+{
+    qint64 next = -1;
+    for (const auto &s : m_sleepers) {
+        if (next < 0 || s->deadline < next)
+            next = s->deadline;
+    }
+    return next;
+}
+
+void ManualClock::advance(qint64 ms)
+{
+    const qint64 target = m_nowMs + std::max<qint64>(0, ms);
+    for (;;) {
+        auto due = std::min_element(m_sleepers.begin(), m_sleepers.end(), [](const auto &a, const auto &b) {
+            return a->deadline != b->deadline ? a->deadline < b->deadline : a->sequence < b->sequence;
+        });
+        if (due == m_sleepers.end() || (*due)->deadline > target)
+            break;
+        std::shared_ptr<Sleeper> sleeper = *due;
+        m_sleepers.erase(due);
+        m_nowMs = std::max(m_nowMs, sleeper->deadline);
+        sleeper->latch->fire();
+    }
+    m_nowMs = target;
+}
+
+bool ManualClock::advanceToNext()
+{
+    const qint64 next = nextDeadline();
+    if (next < 0)
+        return false;
+    advance(next - m_nowMs);
+    return true;
+}
