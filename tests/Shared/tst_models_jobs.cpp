@@ -1,50 +1,12 @@
 #include "TestMain.h"
 
-#include "Shared/APIClient.h"
+#include "../fixtures/models/DecodeSupport.h"
 #include "Shared/APIModels.h"
 
-#include <QJsonDocument>
+using namespace DecodeSupport;
 
 namespace {
-const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP 200），请稍后重试");
-
-QByteArray envelope(const QJsonValue &data)
-{
-    return QJsonDocument(QJsonObject{{"ok", true}, {"data", data}}).toJson(QJsonDocument::Compact);
-}
-
-/// Decodes `data` as the payload of a successful reply; empty when it fails
-/// with the unrecognised-data text, which is the only failure expected here.
-template<typename T>
-std::optional<T> decodeData(const QJsonValue &data)
-{
-    try {
-        return APIClient::decodeReply<T>(RawReply{200, envelope(data)});
-    } catch (const APIError &e) {
-        if (e.message != kUnrecognised)
-            qWarning("unexpected failure text: %s", qPrintable(e.message));
-        return std::nullopt;
-    }
-}
-
-QJsonObject object(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
-/// `base` with keys replaced (an undefined value removes the key).
-QJsonObject edited(QJsonObject base, const QList<QPair<QString, QJsonValue>> &changes)
-{
-    for (const auto &[key, value] : changes) {
-        if (value.isUndefined())
-            base.remove(key);
-        else
-            base.insert(key, value);
-    }
-    return base;
-}
-
-const QJsonValue kRemove = QJsonValue(QJsonValue::Undefined);
+const QJsonValue kRemove = DecodeSupport::dropKey;
 
 QJsonObject fullGeneration()
 {
@@ -142,10 +104,10 @@ private Q_SLOTS:
 
     void rejects_data()
     {
-        QTest::addColumn<QString>("record");
+        QTest::addColumn<Decoder>("decoder");
         QTest::addColumn<QJsonObject>("json");
-        const QString gen = QStringLiteral("Generation");
-        const QString video = QStringLiteral("VideoTask");
+        const Decoder gen = &decodes<Generation>;
+        const Decoder video = &decodes<VideoTask>;
         QTest::newRow("job without images, even while running") << gen << edited(minimalGeneration(), {{"images", kRemove}});
         QTest::newRow("job with null id") << gen << edited(minimalGeneration(), {{"id", QJsonValue::Null}});
         QTest::newRow("n as a string") << gen << edited(minimalGeneration(), {{"n", "1"}});
@@ -156,41 +118,26 @@ private Q_SLOTS:
         QTest::newRow("video without ratio") << video << edited(minimalVideo(), {{"ratio", kRemove}});
         QTest::newRow("video duration as a string") << video << edited(minimalVideo(), {{"duration", "5"}});
         QTest::newRow("video url of another type") << video << edited(minimalVideo(), {{"videoUrl", QJsonArray{}}});
-        QTest::newRow("submit without demo") << QStringLiteral("SubmitResult")
+        QTest::newRow("submit without demo") << Decoder(&decodes<SubmitResult>)
                                              << object(R"({"generationId":"g","status":"queued","creditsFrozen":1})");
         QTest::newRow("video submit frozen as text")
-            << QStringLiteral("VideoSubmitResult")
+            << Decoder(&decodes<VideoSubmitResult>)
             << object(R"({"videoTaskId":"v","status":"queued","creditsFrozen":"1","demo":false})");
         QTest::newRow("one bad job fails the list")
-            << QStringLiteral("GenerationListResponse")
+            << Decoder(&decodes<GenerationListResponse>)
             << QJsonObject{{"total", 2},
                            {"generations", QJsonArray{minimalGeneration(), edited(minimalGeneration(), {{"prompt", kRemove}})}}};
         QTest::newRow("list without total")
-            << QStringLiteral("VideoListResponse") << QJsonObject{{"videoTasks", QJsonArray{minimalVideo()}}};
+            << Decoder(&decodes<VideoListResponse>) << QJsonObject{{"videoTasks", QJsonArray{minimalVideo()}}};
         QTest::newRow("null element fails the list")
-            << QStringLiteral("VideoListResponse")
+            << Decoder(&decodes<VideoListResponse>)
             << QJsonObject{{"total", 1}, {"videoTasks", QJsonArray{minimalVideo(), QJsonValue::Null}}};
     }
     void rejects()
     {
-        QFETCH(QString, record);
+        QFETCH(Decoder, decoder);
         QFETCH(QJsonObject, json);
-        bool decoded = true;
-        if (record == u"Generation")
-            decoded = decodeData<Generation>(json).has_value();
-        else if (record == u"VideoTask")
-            decoded = decodeData<VideoTask>(json).has_value();
-        else if (record == u"SubmitResult")
-            decoded = decodeData<SubmitResult>(json).has_value();
-        else if (record == u"VideoSubmitResult")
-            decoded = decodeData<VideoSubmitResult>(json).has_value();
-        else if (record == u"GenerationListResponse")
-            decoded = decodeData<GenerationListResponse>(json).has_value();
-        else if (record == u"VideoListResponse")
-            decoded = decodeData<VideoListResponse>(json).has_value();
-        else
-            QFAIL("unknown record");
-        QVERIFY(!decoded);
+        QVERIFY(!decoder(json));
     }
 
     void statusText_data()
