@@ -3,6 +3,9 @@
 #include "../fixtures/models/DecodeSupport.h"
 #include "Shared/APIModels.h"
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+
 using namespace DecodeSupport;
 
 namespace {
@@ -199,9 +202,6 @@ private Q_SLOTS:
         QCOMPARE(item.typeBadge(), badge);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 SORVEX_TEST_MAIN(ModelsAccountPagesTest)
 #include "tst_models_account_pages.moc"

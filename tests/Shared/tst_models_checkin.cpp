@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 using namespace DecodeSupport;
 
 namespace {
@@ -103,8 +105,6 @@ private Q_SLOTS:
         QCOMPARE(NRFormat::shortDate(timestamp), shown);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 SORVEX_TEST_MAIN(ModelsCheckInTest)
 #include "tst_models_checkin.moc"

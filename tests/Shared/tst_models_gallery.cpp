@@ -3,6 +3,8 @@
 #include "../fixtures/models/DecodeSupport.h"
 #include "Shared/APIModels.h"
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 using namespace DecodeSupport;
 
 namespace {
@@ -188,8 +190,6 @@ private Q_SLOTS:
         QCOMPARE(c.displayTitle(), shown);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 SORVEX_TEST_MAIN(ModelsGalleryTest)
 #include "tst_models_gallery.moc"

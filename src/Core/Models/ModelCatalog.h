@@ -8,14 +8,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 /// One row of an engine's size table.
 struct NRSize {
     Q_GADGET
-    QML_VALUE_TYPE(nrSize)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString ratio MEMBER ratio)
     Q_PROPERTY(QString clarity MEMBER clarity)

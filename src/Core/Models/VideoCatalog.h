@@ -7,14 +7,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 /// One resolution choice of a video engine.
 struct NRVideoResolution {
     Q_GADGET
-    QML_VALUE_TYPE(nrVideoResolution)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString label MEMBER label)
 public:

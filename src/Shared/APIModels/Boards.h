@@ -11,13 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 struct BoardSummary {
     Q_GADGET
-    QML_VALUE_TYPE(boardSummary)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QVariant createdAt READ createdAtValue)
@@ -43,7 +41,6 @@ public:
 
 struct BoardsResponse {
     Q_GADGET
-    QML_VALUE_TYPE(boardsResponse)
     Q_PROPERTY(QVariantList boards READ boardsValue)
 public:
     QList<BoardSummary> boards;
@@ -58,7 +55,6 @@ public:
 /// One recharge order; money in fen.
 struct NROrder {
     Q_GADGET
-    QML_VALUE_TYPE(nrOrder)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString channel MEMBER channel)
     Q_PROPERTY(qint64 amountFen MEMBER amountFen)
@@ -103,7 +99,6 @@ public:
 
 struct OrdersResponse {
     Q_GADGET
-    QML_VALUE_TYPE(ordersResponse)
     Q_PROPERTY(QVariantList orders READ ordersValue)
 public:
     QList<NROrder> orders;
@@ -121,7 +116,6 @@ public:
 /// over them.
 struct ApiKeyItem {
     Q_GADGET
-    QML_VALUE_TYPE(apiKeyItem)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString prefix MEMBER prefix)
@@ -149,7 +143,6 @@ public:
 
 struct ApiKeysResponse {
     Q_GADGET
-    QML_VALUE_TYPE(apiKeysResponse)
     Q_PROPERTY(QVariantList keys READ keysValue)
 public:
     QList<ApiKeyItem> keys;
@@ -164,7 +157,6 @@ public:
 /// The reply to creating a key: the complete key, returned only here.
 struct CreateApiKeyResponse {
     Q_GADGET
-    QML_VALUE_TYPE(createApiKeyResponse)
     Q_PROPERTY(QString key MEMBER key)
 public:
     QString key;
@@ -178,7 +170,6 @@ public:
 /// names the app-wide notification names.)
 struct NRNotificationItem {
     Q_GADGET
-    QML_VALUE_TYPE(nrNotificationItem)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString scope MEMBER scope)
     Q_PROPERTY(QString type MEMBER type)
@@ -220,7 +211,6 @@ public:
 /// One page of notifications; `page` counts from 1.
 struct NotificationsResponse {
     Q_GADGET
-    QML_VALUE_TYPE(notificationsResponse)
     Q_PROPERTY(qint64 unreadCount MEMBER unreadCount)
     Q_PROPERTY(qint64 total MEMBER total)
     Q_PROPERTY(qint64 page MEMBER page)

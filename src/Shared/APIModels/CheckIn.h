@@ -9,14 +9,12 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 /// A streak milestone of the check-in state (`CheckInStatus::Milestone`).
 struct CheckInStatusMilestone {
     Q_GADGET
-    QML_VALUE_TYPE(checkInStatusMilestone)
     Q_PROPERTY(qint64 day MEMBER day)
     Q_PROPERTY(qint64 bonus MEMBER bonus)
 public:
@@ -36,7 +34,6 @@ public:
 /// its own although shaped like the state's.
 struct CheckInResultMilestone {
     Q_GADGET
-    QML_VALUE_TYPE(checkInResultMilestone)
     Q_PROPERTY(qint64 day MEMBER day)
     Q_PROPERTY(qint64 bonus MEMBER bonus)
 public:
@@ -54,7 +51,6 @@ public:
 
 struct CheckInStatus {
     Q_GADGET
-    QML_VALUE_TYPE(checkInStatus)
     Q_PROPERTY(QString today MEMBER today)
     Q_PROPERTY(bool todayChecked MEMBER todayChecked)
     Q_PROPERTY(qint64 streak MEMBER streak)
@@ -100,7 +96,6 @@ public:
 
 struct CheckInResult {
     Q_GADGET
-    QML_VALUE_TYPE(checkInResult)
     Q_PROPERTY(bool already MEMBER already)
     Q_PROPERTY(qint64 streak MEMBER streak)
     Q_PROPERTY(qint64 credits MEMBER credits)

@@ -10,14 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 /// One published work. A like updates `likeCount` and `likedByMe` in place.
 struct GalleryWork {
     Q_GADGET
-    QML_VALUE_TYPE(galleryWork)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QVariant num READ numValue)
     Q_PROPERTY(QVariant title READ titleValue)
@@ -89,7 +87,6 @@ public:
 /// One page of the public gallery.
 struct GalleryResponse {
     Q_GADGET
-    QML_VALUE_TYPE(galleryResponse)
     Q_PROPERTY(qint64 total MEMBER total)
     Q_PROPERTY(qint64 page MEMBER page)
     Q_PROPERTY(qint64 pageSize MEMBER pageSize)
@@ -118,7 +115,6 @@ public:
 /// The personalised feed.
 struct GalleryForYouResponse {
     Q_GADGET
-    QML_VALUE_TYPE(galleryForYouResponse)
     Q_PROPERTY(QString mode MEMBER mode)
     Q_PROPERTY(QVariant profileSummary READ profileSummaryValue)
     Q_PROPERTY(QVariant profileHint READ profileHintValue)
@@ -146,7 +142,6 @@ public:
 /// The state of a work after a like toggle.
 struct GalleryLikeResult {
     Q_GADGET
-    QML_VALUE_TYPE(galleryLikeResult)
     Q_PROPERTY(bool liked MEMBER liked)
     Q_PROPERTY(qint64 likeCount MEMBER likeCount)
 public:
@@ -165,7 +160,6 @@ public:
 /// One card of the prompt library.
 struct PromptCard {
     Q_GADGET
-    QML_VALUE_TYPE(promptCard)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QVariant title READ titleValue)
     Q_PROPERTY(QString prompt MEMBER prompt)
@@ -222,7 +216,6 @@ public:
 
 struct PromptLibraryResponse {
     Q_GADGET
-    QML_VALUE_TYPE(promptLibraryResponse)
     Q_PROPERTY(qint64 total MEMBER total)
     Q_PROPERTY(qint64 page MEMBER page)
     Q_PROPERTY(qint64 pageSize MEMBER pageSize)

@@ -10,13 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 struct NRIndustryFAQ {
     Q_GADGET
-    QML_VALUE_TYPE(nrIndustryFAQ)
     Q_PROPERTY(QString q MEMBER q)
     Q_PROPERTY(QString a MEMBER a)
 public:
@@ -34,7 +32,6 @@ public:
 /// One industry preset; its identity is `slug`.
 struct NRIndustry {
     Q_GADGET
-    QML_VALUE_TYPE(nrIndustry)
     Q_PROPERTY(QString slug MEMBER slug)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QVariant nameEn READ nameEnValue)
@@ -88,7 +85,6 @@ public:
 
 struct IndustriesResponse {
     Q_GADGET
-    QML_VALUE_TYPE(industriesResponse)
     Q_PROPERTY(QVariantList industries READ industriesValue)
 public:
     QList<NRIndustry> industries;

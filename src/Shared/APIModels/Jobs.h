@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -19,7 +18,6 @@
 /// fields of a held job, so every member stays writable.
 struct Generation {
     Q_GADGET
-    QML_VALUE_TYPE(generation)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString status MEMBER status)
     Q_PROPERTY(QVariant provider READ providerValue)
@@ -110,7 +108,6 @@ public:
 /// One video job; writable for the same reasons as `Generation`.
 struct VideoTask {
     Q_GADGET
-    QML_VALUE_TYPE(videoTask)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString status MEMBER status)
     Q_PROPERTY(QVariant provider READ providerValue)
@@ -198,7 +195,6 @@ public:
 /// The reply to an image submit.
 struct SubmitResult {
     Q_GADGET
-    QML_VALUE_TYPE(submitResult)
     Q_PROPERTY(QString generationId MEMBER generationId)
     Q_PROPERTY(QString status MEMBER status)
     Q_PROPERTY(qint64 creditsFrozen MEMBER creditsFrozen)
@@ -227,7 +223,6 @@ public:
 /// The reply to a video submit.
 struct VideoSubmitResult {
     Q_GADGET
-    QML_VALUE_TYPE(videoSubmitResult)
     Q_PROPERTY(QString videoTaskId MEMBER videoTaskId)
     Q_PROPERTY(QString status MEMBER status)
     Q_PROPERTY(qint64 creditsFrozen MEMBER creditsFrozen)
@@ -255,7 +250,6 @@ public:
 
 struct GenerationListResponse {
     Q_GADGET
-    QML_VALUE_TYPE(generationListResponse)
     Q_PROPERTY(qint64 total MEMBER total)
     Q_PROPERTY(QVariantList generations READ generationsValue)
 public:
@@ -275,7 +269,6 @@ public:
 
 struct VideoListResponse {
     Q_GADGET
-    QML_VALUE_TYPE(videoListResponse)
     Q_PROPERTY(qint64 total MEMBER total)
     Q_PROPERTY(QVariantList videoTasks READ videoTasksValue)
 public:

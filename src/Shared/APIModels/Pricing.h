@@ -11,13 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 struct NRCreditPlan {
     Q_GADGET
-    QML_VALUE_TYPE(nrCreditPlan)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(qint64 priceFen MEMBER priceFen)
@@ -61,7 +59,6 @@ public:
 /// unexpected kind reads as the text "—" instead of failing the price list.
 struct NRCreditsValue {
     Q_GADGET
-    QML_VALUE_TYPE(nrCreditsValue)
     Q_PROPERTY(bool isNumber READ isNumber)
     Q_PROPERTY(QString text READ text)
 public:
@@ -87,7 +84,6 @@ public:
 /// service's own and is not shown.
 struct NRPricingSummaryRow {
     Q_GADGET
-    QML_VALUE_TYPE(nrPricingSummaryRow)
     Q_PROPERTY(QString key MEMBER key)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(NRCreditsValue credits MEMBER credits)
@@ -107,7 +103,6 @@ public:
 
 struct NRStudioModelPricing {
     Q_GADGET
-    QML_VALUE_TYPE(nrStudioModelPricing)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(qint64 base MEMBER base)
     Q_PROPERTY(QString costLabel MEMBER costLabel)
@@ -129,7 +124,6 @@ public:
 /// One per-second video rate, such as key "seedance20-720p".
 struct NRVideoPricingRow {
     Q_GADGET
-    QML_VALUE_TYPE(nrVideoPricingRow)
     Q_PROPERTY(QString key MEMBER key)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(qint64 creditsPerSec MEMBER creditsPerSec)
@@ -155,7 +149,6 @@ public:
 
 struct NRDramaRates {
     Q_GADGET
-    QML_VALUE_TYPE(nrDramaRates)
     Q_PROPERTY(qint64 framePerShot MEMBER framePerShot)
     Q_PROPERTY(qint64 videoPerSec MEMBER videoPerSec)
     Q_PROPERTY(qint64 voicePerShot MEMBER voicePerShot)
@@ -178,7 +171,6 @@ public:
 /// The price list of GET /api/pricing.
 struct PricingResponse {
     Q_GADGET
-    QML_VALUE_TYPE(pricingResponse)
     Q_PROPERTY(QVariantList plans READ plansValue)
     Q_PROPERTY(QVariantList summary READ summaryValue)
     Q_PROPERTY(QVariantList studioModels READ studioModelsValue)

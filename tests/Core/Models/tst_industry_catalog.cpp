@@ -2,6 +2,8 @@
 
 #include "Core/Models/IndustryCatalog.h"
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 class IndustryCatalogTest : public QObject
 {
     Q_OBJECT
@@ -70,8 +72,6 @@ private Q_SLOTS:
         QCOMPARE(IndustryCatalog::promptPlaceholder(industry), placeholder);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 SORVEX_TEST_MAIN(IndustryCatalogTest)
 #include "tst_industry_catalog.moc"
