@@ -182,6 +182,85 @@ struct Codec<QJsonArray> {
     static QJsonValue write(const QJsonArray &a) { return a; }
 };
 
+// Reading straight from a container slot. Strings, numbers and booleans are
+// read through QJsonValueConstRef without building an intermediate QJsonValue
+// (which would reference-count the container for every field); the rules are
+// the same as in the codecs above.
+template<typename T>
+struct DirectReader {
+    static constexpr bool direct = false;
+};
+
+template<>
+struct DirectReader<QString> {
+    static constexpr bool direct = true;
+    static QString read(QJsonValueConstRef v)
+    {
+        if (!v.isString())
+            fail(QStringLiteral("expected a string"));
+        return v.toString();
+    }
+};
+
+template<>
+struct DirectReader<bool> {
+    static constexpr bool direct = true;
+    static bool read(QJsonValueConstRef v)
+    {
+        if (!v.isBool())
+            fail(QStringLiteral("expected a boolean"));
+        return v.toBool();
+    }
+};
+
+template<>
+struct DirectReader<qint64> {
+    static constexpr bool direct = true;
+    static qint64 read(QJsonValueConstRef v)
+    {
+        // As isInteger(): two different defaults tell a fraction or a value
+        // beyond 64 bits from a real integer.
+        if (v.isDouble()) {
+            const qint64 n = v.toInteger(0);
+            if (n != 0 || v.toInteger(1) != 1)
+                return n;
+        }
+        fail(QStringLiteral("expected an integer"));
+    }
+};
+
+template<>
+struct DirectReader<int> {
+    static constexpr bool direct = true;
+    static int read(QJsonValueConstRef v)
+    {
+        const qint64 n = DirectReader<qint64>::read(v);
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            fail(QStringLiteral("integer out of range"));
+        return int(n);
+    }
+};
+
+template<>
+struct DirectReader<double> {
+    static constexpr bool direct = true;
+    static double read(QJsonValueConstRef v)
+    {
+        if (!v.isDouble())
+            fail(QStringLiteral("expected a number"));
+        return v.toDouble();
+    }
+};
+
+template<typename T>
+T readElement(QJsonValueConstRef v)
+{
+    if constexpr (DirectReader<T>::direct)
+        return DirectReader<T>::read(v);
+    else
+        return Codec<T>::read(QJsonValue(v));
+}
+
 template<typename T>
 struct Codec<QList<T>> {
     static QList<T> read(const QJsonValue &v)
@@ -192,13 +271,12 @@ struct Codec<QList<T>> {
         QList<T> out;
         out.reserve(array.size());
         qsizetype i = 0;
-        for (const QJsonValue &element : array) {
+        for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
             try {
-                out.append(Codec<T>::read(element));
+                out.append(readElement<T>(*it));
             } catch (const DecodeError &e) {
                 rethrowAt(i, e);
             }
-            ++i;
         }
         return out;
     }
@@ -255,26 +333,32 @@ DefaultedField<C, M> defaulted(const char *key, M C::*member, D &&fallback)
 
 namespace detail {
 
-inline QJsonValue lookup(const QJsonObject &object, const char *key)
-{
-    // QJsonObject::value returns Undefined for a missing key; null and
-    // undefined are both "absent" for the service.
-    return object.value(QLatin1StringView(key));
-}
-
 inline bool absent(const QJsonValue &v)
 {
     return v.isUndefined() || v.isNull();
 }
 
+/// The slot of `key`, or none when the key is missing or null: both are
+/// "absent" for the service.
+inline std::optional<QJsonValueConstRef> lookup(const QJsonObject &object, const char *key)
+{
+    const auto it = object.constFind(QLatin1StringView(key));
+    if (it == object.constEnd())
+        return std::nullopt;
+    const QJsonValueConstRef v = it.value();
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    return v;
+}
+
 template<typename C, typename M>
 void readField(const QJsonObject &object, C &out, const RequiredField<C, M> &f)
 {
-    const QJsonValue v = lookup(object, f.key);
-    if (absent(v))
+    const std::optional<QJsonValueConstRef> v = lookup(object, f.key);
+    if (!v)
         rethrowAt(f.key, DecodeError(QStringLiteral("missing")));
     try {
-        out.*(f.member) = Codec<M>::read(v);
+        out.*(f.member) = readElement<M>(*v);
     } catch (const DecodeError &e) {
         rethrowAt(f.key, e);
     }
@@ -283,13 +367,13 @@ void readField(const QJsonObject &object, C &out, const RequiredField<C, M> &f)
 template<typename C, typename M>
 void readField(const QJsonObject &object, C &out, const OptionalField<C, M> &f)
 {
-    const QJsonValue v = lookup(object, f.key);
-    if (absent(v)) {
+    const std::optional<QJsonValueConstRef> v = lookup(object, f.key);
+    if (!v) {
         out.*(f.member) = std::nullopt;
         return;
     }
     try {
-        out.*(f.member) = Codec<M>::read(v);
+        out.*(f.member) = readElement<M>(*v);
     } catch (const DecodeError &e) {
         rethrowAt(f.key, e);
     }
@@ -298,13 +382,13 @@ void readField(const QJsonObject &object, C &out, const OptionalField<C, M> &f)
 template<typename C, typename M>
 void readField(const QJsonObject &object, C &out, const DefaultedField<C, M> &f)
 {
-    const QJsonValue v = lookup(object, f.key);
-    if (absent(v)) {
+    const std::optional<QJsonValueConstRef> v = lookup(object, f.key);
+    if (!v) {
         out.*(f.member) = f.fallback;
         return;
     }
     try {
-        out.*(f.member) = Codec<M>::read(v);
+        out.*(f.member) = readElement<M>(*v);
     } catch (const DecodeError &e) {
         rethrowAt(f.key, e);
     }

@@ -1,0 +1,78 @@
+#include "Shared/APIModels/ModelSupport.h"
+
+#include <QTextBoundaryFinder>
+
+#include <charconv>
+#include <cmath>
+
+namespace ModelSupport {
+
+namespace {
+std::optional<double> parseDecimal(QStringView piece)
+{
+    // Decimal notation only: digits, a point, an exponent, an optional sign.
+    const QByteArray latin = piece.toLatin1();
+    const char *begin = latin.constBegin();
+    const char *end = latin.constEnd();
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-' && begin[1] != '+')
+        ++begin;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || begin == end)
+        return std::nullopt;
+    // from_chars also reads "inf" and "nan"; those are no size.
+    return value;
+}
+} // namespace
+
+double aspectRatio(const QString &text, QChar separator, double fallback)
+{
+    double numbers[2] = {0, 0};
+    int count = 0;
+    for (const QStringView piece : QStringView(text).split(separator, Qt::SkipEmptyParts)) {
+        const std::optional<double> value = parseDecimal(piece);
+        if (!value)
+            continue;
+        if (++count > 2)
+            return fallback;
+        numbers[count - 1] = *value;
+    }
+    if (count != 2)
+        return fallback;
+    const auto usable = [](double d) { return std::isfinite(d) && d > 0; };
+    if (!usable(numbers[0]) || !usable(numbers[1]))
+        return fallback;
+    const double ratio = numbers[0] / numbers[1];
+    return usable(ratio) ? ratio : fallback;
+}
+
+QString trimBlanks(const QString &text)
+{
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString leftGraphemes(const QString &text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype taken = 0;
+    qsizetype position = 0;
+    while (taken < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        position = next;
+        ++taken;
+    }
+    return text.left(position);
+}
+
+} // namespace ModelSupport
