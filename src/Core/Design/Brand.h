@@ -59,7 +59,8 @@ class Brand : public QObject
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
 
 public:
-    explicit Brand(QObject *parent = nullptr);
+    // No default argument: QML must take the shared instance through create().
+    explicit Brand(QObject *parent);
 
     static Brand &shared();
     static Brand *create(QQmlEngine *, QJSEngine *);

@@ -41,7 +41,8 @@ public:
         bool operator==(const Notice &) const = default;
     };
 
-    explicit ChargeNoticeCenter(QObject *parent = nullptr);
+    // No default argument: QML must take the shared instance through create().
+    explicit ChargeNoticeCenter(QObject *parent);
 
     static ChargeNoticeCenter &shared();
     static ChargeNoticeCenter *create(QQmlEngine *, QJSEngine *);

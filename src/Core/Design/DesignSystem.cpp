@@ -1,6 +1,7 @@
 #include "DesignSystem.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointF>
 #include <QQmlEngine>
@@ -93,4 +94,20 @@ double NRDesign::promptHue(const QString &prompt)
     for (const char32_t scalar : prompt.toUcs4())
         h = (31u * h + quint32(scalar)) & 0x7fffffffu;
     return double(h % 360) / 360.0;
+}
+
+QString NRDesign::plainInteger(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    return QString::number(ok ? n : 0);
+}
+
+QStringList NRDesign::iconNames()
+{
+    QStringList names;
+    const QStringList files = QDir(QStringLiteral(":/Sorvex/Core/Design/icons")).entryList({QStringLiteral("*.svg")});
+    for (const QString &file : files)
+        names << file.chopped(4);
+    return names;
 }

@@ -22,7 +22,8 @@ class NRDesign : public QObject
     Q_PROPERTY(int frameIntervalMs READ frameIntervalMs CONSTANT)
 
 public:
-    explicit NRDesign(QObject *parent = nullptr);
+    // No default argument: QML must take the shared instance through create().
+    explicit NRDesign(QObject *parent);
 
     static NRDesign &shared();
     static NRDesign *create(QQmlEngine *, QJSEngine *);
@@ -46,6 +47,12 @@ public:
 
     /// Hue of a prompt's placeholder art: h = (31 h + scalar) mod 2^31 over the
     /// Unicode scalars, then (h mod 360) / 360.
+    /// An integer as plain decimal digits (a minus sign, no grouping).
+    Q_INVOKABLE [[nodiscard]] static QString plainInteger(const QVariant &value);
+
+    /// Every icon of our set, by name (for the gallery).
+    Q_INVOKABLE [[nodiscard]] static QStringList iconNames();
+
     Q_INVOKABLE [[nodiscard]] static double promptHue(const QString &prompt);
 
 Q_SIGNALS:

@@ -35,7 +35,8 @@ public:
     static constexpr qint64 defaultLifetimeMs = 2200;
     static constexpr qint64 errorLifetimeMs = 4500;
 
-    explicit ToastCenter(QObject *parent = nullptr);
+    // No default argument: QML must take the shared instance through create().
+    explicit ToastCenter(QObject *parent);
 
     static ToastCenter &shared();
     static ToastCenter *create(QQmlEngine *, QJSEngine *);

@@ -30,7 +30,7 @@ private Q_SLOTS:
         QFETCH(QVariant, duration);
         QFETCH(qint64, lifetimeMs);
         ScopedManualClock manual;
-        ToastCenter center;
+        ToastCenter center(nullptr);
         center.show(QStringLiteral("已保存"), isError, duration);
         QCOMPARE(center.current(), std::optional(Toast{QStringLiteral("已保存"), isError}));
         manual.clock.advance(lifetimeMs - 1);
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void zeroDurationClearsOnTheTimerNotInsideShow()
     {
         ScopedManualClock manual;
-        ToastCenter center;
+        ToastCenter center(nullptr);
         center.show(QStringLiteral("a"), false, 0.0);
         QVERIFY(center.active());
         manual.clock.advance(0);
@@ -52,7 +52,7 @@ private Q_SLOTS:
     void newerToastReplacesAndOlderTimerIsVoid()
     {
         ScopedManualClock manual;
-        ToastCenter center;
+        ToastCenter center(nullptr);
         QSignalSpy changes(&center, &ToastCenter::currentChanged);
         center.show(QStringLiteral("A"));
         manual.clock.advance(1000);
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void equalToastNotifiesNothingButRestartsLifetime()
     {
         ScopedManualClock manual;
-        ToastCenter center;
+        ToastCenter center(nullptr);
         QSignalSpy changes(&center, &ToastCenter::currentChanged);
         center.show(QStringLiteral("A"));
         manual.clock.advance(2000);
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void dismissVoidsTimers()
     {
         ScopedManualClock manual;
-        ToastCenter center;
+        ToastCenter center(nullptr);
         QSignalSpy changes(&center, &ToastCenter::currentChanged);
         center.dismiss(); // empty slot: nothing visible changes
         QCOMPARE(changes.count(), 0);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QVariant, balance);
         QFETCH(QString, expected);
         ScopedManualClock manual;
-        ChargeNoticeCenter center;
+        ChargeNoticeCenter center(nullptr);
         center.setBalanceValue(balance);
         center.show(Notice{QStringLiteral("已扣费"), QStringLiteral("-20 积分"), subline, demo}, 2.2);
         QCOMPARE(center.sublineText(), expected);
@@ -138,7 +138,7 @@ private Q_SLOTS:
     void chargeNoticeBalanceLineIsLive()
     {
         ScopedManualClock manual;
-        ChargeNoticeCenter center;
+        ChargeNoticeCenter center(nullptr);
         center.setBalance(1200);
         center.show(Notice{QStringLiteral("T"), QStringLiteral("H"), QStringLiteral("S"), false}, 2.2);
         QSignalSpy lines(&center, &ChargeNoticeCenter::sublineTextChanged);
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void chargeNoticeTokenRule()
     {
         ScopedManualClock manual;
-        ChargeNoticeCenter center;
+        ChargeNoticeCenter center(nullptr);
         QSignalSpy changes(&center, &ChargeNoticeCenter::currentChanged);
         const Notice a{QStringLiteral("A"), QStringLiteral("a"), {}, false};
         const Notice b{QStringLiteral("B"), QStringLiteral("b"), {}, true};
