@@ -1,9 +1,39 @@
+#include "Core/Design/Brand.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+namespace {
+QString argumentAfter(const QStringList &args, const QString &name)
+{
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+
+// SORVEX_SCREENSHOT=path: grab the first window after it settled, save it and quit.
+void scheduleScreenshot(QQmlApplicationEngine &engine)
+{
+    const QString path = qEnvironmentVariable("SORVEX_SCREENSHOT");
+    if (path.isEmpty())
+        return;
+    bool ok = false;
+    int delayMs = qEnvironmentVariableIntValue("SORVEX_SCREENSHOT_DELAY_MS", &ok);
+    if (!ok)
+        delayMs = 2500;
+    QTimer::singleShot(delayMs, &engine, [&engine, path] {
+        auto *window = engine.rootObjects().isEmpty() ? nullptr
+                                                      : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        const bool saved = window && window->grabWindow().save(path);
+        QCoreApplication::exit(saved ? 0 : 2);
+    });
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -13,11 +43,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorvex"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    const QStringList args = QCoreApplication::arguments();
+    const QString appearance = argumentAfter(args, QStringLiteral("-appearance"));
+    if (!appearance.isEmpty())
+        Brand::shared().setAppearance(appearance);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+    // -designGallery (development only) shows every design component instead of the app.
+    engine.load(QUrl(args.contains(QStringLiteral("-designGallery"))
+                         ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
+                         : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+    scheduleScreenshot(engine);
     return app.exec();
 }

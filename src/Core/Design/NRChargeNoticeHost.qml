@@ -1,0 +1,123 @@
+import QtQuick
+import Sorvex
+
+// Draws the current credit-charge notice as a glass card a little above the
+// middle of the window. Lay it over the whole content, above the toast host.
+// It never takes a click.
+Item {
+    id: root
+    anchors.fill: parent
+    z: 1001
+    enabled: false // clicks, hover and scroll pass through
+
+    readonly property bool up: ChargeNoticeCenter.active
+    property bool appeared: false
+    property string shownTitle
+    property string shownHeadline
+    property bool shownDemo: false
+
+    Connections {
+        target: ChargeNoticeCenter
+        function onCurrentChanged() {
+            if (ChargeNoticeCenter.active) {
+                root.shownTitle = ChargeNoticeCenter.title
+                root.shownHeadline = ChargeNoticeCenter.headline
+                root.shownDemo = ChargeNoticeCenter.demo
+            }
+        }
+    }
+    onUpChanged: {
+        if (up && !NRDesign.reduceMotion)
+            appearTimer.restart()
+    }
+    // The entrance starts on the frame after the card is inserted.
+    Timer { id: appearTimer; interval: 0; onTriggered: root.appeared = true }
+
+    Item {
+        id: stage
+        anchors.fill: parent
+        opacity: root.up ? 1 : 0
+        visible: opacity > 0
+        onVisibleChanged: if (!visible) root.appeared = false
+        Behavior on opacity {
+            NumberAnimation {
+                duration: root.up ? NRMotion.noticeDuration : 250
+                easing.type: root.up ? Easing.BezierSpline : Easing.OutQuad
+                easing.bezierCurve: NRMotion.noticeCurve
+            }
+        }
+        // Scaled about the middle of the window, so a smaller card also sits nearer the middle.
+        scale: NRDesign.reduceMotion || root.appeared ? 1 : 0.92
+        transform: Translate { y: NRDesign.reduceMotion || root.appeared ? 0 : 18 }
+        Behavior on scale {
+            enabled: root.appeared
+            NumberAnimation { duration: NRMotion.noticeCardDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: NRMotion.noticeCardCurve }
+        }
+
+        Item {
+            id: cardBox
+            width: Math.min(340, root.width)
+            height: row.implicitHeight + 24
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -96
+            Accessible.role: Accessible.StaticText
+            Accessible.name: ChargeNoticeCenter.accessibleLabel
+
+            Rectangle { // shadow: black 25 %, 8 down
+                x: 2; y: 8; width: parent.width - 4; height: parent.height
+                radius: 20
+                color: Qt.rgba(0, 0, 0, 0.16)
+            }
+            NRGlassCard { anchors.fill: parent; radius: 20 }
+            Row {
+                id: row
+                x: 16; y: 12
+                width: parent.width - 32
+                spacing: 12
+                Rectangle {
+                    width: 34; height: 34; radius: 17
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: root.shownDemo ? Brand.withOpacity(Brand.primary, 0.12) : Brand.lime
+                    NRIcon {
+                        anchors.centerIn: parent
+                        size: 15
+                        name: root.shownDemo ? "theatermask.and.paintbrush.fill" : "bolt.fill"
+                        color: root.shownDemo ? Brand.primary : Brand.acidInk
+                    }
+                }
+                Column {
+                    width: parent.width - 34 - 12
+                    spacing: 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        text: root.shownTitle.toUpperCase()
+                        textFormat: Text.PlainText
+                        font.family: NRType.monoLabel.family
+                        font.pixelSize: NRType.monoLabel.pixelSize
+                        font.weight: NRType.monoLabel.weight
+                        font.letterSpacing: NRType.monoTracking
+                        color: Brand.secondary
+                    }
+                    Text {
+                        width: parent.width
+                        text: root.shownHeadline
+                        textFormat: Text.PlainText
+                        font: NRType.headline
+                        color: Brand.primary
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        text: ChargeNoticeCenter.sublineText
+                        textFormat: Text.PlainText
+                        font.pixelSize: NRType.caption2Size
+                        color: Brand.secondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import Sorvex
+
+// One icon of our set, named after the symbol it stands for.
+NRIconItem {
+    id: root
+    property real size: 16
+    implicitWidth: size
+    implicitHeight: size
+    color: Brand.primary
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+/// Draws one icon of our SVG set (named after the symbol it stands for) in a
+/// colour. The SVGs draw with "currentColor", which is replaced by `color`;
+/// painting works with every scene-graph backend.
+class NRIconItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    /// Whether the set has an icon of this name (else a neutral dot is drawn).
+    Q_PROPERTY(bool known READ known NOTIFY nameChanged)
+
+public:
+    explicit NRIconItem(QQuickItem *parent = nullptr);
+
+    [[nodiscard]] QString name() const { return m_name; }
+    void setName(const QString &name);
+    [[nodiscard]] QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    [[nodiscard]] bool known() const;
+
+    /// The SVG text of icon `name`, or empty when the set has none.
+    [[nodiscard]] static QByteArray svgSource(const QString &name);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void nameChanged();
+    void colorChanged();
+
+private:
+    QString m_name;
+    QColor m_color = Qt::black;
+};

@@ -1,0 +1,192 @@
+#include "NRThumbView.h"
+
+#include "ThumbCache.h"
+
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QThreadPool>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+QFuture<QImage> decodeOffMainThread(QByteArray data, double targetPixels)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), targetPixels] {
+        promise->addResult(NRThumbCache::downsample(data, targetPixels));
+        promise->finish();
+    });
+    return future;
+}
+} // namespace
+
+NRThumbView::NRThumbView(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+NRThumbView::~NRThumbView()
+{
+    cancel();
+}
+
+void NRThumbView::setUrl(const QUrl &url)
+{
+    if (url == m_url)
+        return;
+    m_url = url;
+    Q_EMIT urlChanged();
+    if (isComponentComplete())
+        restart();
+}
+
+void NRThumbView::setTargetPixels(qreal pixels)
+{
+    if (qFuzzyCompare(pixels, m_targetPixels))
+        return;
+    m_targetPixels = pixels;
+    Q_EMIT targetPixelsChanged();
+}
+
+void NRThumbView::setFillMode(FillMode mode)
+{
+    if (mode == m_fillMode)
+        return;
+    m_fillMode = mode;
+    Q_EMIT fillModeChanged();
+    update();
+}
+
+void NRThumbView::componentComplete()
+{
+    QQuickItem::componentComplete();
+    restart();
+}
+
+void NRThumbView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        // Coming on screen loads; leaving cancels without touching the phase.
+        if (value.window)
+            restart();
+        else
+            cancel();
+    }
+}
+
+void NRThumbView::cancel()
+{
+    ++m_loadId;
+    m_loading = false;
+    if (m_reply)
+        m_reply->abort();
+    m_reply = nullptr;
+}
+
+void NRThumbView::restart()
+{
+    cancel();
+    if (!isComponentComplete() || !window())
+        return;
+    m_loading = true;
+    load(m_loadId, m_url, m_targetPixels);
+}
+
+void NRThumbView::setResult(Phase phase, const QImage &image)
+{
+    m_loading = false;
+    if (phase == Success) {
+        m_image = image;
+        m_imageDirty = true;
+        update();
+    }
+    if (phase != m_phase || phase == Success) {
+        m_phase = phase;
+        Q_EMIT phaseChanged();
+    }
+}
+
+QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
+{
+    QPointer<NRThumbView> self(this);
+    if (url.isEmpty() || !url.isValid()) {
+        setResult(Failure);
+        co_return;
+    }
+    NRThumbCache &cache = NRThumbCache::shared();
+    if (auto hit = cache.find(url)) {
+        setResult(Success, *hit);
+        co_return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60000);
+    QNetworkReply *reply = cache.network()->get(request);
+    m_reply = reply;
+    co_await reply;
+    reply->deleteLater();
+    if (!self || self->m_loadId != id)
+        co_return;
+    m_reply = nullptr;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool httpOk = status == 0 ? url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")
+                                    : (status >= 200 && status < 300);
+    // An error page is a failure even when its body happens to be a picture.
+    if (reply->error() != QNetworkReply::NoError || !httpOk) {
+        setResult(Failure);
+        co_return;
+    }
+
+    const QImage image = co_await decodeOffMainThread(reply->readAll(), targetPixels);
+    if (!self || self->m_loadId != id)
+        co_return;
+    if (image.isNull()) {
+        setResult(Failure);
+        co_return;
+    }
+    cache.insert(url, image);
+    setResult(Success, image);
+}
+
+QSGNode *NRThumbView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (m_image.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        m_imageDirty = true;
+    }
+    if (m_imageDirty) {
+        node->setTexture(window()->createTextureFromImage(m_image));
+        m_imageDirty = false;
+    }
+    node->setFiltering(QSGTexture::Linear);
+    const QSizeF img = m_image.size();
+    const QRectF bounds = boundingRect();
+    QRectF target = bounds;
+    QRectF source(QPointF(0, 0), img);
+    if (m_fillMode == PreserveAspectFit) {
+        const QSizeF s = img.scaled(bounds.size(), Qt::KeepAspectRatio);
+        target = QRectF(bounds.center() - QPointF(s.width() / 2, s.height() / 2), s);
+    } else if (m_fillMode == PreserveAspectCrop) {
+        const QSizeF s = bounds.size().scaled(img, Qt::KeepAspectRatio);
+        source = QRectF(QPointF((img.width() - s.width()) / 2, (img.height() - s.height()) / 2), s);
+    }
+    node->setRect(target);
+    node->setSourceRect(source);
+    return node;
+}

@@ -1,0 +1,24 @@
+pragma Singleton
+import QtQuick
+
+// The seven named fonts. Sizes are points, which Qt Quick draws as logical pixels.
+QtObject {
+    readonly property font largeTitle: Qt.font({ pixelSize: 34, weight: Font.Bold })
+    readonly property font title2: Qt.font({ pixelSize: 22, weight: Font.Bold })
+    readonly property font title3: Qt.font({ pixelSize: 20, weight: Font.DemiBold })
+    readonly property font headline: Qt.font({ pixelSize: 17, weight: Font.DemiBold })
+    readonly property font callout: Qt.font({ pixelSize: 16, weight: Font.Normal })
+    readonly property font footnote: Qt.font({ pixelSize: 13, weight: Font.Normal })
+    readonly property font monoLabel: Qt.font({ family: "monospace", pixelSize: 11, weight: Font.Medium })
+
+    // The platform's semantic text styles that the controls name.
+    readonly property int bodySize: 13
+    readonly property int subheadlineSize: 11
+    readonly property int captionSize: 10
+    readonly property int caption2Size: 10
+    readonly property real monoTracking: 1.32
+
+    function withWeight(base: font, weight: int): font {
+        return Qt.font({ family: base.family, pixelSize: base.pixelSize, weight: weight })
+    }
+}

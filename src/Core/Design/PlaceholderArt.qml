@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as GE
+import Sorvex
+
+// A stand-in picture coloured from the prompt, the same on every machine.
+// It does not clip itself; callers clip it to their frame.
+Item {
+    id: root
+    property string prompt
+    readonly property real hue: NRDesign.promptHue(prompt)
+    readonly property real hue2: (hue + 0.18) % 1
+    readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
+                                             && GraphicsInfo.api !== GraphicsInfo.Unknown
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0; x2: root.width; y2: root.height
+                GradientStop { position: 0; color: Qt.hsva(root.hue, 0.7, 0.55, 1) }
+                GradientStop { position: 0.5; color: Brand.ink }
+                GradientStop { position: 1; color: Qt.hsva(root.hue2, 0.8, 0.4, 1) }
+            }
+            PathPolyline { path: [Qt.point(0, 0), Qt.point(root.width, 0), Qt.point(root.width, root.height),
+                                  Qt.point(0, root.height), Qt.point(0, 0)] }
+        }
+    }
+    // The neon glow: 120 wide (at most the height), moved 30 right and 40 up.
+    GE.RadialGradient {
+        readonly property real d: Math.min(120, root.height)
+        visible: root.effectsAvailable
+        width: d + 160; height: d + 160
+        x: (root.width - width) / 2 + 30
+        y: (root.height - height) / 2 - 40
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Brand.withOpacity(Brand.neon, 0.35) }
+            GradientStop { position: 0.25; color: Brand.withOpacity(Brand.neon, 0.3) }
+            GradientStop { position: 0.5; color: "transparent" }
+        }
+    }
+    Rectangle {
+        readonly property real d: Math.min(120, root.height)
+        visible: !root.effectsAvailable
+        width: d; height: d; radius: d / 2
+        x: (root.width - width) / 2 + 30
+        y: (root.height - height) / 2 - 40
+        color: Brand.withOpacity(Brand.neon, 0.18)
+    }
+    NRIcon { anchors.centerIn: parent; name: "sparkles"; size: 28; color: Brand.withOpacity(Brand.neon, 0.9) }
+}
