@@ -18,6 +18,8 @@ const QString AppState::demoUnavailableText = QStringLiteral("演示模式下不
 namespace {
 
 // Request bodies of the account calls: every member is always sent, also empty.
+// Each call builds its body into a named local before the co_await: GCC 12
+// destroys brace-initialised temporaries of a co_await expression too early.
 struct CredentialsBody {
     QString username;
     QString password;
@@ -431,83 +433,83 @@ void AppState::refuseInDemoMode() const
 QCoro::Task<> AppState::login(QString username, QString password)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/login"),
-                                               CredentialsBody{std::move(username), std::move(password)});
+    CredentialsBody body{std::move(username), std::move(password)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/login"), std::move(body));
     co_await refreshMe();
 }
 
 QCoro::Task<> AppState::registerAccount(QString username, QString password, QString ref)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/register"),
-                                               RegisterBody{std::move(username), std::move(password), std::move(ref)});
+    RegisterBody body{std::move(username), std::move(password), std::move(ref)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/register"), std::move(body));
     co_await refreshMe();
 }
 
 QCoro::Task<> AppState::sendCode(QString phone, QString purpose)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/send-code"),
-                                               SendCodeBody{std::move(phone), std::move(purpose)});
+    SendCodeBody body{std::move(phone), std::move(purpose)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/send-code"), std::move(body));
 }
 
 QCoro::Task<> AppState::verifyPhone(QString phone, QString code)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/verify"),
-                                               PhoneCodeBody{std::move(phone), std::move(code)});
+    PhoneCodeBody body{std::move(phone), std::move(code)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/verify"), std::move(body));
     co_await refreshMe();
 }
 
 QCoro::Task<SendEmailCodeResponse> AppState::sendResetCode(QString email)
 {
     refuseInDemoMode();
-    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(QStringLiteral("/api/auth/send-reset-code"),
-                                                                       EmailBody{std::move(email)});
+    EmailBody body{std::move(email)};
+    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(QStringLiteral("/api/auth/send-reset-code"), std::move(body));
 }
 
 QCoro::Task<> AppState::resetPassword(QString email, QString code, QString newPassword)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(
-        QStringLiteral("/api/auth/reset-password"),
-        ResetPasswordBody{std::move(email), std::move(code), std::move(newPassword)});
+    ResetPasswordBody body{std::move(email), std::move(code), std::move(newPassword)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/reset-password"), std::move(body));
 }
 
 QCoro::Task<> AppState::changePassword(QString oldPassword, QString newPassword)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/change-password"),
-                                               ChangePasswordBody{std::move(oldPassword), std::move(newPassword)});
+    ChangePasswordBody body{std::move(oldPassword), std::move(newPassword)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/change-password"), std::move(body));
 }
 
 QCoro::Task<SendEmailCodeResponse> AppState::sendEmailCode(QString email)
 {
     refuseInDemoMode();
-    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(QStringLiteral("/api/profile/send-email-code"),
-                                                                       EmailBody{std::move(email)});
+    EmailBody body{std::move(email)};
+    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(QStringLiteral("/api/profile/send-email-code"), std::move(body));
 }
 
 QCoro::Task<> AppState::bindEmail(QString email, QString code)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/profile/verify-email"),
-                                               EmailCodeBody{std::move(email), std::move(code)});
+    EmailCodeBody body{std::move(email), std::move(code)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/profile/verify-email"), std::move(body));
     co_await refreshMe();
 }
 
 QCoro::Task<> AppState::changePhone(QString phone, QString code)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/profile/change-phone"),
-                                               PhoneCodeBody{std::move(phone), std::move(code)});
+    PhoneCodeBody body{std::move(phone), std::move(code)};
+    co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/profile/change-phone"), std::move(body));
     co_await refreshMe();
 }
 
 QCoro::Task<> AppState::updateNickname(QString nickname)
 {
     refuseInDemoMode();
-    co_await APIClient::shared().put<UpdateOK>(QStringLiteral("/api/profile"), NicknameBody{std::move(nickname)});
+    NicknameBody body{std::move(nickname)};
+    co_await APIClient::shared().put<UpdateOK>(QStringLiteral("/api/profile"), std::move(body));
     co_await refreshMe();
 }
 
