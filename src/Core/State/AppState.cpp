@@ -101,12 +101,6 @@ struct NicknameBody {
     static auto jsonFields() { return std::tuple{Json::required("nickname", &NicknameBody::nickname)}; }
 };
 
-template<typename T>
-QVariant variantOf(const std::optional<T> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 } // namespace
 
 AppState::AppState(QObject *parent)
@@ -137,22 +131,22 @@ AppState::~AppState()
 
 QVariant AppState::userValue() const
 {
-    return variantOf(m_user);
+    return AccountModels::optionalValue(m_user);
 }
 
 QVariant AppState::creditsValue() const
 {
-    return variantOf(m_credits);
+    return AccountModels::optionalValue(m_credits);
 }
 
 QVariant AppState::statsValue() const
 {
-    return variantOf(m_stats);
+    return AccountModels::optionalValue(m_stats);
 }
 
 QVariant AppState::referralValue() const
 {
-    return variantOf(m_referral);
+    return AccountModels::optionalValue(m_referral);
 }
 
 void AppState::setUser(const std::optional<NRUser> &user)

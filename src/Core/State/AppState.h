@@ -110,7 +110,10 @@ public:
     void setSection(AppSection section);
     [[nodiscard]] CreateTab createTab() const { return m_createTab; }
     void setCreateTab(CreateTab tab);
-    [[nodiscard]] QVariant industryContext() const { return m_industryContext; }
+    [[nodiscard]] QVariant industryContext() const
+    {
+        return m_industryContext.isValid() ? m_industryContext : QVariant::fromValue(nullptr);
+    }
     void setIndustryContext(const QVariant &industry);
     [[nodiscard]] int guestSessionNotice() const { return m_guestSessionNotice; }
     void setGuestSessionNotice(int count);

@@ -122,7 +122,7 @@ void CreateDraft::setIndustrySlug(const std::optional<QString> &slug)
 
 QVariant CreateDraft::industrySlugValue() const
 {
-    return m_industrySlug ? QVariant(*m_industrySlug) : QVariant();
+    return m_industrySlug ? QVariant(*m_industrySlug) : QVariant::fromValue(nullptr);
 }
 
 void CreateDraft::engineChanged()

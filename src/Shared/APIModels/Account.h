@@ -13,11 +13,12 @@
 #include <optional>
 
 namespace AccountModels {
-/// An optional member as QML sees it: null when absent.
+/// An optional member as QML sees it: null when absent (an empty QVariant
+/// would read as undefined).
 template<typename T>
 QVariant optionalValue(const std::optional<T> &value)
 {
-    return value ? QVariant::fromValue(*value) : QVariant();
+    return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
 } // namespace AccountModels
 

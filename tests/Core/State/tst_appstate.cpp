@@ -10,11 +10,17 @@
 #include "Core/State/GuestSessionArchive.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <limits>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 QJsonObject meData(const QString &id, qint64 balance = 100)
@@ -446,6 +452,37 @@ private Q_SLOTS:
         QCOMPARE(draft.model(), QStringLiteral("seedream-pro"));
         QCOMPARE(draft.sizeId(), QStringLiteral("1360x1024"));
         QCOMPARE(draft.negativePrompt(), QStringLiteral("灰暗、生冷色调、变形"));
+    }
+
+    void readableFromQml()
+    {
+        AppState state;
+        state.enterDemoMode();
+        state.setSection(AppSection::Profile);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("appState"), &state);
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Sorvex
+QtObject {
+    property bool onProfile: appState.section === AppSection.Profile
+    property bool imageTab: appState.createTab === CreateTab.Image
+    property bool systemLook: appState.appearance === AppAppearance.System
+    property string nickname: appState.user.nickname
+    property bool noEmail: appState.user.email === null
+    property double balance: appState.credits.balance
+    property string code: appState.referral.referralCode
+})", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(object->property("onProfile").toBool());
+        QVERIFY(object->property("imageTab").toBool());
+        QVERIFY(object->property("systemLook").toBool());
+        QCOMPARE(object->property("nickname").toString(), QStringLiteral("演示创作者"));
+        QVERIFY(object->property("noEmail").toBool());
+        QCOMPARE(object->property("balance").toDouble(), 999.0);
+        QCOMPARE(object->property("code").toString(), QStringLiteral("DEMO26"));
     }
 
     // Sign-in and profile calls ---------------------------------------------------
