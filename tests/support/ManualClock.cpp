@@ -39,7 +39,10 @@ QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancelToken
         m_sleepers.removeAll(sleeper);
         sleeper->latch->fire();
     });
-    co_await detail::LatchAwaiter{sleeper->latch};
+    // A named awaiter: GCC 12 destroys a brace-initialised temporary of a co_await
+    // expression twice, which would release the latch while it is still in use.
+    detail::LatchAwaiter awaiter{sleeper->latch};
+    co_await awaiter;
 }
 
 int ManualClock::pendingSleeps() const

@@ -50,5 +50,8 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
         latch->fire();
     });
     timer->start(std::max<std::chrono::milliseconds>(duration, std::chrono::milliseconds{0}));
-    co_await detail::LatchAwaiter{latch};
+    // A named awaiter: GCC 12 destroys a brace-initialised temporary of a co_await
+    // expression twice, which would release the latch while it is still in use.
+    detail::LatchAwaiter awaiter{latch};
+    co_await awaiter;
 }

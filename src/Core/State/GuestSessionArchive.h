@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+/// The assistant conversations left on this machine from use without an
+/// account, and the one-time notice about them.
+namespace GuestSessionArchive {
+
+/// Where the assistant keeps its local conversations (JSON bytes).
+inline const QString sessionsKey = QStringLiteral("nr.copilot.sessions.v2");
+/// Set once the user has closed the notice; never reset.
+inline const QString migrationAskedKey = QStringLiteral("nr.copilot.migrationAsked.v1");
+
+/// Number of local conversations holding at least one message. Anything
+/// that cannot be read counts as none.
+[[nodiscard]] int localSessionCount();
+
+[[nodiscard]] bool migrationAsked();
+void setMigrationAsked();
+
+[[nodiscard]] QString noticeTitle();
+/// The notice's text for `count` conversations.
+[[nodiscard]] QString noticeMessage(int count);
+[[nodiscard]] QString noticeButton();
+
+} // namespace GuestSessionArchive

@@ -1,0 +1,1 @@
+#include "Shared/APIModels/Account.h"
