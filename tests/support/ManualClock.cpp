@@ -41,7 +41,7 @@ QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancelToken
     });
     // A named awaiter: GCC 12 destroys a brace-initialised temporary of a co_await
     // expression twice, which would release the latch while it is still in use.
-    detail::LatchAwaiter awaiter{sleeper->latch};
+    detail::LatchAwaiter awaiter{sleeper->latch.get()};
     co_await awaiter;
 }
 

@@ -52,6 +52,6 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
     timer->start(std::max<std::chrono::milliseconds>(duration, std::chrono::milliseconds{0}));
     // A named awaiter: GCC 12 destroys a brace-initialised temporary of a co_await
     // expression twice, which would release the latch while it is still in use.
-    detail::LatchAwaiter awaiter{latch};
+    detail::LatchAwaiter awaiter{latch.get()};
     co_await awaiter;
 }

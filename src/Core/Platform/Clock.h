@@ -30,8 +30,11 @@ struct Latch {
     }
 };
 
+// Holds a plain pointer: the sleeping frame keeps the latch alive, and an
+// awaiter that shares ownership is exposed to g++ 12 destroying a temporary
+// awaiter twice.
 struct LatchAwaiter {
-    std::shared_ptr<Latch> latch;
+    Latch *latch;
     bool await_ready() const noexcept { return latch->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { latch->waiter = h; }
     void await_resume() const noexcept {}
