@@ -1,0 +1,482 @@
+#include "Features/Create/PromptOptimize.h"
+
+#include "Core/Platform/Network.h"
+#include "Shared/APIClient.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+struct PromptOptimizeBody {
+    QString prompt;
+    std::optional<QString> referenceImage;
+    static auto jsonFields()
+    {
+        return std::tuple{Json::required("prompt", &PromptOptimizeBody::prompt),
+                          Json::optional("referenceImage", &PromptOptimizeBody::referenceImage)};
+    }
+};
+
+// A plain reply of the streamed call.
+struct Envelope {
+    bool ok = false;
+    std::optional<PromptOptimizeResult> data;
+    static auto jsonFields()
+    {
+        return std::tuple{Json::required("ok", &Envelope::ok), Json::optional("data", &Envelope::data)};
+    }
+};
+
+struct BareEnvelope {
+    std::optional<bool> ok;
+    std::optional<QString> error;
+    static auto jsonFields()
+    {
+        return std::tuple{Json::optional("ok", &BareEnvelope::ok), Json::optional("error", &BareEnvelope::error)};
+    }
+};
+
+// Tab and every Unicode space separator (the ideographic space included);
+// line breaks are not horizontal.
+bool isHorizontalSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimHorizontal(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text[begin]))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+std::optional<QString> stringAt(const QJsonObject &node, QLatin1StringView key)
+{
+    const QJsonValue v = node.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QString> firstPieceText(const QJsonObject &node)
+{
+    for (const char *key : {"text", "delta", "chunk", "segment"}) {
+        if (auto text = stringAt(node, QLatin1StringView(key)))
+            return text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString PromptOptimizeDimension::identity() const
+{
+    return key + QLatin1Char('-') + label + QLatin1Char('-') + value;
+}
+
+QVariant PromptOptimizeResult::visionDescValue() const
+{
+    return visionDesc ? QVariant(*visionDesc) : QVariant::fromValue(nullptr);
+}
+
+QVariant PromptOptimizeResult::remainingTodayValue() const
+{
+    return remainingToday ? QVariant(*remainingToday) : QVariant::fromValue(nullptr);
+}
+
+QVariant PromptOptimizeStreamEvent::resultValue() const
+{
+    return result ? QVariant::fromValue(*result) : QVariant::fromValue(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+PromptOptimizeFlow::PromptOptimizeFlow(std::optional<PromptOptimizeResult> result, QObject *parent)
+    : QObject(parent)
+    , m_id(QUuid::createUuid())
+    , m_result(std::move(result))
+{
+}
+
+void PromptOptimizeFlow::setStreamedText(const QString &text)
+{
+    if (text == m_streamedText)
+        return;
+    m_streamedText = text;
+    Q_EMIT streamedTextChanged();
+}
+
+QVariant PromptOptimizeFlow::resultValue() const
+{
+    return m_result ? QVariant::fromValue(*m_result) : QVariant::fromValue(nullptr);
+}
+
+void PromptOptimizeFlow::setResult(std::optional<PromptOptimizeResult> result)
+{
+    m_result = std::move(result);
+    Q_EMIT resultChanged();
+}
+
+// ---------------------------------------------------------------------------
+
+// Holds a plain pointer on purpose: g++ 12 destroys an awaiter temporary of a
+// co_await twice, which would drop a shared reference twice.
+struct PromptOptimizeStream::NextAwaiter {
+    State *state;
+    bool await_ready() const noexcept { return !state->queue.empty() || state->ended; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+PromptOptimizeStream::PromptOptimizeStream(bool hadRefImage, QObject *parent)
+    : QObject(parent)
+    , m_hadRefImage(hadRefImage)
+{
+}
+
+PromptOptimizeStream::~PromptOptimizeStream()
+{
+    cancel();
+}
+
+QCoro::Task<std::optional<PromptOptimizeStreamEvent>> PromptOptimizeStream::next()
+{
+    // Only the shared state is used after suspending: the stream object may
+    // be gone by then.
+    const std::shared_ptr<State> state = m_state;
+    while (state->queue.empty() && !state->ended)
+        co_await NextAwaiter{state.get()};
+    if (!state->queue.empty()) {
+        PromptOptimizeStreamEvent event = std::move(state->queue.front());
+        state->queue.pop_front();
+        co_return event;
+    }
+    if (state->error)
+        std::rethrow_exception(state->error);
+    co_return std::nullopt;
+}
+
+void PromptOptimizeStream::cancel()
+{
+    if (m_state->ended)
+        return;
+    m_state->cancelled = true;
+    m_state->queue.clear();
+    end();
+}
+
+void PromptOptimizeStream::wake(const std::shared_ptr<State> &state)
+{
+    if (!state->waiter || state->wakeScheduled)
+        return;
+    state->wakeScheduled = true;
+    // Resumed from the event loop: the consumer may then drop the stream,
+    // which must not happen while the network code is still on the stack.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [state] {
+            state->wakeScheduled = false;
+            if (auto h = std::exchange(state->waiter, {}))
+                h.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+void PromptOptimizeStream::emitEvent(PromptOptimizeStreamEvent event)
+{
+    if (m_state->ended)
+        return;
+    m_state->queue.push_back(std::move(event));
+    wake(m_state);
+}
+
+void PromptOptimizeStream::end(std::exception_ptr error)
+{
+    if (m_state->ended)
+        return;
+    m_state->ended = true;
+    m_state->error = std::move(error);
+    if (m_deadline)
+        m_deadline->stop();
+    releaseReply();
+    wake(m_state);
+}
+
+void PromptOptimizeStream::releaseReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = std::exchange(m_reply, nullptr);
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void PromptOptimizeStream::start(QNetworkAccessManager *manager, const QNetworkRequest &request,
+                                 const QByteArray &body, const CancelToken &cancel)
+{
+    cancel.onCancel(this, [this] { this->cancel(); });
+    if (m_state->ended)
+        return;
+    m_reply = manager->post(request, body);
+    connect(m_reply, &QNetworkReply::readyRead, this, &PromptOptimizeStream::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &PromptOptimizeStream::onFinished);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    m_deadline->setTimerType(Qt::CoarseTimer);
+    connect(m_deadline, &QTimer::timeout, this, &PromptOptimizeStream::abortForDeadline);
+    m_deadline->start(resourceTimeoutMs);
+}
+
+void PromptOptimizeStream::abortForDeadline()
+{
+    if (m_reply && !m_state->ended)
+        m_reply->abort(); // reported by onFinished as a transport failure
+}
+
+void PromptOptimizeStream::decideMode()
+{
+    if (m_mode != Mode::Undecided || !m_reply)
+        return;
+    // Exact, case-sensitive test, so a charset parameter may follow.
+    const QByteArray contentType = m_reply->rawHeader("Content-Type");
+    m_mode = contentType.contains("text/event-stream") ? Mode::EventStream : Mode::Plain;
+}
+
+void PromptOptimizeStream::onReadyRead()
+{
+    if (!m_reply || m_state->ended)
+        return;
+    decideMode();
+    m_buffer += m_reply->readAll();
+    if (m_mode == Mode::EventStream)
+        consumeLines(false);
+}
+
+void PromptOptimizeStream::onFinished()
+{
+    if (!m_reply || m_state->ended)
+        return;
+    const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = m_reply->error();
+    // Error statuses come with an HTTP status and a body and are read like
+    // any reply; errors below the content range are the transfer breaking
+    // (connection, time-out, our own abort at the deadline).
+    const bool transportFailure = !statusAttribute.isValid()
+        || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
+    if (transportFailure) {
+        end(std::make_exception_ptr(APIError::networkFailure()));
+        return;
+    }
+
+    decideMode();
+    m_buffer += m_reply->readAll();
+
+    if (m_mode == Mode::EventStream) {
+        consumeLines(true);
+        end();
+        return;
+    }
+    finishPlainReply(statusAttribute.toLongLong());
+}
+
+void PromptOptimizeStream::consumeLines(bool atEnd)
+{
+    // Lines are cut on bytes: a line break never falls inside a UTF-8
+    // sequence, so a character split across chunks is whole once its line is.
+    qsizetype start = 0;
+    while (!m_state->ended) {
+        qsizetype i = start;
+        while (i < m_buffer.size() && m_buffer[i] != '\n' && m_buffer[i] != '\r')
+            ++i;
+        if (i == m_buffer.size())
+            break;
+        qsizetype nextStart = i + 1;
+        if (m_buffer[i] == '\r') {
+            // "\r\n" is one break; a "\r" at the end of the data may be its first half.
+            if (i + 1 == m_buffer.size() && !atEnd)
+                break;
+            if (i + 1 < m_buffer.size() && m_buffer[i + 1] == '\n')
+                ++nextStart;
+        }
+        handleLine(QString::fromUtf8(m_buffer.constData() + start, i - start));
+        start = nextStart;
+    }
+    m_buffer.remove(0, start);
+    if (atEnd && !m_state->ended && !m_buffer.isEmpty()) {
+        // The last line needs no line break.
+        const QByteArray last = std::exchange(m_buffer, {});
+        handleLine(QString::fromUtf8(last));
+    }
+}
+
+void PromptOptimizeStream::handleLine(const QString &line)
+{
+    if (line.startsWith(QLatin1String("event:"))) {
+        m_eventName = trimHorizontal(QStringView(line).mid(6));
+        return;
+    }
+    if (line.startsWith(QLatin1String("data:"))) {
+        const QString payload = trimHorizontal(QStringView(line).mid(5));
+        if (payload.isEmpty() || payload == QLatin1String("[DONE]"))
+            return;
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return;
+        QJsonObject node = document.object();
+        const QJsonValue inner = node.value(QLatin1String("data"));
+        if (inner.isObject())
+            node = inner.toObject();
+        handleNode(node);
+        return;
+    }
+    if (line.isEmpty())
+        m_eventName.clear();
+}
+
+void PromptOptimizeStream::handleNode(const QJsonObject &node)
+{
+    auto emitResult = [this](PromptOptimizeResult result) {
+        result.hadRefImage = m_hadRefImage;
+        emitEvent(PromptOptimizeStreamEvent::done(result));
+    };
+    const QString &name = m_eventName;
+    if (name == QLatin1String("delta") || name == QLatin1String("draft")) {
+        if (auto optimized = stringAt(node, QLatin1StringView("optimized")))
+            emitEvent(PromptOptimizeStreamEvent::snapshot(*optimized));
+        else if (auto piece = firstPieceText(node))
+            emitEvent(PromptOptimizeStreamEvent::delta(*piece));
+    } else if (name == QLatin1String("vision")) {
+        // The service's note that it is reading the image; nothing to show.
+    } else if (name == QLatin1String("final") || name == QLatin1String("done") || name == QLatin1String("result")) {
+        if (auto result = PromptOptimizeService::decodeResultNode(node))
+            emitResult(std::move(*result));
+    } else if (name == QLatin1String("error")) {
+        emitEvent(PromptOptimizeStreamEvent::failure(
+            stringAt(node, QLatin1StringView("error")).value_or(PromptOptimizeService::failedText)));
+    } else if (auto result = PromptOptimizeService::decodeResultNode(node)) {
+        emitResult(std::move(*result));
+    } else if (auto optimized = stringAt(node, QLatin1StringView("optimized"))) {
+        emitEvent(PromptOptimizeStreamEvent::snapshot(*optimized));
+    } else if (auto piece = firstPieceText(node)) {
+        emitEvent(PromptOptimizeStreamEvent::delta(*piece));
+    } else if (auto error = stringAt(node, QLatin1StringView("error"))) {
+        emitEvent(PromptOptimizeStreamEvent::failure(*error));
+    }
+}
+
+void PromptOptimizeStream::finishPlainReply(qint64 status)
+{
+    const QByteArray body = std::exchange(m_buffer, {});
+    if (auto result = PromptOptimizeService::decodeEnvelope(body)) {
+        result->hadRefImage = m_hadRefImage;
+        emitEvent(PromptOptimizeStreamEvent::done(*result));
+    } else if (auto error = PromptOptimizeService::decodeEnvelopeError(body)) {
+        emitEvent(PromptOptimizeStreamEvent::failure(*error));
+    } else {
+        emitEvent(PromptOptimizeStreamEvent::failure(PromptOptimizeService::httpFallbackText(status)));
+    }
+    end();
+}
+
+// ---------------------------------------------------------------------------
+
+const QString PromptOptimizeService::failedText = QStringLiteral("优化失败，请稍后重试");
+
+QString PromptOptimizeService::httpFallbackText(qint64 status)
+{
+    return QStringLiteral("服务异常（HTTP ") + QString::number(status) + QStringLiteral("）");
+}
+
+QNetworkAccessManager *PromptOptimizeService::streamManager()
+{
+    // Its own manager (so streamed transfers never queue behind the client's
+    // requests), sharing the cookie jar that holds the sign-in cookies.
+    static QNetworkAccessManager *manager = Network::makeManager(QCoreApplication::instance());
+    return manager;
+}
+
+std::unique_ptr<PromptOptimizeStream> PromptOptimizeService::optimizeStream(const QString &prompt,
+                                                                            const std::optional<QString> &referenceImage,
+                                                                            CancelToken cancel)
+{
+    std::unique_ptr<PromptOptimizeStream> stream(new PromptOptimizeStream(referenceImage.has_value()));
+    PreparedRequest prepared;
+    try {
+        prepared = APIClient::shared().prepareJson(
+            "POST", QString::fromLatin1(path), Json::encode(PromptOptimizeBody{prompt, referenceImage}));
+    } catch (...) {
+        stream->end(std::current_exception());
+        return stream;
+    }
+    QUrl url = prepared.request.url();
+    url.setQuery(QStringLiteral("stream=1"));
+    if (url.isValid())
+        prepared.request.setUrl(url);
+    prepared.request.setRawHeader("Accept", "application/json, text/event-stream");
+    prepared.request.setTransferTimeout(PromptOptimizeStream::transferTimeoutMs);
+    stream->start(streamManager(), prepared.request, prepared.body.value_or(QByteArray()), cancel);
+    return stream;
+}
+
+QCoro::Task<PromptOptimizeResult> PromptOptimizeService::optimize(QString prompt,
+                                                                  std::optional<QString> referenceImage,
+                                                                  CancelToken cancel)
+{
+    const bool hadRefImage = referenceImage.has_value();
+    PromptOptimizeResult result = co_await APIClient::shared().post<PromptOptimizeResult>(
+        QString::fromLatin1(path), PromptOptimizeBody{std::move(prompt), std::move(referenceImage)}, std::nullopt,
+        std::move(cancel));
+    result.hadRefImage = hadRefImage;
+    co_return result;
+}
+
+std::optional<PromptOptimizeResult> PromptOptimizeService::decodeResultNode(const QJsonObject &node)
+{
+    const QJsonValue inner = node.value(QLatin1String("result"));
+    const QJsonObject object = inner.isObject() ? inner.toObject() : node;
+    // The keys must be there, whatever they hold; the decoding judges the values.
+    if (!object.contains(QLatin1String("optimized")) || !object.contains(QLatin1String("dimensions")))
+        return std::nullopt;
+    try {
+        return Json::decode<PromptOptimizeResult>(QJsonValue(object));
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<PromptOptimizeResult> PromptOptimizeService::decodeEnvelope(const QByteArray &body)
+{
+    try {
+        Envelope envelope = Json::decode<Envelope>(body);
+        if (envelope.ok && envelope.data)
+            return std::move(envelope.data);
+    } catch (const Json::DecodeError &) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PromptOptimizeService::decodeEnvelopeError(const QByteArray &body)
+{
+    try {
+        const BareEnvelope envelope = Json::decode<BareEnvelope>(body);
+        if (envelope.ok && !*envelope.ok && envelope.error && !envelope.error->isEmpty())
+            return envelope.error;
+    } catch (const Json::DecodeError &) {
+    }
+    return std::nullopt;
+}
