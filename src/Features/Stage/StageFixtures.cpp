@@ -128,7 +128,17 @@ QList<Generation> StageFixtures::jobs(const QString &state)
                                QStringLiteral("微观世界：露珠里的整个春天"), 1);
     thumbOnly.thumbUrl = picture(5).toString();
 
-    return {running, lit, demo, refused, earlier, queued, busy, cancelled, thumbOnly};
+    QList<Generation> list{running, lit, demo, refused, earlier, queued, busy, cancelled, thumbOnly};
+    // Older work, so that the strip is longer than the window is wide.
+    static const char16_t *const olderPrompts[] = {u"月光下的极光冰川，企鹅仰望星空", u"复古胶片人像，暖色午后咖啡馆",
+                                                   u"水墨丹青风格的未来城市", u"一只半透明酸橙色玻璃瓶汽水"};
+    for (int i = 0; i < int(std::size(olderPrompts)); ++i) {
+        Generation older = job(QStringLiteral("fx-older%1").arg(i), QStringLiteral("succeeded"),
+                               QString::fromUtf16(olderPrompts[i]), 2);
+        older.images = {picture((i + 1) % 6).toString(), picture((i + 4) % 6).toString()};
+        list.append(older);
+    }
+    return list;
 }
 
 QString StageFixtures::initialSelection(const QString &state)

@@ -32,7 +32,8 @@ struct StageFrame {
     Q_PROPERTY(Generation gen MEMBER gen)
     Q_PROPERTY(int imageIndex MEMBER imageIndex)
     Q_PROPERTY(bool isNull READ isNull)
-    Q_PROPERTY(StageState::State state READ state)
+    // As an int: QML compares it with the StageState enumerators.
+    Q_PROPERTY(int state READ stateValue)
     Q_PROPERTY(QVariant imagePath READ imagePathValue)
     Q_PROPERTY(QUrl pictureUrl READ pictureUrl)
     Q_PROPERTY(bool isDemoPlaceholder READ isDemoPlaceholder)
@@ -48,6 +49,7 @@ public:
     [[nodiscard]] bool isNull() const { return id.isEmpty(); }
     /// The stage state of this frame; `Empty` for the null frame.
     [[nodiscard]] StageState::State state() const;
+    [[nodiscard]] int stateValue() const { return int(state()); }
     /// The path or URL of this frame's own picture: only a succeeded job's
     /// picture at `imageIndex`.
     [[nodiscard]] std::optional<QString> imagePath() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Stage/StageFrame.h"
+
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -21,4 +23,6 @@ public:
     /// A sample image prompt other than `excluding` (a string, or null/undefined for none).
     Q_INVOKABLE [[nodiscard]] static QString randomSpell(const QVariant &excluding = {});
     Q_INVOKABLE [[nodiscard]] static QString randomVideoSpell(const QVariant &excluding = {});
+    /// The null frame: what a stage shows when nothing is selected.
+    Q_INVOKABLE [[nodiscard]] static StageFrame nullFrame() { return {}; }
 };

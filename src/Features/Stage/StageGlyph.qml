@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Shapes
+
+// Marks the stage draws itself: "slider.horizontal.3" (three sliders with
+// knobs) and "chevron.right" (the step connector).
+Shape {
+    id: root
+    property string name
+    property color color: "black"
+    property real size: 16
+    property real lineWidth: 1.8
+    implicitWidth: size
+    implicitHeight: size
+    antialiasing: true
+    readonly property real u: size / 24
+    ShapePath {
+        strokeColor: root.color
+        strokeWidth: root.lineWidth * root.u
+        fillColor: "transparent"
+        capStyle: ShapePath.RoundCap
+        joinStyle: ShapePath.RoundJoin
+        PathSvg {
+            path: {
+                const u = root.u
+                const p = (x, y) => " " + x * u + " " + y * u
+                if (root.name === "chevron.right")
+                    return "M" + p(9, 5) + " L" + p(16, 12) + " L" + p(9, 19)
+                const line = (y, knob) => "M" + p(3, y) + " L" + p(knob - 2.5, y) + " M" + p(knob + 2.5, y) + " L" + p(21, y)
+                const ring = (y, knob) => " M" + p(knob - 2.5, y)
+                                        + " A " + 2.5 * u + " " + 2.5 * u + " 0 1 1" + p(knob + 2.5, y)
+                                        + " A " + 2.5 * u + " " + 2.5 * u + " 0 1 1" + p(knob - 2.5, y)
+                return line(6, 15) + ring(6, 15) + " " + line(12, 8) + ring(12, 8) + " " + line(18, 13) + ring(18, 13)
+            }
+        }
+    }
+}
