@@ -51,8 +51,9 @@ Item {
         anchors.fill: parent
         visible: root.stageState === StageState.Failed
         Rectangle { anchors.fill: parent; color: Brand.withOpacity(Brand.danger, 0.15) }
-        NRIcon {
+        StageGlyph {
             anchors.centerIn: parent
+            // The icon set's version lacks its triangle.
             name: "exclamationmark.triangle.fill"
             size: 16
             color: Brand.danger

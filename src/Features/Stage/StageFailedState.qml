@@ -11,8 +11,9 @@ Item {
         anchors.centerIn: parent
         width: parent.width
         spacing: 12
-        NRIcon {
+        StageGlyph {
             anchors.horizontalCenter: parent.horizontalCenter
+            // The icon set's version lacks its triangle.
             name: "exclamationmark.triangle.fill"
             size: 34
             color: Brand.danger
