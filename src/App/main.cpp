@@ -53,9 +53,12 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    // -designGallery (development only) shows every design component instead of the app.
+    // -designGallery and -stageHarness <state> (development only) show the design
+    // components or the image stage on fixture jobs instead of the app.
     engine.load(QUrl(args.contains(QStringLiteral("-designGallery"))
                          ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
+                     : args.contains(QStringLiteral("-stageHarness"))
+                         ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
                          : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
     scheduleScreenshot(engine);
     return app.exec();

@@ -1,0 +1,41 @@
+import QtQuick
+import Sorvex
+
+// The pulsing dot of waiting and running captions: it swells and brightens
+// for 1.6 s, then shrinks and dims for 1.6 s, for as long as it is shown.
+// Lays out as size × size; the glow spills over unclipped.
+Item {
+    id: root
+    property real size: 6
+    property bool onDarkSurface: false
+    readonly property color tint: onDarkSurface ? Brand.neon : Brand.lime
+    property real breathe: 0
+    implicitWidth: size
+    implicitHeight: size
+    enabled: false
+
+    // The shadow: a wider, faint disc of the same colour.
+    Rectangle {
+        anchors.centerIn: parent
+        width: root.size * 3; height: width; radius: width / 2
+        color: Brand.withOpacity(root.tint, 0.8 * 0.25)
+        scale: 0.8 + 0.9 * root.breathe
+        opacity: 0.3 + 0.7 * root.breathe
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: root.size; height: width; radius: width / 2
+        color: root.tint
+        scale: 0.8 + 0.9 * root.breathe
+        opacity: 0.3 + 0.7 * root.breathe
+        antialiasing: true
+    }
+    SequentialAnimation on breathe {
+        id: cycle
+        running: root.visible && root.Window.window !== null
+        loops: Animation.Infinite
+        NumberAnimation { from: 0; to: 1; duration: 1600; easing.type: Easing.InOutQuad }
+        NumberAnimation { from: 1; to: 0; duration: 1600; easing.type: Easing.InOutQuad }
+        onRunningChanged: if (!running) root.breathe = 0
+    }
+}
