@@ -550,7 +550,6 @@ void GenerationStore::resetForSessionEnd()
     // Swapped out before cancelling: work that resumes inside cancel() must
     // already see the new session.
     const std::unique_ptr<CancelSource> ended = std::exchange(m_sessionCancel, std::make_unique<CancelSource>());
-    ++m_sessionEpoch;
     ended->cancel();
     m_deletedIds.clear();
     setIsLoading(false);

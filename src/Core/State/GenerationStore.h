@@ -101,7 +101,7 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] const QList<Generation>& generations() const { return m_generations; }
-    /// The active jobs, then the terminal ones, each in list order.
+    /// The active jobs, and the terminal ones, each in list order.
     [[nodiscard]] QList<Generation> active() const;
     [[nodiscard]] QList<Generation> finished() const;
     /// The first job with `id`, if any.
@@ -204,6 +204,5 @@ private:
     CancelSource m_loadCancel;
     /// Cancels submits, publishes, deletes and demo timers of the current session.
     std::unique_ptr<CancelSource> m_sessionCancel = std::make_unique<CancelSource>();
-    quint64 m_sessionEpoch = 0;
     QStringList m_launchArguments;
 };
