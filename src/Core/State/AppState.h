@@ -150,7 +150,7 @@ public:
     void enterIndustry(const Industry &industry, CreateDraft &draft)
     {
         setIndustryContext(QVariant::fromValue(industry));
-        draft.applyIndustry(industry);
+        draft.applyIndustry(industry.slug, industry.presetModel, industry.presetSize);
         setCreateTab(CreateTab::Image);
         setSection(AppSection::Create);
     }

@@ -1,86 +1,81 @@
 #include "Core/State/CreateDraft.h"
 
-#include <QHash>
+#include "Core/Models/IndustryCatalog.h"
+#include "Shared/APIModels/ModelSupport.h"
 
-namespace {
+#include <QCoreApplication>
 
-QList<CreateDraft::SizeRow> builtInSizes(const QString &engineId)
-{
-    static const QList<CreateDraft::SizeRow> seedream{
-        {"1024x1024", "1:1", "1K"}, {"1024x1360", "3:4", "1K"},  {"1360x1024", "4:3", "1K"},
-        {"1344x768", "16:9", "1K"}, {"768x1344", "9:16", "1K"},  {"2048x2048", "1:1", "2K"},
-        {"1760x2336", "3:4", "2K"}, {"2336x1760", "4:3", "2K"},  {"2560x1440", "16:9", "2K"},
-        {"1440x2560", "9:16", "2K"}, {"4096x4096", "1:1", "4K"}, {"3072x4096", "3:4", "4K"},
-        {"4096x3072", "4:3", "4K"}, {"4096x2304", "16:9", "4K"}, {"2304x4096", "9:16", "4K"},
-    };
-    static const QList<CreateDraft::SizeRow> gptImage{
-        {"1024x1024", "1:1", "high"}, {"1536x1024", "3:2", "high"}, {"1024x1536", "2:3", "high"}};
-    if (engineId == QLatin1String("seedream-lite") || engineId == QLatin1String("seedream-pro"))
-        return seedream;
-    if (engineId == QLatin1String("gpt-image-2.5"))
-        return gptImage;
-    return {};
-}
+const QString CreateDraft::editPlaceholder = QStringLiteral("描述你想修改的地方，如：把背景换成海边");
 
-std::optional<QString> builtInNegativePrompt(const QString &slug)
-{
-    static const QHash<QString, QString> prompts{
-        {QStringLiteral("ecommerce"), QStringLiteral("变形、模糊、水印、文字乱码")},
-        {QStringLiteral("food"), QStringLiteral("灰暗、生冷色调、变形")},
-        {QStringLiteral("media"), QStringLiteral("低清、噪点、构图歪斜")},
-        {QStringLiteral("crossborder"), QStringLiteral("变形、模糊、水印、文字乱码、非白底")},
-        {QStringLiteral("beauty"), QStringLiteral("手部畸形、指甲变形、模糊、廉价感")},
-        {QStringLiteral("education"), QStringLiteral("文字乱码、模糊、呆板、拥挤排版")},
-        {QStringLiteral("realestate"), QStringLiteral("透视错误、结构扭曲、昏暗、杂乱")},
-        {QStringLiteral("fashion"), QStringLiteral("肢体畸形、布料塑料感、色差严重、模糊")},
-    };
-    const auto it = prompts.constFind(slug);
-    if (it == prompts.cend())
-        return std::nullopt;
-    return *it;
-}
-
-CreateDraft::Catalog &installedCatalog()
-{
-    static CreateDraft::Catalog catalog = CreateDraft::builtInCatalog();
-    return catalog;
-}
-
-} // namespace
-
-CreateDraft::Catalog CreateDraft::builtInCatalog()
-{
-    return {builtInSizes, builtInNegativePrompt};
-}
-
-void CreateDraft::setCatalog(Catalog catalog)
-{
-    installedCatalog() = std::move(catalog);
-}
-
-const CreateDraft::Catalog &CreateDraft::catalog()
-{
-    return installedCatalog();
-}
-
-CreateDraft::CreateDraft(QObject *parent)
+CreateDraft::CreateDraft(QObject* parent)
     : QObject(parent)
 {
+    if (QCoreApplication::instance()) {
+        if (std::optional<QString> prompt = demoPromptArgument(QCoreApplication::arguments()))
+            m_prompt = *prompt;
+    }
+    m_estimate = estimatedCredits();
 }
 
-void CreateDraft::setModel(const QString &engineId)
+std::optional<QString> CreateDraft::demoPromptArgument(const QStringList& arguments)
 {
-    // Only the catalog's engines can be chosen; any other id is ignored.
-    if (catalog().sizes(engineId).isEmpty())
+    const qsizetype at = arguments.indexOf(QStringLiteral("-demoPrompt"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments.at(at + 1);
+}
+
+QString CreateDraft::dataUrl(const QByteArray& bytes)
+{
+    static const QByteArray pngSignature("\x89PNG", 4);
+    const char* kind = bytes.startsWith(pngSignature) ? "png" : "jpeg";
+    return QStringLiteral("data:image/") + QLatin1String(kind) + QStringLiteral(";base64,")
+        + QString::fromLatin1(bytes.toBase64());
+}
+
+std::optional<EncodedImage> CreateDraft::prepareReferenceImage(const QImage& image)
+{
+    return NRImageEncoding::nrUploadImageData(image, 2048, 0.85);
+}
+
+bool CreateDraft::sameImages(const QList<EncodedImage>& a, const QList<EncodedImage>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].data != b[i].data || a[i].mimeType != b[i].mimeType)
+            return false;
+    }
+    return true;
+}
+
+// Fields -------------------------------------------------------------------
+
+void CreateDraft::setPrompt(const QString& prompt)
+{
+    if (m_prompt == prompt)
         return;
-    if (m_model != engineId) {
-        m_model = engineId;
+    m_prompt = prompt;
+    Q_EMIT promptChanged();
+}
+
+void CreateDraft::setEngine(NRModel model)
+{
+    if (!(m_model == model)) {
+        m_model = model;
         Q_EMIT modelChanged();
     }
     engineChanged();
+    updateEstimate();
 }
 
-void CreateDraft::setSelectedRatio(const QString &ratio)
+void CreateDraft::setModel(const QString& engineId)
+{
+    if (const std::optional<NRModel> model = NRModel::fromRawValue(engineId))
+        setEngine(*model);
+}
+
+void CreateDraft::setSelectedRatio(const QString& ratio)
 {
     if (m_selectedRatio == ratio)
         return;
@@ -88,7 +83,7 @@ void CreateDraft::setSelectedRatio(const QString &ratio)
     Q_EMIT selectedRatioChanged();
 }
 
-void CreateDraft::setSelectedClarity(const QString &clarity)
+void CreateDraft::setSelectedClarity(const QString& clarity)
 {
     if (m_selectedClarity == clarity)
         return;
@@ -96,15 +91,72 @@ void CreateDraft::setSelectedClarity(const QString &clarity)
     Q_EMIT selectedClarityChanged();
 }
 
-void CreateDraft::setSizeId(const QString &sizeId)
+void CreateDraft::setSizeId(const QString& sizeId)
 {
     if (m_sizeId == sizeId)
         return;
     m_sizeId = sizeId;
     Q_EMIT sizeIdChanged();
+    updateEstimate();
 }
 
-void CreateDraft::setNegativePrompt(const QString &text)
+void CreateDraft::setN(int n)
+{
+    if (m_n == n)
+        return;
+    m_n = n;
+    Q_EMIT nChanged();
+    updateEstimate();
+}
+
+void CreateDraft::setReferenceImages(const QList<EncodedImage>& images)
+{
+    if (sameImages(m_referenceImages, images))
+        return;
+    m_referenceImages = images;
+    Q_EMIT referenceImagesChanged();
+    updateEstimate();
+}
+
+void CreateDraft::appendReferenceImage(const EncodedImage& image)
+{
+    QList<EncodedImage> images = m_referenceImages;
+    images.append(image);
+    setReferenceImages(images);
+}
+
+void CreateDraft::removeReferenceImage(int index)
+{
+    if (index < 0 || index >= m_referenceImages.size())
+        return;
+    QList<EncodedImage> images = m_referenceImages;
+    images.removeAt(index);
+    setReferenceImages(images);
+}
+
+void CreateDraft::clearReferenceImages()
+{
+    setReferenceImages({});
+}
+
+QStringList CreateDraft::referenceDataUrls() const
+{
+    QStringList urls;
+    urls.reserve(m_referenceImages.size());
+    for (const EncodedImage& image : m_referenceImages)
+        urls.append(dataUrl(image.data));
+    return urls;
+}
+
+void CreateDraft::setWatermarkOff(bool on)
+{
+    if (m_watermarkOff == on)
+        return;
+    m_watermarkOff = on;
+    Q_EMIT watermarkOffChanged();
+}
+
+void CreateDraft::setNegativePrompt(const QString& text)
 {
     if (m_negativePrompt == text)
         return;
@@ -112,7 +164,7 @@ void CreateDraft::setNegativePrompt(const QString &text)
     Q_EMIT negativePromptChanged();
 }
 
-void CreateDraft::setIndustrySlug(const std::optional<QString> &slug)
+void CreateDraft::setIndustrySlug(const std::optional<QString>& slug)
 {
     if (m_industrySlug == slug)
         return;
@@ -122,25 +174,82 @@ void CreateDraft::setIndustrySlug(const std::optional<QString> &slug)
 
 QVariant CreateDraft::industrySlugValue() const
 {
-    return m_industrySlug ? QVariant(*m_industrySlug) : QVariant::fromValue(nullptr);
+    return ModelSupport::optionalValue(m_industrySlug);
 }
+
+void CreateDraft::setIsSubmitting(bool on)
+{
+    if (m_isSubmitting == on)
+        return;
+    m_isSubmitting = on;
+    Q_EMIT isSubmittingChanged();
+}
+
+void CreateDraft::setLastIdentityAnchor(const std::optional<QString>& anchor)
+{
+    if (m_lastIdentityAnchor == anchor)
+        return;
+    m_lastIdentityAnchor = anchor;
+    Q_EMIT lastIdentityAnchorChanged();
+}
+
+QVariant CreateDraft::lastIdentityAnchorValue() const
+{
+    return ModelSupport::optionalValue(m_lastIdentityAnchor);
+}
+
+void CreateDraft::setPromptPlaceholderOverride(const std::optional<QString>& text)
+{
+    if (m_promptPlaceholderOverride == text)
+        return;
+    m_promptPlaceholderOverride = text;
+    Q_EMIT promptPlaceholderOverrideChanged();
+}
+
+QVariant CreateDraft::promptPlaceholderOverrideValue() const
+{
+    return ModelSupport::optionalValue(m_promptPlaceholderOverride);
+}
+
+void CreateDraft::setPromptPlaceholderOverrideValue(const QVariant& text)
+{
+    setPromptPlaceholderOverride(
+        text.isNull() || !text.isValid() ? std::nullopt : std::optional<QString>(text.toString()));
+}
+
+qint64 CreateDraft::estimatedCredits() const
+{
+    return NRPricing::estimate(m_model, m_sizeId, m_n, !m_referenceImages.isEmpty());
+}
+
+void CreateDraft::updateEstimate()
+{
+    const qint64 estimate = estimatedCredits();
+    if (estimate == m_estimate)
+        return;
+    m_estimate = estimate;
+    Q_EMIT estimatedCreditsChanged();
+}
+
+// Operations -----------------------------------------------------------------
 
 void CreateDraft::engineChanged()
 {
-    const QList<SizeRow> rows = catalog().sizes(m_model);
-    for (const SizeRow &row : rows) {
+    const QList<NRSize>& rows = m_model.sizes();
+    for (const NRSize& row : rows) {
         // A size the new engine also offers stays, with its ratio and clarity.
         if (row.id == m_sizeId)
             return;
     }
+    const QStringList clarities = m_model.clarities();
     setSizeId(QStringLiteral("1024x1024"));
     setSelectedRatio(QStringLiteral("1:1"));
-    setSelectedClarity(rows.isEmpty() ? QStringLiteral("1K") : rows.first().clarity);
+    setSelectedClarity(clarities.isEmpty() ? QStringLiteral("1K") : clarities.first());
 }
 
-bool CreateDraft::selectSizeRow(const QString &id)
+bool CreateDraft::selectSizeRow(const QString& id)
 {
-    for (const SizeRow &row : catalog().sizes(m_model)) {
+    for (const NRSize& row : m_model.sizes()) {
         if (row.id == id) {
             setSizeId(row.id);
             setSelectedRatio(row.ratio);
@@ -151,16 +260,125 @@ bool CreateDraft::selectSizeRow(const QString &id)
     return false;
 }
 
-void CreateDraft::applyIndustry(const QString &slug, const std::optional<QString> &presetModel,
-                                const std::optional<QString> &presetSize)
+void CreateDraft::applyIndustry(const NRIndustry& industry)
+{
+    applyIndustry(industry.slug, industry.presetModel, industry.presetSize);
+}
+
+void CreateDraft::applyIndustry(
+    const QString& slug, const std::optional<QString>& presetModel, const std::optional<QString>& presetSize)
 {
     setIndustrySlug(slug);
-    if (presetModel && !presetModel->isEmpty() && !catalog().sizes(*presetModel).isEmpty() && *presetModel != m_model)
-        setModel(*presetModel);
+    if (presetModel) {
+        const std::optional<NRModel> model = NRModel::fromRawValue(*presetModel);
+        if (model && !(*model == m_model))
+            setEngine(*model);
+    }
     if (presetSize)
         selectSizeRow(*presetSize);
     if (m_negativePrompt.trimmed().isEmpty()) {
-        if (const std::optional<QString> preset = catalog().negativePrompt(slug))
-            setNegativePrompt(*preset);
+        const auto& prompts = IndustryCatalog::negativePrompts();
+        const auto it = prompts.constFind(slug);
+        if (it != prompts.cend())
+            setNegativePrompt(*it);
     }
+}
+
+void CreateDraft::clearIndustry()
+{
+    setIndustrySlug(std::nullopt);
+}
+
+void CreateDraft::startEdit(const EncodedImage& referenceImage, const std::optional<QString>& size)
+{
+    setPrompt(QString());
+    setNegativePrompt(QString());
+    setIndustrySlug(std::nullopt);
+    setReferenceImages({ referenceImage });
+    setN(1);
+    setEngine(NRModel::gptImage);
+    if (size)
+        selectSizeRow(*size);
+    setPromptPlaceholderOverride(editPlaceholder);
+}
+
+void CreateDraft::applyRatioClarity()
+{
+    if (m_model == NRModel::gptImage)
+        return;
+    for (const NRSize& row : m_model.sizes()) {
+        if (row.ratio == m_selectedRatio && row.clarity == m_selectedClarity) {
+            setSizeId(row.id);
+            return;
+        }
+    }
+}
+
+void CreateDraft::applyPromptRatio(const QString& prompt, const QString& ratio, const std::optional<QString>& modelRaw)
+{
+    setPrompt(prompt);
+    if (modelRaw) {
+        const std::optional<NRModel> model = NRModel::fromRawValue(*modelRaw);
+        if (model && !(*model == m_model))
+            setEngine(*model);
+    }
+    if (!(m_model == NRModel::gptImage)) {
+        if (m_model.ratios().contains(ratio)) {
+            setSelectedRatio(ratio);
+            applyRatioClarity();
+        }
+        return;
+    }
+    const QList<NRSize>& rows = m_model.sizes();
+    for (const NRSize& row : rows) {
+        if (row.ratio == ratio) {
+            setSizeId(row.id);
+            return;
+        }
+    }
+    static const QStringList landscape { QStringLiteral("3:2"), QStringLiteral("4:3"), QStringLiteral("16:9") };
+    const QString candidate = landscape.contains(ratio) ? QStringLiteral("1536x1024") : QStringLiteral("1024x1536");
+    const bool offered = std::any_of(rows.begin(), rows.end(), [&](const NRSize& row) { return row.id == candidate; });
+    setSizeId(offered ? candidate : QStringLiteral("1024x1024"));
+}
+
+void CreateDraft::replicate(const QString& prompt, const QString& modelRaw, const QString& size)
+{
+    setPrompt(prompt);
+    if (const std::optional<NRModel> model = NRModel::fromRawValue(modelRaw))
+        setEngine(*model);
+    if (!selectSizeRow(size))
+        setSizeId(QStringLiteral("1024x1024"));
+}
+
+CreateDraft::SubmitBody CreateDraft::makeSubmitBody() const
+{
+    SubmitBody body;
+    body.prompt = m_prompt.trimmed();
+    body.model = m_model.rawValue();
+    body.size = m_sizeId;
+    body.n = m_n;
+    body.mode = m_referenceImages.isEmpty() ? QStringLiteral("text2image") : QStringLiteral("image2image");
+    if (!m_referenceImages.isEmpty()) {
+        QStringList urls;
+        urls.reserve(m_referenceImages.size());
+        for (const EncodedImage& image : m_referenceImages)
+            urls.append(dataUrl(image.data));
+        body.referenceImages = urls;
+    }
+    if (m_watermarkOff)
+        body.watermarkOff = true;
+    const QString negative = m_negativePrompt.trimmed();
+    if (!negative.isEmpty())
+        body.negativePrompt = negative;
+    body.industrySlug = m_industrySlug;
+    return body;
+}
+
+void CreateDraft::clearSubmitted(const QString& sentPrompt, const QList<EncodedImage>& sentReferences)
+{
+    if (m_prompt == sentPrompt)
+        setPrompt(QString());
+    if (sameImages(m_referenceImages, sentReferences))
+        setReferenceImages({});
 }

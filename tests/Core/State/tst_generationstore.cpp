@@ -1,0 +1,515 @@
+#include "TestMain.h"
+
+#include "Await.h"
+#include "FakeService.h"
+#include "ManualClock.h"
+
+#include "Core/Platform/NotificationCenter.h"
+#include "Core/State/GenerationStore.h"
+#include "Shared/APIClient.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+QJsonObject jobJson(const QString& id, const QString& status, const QStringList& images = {})
+{
+    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "灯塔" },
+        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray::fromStringList(images) } };
+}
+
+QJsonObject listJson(const QList<QJsonObject>& jobs)
+{
+    QJsonArray array;
+    for (const QJsonObject& job : jobs)
+        array.append(job);
+    return QJsonObject { { "total", array.size() }, { "generations", array } };
+}
+
+/// Processes events until `condition` holds; false after `timeoutMs`.
+template<typename F> bool waitUntil(F condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+/// Lets queued events run for a moment (for asserting that nothing more happens).
+void settle(int ms = 50)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+EncodedImage jpegBytes()
+{
+    return { QByteArray("\xFF\xD8\xFF\xE0jpeg", 8), QStringLiteral("image/jpeg") };
+}
+
+} // namespace
+
+class GenerationStoreTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<ScopedManualClock> clock;
+    std::unique_ptr<GenerationStore> store;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    QList<QPair<QString, Generation>> terminal; // posts of "nr.generationTerminal" with the clock time
+    QObject observerContext;
+
+    ManualClock& manual() { return clock->clock; }
+
+    /// Advances to the poller's next wake-up; the poller must be asleep.
+    void wakeNext()
+    {
+        QVERIFY(waitUntil([&] { return manual().pendingSleeps() > 0; }));
+        manual().advanceToNext();
+    }
+
+    void loadList(const QList<QJsonObject>& jobs)
+    {
+        service->route("GET", "/api/generate", FakeReply::ok(listJson(jobs)));
+        awaitTask(store->refresh(false));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        NotificationCenter::shared().observe(
+            NRNotification::generationTerminal, &observerContext, [this](const QVariant& payload) {
+                const Generation g = payload.value<Generation>();
+                terminal.append({ QString::number(manual().monotonicMs()), g });
+            });
+    }
+
+    void init()
+    {
+        service = std::make_unique<FakeService>();
+        client = std::make_unique<APIClient>(service->baseUrl());
+        APIClient::setShared(client.get());
+        clock = std::make_unique<ScopedManualClock>();
+        store = std::make_unique<GenerationStore>(nullptr);
+        store->setLaunchArguments({});
+        tester = std::make_unique<QAbstractItemModelTester>(
+            store.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        terminal.clear();
+    }
+
+    void cleanup()
+    {
+        tester.reset();
+        store.reset();
+        clock.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        service.reset();
+    }
+
+    void queuedJobIsPolledOnScheduleThenDropped()
+    {
+        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
+        store->startPolling("job-1", false);
+        for (int fetch = 1; fetch <= GenerationStore::maxPolls; ++fetch) {
+            const qint64 due = fetch <= 120 ? 2500LL * fetch : 2500LL * 120 + 10000LL * (fetch - 120);
+            QVERIFY(waitUntil([&] { return manual().pendingSleeps() == 1; }));
+            QCOMPARE(manual().nextDeadline(), due);
+            manual().advanceToNext();
+            QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") >= fetch; }));
+            if (fetch < GenerationStore::maxPolls) // the 270th is followed at once by the last one
+                QCOMPARE(service->count("GET", "/api/generate/job-1"), fetch);
+        }
+        // The last fetch follows the 270th at once, then the poller is gone.
+        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
+        QCOMPARE(service->count("GET", "/api/generate/job-1"), GenerationStore::maxPolls + 1);
+        QCOMPARE(manual().monotonicMs(), 1800000);
+        QCOMPARE(manual().pendingSleeps(), 0);
+        // The job, unknown to the list, came in at the top without an announcement.
+        QCOMPARE(store->rowCount(), 1);
+        QVERIFY(terminal.isEmpty());
+    }
+
+    void terminalStatusIsAnnouncedOnce_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("succeeded") << "succeeded";
+        QTest::newRow("failed") << "failed";
+        QTest::newRow("word outside the vocabulary") << "cancelled";
+    }
+
+    void terminalStatusIsAnnouncedOnce()
+    {
+        QFETCH(QString, status);
+        loadList({ jobJson("job-0", "succeeded"), jobJson("job-1", "queued"), jobJson("job-2", "succeeded") });
+        QCOMPARE(store->polledIds(), QStringList { "job-1" });
+        QCOMPARE(store->activeCount(), 1);
+        service->routeSequence("GET", "/api/generate/job-1",
+            { FakeReply::ok(jobJson("job-1", "queued")), FakeReply::ok(jobJson("job-1", "rendering")),
+                FakeReply::ok(jobJson("job-1", status, { "/media/a.png" })) });
+        QSignalSpy changes(store.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(store.get(), &QAbstractItemModel::modelReset);
+        for (int fetch = 1; fetch <= 3; ++fetch) {
+            wakeNext();
+            QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == fetch; }));
+        }
+        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
+        QCOMPARE(terminal.size(), 1);
+        QCOMPARE(terminal.first().first, QStringLiteral("7500"));
+        QCOMPARE(terminal.first().second.status, status);
+        QCOMPARE(terminal.first().second.images, QStringList { "/media/a.png" });
+        QCOMPARE(manual().pendingSleeps(), 0);
+        // One announcement per changed job, on its own row: the unchanged
+        // "queued" copy announced nothing.
+        QCOMPARE(changes.count(), 2);
+        for (const QList<QVariant>& change : changes) {
+            QCOMPARE(change.at(0).toModelIndex().row(), 1);
+            QCOMPARE(change.at(1).toModelIndex().row(), 1);
+        }
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(store->activeCount(), 0);
+        QCOMPARE(store->data(store->index(1), GenerationStore::StatusRole).toString(), status);
+    }
+
+    void failedFetchesKeepTheSchedule()
+    {
+        service->routeSequence("GET", "/api/generate/job-1",
+            { FakeReply::fail(500, "busy"), FakeReply::fail(500, "busy"), FakeReply::json(200, "{}"),
+                FakeReply::ok(jobJson("job-1", "succeeded")) });
+        store->startPolling("job-1", false);
+        for (int fetch = 1; fetch <= 4; ++fetch) {
+            QVERIFY(waitUntil([&] { return manual().pendingSleeps() == 1; }));
+            QCOMPARE(manual().nextDeadline(), 2500LL * fetch);
+            manual().advanceToNext();
+            QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == fetch; }));
+        }
+        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
+        QCOMPARE(store->job("job-1")->status, QStringLiteral("succeeded"));
+        QVERIFY(terminal.isEmpty()); // it was not in the list before
+    }
+
+    void submitBuildsTheLocalJobFromWhatWasSent()
+    {
+        FakeReply reply = FakeReply::ok(QJsonObject { { "generationId", "gen-9" }, { "status", "processing" },
+            { "creditsFrozen", 25 }, { "demo", false }, { "identityAnchor", "同一人" } });
+        reply.delayMs = 150;
+        service->route("POST", "/api/generate", reply);
+        service->route("GET", "/api/generate/gen-9", FakeReply::ok(jobJson("gen-9", "queued")));
+        loadList({ jobJson("old", "succeeded") });
+
+        CreateDraft draft;
+        draft.setPrompt(QStringLiteral("  海边灯塔\n"));
+        draft.setModel("seedream-pro");
+        draft.setSizeId("2048x2048");
+        draft.setN(2);
+        draft.setReferenceImages({ jpegBytes() });
+        auto task = store->submit(&draft, false);
+        QVERIFY(service->waitForRequests(2));
+        // Edited while the request is on its way: the edits stay and the job
+        // shows what was sent.
+        draft.setPrompt(QStringLiteral("下一张"));
+        draft.setModel("gpt-image-2.5");
+        const Generation job = awaitTask(std::move(task));
+
+        const QJsonObject sent = service->requestsTo("POST", "/api/generate").first().jsonBody();
+        QCOMPARE(sent.value("prompt").toString(), QStringLiteral("海边灯塔"));
+        QCOMPARE(sent.value("mode").toString(), QStringLiteral("image2image"));
+        QCOMPARE(sent.value("referenceImages").toArray().size(), 1);
+
+        QCOMPARE(job.id, QStringLiteral("gen-9"));
+        QCOMPARE(job.status, QStringLiteral("queued"));
+        QCOMPARE(job.model, QStringLiteral("seedream-pro"));
+        QCOMPARE(job.prompt, QStringLiteral("海边灯塔"));
+        QCOMPARE(job.size, QStringLiteral("2048x2048"));
+        QCOMPARE(job.n, 2);
+        QCOMPARE(job.creditsCost, 25);
+        QCOMPARE(job.demo, false);
+        QVERIFY(job.images.isEmpty() && !job.mode && !job.isPublic);
+        QCOMPARE(store->generations().first(), job);
+        QCOMPARE(store->polledIds(), QStringList { "gen-9" });
+        QCOMPARE(draft.lastIdentityAnchor(), QStringLiteral("同一人"));
+        QCOMPARE(draft.prompt(), QStringLiteral("下一张"));
+        QCOMPARE(draft.referenceCount(), 0); // unchanged since the send: cleared
+    }
+
+    void submitFailureReachesTheCaller_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("insufficient credits") << 402 << "积分不足";
+        QTest::newRow("server error") << 500 << "服务繁忙";
+    }
+
+    void submitFailureReachesTheCaller()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        service->route("POST", "/api/generate", FakeReply::fail(status, message));
+        CreateDraft draft;
+        draft.setPrompt("p");
+        draft.setLastIdentityAnchor(QStringLiteral("earlier"));
+        const std::optional<APIError> error = awaitError(store->submit(&draft, false));
+        QVERIFY(error);
+        QCOMPARE(error->status, status);
+        QCOMPARE(error->message, message);
+        QCOMPARE(store->rowCount(), 0);
+        QVERIFY(store->polledIds().isEmpty());
+        QCOMPARE(draft.prompt(), QStringLiteral("p"));
+        QCOMPARE(draft.lastIdentityAnchor(), QStringLiteral("earlier"));
+    }
+
+    void publishTakesTheConfirmedValue()
+    {
+        loadList({ jobJson("job-1", "succeeded") });
+        service->route("POST", "/api/generate/job-1/publish",
+            FakeReply::ok(QJsonObject { { "id", "job-1" }, { "isPublic", false } }));
+        awaitTask(store->setPublished(store->generations().first(), true, false));
+        QCOMPARE(service->requestsTo("POST", "/api/generate/job-1/publish").first().jsonBody(),
+            (QJsonObject { { "published", true } }));
+        QCOMPARE(store->generations().first().isPublic, false);
+
+        service->route("POST", "/api/generate/job-1/publish", FakeReply::fail(403, "不可发布"));
+        QCOMPARE(awaitError(store->setPublished(store->generations().first(), true, false))->message,
+            QStringLiteral("不可发布"));
+        QCOMPARE(store->generations().first().isPublic, false);
+    }
+
+    void deleteRemovesEveryCopy()
+    {
+        loadList({ jobJson("job-1", "succeeded"), jobJson("job-2", "succeeded"), jobJson("job-1", "failed") });
+        service->route("DELETE", "/api/generate/job-1", FakeReply::fail(500, "删除失败"));
+        QVERIFY(awaitError(store->deleteGeneration(store->generations().first(), false)));
+        QCOMPARE(store->rowCount(), 3);
+        service->route("DELETE", "/api/generate/job-1", FakeReply::okEmpty());
+        awaitTask(store->deleteGeneration(store->generations().first(), false));
+        QCOMPARE(store->rowCount(), 1);
+        QCOMPARE(store->generations().first().id, QStringLiteral("job-2"));
+        QCOMPARE(service->count("DELETE", "/api/generate/job-1"), 2);
+    }
+
+    void deleteStopsThePollerAndALatePollCannotRestoreTheJob()
+    {
+        loadList({ jobJson("job-1", "queued") });
+        FakeReply slow = FakeReply::ok(jobJson("job-1", "queued"));
+        slow.delayMs = 300;
+        service->route("GET", "/api/generate/job-1", slow);
+        service->route("DELETE", "/api/generate/job-1", FakeReply::okEmpty());
+        wakeNext();
+        QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == 1; }));
+        awaitTask(store->deleteGeneration(store->generations().first(), false)); // poll still on its way
+        QVERIFY(store->polledIds().isEmpty());
+        settle(400);
+        manual().advance(60000);
+        settle();
+        QCOMPARE(store->rowCount(), 0);
+        QCOMPARE(service->count("GET", "/api/generate/job-1"), 1);
+        // A list reply that still carries it does not bring it back either.
+        loadList({ jobJson("job-1", "queued"), jobJson("job-3", "succeeded") });
+        QCOMPARE(store->rowCount(), 1);
+        QVERIFY(store->polledIds().isEmpty());
+    }
+
+    void cancelledPollerAppliesNothingAndAFreshOneTakesOver()
+    {
+        loadList({ jobJson("job-1", "queued") });
+        FakeReply slow = FakeReply::ok(jobJson("job-1", "succeeded"));
+        slow.delayMs = 200;
+        service->route("GET", "/api/generate/job-1", slow);
+        wakeNext();
+        QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == 1; }));
+        store->cancelAllPolling();
+        store->startPolling("job-1", false);
+        settle(300);
+        // The old poller's reply was aborted; the new poller keeps its entry.
+        QCOMPARE(store->polledIds(), QStringList { "job-1" });
+        QCOMPARE(store->generations().first().status, QStringLiteral("queued"));
+        QVERIFY(terminal.isEmpty());
+        QCOMPARE(store->rowCount(), 1);
+        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "succeeded")));
+        wakeNext();
+        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
+        QCOMPARE(terminal.size(), 1);
+    }
+
+    void refreshStartsOnePollerPerActiveJob()
+    {
+        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
+        service->route("GET", "/api/generate/job-2", FakeReply::ok(jobJson("job-2", "queued")));
+        store->startPolling("job-1", false);
+        loadList({ jobJson("job-1", "queued"), jobJson("job-2", "rendering"), jobJson("job-3", "succeeded") });
+        QStringList ids = store->polledIds();
+        ids.sort();
+        QCOMPARE(ids, (QStringList { "job-1", "job-2" }));
+        QCOMPARE(manual().pendingSleeps(), 2);
+        manual().advance(2500);
+        QVERIFY(waitUntil([&] { return service->requests().size() == 3; }));
+        settle();
+        QCOMPARE(service->count("GET", "/api/generate/job-1"), 1);
+        QCOMPARE(service->count("GET", "/api/generate/job-2"), 1);
+    }
+
+    void newestRefreshWinsAndSuccessClearsTheError()
+    {
+        service->route("GET", "/api/generate", FakeReply::fail(500, "服务繁忙"));
+        QSignalSpy finished(store.get(), &GenerationStore::refreshFinished);
+        awaitTask(store->refresh(false));
+        QCOMPARE(store->lastError(), QStringLiteral("服务繁忙"));
+        QVERIFY(!store->isLoading());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+
+        FakeReply older = FakeReply::ok(listJson({ jobJson("older", "succeeded") }));
+        older.delayMs = 300;
+        service->routeSequence(
+            "GET", "/api/generate", { older, FakeReply::ok(listJson({ jobJson("newer", "succeeded") })) });
+        auto first = store->refresh(false);
+        QVERIFY(service->waitForRequests(2));
+        awaitTask(store->refresh(false));
+        awaitTask(std::move(first));
+        settle(400);
+        QCOMPARE(store->rowCount(), 1);
+        QCOMPARE(store->generations().first().id, QStringLiteral("newer"));
+        QVERIFY(!store->lastError());
+        QVERIFY(!store->isLoading());
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(finished.last().at(0).toBool(), true);
+    }
+
+    void sessionEndLeavesNothingBehind()
+    {
+        loadList({ jobJson("job-1", "queued") });
+        FakeReply slowList = FakeReply::ok(listJson({ jobJson("job-1", "queued") }));
+        slowList.delayMs = 200;
+        service->route("GET", "/api/generate", slowList);
+        FakeReply slowSubmit = FakeReply::ok(QJsonObject {
+            { "generationId", "gen-2" }, { "status", "queued" }, { "creditsFrozen", 10 }, { "demo", false } });
+        slowSubmit.delayMs = 200;
+        service->route("POST", "/api/generate", slowSubmit);
+        auto load = store->refresh(false);
+        CreateDraft draft;
+        draft.setPrompt("p");
+        auto submit = store->submit(&draft, false);
+        QVERIFY(service->waitForRequests(3));
+        QVERIFY(store->isLoading());
+
+        NotificationCenter::shared().post(NRNotification::sessionTerminated);
+        QCOMPARE(store->rowCount(), 0);
+        QVERIFY(store->polledIds().isEmpty());
+        QVERIFY(!store->isLoading());
+        const std::optional<APIError> error = awaitError(std::move(submit));
+        QVERIFY(error && error->cancelled);
+        awaitTask(std::move(load));
+        settle(300);
+        manual().advance(10000);
+        settle();
+        QCOMPARE(store->rowCount(), 0);
+        QCOMPARE(store->activeCount(), 0);
+        QCOMPARE(draft.prompt(), QStringLiteral("p"));
+        QCOMPARE(service->count("GET", "/api/generate/job-1"), 0);
+    }
+
+    // Demo mode ------------------------------------------------------------
+
+    void demoSeeding()
+    {
+        awaitTask(store->refresh(true));
+        QStringList ids;
+        for (const Generation& g : store->generations())
+            ids << g.id;
+        QCOMPARE(ids, (QStringList { "demo-done-1", "demo-done-3", "demo-done-2" }));
+        QCOMPARE(store->generations().at(1).n, 3);
+        QCOMPARE(store->generations().at(2).creditsCost, 100);
+
+        // A list that holds anything is never re-seeded.
+        awaitTask(store->deleteGeneration(store->generations().at(0), true));
+        awaitTask(store->deleteGeneration(store->generations().at(0), true));
+        awaitTask(store->refresh(true));
+        QCOMPARE(store->rowCount(), 1);
+
+        GenerationStore empty(nullptr);
+        empty.setLaunchArguments({ "app", "-demoEmpty" });
+        awaitTask(empty.refresh(true));
+        QCOMPARE(empty.rowCount(), 0);
+        QVERIFY(service->requests().isEmpty());
+    }
+
+    void demoSubmitDevelopsOnItsTimers()
+    {
+        CreateDraft draft;
+        draft.setPrompt(QStringLiteral("雪山  "));
+        draft.setSizeId("2048x2048");
+        draft.setN(2);
+        draft.setReferenceImages({ jpegBytes() });
+        const Generation job = awaitTask(store->submit(&draft, true));
+        QVERIFY(QRegularExpression("^demo-[0-9A-F]{8}$").match(job.id).hasMatch());
+        QCOMPARE(job.prompt, QStringLiteral("雪山  "));
+        QCOMPARE(job.creditsCost, 50);
+        QCOMPARE(job.status, QStringLiteral("queued"));
+        QCOMPARE(draft.lastIdentityAnchor(), GenerationStore::demoIdentityAnchor);
+        QVERIFY(store->polledIds().isEmpty());
+
+        manual().advance(1999);
+        QCOMPARE(store->job(job.id)->status, QStringLiteral("queued"));
+        manual().advance(1);
+        QCOMPARE(store->job(job.id)->status, QStringLiteral("rendering"));
+        manual().advance(3999);
+        QVERIFY(terminal.isEmpty());
+        manual().advance(1);
+        QCOMPARE(store->job(job.id)->status, QStringLiteral("succeeded"));
+        QCOMPARE(terminal.size(), 1);
+        QCOMPARE(terminal.first().second.id, job.id);
+
+        // Without references the anchor is cleared.
+        draft.setPrompt("p");
+        awaitTask(store->submit(&draft, true));
+        QVERIFY(!draft.lastIdentityAnchor());
+        QVERIFY(service->requests().isEmpty());
+    }
+
+    void demoJobsTimingAndDeletion()
+    {
+        CreateDraft draft;
+        draft.setPrompt("a");
+        const Generation first = awaitTask(store->submit(&draft, true));
+        manual().advance(1000);
+        draft.setPrompt("b");
+        const Generation second = awaitTask(store->submit(&draft, true));
+        QCOMPARE(store->generations().first().id, second.id);
+        manual().advance(5000);
+        QCOMPARE(terminal.size(), 1);
+        QCOMPARE(terminal.at(0).second.id, first.id);
+        QCOMPARE(terminal.at(0).first, QStringLiteral("6000"));
+        manual().advance(1000);
+        QCOMPARE(terminal.size(), 2);
+        QCOMPARE(terminal.at(1).first, QStringLiteral("7000"));
+
+        draft.setPrompt("c");
+        const Generation third = awaitTask(store->submit(&draft, true));
+        manual().advance(3000);
+        awaitTask(store->deleteGeneration(third, true));
+        manual().advance(10000);
+        QCOMPARE(terminal.size(), 2);
+        QVERIFY(!store->job(third.id));
+
+        awaitTask(store->setPublished(first, true, true));
+        QCOMPARE(store->job(first.id)->isPublic, true);
+        store->startPolling(first.id, true);
+        QVERIFY(store->polledIds().isEmpty());
+        QVERIFY(service->requests().isEmpty());
+    }
+};
+
+SORVEX_TEST_MAIN(GenerationStoreTest)
+#include "tst_generationstore.moc"
