@@ -1,0 +1,7 @@
+#include "Core/State/PricingStore.h"
+
+PricingStore &PricingStore::shared()
+{
+    static PricingStore *instance = new PricingStore();
+    return *instance;
+}
