@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
 import Sorvex
 
 // The foot of the sidebar: who is signed in and the balance; opens the
@@ -64,12 +65,20 @@ Column {
                         color: Brand.secondary
                     }
                 }
-                NRIcon {
+                // Drawn here: the icon set's "chevron.right" draws a circle.
+                Shape {
                     id: chevron
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron.right"
-                    size: 11
-                    color: Brand.withOpacity(Brand.primary, 0.45)
+                    width: 6
+                    height: 10
+                    ShapePath {
+                        strokeColor: Brand.withOpacity(Brand.primary, 0.4)
+                        strokeWidth: 1.8
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.RoundJoin
+                        PathSvg { path: "M 1 1 L 5 5 L 1 9" }
+                    }
                 }
             }
         }

@@ -309,4 +309,7 @@ Item {
     ResetPasswordView {
         id: resetSheet
     }
+
+    // -resetPasswordSheet (development only) opens the sheet at once, for screenshots.
+    Component.onCompleted: if (Qt.application.arguments.indexOf("-resetPasswordSheet") >= 0) resetSheet.open()
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Sorvex
 
 // The password-reset sheet: a code mailed to the account's address, then the
@@ -20,12 +21,22 @@ Popup {
     onClosed: formLoader.active = false
 
     background: Rectangle {
+        id: sheetSurface
         radius: 16
         color: Brand.windowBackground
         border.width: 0.5
         border.color: Brand.hairline
-        clip: true
-        AuroraBackground { anchors.fill: parent; anchors.margins: 1; spotlight: false; visible: sheet.visible }
+        AuroraBackground {
+            anchors.fill: parent
+            anchors.margins: 1
+            spotlight: false
+            visible: sheet.visible
+            // Rounded like the sheet where the renderer can mask.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: OpacityMask {
+                maskSource: Rectangle { width: sheetSurface.width - 2; height: sheetSurface.height - 2; radius: 15 }
+            }
+        }
     }
 
     contentItem: Loader {
