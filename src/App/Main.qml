@@ -37,7 +37,7 @@ ApplicationWindow {
         if (!settingsWindow)
             settingsWindow = settingsComponent.createObject(null, { appState: App.appState })
         settingsWindow.show()
-        settingsWindow.raise()
+        settingsWindow.requestActivate()
     }
 
     Component { id: settingsComponent; SettingsWindow {} }

@@ -149,6 +149,13 @@ private Q_SLOTS:
             press(window, Qt::Key_R);
             QTRY_COMPARE(ToastCenter::shared().text(), QStringLiteral("已刷新创作数据"));
 
+            // The settings window opens with the application state alone.
+            QMetaObject::invokeMethod(window, "openSettings");
+            auto *settings = qvariant_cast<QQuickWindow *>(window->property("settingsWindow"));
+            QVERIFY(settings && settings->isVisible());
+            QCOMPARE(settings->minimumWidth(), 520);
+            QCOMPARE(settings->property("appState").value<AppState *>(), state);
+
             // The other appearance re-colours everything without complaint.
             state->setAppearance(appearance == QLatin1String("dark") ? AppAppearance::Light : AppAppearance::Dark);
             QTest::qWait(350);
@@ -158,6 +165,7 @@ private Q_SLOTS:
             QTRY_VERIFY(find(window, "submitButton"));
             QTRY_VERIFY(!find(window, "sectionList"));
             QCOMPARE(service.requests().size(), 1);
+            delete settings;
         }
         QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
     }
