@@ -1,4 +1,4 @@
-#include "Core/Design/Brand.h"
+#include "App/SorvexApplication.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -10,12 +10,6 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-QString argumentAfter(const QStringList &args, const QString &name)
-{
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
-}
-
 // SORVEX_SCREENSHOT=path: grab the first window after it settled, save it and quit.
 void scheduleScreenshot(QQmlApplicationEngine &engine)
 {
@@ -44,9 +38,9 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     const QStringList args = QCoreApplication::arguments();
-    const QString appearance = argumentAfter(args, QStringLiteral("-appearance"));
-    if (!appearance.isEmpty())
-        Brand::shared().setAppearance(appearance);
+    // Development switches: -appearance dark|light, -demoMode (see README).
+    SorvexApplication sorvex(SorvexApplication::optionsFromArguments(args));
+    sorvex.start();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
