@@ -214,10 +214,13 @@ Item {
     }
     Component {
         id: createPage
-        CreatePlaceholder {
+        CreateHub {
             property int section
-            title: App.commands.sections[section].title
-            icon: App.commands.sections[section].icon
+            appState: App.appState
+            draft: App.createDraft
+            genStore: App.genStore
+            industryStore: App.industryStore
+            commands: App.commands
         }
     }
 }

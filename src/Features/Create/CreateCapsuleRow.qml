@@ -1,0 +1,82 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvex
+
+// The console's horizontally scrolling row: industry controls (in industry
+// mode), the polish capsule and the four parameter capsules.
+Flickable {
+    id: root
+    required property CreatePageController page
+    signal polishRequested()
+
+    implicitHeight: row.implicitHeight
+    contentWidth: row.implicitWidth
+    contentHeight: row.implicitHeight
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    RowLayout {
+        id: row
+        spacing: 8
+        x: Math.max(0, (root.width - implicitWidth) / 2)
+
+        IndustryContextChip {
+            visible: root.page.industryActive
+            page: root.page
+        }
+        Repeater {
+            model: root.page.styleChips
+            delegate: NRChip {
+                required property string modelData
+                title: modelData
+                onClicked: root.page.appendStylePrompt(modelData)
+            }
+        }
+        CreateConsoleCapsule {
+            visible: root.page.industryActive
+            icon.name: "hand.raised"
+            title: root.page.negativeCapsuleTitle
+            minHeight: 44
+            Accessible.name: root.page.negativeCapsuleAccessibleName
+            onClicked: root.page.openNegativeSheet()
+        }
+        Rectangle {
+            visible: root.page.industryActive
+            width: 9; height: 18
+            color: "transparent"
+            Rectangle { x: 4; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
+        }
+        CreatePolishCapsule {
+            page: root.page
+            onClicked: root.polishRequested()
+        }
+        CreateConsoleCapsule {
+            icon.name: "cpu"
+            title: root.page.engineLabel
+            highlighted: true
+            minHeight: 32
+            onClicked: root.page.openPanel("model")
+        }
+        CreateConsoleCapsule {
+            icon.name: "aspectratio"
+            title: root.page.sizeSummary
+            minHeight: 32
+            onClicked: root.page.openPanel("size")
+        }
+        CreateConsoleCapsule {
+            icon.name: "square.stack.3d.up"
+            title: root.page.countTitle
+            minHeight: 32
+            onClicked: root.page.openPanel("count")
+        }
+        CreateConsoleCapsule {
+            icon.name: "photo.badge.plus"
+            title: root.page.referenceTitle
+            minHeight: 32
+            onClicked: root.page.openPanel("reference")
+        }
+    }
+}

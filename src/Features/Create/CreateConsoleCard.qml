@@ -1,0 +1,128 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvex
+
+// The prompt console: the prompt editor, the identity-anchor note, the row
+// of parameter capsules, the inline error and the generate button.
+Item {
+    id: root
+    required property CreatePageController page
+    required property var draft
+    readonly property bool editing: editor.activeFocus
+    signal polishRequested()
+
+    function setPromptFocus(focus: bool) {
+        if (focus)
+            editor.forceActiveFocus()
+        else if (editor.activeFocus)
+            root.forceActiveFocus()
+    }
+
+    implicitHeight: column.implicitHeight + 32
+
+    NRGlassCard { anchors.fill: parent; radius: 28 }
+    Rectangle {
+        anchors.fill: parent
+        radius: 28
+        color: "transparent"
+        antialiasing: true
+        border.width: editor.activeFocus ? 1.5 : 0
+        border.color: editor.activeFocus ? Brand.lime : "transparent"
+        Behavior on border.width { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(56, Math.min(110, editor.implicitHeight))
+            Text {
+                anchors.fill: parent
+                anchors.topMargin: 2
+                anchors.rightMargin: 36
+                visible: root.page.showPlaceholder
+                text: root.page.placeholderText
+                textFormat: Text.PlainText
+                font.pixelSize: 22
+                color: Brand.secondary
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            ScrollView {
+                id: editorScroll
+                anchors.fill: parent
+                anchors.rightMargin: 36
+                TextArea {
+                    id: editor
+                    objectName: "promptField"
+                    text: root.draft ? root.draft.prompt : ""
+                    onTextChanged: if (root.draft && text !== root.draft.prompt) root.draft.prompt = text
+                    onActiveFocusChanged: root.page.promptFocused = activeFocus
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 22
+                    color: Brand.primary
+                    selectionColor: Brand.withOpacity(Brand.lime, 0.4)
+                    selectedTextColor: Brand.primary
+                    padding: 0
+                    background: null
+                    Accessible.name: root.page.placeholderText
+                }
+            }
+            NRPressableButton {
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.topMargin: -10
+                anchors.rightMargin: -10
+                width: 44
+                height: 44
+                opacity: root.draft && root.draft.prompt !== "" ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                Accessible.name: "一键清空咒语"
+                onClicked: root.page.clearPrompt()
+                contentItem: Item {
+                    NRIcon { anchors.centerIn: parent; name: "xmark.circle.fill"; size: 18; color: Brand.withOpacity(Brand.primary, 0.35) }
+                }
+            }
+        }
+
+        CreateIdentityAnchorRow {
+            Layout.fillWidth: true
+            visible: root.page.identityAnchor !== ""
+            anchor: root.page.identityAnchor
+        }
+
+        CreateCapsuleRow {
+            Layout.fillWidth: true
+            page: root.page
+            onPolishRequested: root.polishRequested()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                Layout.fillWidth: true
+                visible: root.page.errorText !== ""
+                text: root.page.errorText
+                textFormat: Text.PlainText
+                font: NRType.footnote
+                color: Brand.danger
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            Item { Layout.fillWidth: true; visible: root.page.errorText === "" }
+            CreateGenerateButton {
+                page: root.page
+            }
+        }
+    }
+}

@@ -1,0 +1,148 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvex
+
+// The image creation page: the stage of every job with its film strip, the
+// prompt console beside it (below it when narrow), the parameter panels and
+// sheets, drag and drop, paste and Ctrl+Return.
+Item {
+    id: root
+    required property var appState
+    required property var draft
+    required property var genStore
+    required property var industryStore
+    /// The shell's commands (for a pending "focus the prompt" request), if any.
+    property var commands: null
+
+    readonly property bool wide: width >= 640
+    readonly property bool shown: visible && enabled
+
+    CreatePageController {
+        id: page
+        appState: root.appState
+        draft: root.draft
+        genStore: root.genStore
+        industryStore: root.industryStore
+        onPromptFocusRequested: focus => consoleCard.setPromptFocus(focus)
+    }
+
+    function takePendingFocus() {
+        if (root.commands && root.shown && root.commands.takePromptFocusRequest())
+            consoleCard.setPromptFocus(true)
+    }
+    Component.onCompleted: {
+        page.startPage()
+        takePendingFocus()
+    }
+    onShownChanged: takePendingFocus()
+    Connections {
+        target: root.commands
+        ignoreUnknownSignals: true
+        function onPromptFocusRequested() { root.takePendingFocus() }
+    }
+
+    Row {
+        anchors.fill: parent
+        visible: root.wide
+        CreateStageArea {
+            id: wideStage
+            width: parent.width - 0.5 - consoleColumn.width
+            height: parent.height
+            page: page
+            heroLayer: hero
+            active: root.wide
+        }
+        Rectangle {
+            width: 0.5
+            y: 12
+            height: parent.height - 24
+            color: Brand.hairline
+        }
+        ScrollView {
+            id: consoleColumn
+            width: page.consoleColumnWidth(root.width)
+            height: parent.height
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            Item {
+                width: consoleColumn.availableWidth
+                implicitHeight: wideConsoleHolder.implicitHeight + 28
+                Item {
+                    id: wideConsoleHolder
+                    y: 12
+                    width: parent.width
+                    implicitHeight: root.wide ? consoleCard.implicitHeight + 4 : 0
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        visible: !root.wide
+        CreateStageArea {
+            width: parent.width
+            height: parent.height - narrowConsoleHolder.height
+            page: page
+            heroLayer: hero
+            active: !root.wide
+        }
+        Item {
+            id: narrowConsoleHolder
+            width: parent.width
+            height: root.wide ? 0 : consoleCard.implicitHeight + 4
+        }
+    }
+
+    CreateConsoleCard {
+        id: consoleCard
+        parent: root.wide ? wideConsoleHolder : narrowConsoleHolder
+        x: 12
+        width: parent.width - 24
+        page: page
+        draft: root.draft
+        onPolishRequested: polishHost.run()
+    }
+
+    CreatePolishHost { id: polishHost; page: page; draft: root.draft; appState: root.appState }
+
+    DropArea {
+        id: dropArea
+        anchors.fill: parent
+        onEntered: drag => drag.accepted = page.intake.acceptsDrag(drag.urls, drag.formats)
+        onDropped: drop => {
+            let bytes = new ArrayBuffer(0)
+            if (!drop.hasUrls) {
+                for (const format of drop.formats) {
+                    if (format.startsWith("image/")) {
+                        bytes = drop.getDataAsArrayBuffer(format)
+                        break
+                    }
+                }
+            }
+            if (page.handleDrop(drop.urls, bytes))
+                drop.acceptProposedAction()
+        }
+    }
+    CreateDropHighlight { anchors.fill: parent; visible: dropArea.containsDrag }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: root.shown
+        onActivated: page.commandReturn()
+    }
+    Shortcut {
+        sequences: [StandardKey.Paste]
+        enabled: root.shown && !consoleCard.editing
+        onActivated: page.pasteCommand()
+    }
+
+    StageHeroLayer { id: hero; anchors.fill: parent }
+
+    CreatePanelSheet { page: page; draft: root.draft; appState: root.appState }
+    NegativePromptSheet { page: page; draft: root.draft }
+    CreateCreditsAlert { page: page }
+    CreateRechargeSheet { page: page }
+    CreateDetailHost { page: page; appState: root.appState; draft: root.draft; genStore: root.genStore }
+}

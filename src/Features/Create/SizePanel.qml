@@ -1,0 +1,73 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvex
+
+// Ratio and clarity chips (size chips on gpt-image-2.5) and the output size.
+ColumnLayout {
+    id: root
+    required property CreatePageController page
+    required property var draft
+    spacing: 12
+
+    NRSectionHeader { Layout.fillWidth: true; title: "尺寸"; icon: "aspectratio" }
+    Flow {
+        Layout.fillWidth: true
+        visible: root.page.usesSizeList
+        spacing: 8
+        Repeater {
+            model: root.page.sizeOptions
+            delegate: NRChip {
+                required property var modelData
+                title: modelData.title
+                selected: modelData.selected
+                onClicked: root.page.selectSize(modelData.id)
+            }
+        }
+    }
+    Flickable {
+        Layout.fillWidth: true
+        visible: !root.page.usesSizeList
+        implicitHeight: ratioRow.implicitHeight
+        contentWidth: ratioRow.implicitWidth
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        Row {
+            id: ratioRow
+            spacing: 8
+            Repeater {
+                model: root.page.ratioOptions
+                delegate: NRChip {
+                    required property string modelData
+                    title: modelData
+                    selected: root.draft && root.draft.selectedRatio === modelData
+                    onClicked: root.page.selectRatio(modelData)
+                }
+            }
+        }
+    }
+    Row {
+        visible: !root.page.usesSizeList
+        spacing: 8
+        Repeater {
+            model: root.page.clarityOptions
+            delegate: NRChip {
+                required property string modelData
+                title: modelData
+                selected: root.draft && root.draft.selectedClarity === modelData
+                onClicked: root.page.selectClarity(modelData)
+            }
+        }
+    }
+    Text {
+        text: root.page.outputSizeText
+        font.family: NRType.monoLabel.family
+        font.pixelSize: NRType.monoLabel.pixelSize
+        font.weight: NRType.monoLabel.weight
+        font.letterSpacing: NRType.monoTracking
+        font.capitalization: Font.AllUppercase
+        color: Brand.secondary
+    }
+}

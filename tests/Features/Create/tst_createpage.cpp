@@ -1,0 +1,511 @@
+#include "Await.h"
+#include "FakeService.h"
+#include "ManualClock.h"
+#include "TestMain.h"
+
+#include "Core/Brand/ModelBranding.h"
+#include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/Models/IndustryCatalog.h"
+#include "Core/Platform/NotificationCenter.h"
+#include "Core/Platform/Preferences.h"
+#include "Core/State/AppState.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
+#include "Core/State/IndustryStore.h"
+#include "Features/Create/CreateConsole.h"
+#include "Features/Create/CreatePageController.h"
+#include "Shared/APIClient.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+QJsonObject job(const QString &id, const QString &status, int images = 0)
+{
+    QJsonArray urls;
+    for (int i = 0; i < images; ++i)
+        urls.append(QStringLiteral("/media/%1-%2.png").arg(id).arg(i));
+    return QJsonObject{{"id", id}, {"status", status}, {"model", "seedream-lite"}, {"prompt", "p"},
+                       {"size", "1024x1024"}, {"n", 1}, {"images", urls}};
+}
+
+Generation decoded(const QJsonObject &object)
+{
+    return Json::decode<Generation>(object);
+}
+
+QJsonObject meData(qint64 balance = 100)
+{
+    return QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nickname", "u"}}},
+                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 0}}},
+                       {"stats", QJsonObject{}},
+                       {"demoMode", false}};
+}
+
+QJsonObject submitted(const QString &id, qint64 frozen = 10)
+{
+    return QJsonObject{{"generationId", id}, {"status", "queued"}, {"creditsFrozen", frozen}, {"demo", false}};
+}
+
+/// `n` user-perceived characters, each made of two UTF-16 units or more.
+QString graphemes(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += (i % 2 == 0) ? QStringLiteral("\U0001F600") : QStringLiteral("e\u0301");
+    return text;
+}
+} // namespace
+
+// The image page's controller against the real stores and a fake service.
+class CreatePageTest : public QObject
+{
+    Q_OBJECT
+
+    FakeService service;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<ScopedManualClock> clock;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<CreateDraft> draft;
+    std::unique_ptr<GenerationStore> store;
+    std::unique_ptr<IndustryStore> industries;
+    std::unique_ptr<CreatePageController> page;
+
+    void signIn()
+    {
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        awaitTask(appState->refreshMe());
+        service.reset();
+    }
+    void loadJobs(const QJsonArray &jobs)
+    {
+        service.route("GET", "/api/generate", FakeReply::ok(QJsonObject{{"total", jobs.size()}, {"generations", jobs}}));
+        awaitTask(store->refresh(false));
+    }
+    int submits() const { return service.count("POST", "/api/generate"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        client = std::make_unique<APIClient>(service.baseUrl());
+        APIClient::setShared(client.get());
+    }
+    void cleanupTestCase() { APIClient::setShared(nullptr); }
+
+    void init()
+    {
+        service.reset();
+        dir = std::make_unique<QTemporaryDir>();
+        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
+        Preferences::setShared(prefs.get());
+        clock = std::make_unique<ScopedManualClock>();
+        ToastCenter::shared().dismiss();
+        appState = std::make_unique<AppState>();
+        draft = std::make_unique<CreateDraft>();
+        store = std::make_unique<GenerationStore>(appState.get());
+        industries = std::make_unique<IndustryStore>(appState.get());
+        page = std::make_unique<CreatePageController>();
+        page->setLaunchArguments({});
+        page->setAppState(appState.get());
+        page->setDraft(draft.get());
+        page->setGenStore(store.get());
+        page->setIndustryStore(industries.get());
+        appState->setSection(AppSection::Create);
+    }
+
+    void cleanup()
+    {
+        page.reset();
+        store.reset();
+        industries.reset();
+        draft.reset();
+        appState.reset();
+        ToastCenter::shared().dismiss();
+        clock.reset();
+        Preferences::setShared(nullptr);
+        prefs.reset();
+    }
+
+    // Console texts ------------------------------------------------------------
+
+    void placeholderChain()
+    {
+        QCOMPARE(page->placeholderText(), QStringLiteral("写下此刻的灵感咒语…"));
+        const NRIndustry food = IndustryCatalog::demoIndustries().at(1);
+        appState->enterIndustry(food, *draft);
+        QCOMPARE(page->placeholderText(), IndustryCatalog::promptPlaceholder(food));
+        draft->setPromptPlaceholderOverride(QStringLiteral("描述你想修改的地方"));
+        QCOMPARE(page->placeholderText(), QStringLiteral("描述你想修改的地方"));
+        draft->setPrompt(QStringLiteral("  "));
+        QVERIFY(!page->showPlaceholder());
+        QVERIFY(page->promptEmpty());
+        QVERIFY(!page->canGenerate());
+    }
+
+    void capsuleTitles_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("references");
+        QTest::addColumn<QString>("sizeTitle");
+        QTest::addColumn<QString>("countTitle");
+        QTest::addColumn<QString>("referenceTitle");
+        QTest::newRow("fresh") << "seedream-lite" << "1024x1024" << 1 << 0 << "1:1 · 1K" << "1 张" << "参考图";
+        QTest::newRow("gpt 3:2") << "gpt-image-2.5" << "1536x1024" << 4 << 3 << "3:2 · 1536×1024" << "4 张" << "参考 ×3";
+        QTest::newRow("gpt unknown size") << "gpt-image-2.5" << "2048x2048" << 2 << 1 << "2048×2048" << "2 张" << "参考 ×1";
+        QTest::newRow("seedream 16:9 2K") << "seedream-pro" << "2560x1440" << 1 << 0 << "16:9 · 2K" << "1 张" << "参考图";
+    }
+    void capsuleTitles()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, size);
+        QFETCH(int, n);
+        QFETCH(int, references);
+        draft->setModel(engine);
+        if (engine != "gpt-image-2.5") {
+            draft->replicate(QString(), engine, size);
+        } else {
+            draft->setSizeId(size);
+        }
+        draft->setN(n);
+        draft->setReferenceImages(QList<EncodedImage>(references, EncodedImage{QByteArray("x"), "image/jpeg"}));
+        QTEST(page->sizeSummary(), "sizeTitle");
+        QTEST(page->countTitle(), "countTitle");
+        QTEST(page->referenceTitle(), "referenceTitle");
+        QCOMPARE(page->engineLabel(), brandedModelName(engine));
+    }
+
+    void generateTitleCarriesTheEstimate()
+    {
+        QCOMPARE(page->generateTitle(), QStringLiteral("成像 · 10 积分"));
+        draft->replicate(QString(), "seedream-lite", "2048x2048");
+        draft->setN(2);
+        QCOMPARE(page->generateTitle(), QStringLiteral("成像 · 30 积分"));
+    }
+
+    void stageSide_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::addColumn<double>("side");
+        QTest::newRow("700x600") << 700.0 << 600.0 << 512.0;
+        QTest::newRow("1200x900") << 1200.0 << 900.0 << 620.0;
+        QTest::newRow("200x200") << 200.0 << 200.0 << 180.0;
+    }
+    void stageSide()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        QTEST(page->stageSide(w, h), "side");
+    }
+
+    // Submit flow --------------------------------------------------------------
+
+    void promptLimitCountsUserPerceivedCharacters_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("4000") << 4000 << true;
+        QTest::newRow("4001") << 4001 << false;
+    }
+    void promptLimitCountsUserPerceivedCharacters()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, sent);
+        signIn();
+        service.route("POST", "/api/generate", FakeReply::ok(submitted("g1")));
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        draft->setPrompt(QStringLiteral("  ") + graphemes(length) + QStringLiteral("\n"));
+        awaitTask(page->submit());
+        QCOMPARE(submits(), sent ? 1 : 0);
+        if (sent) {
+            QCOMPARE(page->errorText(), QString());
+        } else {
+            QCOMPARE(page->errorText(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
+            QCOMPARE(ToastCenter::shared().text(), page->errorText());
+            QVERIFY(ToastCenter::shared().isError());
+        }
+        QVERIFY(!draft->isSubmitting());
+    }
+
+    void doubleSubmitSendsOneJob()
+    {
+        signIn();
+        FakeReply slow = FakeReply::ok(submitted("g1"));
+        slow.delayMs = 50;
+        service.route("POST", "/api/generate", slow);
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData(90)));
+        draft->setPrompt(QStringLiteral("一只猫"));
+        auto first = page->submit();
+        QVERIFY(draft->isSubmitting());
+        QVERIFY(!page->canGenerate());
+        page->commandReturn();
+        page->startSubmit();
+        awaitTask(page->submit());
+        awaitTask(std::move(first));
+        QCOMPARE(submits(), 1);
+        QVERIFY(!draft->isSubmitting());
+    }
+
+    void successShowsTheChargeAndSelectsTheJob()
+    {
+        signIn();
+        service.route("POST", "/api/generate", FakeReply::ok(submitted("g7", 30)));
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData(70)));
+        draft->setPrompt(QStringLiteral("海边日落"));
+        draft->setReferenceImages({EncodedImage{QByteArray("\xFF\xD8jpeg", 6), "image/jpeg"}});
+        draft->setPromptPlaceholderOverride(QStringLiteral("描述你想修改的地方"));
+        QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
+        awaitTask(page->submit());
+        QCOMPARE(page->sessionGenIds(), QStringList{"g7"});
+        QCOMPARE(page->currentFrameId(), QStringLiteral("g7#0"));
+        QCOMPARE(draft->prompt(), QString());
+        QCOMPARE(draft->referenceCount(), 0);
+        QVERIFY(!draft->promptPlaceholderOverride());
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(focus.at(0).at(0).toBool(), false);
+        const auto notice = ChargeNoticeCenter::shared().current();
+        QVERIFY(notice);
+        QCOMPARE(notice->title, QStringLiteral("已加入成像槽"));
+        QCOMPARE(notice->headline, QStringLiteral("本次消耗 30 积分"));
+        QCOMPARE(notice->subline, QStringLiteral("Sorvex·Skarn Lite · ")
+                                      + NRPricing::surchargeNotes(NRModel::seedreamLite, "1024x1024", 1, true).join(" · "));
+        QVERIFY(!notice->demo);
+        QCOMPARE(service.count("GET", "/api/auth/me"), 1);
+        QCOMPARE(appState->credits()->balance, 70);
+        QVERIFY(!draft->isSubmitting());
+    }
+
+    void demoSubmitChargesNothing()
+    {
+        appState->enterDemoMode();
+        draft->setPrompt(QStringLiteral("演示"));
+        awaitTask(page->submit());
+        const auto notice = ChargeNoticeCenter::shared().current();
+        QVERIFY(notice);
+        QCOMPARE(notice->title, QStringLiteral("演示模式"));
+        QCOMPARE(notice->headline, QStringLiteral("不扣积分"));
+        QVERIFY(notice->subline.endsWith(QStringLiteral(" · 登录后按价扣积分")));
+        QVERIFY(notice->demo);
+        QCOMPARE(service.requests().size(), 0);
+        QVERIFY(!draft->isSubmitting());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shortage");
+        QTest::newRow("402") << 402 << "请先充值" << true;
+        QTest::newRow("积分不足") << 400 << "积分不足，请充值" << true;
+        QTest::newRow("余额不足 on 500") << 500 << "账户余额不足" << true;
+        QTest::newRow("other") << 500 << "引擎繁忙" << false;
+    }
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(bool, shortage);
+        signIn();
+        service.route("POST", "/api/generate", FakeReply::fail(status, message));
+        draft->setPrompt(QStringLiteral("一只猫"));
+        awaitTask(page->submit());
+        QCOMPARE(page->insufficientCreditsOpen(), shortage);
+        if (shortage) {
+            QCOMPARE(page->insufficientCreditsText(), message);
+            QCOMPARE(page->errorText(), QString());
+            QCOMPARE(ToastCenter::shared().text(), QString());
+            page->goRecharge();
+            QVERIFY(!page->insufficientCreditsOpen());
+            QVERIFY(page->showRechargeSheet());
+        } else {
+            QCOMPARE(page->errorText(), message);
+            QCOMPARE(ToastCenter::shared().text(), message);
+            QVERIFY(ToastCenter::shared().isError());
+        }
+        QCOMPARE(draft->prompt(), QStringLiteral("一只猫"));
+        QVERIFY(!draft->isSubmitting());
+        QCOMPARE(service.count("GET", "/api/auth/me"), 0);
+    }
+
+    // Stage --------------------------------------------------------------------
+
+    void jobThatSucceedsTakesOverTheStage()
+    {
+        signIn();
+        loadJobs({job("a", "rendering"), job("b", "succeeded", 2), job("c", "failed")});
+        QCOMPARE(page->currentFrameId(), QStringLiteral("a#0"));
+        page->selectFrame("b#img1");
+        QCOMPARE(page->currentFrameId(), QStringLiteral("b#img1"));
+        store->applyUpdate(decoded(job("a", "succeeded", 2)));
+        QCOMPARE(page->currentFrameId(), QStringLiteral("a#img0"));
+        page->selectFrame("b#img0");
+        store->applyUpdate(decoded(job("a", "succeeded", 3)));
+        QCOMPARE(page->currentFrameId(), QStringLiteral("b#img0"));
+        store->applyUpdate(decoded(job("c", "succeeded", 1)));
+        QCOMPARE(page->currentFrameId(), QStringLiteral("b#img0"));
+    }
+
+    void refreshWithNewJobsFallsBackToTheFirstFrame()
+    {
+        signIn();
+        loadJobs({job("a", "succeeded", 1)});
+        page->selectFrame("a#img0");
+        loadJobs({job("x", "succeeded", 1), job("y", "rendering")});
+        QCOMPARE(page->selectedFrameId(), QStringLiteral("x#img0"));
+    }
+
+    void tabChangeResetsTheStage()
+    {
+        signIn();
+        loadJobs({job("a", "succeeded", 1), job("b", "succeeded", 1)});
+        page->selectFrame("b#img0");
+        appState->setCreateTab(CreateTab::Video);
+        appState->setCreateTab(CreateTab::Image);
+        QCOMPARE(page->selectedFrameId(), QString());
+        QCOMPARE(page->currentFrameId(), QStringLiteral("a#img0"));
+    }
+
+    void tapOpensFinishedJobsOnly()
+    {
+        signIn();
+        loadJobs({job("q", "queued"), job("f", "failed")});
+        page->frameTapped("q#0");
+        QCOMPARE(page->currentFrameId(), QStringLiteral("q#0"));
+        QVERIFY(!page->detailGen());
+        page->frameTapped("f#0");
+        QCOMPARE(page->detailGen()->id, QStringLiteral("f"));
+    }
+
+    void demoFocusComesASecondAfterTheRefresh()
+    {
+        appState->enterDemoMode();
+        page->setLaunchArguments({"sorvex", "-demoFocus"});
+        QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
+        auto task = page->start();
+        QCOMPARE(focus.size(), 0);
+        clock->clock.advance(999);
+        QCOMPARE(focus.size(), 0);
+        clock->clock.advance(1);
+        awaitTask(std::move(task));
+        QCOMPARE(focus.size(), 1);
+        QVERIFY(!page->currentFrameId().isEmpty());
+    }
+
+    void newGenerationBringsTheImageTab()
+    {
+        appState->setCreateTab(CreateTab::Video);
+        QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
+        NotificationCenter::shared().post(NRNotification::newGeneration);
+        QCOMPARE(appState->createTab(), CreateTab::Image);
+        QCOMPARE(focus.size(), 1);
+    }
+
+    void menuPasteOnlyOnTheImageTab()
+    {
+        appState->setCreateTab(CreateTab::Video);
+        NotificationCenter::shared().post(NRNotification::pasteReferenceImage);
+        QCOMPARE(ToastCenter::shared().text(), QString());
+        appState->setCreateTab(CreateTab::Image);
+        NotificationCenter::shared().post(NRNotification::pasteReferenceImage);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("剪贴板中没有图片"));
+    }
+
+    // Panels and industry mode -------------------------------------------------
+
+    void engineChangeNotice_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("newSize");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("16:9 to gpt") << "seedream-lite" << "2560x1440" << "gpt-image-2.5" << "1024x1024"
+                                     << "Sorvex·Opalen Max 不支持 16:9，已切换到最接近的 1:1 档";
+        QTest::newRow("1:1 2K to gpt") << "seedream-lite" << "2048x2048" << "gpt-image-2.5" << "1024x1024" << "";
+        QTest::newRow("3:2 to pro") << "gpt-image-2.5" << "1536x1024" << "seedream-pro" << "1024x1024"
+                                    << "Sorvex·Veyl Pro 不支持 3:2，已切换到最接近的 1:1 档";
+        QTest::newRow("lite to pro") << "seedream-lite" << "2560x1440" << "seedream-pro" << "2560x1440" << "";
+    }
+    void engineChangeNotice()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, size);
+        QFETCH(QString, to);
+        draft->replicate(QString(), from, size);
+        page->selectEngine(to);
+        QCOMPARE(draft->model(), to);
+        QTEST(draft->sizeId(), "newSize");
+        QTEST(ToastCenter::shared().text(), "toast");
+    }
+
+    void countStaysWithinOneToFour()
+    {
+        page->setCount(0);
+        QCOMPARE(draft->n(), 1);
+        page->setCount(9);
+        QCOMPARE(draft->n(), 4);
+    }
+
+    void removingTheLastReferenceClearsTheOverride()
+    {
+        draft->setReferenceImages(QList<EncodedImage>(2, EncodedImage{QByteArray("x"), "image/jpeg"}));
+        draft->setPromptPlaceholderOverride(QStringLiteral("改图"));
+        page->removeReference(0);
+        QVERIFY(draft->promptPlaceholderOverride());
+        page->removeReference(0);
+        QVERIFY(!draft->promptPlaceholderOverride());
+    }
+
+    void industryMode()
+    {
+        appState->enterDemoMode();
+        awaitTask(industries->fetch(true, false));
+        page->setActivePanel("industry");
+        page->enterIndustry("ecommerce");
+        QVERIFY(page->industryActive());
+        QCOMPARE(page->activePanel(), QString());
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已进入电商行业模式"));
+        QCOMPARE(page->styleChips().size(), 4);
+        QCOMPARE(page->negativeCapsuleTitle(), QStringLiteral("负面词：变形、模糊、水印、文字乱码"));
+        draft->setPrompt(QStringLiteral("  精华液 \n"));
+        page->appendStylePrompt(QStringLiteral("卖点海报"));
+        QCOMPARE(draft->prompt(), QStringLiteral("精华液，卖点海报"));
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已追加「卖点海报」"));
+        page->exitIndustry();
+        QVERIFY(!page->industryActive());
+        QVERIFY(!draft->industrySlug());
+        QCOMPARE(draft->negativePrompt(), QStringLiteral("变形、模糊、水印、文字乱码"));
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已退出行业模式，回到通用模式"));
+    }
+
+    void negativeCapsuleAndSheet()
+    {
+        draft->setNegativePrompt(QStringLiteral("  \n"));
+        QCOMPARE(page->negativeCapsuleTitle(), QStringLiteral("负面词"));
+        QCOMPARE(page->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词，点按填写"));
+        QVERIFY(!page->negativeClearable());
+        draft->setNegativePrompt(QStringLiteral(" 水印 "));
+        QCOMPARE(page->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词：水印，点按编辑"));
+        QVERIFY(page->negativeClearable());
+        page->clearNegativePrompt();
+        QCOMPARE(draft->negativePrompt(), QString());
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已清空负面词"));
+    }
+
+    void industryListText()
+    {
+        QCOMPARE(page->industryListText(), QStringLiteral("行业方案加载中…"));
+        service.route("GET", "/api/industries", FakeReply::ok(QJsonObject{{"industries", QJsonArray{}}}));
+        awaitTask(industries->fetch(false, false));
+        QCOMPARE(page->industryListText(), QStringLiteral("暂无可用行业方案"));
+    }
+};
+
+SORVEX_TEST_MAIN(CreatePageTest)
+#include "tst_createpage.moc"
