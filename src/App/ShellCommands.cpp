@@ -37,7 +37,7 @@ QCoro::Task<std::optional<QString>> reloadOutcome(Store *store, Signal signal, S
         latch->fire();
     });
     start();
-    detail::LatchAwaiter awaiter{latch};
+    detail::LatchAwaiter awaiter{latch.get()};
     co_await awaiter;
     co_return *failure;
 }
