@@ -55,6 +55,7 @@ ColumnLayout {
                     Text { text: "关闭「AI生成」徽章"; font: NRType.callout; color: Brand.primary }
                     Text { text: "元数据隐式标识始终保留"; font: NRType.footnote; color: Brand.secondary }
                 }
+                Item { Layout.fillWidth: true }
                 Switch {
                     checked: root.draft ? root.draft.watermarkOff : false
                     Accessible.name: "关闭「AI生成」徽章"

@@ -4,24 +4,21 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvex
 
-// The console's horizontally scrolling row: industry controls (in industry
+// The console's row: industry controls (in industry
 // mode), the polish capsule and the four parameter capsules.
-Flickable {
+Item {
     id: root
     required property CreatePageController page
     signal polishRequested()
 
     implicitHeight: row.implicitHeight
-    contentWidth: row.implicitWidth
-    contentHeight: row.implicitHeight
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
 
-    RowLayout {
+    // The console column is narrow: the capsules wrap rather than scroll
+    // sideways, so that every one stays in reach of a mouse.
+    Flow {
         id: row
+        width: root.width
         spacing: 8
-        x: Math.max(0, (root.width - implicitWidth) / 2)
 
         IndustryContextChip {
             visible: root.page.industryActive
@@ -43,11 +40,10 @@ Flickable {
             Accessible.name: root.page.negativeCapsuleAccessibleName
             onClicked: root.page.openNegativeSheet()
         }
-        Rectangle {
+        Item {
             visible: root.page.industryActive
-            width: 9; height: 18
-            color: "transparent"
-            Rectangle { x: 4; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
+            width: 9; height: 32
+            Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
         }
         CreatePolishCapsule {
             page: root.page

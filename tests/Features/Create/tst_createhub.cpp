@@ -148,6 +148,23 @@ private Q_SLOTS:
             QTRY_VERIFY(store.rowCount() > 0);
 
             draft.setPrompt(QStringLiteral("一只在霓虹雨夜里的猫"));
+            // Each console capsule opens its panel when clicked.
+            const QList<QPair<QString, QString>> capsules{
+                {"Sorvex·Skarn Lite", "model"}, {"1:1 · 1K", "size"}, {"1 张", "count"}, {"参考图", "reference"}};
+            for (const auto &[title, panel] : capsules) {
+                QQuickItem *capsule = nullptr;
+                for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+                    if (item->property("title").toString() == title && item->isVisible()
+                        && QString::fromLatin1(item->metaObject()->className()).contains("CreateConsoleCapsule"))
+                        capsule = item;
+                }
+                QVERIFY2(capsule, qPrintable(title));
+                const QPointF centre = capsule->mapToScene(QPointF(capsule->width() / 2, capsule->height() / 2));
+                QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+                QTRY_COMPARE(page->activePanel(), panel);
+                page->closePanel();
+                QTest::qWait(20);
+            }
             for (const QString &panel : {"model", "size", "count", "reference", "industry"}) {
                 page->openPanel(panel);
                 QTest::qWait(50);
