@@ -51,6 +51,38 @@ std::optional<AppSection> AppSections::fromRawValue(const QString &raw)
     return lookup(kSections, raw);
 }
 
+QString AppSections::title(AppSection section)
+{
+    switch (section) {
+    case AppSection::Home: return QStringLiteral("首页");
+    case AppSection::Create: return QStringLiteral("创作");
+    case AppSection::Copilot: return QStringLiteral("阿澜");
+    case AppSection::Gallery: return QStringLiteral("广场");
+    case AppSection::Profile: return QStringLiteral("我的");
+    }
+    return {};
+}
+
+QString AppSections::icon(AppSection section)
+{
+    switch (section) {
+    case AppSection::Home: return QStringLiteral("house");
+    case AppSection::Create: return QStringLiteral("sparkles");
+    case AppSection::Copilot: return QStringLiteral("bubble.left.and.text.bubble.right");
+    case AppSection::Gallery: return QStringLiteral("square.grid.2x2");
+    case AppSection::Profile: return QStringLiteral("person.crop.circle");
+    }
+    return {};
+}
+
+QList<AppSection> AppSections::allCases()
+{
+    QList<AppSection> cases;
+    for (const auto &[value, text] : kSections)
+        cases << value;
+    return cases;
+}
+
 QString CreateTabs::rawValue(CreateTab tab)
 {
     return textOf(kTabs, tab);

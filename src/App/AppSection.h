@@ -3,6 +3,7 @@
 // The window's sections and the create hub's tabs. Each case is identified by
 // its raw value, the text used wherever a section or tab is named.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,12 @@ Q_ENUM_NS(AppSection)
 /// "home", "create", "copilot", "gallery", "profile".
 [[nodiscard]] QString rawValue(AppSection section);
 [[nodiscard]] std::optional<AppSection> fromRawValue(const QString &raw);
+/// The title shown in the sidebar, the menu and the navigation title.
+[[nodiscard]] QString title(AppSection section);
+/// The name of the section's icon in our icon set.
+[[nodiscard]] QString icon(AppSection section);
+/// Every section, in sidebar order.
+[[nodiscard]] QList<AppSection> allCases();
 } // namespace AppSections
 
 namespace CreateTabs {

@@ -1,4 +1,6 @@
-#include "Core/Design/Brand.h"
+#include "App/SorvexApplication.h"
+
+#include "Core/Platform/FilePanels.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -10,12 +12,6 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-QString argumentAfter(const QStringList &args, const QString &name)
-{
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
-}
-
 // SORVEX_SCREENSHOT=path: grab the first window after it settled, save it and quit.
 void scheduleScreenshot(QQmlApplicationEngine &engine)
 {
@@ -44,12 +40,13 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     const QStringList args = QCoreApplication::arguments();
-    const QString appearance = argumentAfter(args, QStringLiteral("-appearance"));
-    if (!appearance.isEmpty())
-        Brand::shared().setAppearance(appearance);
+    // Development switches: -appearance dark|light, -demoMode (see README).
+    SorvexApplication sorvex(SorvexApplication::optionsFromArguments(args));
+    sorvex.start();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    FilePanels::useEngine(&engine);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

@@ -1,0 +1,83 @@
+#include "App/AccountArea.h"
+
+#include "Core/State/AppState.h"
+#include "Shared/APIClient.h"
+
+#include <QTextBoundaryFinder>
+
+AccountArea::AccountArea(AppState *appState, QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+{
+    connect(appState, &AppState::userChanged, this, &AccountArea::changed);
+    connect(appState, &AppState::creditsChanged, this, &AccountArea::changed);
+    connect(appState, &AppState::demoModeChanged, this, &AccountArea::changed);
+    connect(appState, &AppState::sectionChanged, this, &AccountArea::highlightedChanged);
+}
+
+QString AccountArea::nameLine() const
+{
+    const auto &user = m_appState->user();
+    if (user && user->nickname)
+        return *user->nickname;
+    if (user && user->username)
+        return *user->username;
+    return m_appState->demoMode() ? QStringLiteral("演示账号") : QStringLiteral("未登录");
+}
+
+QString AccountArea::secondLine() const
+{
+    if (const auto &credits = m_appState->credits())
+        return QStringLiteral("余额 %1 积分").arg(credits->balance);
+    return m_appState->demoMode() ? QStringLiteral("演示模式") : QStringLiteral("账户与设置");
+}
+
+QUrl AccountArea::resolveAvatar(const std::optional<QString> &location, const QUrl &base)
+{
+    if (!location || location->isEmpty())
+        return {};
+    if (location->startsWith(QLatin1String("http"))) {
+        const QUrl url(*location, QUrl::StrictMode);
+        return url.isValid() ? url : QUrl();
+    }
+    if (!base.isValid())
+        return {};
+    QString path = *location;
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    QString basePath = base.path();
+    if (!basePath.endsWith(QLatin1Char('/')))
+        basePath += QLatin1Char('/');
+    QUrl url = base;
+    url.setPath(basePath + path, QUrl::TolerantMode);
+    return url;
+}
+
+QUrl AccountArea::avatarUrl() const
+{
+    const auto &user = m_appState->user();
+    if (!user)
+        return {};
+    return resolveAvatar(user->avatarUrl, APIClient::shared().baseUrl());
+}
+
+QString AccountArea::avatarInitial() const
+{
+    const auto &user = m_appState->user();
+    std::optional<QString> source;
+    if (user && user->nickname)
+        source = user->nickname;
+    else if (user && user->username)
+        source = user->username;
+    if (!source)
+        return QStringLiteral("N");
+    // The first user-perceived character, not the first UTF-16 unit.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, *source);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? source->left(end).toUpper() : QString();
+}
+
+bool AccountArea::highlighted() const
+{
+    return m_appState->section() == AppSection::Profile;
+}

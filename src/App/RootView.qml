@@ -1,0 +1,48 @@
+import QtQuick
+import Sorvex
+
+// The window's content: one continuous backdrop, exactly one of the splash,
+// the sign-in screen and the signed-in content (cross-faded in 0.3 s), the
+// toast and charge-notice overlays and the notice about local conversations,
+// which hold on every screen.
+Item {
+    id: root
+    readonly property int screen: App.root.screen
+
+    AuroraBackground {
+        anchors.fill: parent
+        spotlight: App.root.spotlight
+    }
+
+    component ScreenSlot: Loader {
+        id: slot
+        required property int shows
+        readonly property bool shown: root.screen === shows
+        anchors.fill: parent
+        // A screen shown anew starts from scratch; it is dropped once faded out.
+        active: shown || opacity > 0
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+    }
+
+    ScreenSlot {
+        objectName: "splashSlot"
+        shows: RootController.Splash
+        sourceComponent: SplashView {}
+    }
+    ScreenSlot {
+        objectName: "signInSlot"
+        shows: RootController.SignIn
+        sourceComponent: LoginView {}
+    }
+    ScreenSlot {
+        objectName: "mainSlot"
+        shows: RootController.Main
+        sourceComponent: MacSplitView {}
+    }
+
+    ToastHost {}
+    NRChargeNoticeHost {}
+    GuestSessionNotice {}
+}

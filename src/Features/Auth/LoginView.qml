@@ -1,0 +1,315 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Shapes
+import Sorvex
+
+// The sign-in screen: a brand panel on the left, the form on the right. Its
+// state starts afresh each time it is shown; the SMS cooldown lives in AppState.
+Item {
+    id: root
+
+    LoginController {
+        id: login
+        appState: App.appState
+    }
+
+    // Brand panel -------------------------------------------------------------
+    Item {
+        id: brandPanel
+        anchors.left: parent.left
+        anchors.right: formColumn.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        AuroraBackground { anchors.fill: parent; spotlight: true }
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: RadialGradient {
+                    centerX: 0; centerY: brandPanel.height; centerRadius: 520
+                    focalX: 0; focalY: brandPanel.height; focalRadius: 0
+                    GradientStop { position: 0; color: Brand.withOpacity(Brand.lime, 0.14) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+                startX: 0; startY: 0
+                PathLine { x: brandPanel.width; y: 0 }
+                PathLine { x: brandPanel.width; y: brandPanel.height }
+                PathLine { x: 0; y: brandPanel.height }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            NRLogoMark { size: 104; anchors.horizontalCenter: parent.horizontalCenter }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Sorvex"
+                font.pixelSize: 34
+                font.weight: Font.Bold
+                color: Brand.inkText
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "一句话，成就每一帧"
+                font: NRType.callout
+                color: Brand.inkText2
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 8
+                text: "不限行业，一句话成图"
+                font: NRType.footnote
+                color: Brand.inkText2
+            }
+        }
+        // The version text; five quick taps reveal the demo entry.
+        Text {
+            objectName: "versionText"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            leftPadding: 48; rightPadding: 48; topPadding: 10; bottomPadding: 10
+            text: login.versionText
+            font.pixelSize: NRType.caption2Size
+            color: Brand.secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            MouseArea {
+                anchors.fill: parent
+                onClicked: login.registerVersionTap()
+            }
+        }
+    }
+
+    // Form column -------------------------------------------------------------
+    Item {
+        id: formColumn
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: Math.max(440, Math.min(560, root.width - 380 >= 500 ? 500 : root.width - 380))
+
+        Rectangle { anchors.fill: parent; color: Brand.withOpacity(Brand.primary, 0.03) }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(height, stack.implicitHeight + 40)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            Item {
+                width: scroller.width
+                height: scroller.contentHeight
+
+                Column {
+                    id: stack
+                    anchors.centerIn: parent
+                    width: Math.min(400, parent.width - 40)
+                    spacing: 20
+
+                    Item {
+                        id: card
+                        width: parent.width
+                        implicitHeight: cardColumn.implicitHeight + 48
+                        NRGlassCard { anchors.fill: parent; radius: 28 }
+
+                        Column {
+                            id: cardColumn
+                            x: 24; y: 24
+                            width: parent.width - 48
+                            spacing: 20
+
+                            AuthSegmented {
+                                objectName: "methodPicker"
+                                width: parent.width
+                                title: "登录方式"
+                                segments: ["账号密码", "手机号"]
+                                currentIndex: login.tab
+                                onPicked: index => login.tab = index
+                            }
+
+                            // Password form
+                            Column {
+                                visible: login.tab === 0
+                                width: parent.width
+                                spacing: 14
+                                AuthSegmented {
+                                    objectName: "modePicker"
+                                    width: parent.width
+                                    title: "模式"
+                                    segments: ["登录", "注册"]
+                                    currentIndex: login.isRegister ? 1 : 0
+                                    onPicked: index => login.isRegister = index === 1
+                                }
+                                AuthField {
+                                    objectName: "usernameField"
+                                    width: parent.width
+                                    placeholderText: "用户名"
+                                    text: login.username
+                                    onTextEdited: login.username = text
+                                    onAccepted: login.submit()
+                                }
+                                AuthField {
+                                    objectName: "passwordField"
+                                    width: parent.width
+                                    placeholderText: "密码"
+                                    echoMode: TextInput.Password
+                                    text: login.password
+                                    onTextEdited: login.password = text
+                                    onAccepted: login.submit()
+                                }
+                                AuthField {
+                                    objectName: "inviteField"
+                                    visible: login.isRegister
+                                    width: parent.width
+                                    placeholderText: "邀请码（选填）"
+                                    text: login.inviteRef
+                                    onTextEdited: login.inviteRef = text
+                                    onAccepted: login.submit()
+                                }
+                                Text {
+                                    visible: login.isRegister
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: "注册即赠 100 积分 · 邀请好友双方各得 50 积分"
+                                    font: NRType.footnote
+                                    color: Brand.secondary
+                                }
+                                Item {
+                                    visible: !login.isRegister
+                                    width: parent.width
+                                    implicitHeight: forgot.implicitHeight
+                                    AbstractButton {
+                                        id: forgot
+                                        objectName: "forgotPasswordButton"
+                                        anchors.right: parent.right
+                                        Accessible.name: "忘记密码？"
+                                        onClicked: resetSheet.open()
+                                        contentItem: Text {
+                                            text: "忘记密码？"
+                                            font: NRType.footnote
+                                            color: forgot.hovered ? Brand.primary : Brand.secondary
+                                        }
+                                    }
+                                }
+                            }
+
+                            // Phone form
+                            Column {
+                                visible: login.tab !== 0
+                                width: parent.width
+                                spacing: 14
+                                AuthField {
+                                    objectName: "phoneField"
+                                    width: parent.width
+                                    placeholderText: "手机号"
+                                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                                    text: login.phone
+                                    onTextEdited: login.phone = text
+                                    onAccepted: login.submit()
+                                }
+                                Text {
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: "首次登录自动注册 · 赠 100 积分"
+                                    font: NRType.footnote
+                                    color: Brand.secondary
+                                }
+                                Row {
+                                    width: parent.width
+                                    spacing: 10
+                                    AuthField {
+                                        objectName: "codeField"
+                                        width: parent.width - sendButton.width - 10
+                                        placeholderText: "6 位验证码"
+                                        text: login.code
+                                        onTextEdited: login.code = text
+                                        onAccepted: login.submit()
+                                    }
+                                    NRPressableButton {
+                                        id: sendButton
+                                        objectName: "sendCodeButton"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        enabled: login.sendCodeEnabled
+                                        text: login.sendCodeTitle
+                                        Accessible.name: text
+                                        implicitWidth: Math.max(112, sendLabel.implicitWidth + 28)
+                                        implicitHeight: sendLabel.implicitHeight + 24
+                                        onClicked: login.sendCode()
+                                        background: Rectangle {
+                                            radius: height / 2
+                                            color: login.sendCodeBlocked ? Qt.rgba(0.5, 0.5, 0.5, 0.2) : Brand.lime
+                                        }
+                                        contentItem: Item {
+                                            Text {
+                                                id: sendLabel
+                                                anchors.centerIn: parent
+                                                text: sendButton.text
+                                                font.pixelSize: NRType.callout.pixelSize
+                                                font.weight: Font.Medium
+                                                color: login.sendCodeBlocked ? "gray" : Brand.acidInk
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+
+                            Text {
+                                objectName: "errorRow"
+                                visible: login.hasError
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: login.errorText
+                                textFormat: Text.PlainText
+                                font: NRType.footnote
+                                color: Brand.danger
+                                Accessible.role: Accessible.AlertMessage
+                                Accessible.name: text
+                            }
+
+                            NRLimeCTA {
+                                objectName: "submitButton"
+                                width: parent.width
+                                text: login.submitTitle
+                                busy: login.isBusy
+                                enabled: !login.isBusy
+                                onClicked: login.submit()
+                            }
+                        }
+                    }
+
+                    AbstractButton {
+                        id: demoEntry
+                        objectName: "demoEntryButton"
+                        visible: login.showDemoEntry
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        Accessible.name: "进入演示模式体验"
+                        onClicked: login.enterDemoMode()
+                        contentItem: Row {
+                            spacing: 6
+                            NRIcon { name: "play.rectangle"; size: 14; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "进入演示模式体验"
+                                font: NRType.footnote
+                                color: Brand.lime
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ResetPasswordView {
+        id: resetSheet
+    }
+
+    // -resetPasswordSheet (development only) opens the sheet at once, for screenshots.
+    Component.onCompleted: if (Qt.application.arguments.indexOf("-resetPasswordSheet") >= 0) resetSheet.open()
+}

@@ -1,0 +1,175 @@
+#include "FakeService.h"
+#include "TestMain.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/Brand.h"
+#include "Core/Platform/Preferences.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/GuestSessionArchive.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+namespace {
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+} // namespace
+
+// Loads the main window offscreen and walks it through its screens, the
+// shortcuts, the sheets and the notice; any QML warning fails the test.
+class MainQmlTest : public QObject
+{
+    Q_OBJECT
+
+    FakeService service;
+    std::unique_ptr<APIClient> client;
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+
+    template<typename T = QObject>
+    static T *find(QQuickWindow *window, const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static void press(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(window, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        client = std::make_unique<APIClient>(service.baseUrl());
+        APIClient::setShared(client.get());
+        prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
+        Preferences::setShared(prefs.get());
+        g_previous = qInstallMessageHandler(collect);
+    }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previous);
+        Preferences::setShared(nullptr);
+        APIClient::setShared(nullptr);
+    }
+
+    void walkThrough_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void walkThrough()
+    {
+        QFETCH(QString, appearance);
+        g_messages.clear();
+        service.reset();
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
+        prefs->setValue(PreferenceKey::appearance, appearance);
+        prefs->remove(GuestSessionArchive::migrationAskedKey);
+        {
+            SorvexApplication app(SorvexApplication::Options{});
+            app.start();
+            AppState *state = app.appState();
+            QCOMPARE(Brand::shared().appearance(), appearance);
+
+            QQmlApplicationEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            engine.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+            QCOMPARE(engine.rootObjects().size(), 1);
+            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+            QVERIFY(window);
+            QCOMPARE(window->minimumWidth(), 1180);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+
+            // Splash, then the sign-in screen.
+            QTRY_COMPARE(app.root()->screen(), RootController::Screen::SignIn);
+            QTRY_VERIFY(find(window, "submitButton"));
+            QTRY_VERIFY(!find(window, "splashSlot")->property("visible").toBool());
+
+            // Signed out, the section shortcuts do nothing.
+            press(window, Qt::Key_4);
+            press(window, Qt::Key_N);
+            QCOMPARE(state->section(), AppSection::Home);
+
+            // The password-reset sheet opens and closes.
+            QMetaObject::invokeMethod(find(window, "forgotPasswordButton"), "clicked");
+            auto *sheet = find(window, "resetPasswordSheet");
+            QVERIFY(sheet);
+            QTRY_VERIFY(sheet->property("opened").toBool());
+            QVERIFY(find(window, "emailField"));
+            QMetaObject::invokeMethod(sheet, "close");
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+
+            // The notice about local conversations, closed by its button.
+            state->setGuestSessionNotice(2);
+            auto *notice = find(window, "guestSessionNotice");
+            QTRY_VERIFY(notice->property("opened").toBool());
+            QMetaObject::invokeMethod(notice, "close");
+            QTRY_COMPARE(state->guestSessionNotice(), 0);
+            QVERIFY(GuestSessionArchive::migrationAsked());
+
+            // Demo mode: the split view, and the shortcuts work.
+            state->enterDemoMode();
+            QTRY_VERIFY(find(window, "sectionList"));
+            press(window, Qt::Key_3);
+            QCOMPARE(state->section(), AppSection::Copilot);
+            press(window, Qt::Key_4);
+            QCOMPARE(state->section(), AppSection::Gallery);
+            press(window, Qt::Key_5);
+            QCOMPARE(state->section(), AppSection::Profile);
+
+            // New generation from another section ends in the prompt field.
+            press(window, Qt::Key_N);
+            QCOMPARE(state->section(), AppSection::Create);
+            QTRY_VERIFY(find(window, "promptField"));
+            QTRY_VERIFY(find<QQuickItem>(window, "promptField")->hasActiveFocus());
+            QVERIFY(!app.commands()->promptFocusPending());
+
+            press(window, Qt::Key_1);
+            QCOMPARE(state->section(), AppSection::Home);
+            press(window, Qt::Key_R);
+            QTRY_COMPARE(ToastCenter::shared().text(), QStringLiteral("已刷新创作数据"));
+
+            // The settings window opens with the application state alone.
+            QMetaObject::invokeMethod(window, "openSettings");
+            auto *settings = qvariant_cast<QQuickWindow *>(window->property("settingsWindow"));
+            QVERIFY(settings && settings->isVisible());
+            QCOMPARE(settings->minimumWidth(), 520);
+            QCOMPARE(settings->property("appState").value<AppState *>(), state);
+
+            // The other appearance re-colours everything without complaint.
+            state->setAppearance(appearance == QLatin1String("dark") ? AppAppearance::Light : AppAppearance::Dark);
+            QTest::qWait(350);
+
+            // Signing out returns to the sign-in screen.
+            state->startLogout();
+            QTRY_VERIFY(find(window, "submitButton"));
+            QTRY_VERIFY(!find(window, "sectionList"));
+            QCOMPARE(service.requests().size(), 1);
+            delete settings;
+        }
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+    }
+};
+
+SORVEX_TEST_MAIN(MainQmlTest)
+#include "tst_mainqml.moc"

@@ -1,0 +1,463 @@
+#include "Await.h"
+#include "FakeService.h"
+#include "ManualClock.h"
+#include "TestMain.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/Platform/NotificationCenter.h"
+#include "Core/Platform/Preferences.h"
+#include "Features/Auth/LoginController.h"
+#include "Shared/APIModels/Jobs.h"
+
+#include <QJsonObject>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using Screen = RootController::Screen;
+
+namespace {
+QJsonObject meData(const QString &id, qint64 balance = 100)
+{
+    return QJsonObject{{"user", QJsonObject{{"id", id}, {"nickname", id + "-nick"}}},
+                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 0}}},
+                       {"stats", QJsonObject{{"generationCount", 1}}},
+                       {"demoMode", false}};
+}
+} // namespace
+
+// The application object with its stores and the shell's controllers, driven
+// against the fake service: start-up, sign-in, session end, commands, refresh
+// and the job-failure toasts.
+class ShellTest : public QObject
+{
+    Q_OBJECT
+
+    FakeService service;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<ScopedManualClock> clock;
+
+    std::unique_ptr<SorvexApplication> startApp(const QJsonValue &meReply = {}, bool demo = false)
+    {
+        if (meReply.isObject())
+            service.route("GET", "/api/auth/me", FakeReply::ok(meReply));
+        else
+            service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
+        SorvexApplication::Options options;
+        options.demoMode = demo;
+        auto app = std::make_unique<SorvexApplication>(options);
+        app->start();
+        return app;
+    }
+
+    static void expectScreen(SorvexApplication &app, Screen screen)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(app.root()->screen(), screen, 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        client = std::make_unique<APIClient>(service.baseUrl());
+        APIClient::setShared(client.get());
+    }
+    void cleanupTestCase() { APIClient::setShared(nullptr); }
+
+    void init()
+    {
+        service.reset();
+        dir = std::make_unique<QTemporaryDir>();
+        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
+        Preferences::setShared(prefs.get());
+        clock = std::make_unique<ScopedManualClock>();
+        ToastCenter::shared().dismiss();
+    }
+    void cleanup()
+    {
+        Preferences::setShared(nullptr);
+        prefs.reset();
+        clock.reset();
+        dir.reset();
+    }
+
+    // Start-up ----------------------------------------------------------------
+
+    void startSignedOutShowsSplashThenSignIn()
+    {
+        auto app = startApp();
+        QCOMPARE(app->root()->screen(), Screen::Splash);
+        QVERIFY(!app->commands()->enabled());
+        app->windowContentShown();
+        QCOMPARE(app->root()->screen(), Screen::Splash);
+        expectScreen(*app, Screen::SignIn);
+        // Nothing else is fetched at start.
+        QTest::qWait(100);
+        QCOMPARE(service.requests().size(), 1);
+        QCOMPARE(service.requests().first().path, QStringLiteral("/api/auth/me"));
+    }
+
+    void startSignedInShowsSplitView()
+    {
+        auto app = startApp(meData("u1", 42));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        QVERIFY(app->commands()->enabled());
+        QCOMPARE(app->account()->nameLine(), QStringLiteral("u1-nick"));
+        QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 42 积分"));
+        QCOMPARE(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(42));
+        QCOMPARE(service.requests().size(), 1);
+    }
+
+    void storesAreMadeOnceInOrder()
+    {
+        SorvexApplication app(SorvexApplication::Options{});
+        AppState *state = app.appState();
+        app.start();
+        QCOMPARE(app.appState(), state);
+        QVERIFY(app.genStore() && app.galleryStore() && app.createDraft() && app.videoStore() && app.videoDraft()
+                && app.copilotStore() && app.industryStore() && app.dramaStore() && app.foldStore()
+                && app.enterpriseStore());
+        QCOMPARE(SorvexApplication::current(), &app);
+        QCOMPARE(service.requests().size(), 0);
+    }
+
+    // Sign-in -----------------------------------------------------------------
+
+    void signInSendsCredentialsThenShowsSplitView()
+    {
+        auto app = startApp();
+        app->windowContentShown();
+        expectScreen(*app, Screen::SignIn);
+        service.reset();
+        service.route("POST", "/api/auth/login", FakeReply::okEmpty());
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData("alice")));
+
+        LoginController login;
+        login.setAppState(app->appState());
+        login.setUsername(" alice ");
+        login.setPassword("p w");
+        awaitTask(login.submitTask());
+
+        QCOMPARE(service.requests().size(), 2);
+        const RecordedRequest &post = service.requests().at(0);
+        QCOMPARE(post.method, QByteArray("POST"));
+        QCOMPARE(post.path, QStringLiteral("/api/auth/login"));
+        QCOMPARE(post.jsonBody(), (QJsonObject{{"username", " alice "}, {"password", "p w"}}));
+        QCOMPARE(service.requests().at(1).path, QStringLiteral("/api/auth/me"));
+        QCOMPARE(app->root()->screen(), Screen::Main);
+        QVERIFY(!login.hasError() && !login.isBusy());
+    }
+
+    void expiryReturnsToSignInAndStopsWork()
+    {
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        app->appState()->setSection(AppSection::Gallery);
+
+        QStringList stops;
+        connect(app->dramaStore(), &DramaStore::stopped, this, [&] { stops << "drama"; });
+        connect(app->foldStore(), &FoldStore::stopped, this, [&] { stops << "fold"; });
+        connect(app->enterpriseStore(), &EnterpriseStore::stopped, this, [&] { stops << "enterprise"; });
+
+        service.route("GET", "/api/generate", FakeReply::fail(401, "unauthorised"));
+        QVERIFY(awaitError(client->get<EmptyOK>("/api/generate")));
+        expectScreen(*app, Screen::SignIn);
+
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("登录已过期，请重新登录"));
+        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(stops, (QStringList{"drama", "fold", "enterprise"}));
+        QVERIFY(!app->commands()->enabled());
+        // Signing out leaves the section where it was.
+        QCOMPARE(app->appState()->section(), AppSection::Gallery);
+        QVERIFY(!app->root()->spotlight());
+    }
+
+    void demoSwitchShowsSplitViewWithoutRequests()
+    {
+        auto app = startApp({}, true);
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        QCOMPARE(app->account()->nameLine(), QStringLiteral("演示创作者"));
+        QCOMPARE(service.requests().size(), 0);
+    }
+
+    void hiddenDemoEntry()
+    {
+        auto app = startApp();
+        app->windowContentShown();
+        expectScreen(*app, Screen::SignIn);
+        service.reset();
+
+        LoginController login;
+        login.setAppState(app->appState());
+        // Four taps, then a gap of just over 3 s: the series starts again.
+        for (int i = 0; i < 4; ++i) {
+            login.registerVersionTap();
+            clock->clock.advance(1000);
+        }
+        clock->clock.advance(2001);
+        login.registerVersionTap();
+        QVERIFY(!login.showDemoEntry());
+        // Gaps of exactly 3 s still count.
+        for (int i = 0; i < 4; ++i) {
+            clock->clock.advance(3000);
+            login.registerVersionTap();
+        }
+        QVERIFY(login.showDemoEntry());
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("演示入口已解锁（内部演示专用）"));
+        QVERIFY(!ToastCenter::shared().isError());
+
+        login.enterDemoMode();
+        QCOMPARE(app->root()->screen(), Screen::Main);
+        QVERIFY(app->appState()->demoMode());
+        QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 999 积分"));
+        QCOMPARE(service.requests().size(), 0);
+    }
+
+    // Commands ------------------------------------------------------------------
+
+    void commandsDoNothingSignedOut()
+    {
+        auto app = startApp();
+        app->windowContentShown();
+        expectScreen(*app, Screen::SignIn);
+        QStringList posted;
+        QObject context; // the observer goes with this test
+        connect(&NotificationCenter::shared(), &NotificationCenter::posted, &context,
+                [&](const QString &name) { posted << name; });
+        ShellCommands *commands = app->commands();
+        commands->selectSection(AppSection::Gallery);
+        commands->newGeneration();
+        commands->refreshSection();
+        commands->pasteReferenceImage();
+        QCOMPARE(app->appState()->section(), AppSection::Home);
+        QVERIFY(posted.isEmpty());
+        QVERIFY(!commands->promptFocusPending());
+    }
+
+    void newGenerationEndsOnImageTab()
+    {
+        auto app = startApp({}, true);
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        AppState *state = app->appState();
+        state->setSection(AppSection::Gallery);
+        state->setCreateTab(CreateTab::Video);
+        QStringList posted;
+        QObject context; // the observer goes with this test
+        connect(&NotificationCenter::shared(), &NotificationCenter::posted, &context,
+                [&](const QString &name) { posted << name; });
+
+        ShellCommands *commands = app->commands();
+        commands->newGeneration();
+        QCOMPARE(state->section(), AppSection::Create);
+        QCOMPARE(state->createTab(), CreateTab::Image);
+        QCOMPARE(posted, QStringList{NRNotification::newGeneration});
+        // The page that appears later still gets the focus, once.
+        state->setCreateTab(CreateTab::Video);
+        QVERIFY(commands->takePromptFocusRequest());
+        QCOMPARE(state->createTab(), CreateTab::Image);
+        QVERIFY(!commands->takePromptFocusRequest());
+
+        // A request nobody took up is dropped with the session.
+        commands->newGeneration();
+        awaitTask(state->logout());
+        QVERIFY(!commands->promptFocusPending());
+    }
+
+    void sectionsFollowTheirOrder()
+    {
+        auto app = startApp({}, true);
+        const QVariantList sections = app->commands()->sections();
+        QStringList titles;
+        QStringList shortcuts;
+        for (const QVariant &s : sections) {
+            titles << s.toMap().value("title").toString();
+            shortcuts << s.toMap().value("shortcut").toString();
+        }
+        QCOMPARE(titles, (QStringList{"首页", "创作", "阿澜", "广场", "我的"}));
+        QCOMPARE(shortcuts, (QStringList{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"}));
+    }
+
+    // Refresh ---------------------------------------------------------------------
+
+    void refreshConfirms_data()
+    {
+        QTest::addColumn<AppSection>("section");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("home") << AppSection::Home << true << "已刷新创作数据" << 0;
+        QTest::newRow("create") << AppSection::Create << true << "已刷新创作数据" << 0;
+        QTest::newRow("copilot") << AppSection::Copilot << true << "会话列表已刷新" << 0;
+        QTest::newRow("gallery") << AppSection::Gallery << true << "广场已刷新" << 0;
+        QTest::newRow("profile, demo") << AppSection::Profile << true << "演示模式无需刷新" << 0;
+        QTest::newRow("profile") << AppSection::Profile << false << "账户信息已刷新" << 2;
+    }
+    void refreshConfirms()
+    {
+        QFETCH(AppSection, section);
+        QFETCH(bool, demo);
+        auto app = demo ? startApp({}, true) : startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.reset();
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData("u1")));
+        service.route("GET", "/api/referral/stats",
+                      FakeReply::ok(QJsonObject{{"referralCode", "R"}, {"invitedCount", 1}, {"bonusTotal", 50},
+                                                {"bonusPerSide", 50}}));
+        app->appState()->setSection(section);
+        awaitTask(app->commands()->refreshCurrentSection());
+        QTEST(ToastCenter::shared().text(), "text");
+        QVERIFY(!ToastCenter::shared().isError());
+        QTEST(int(service.requests().size()), "requests");
+    }
+
+    void refreshReportsFailure()
+    {
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+
+        // The profile: the service's message, and the referral figures are still asked for.
+        service.reset();
+        service.route("GET", "/api/auth/me", FakeReply::fail(503, "服务维护中"));
+        service.route("GET", "/api/referral/stats", FakeReply::fail(503, "服务维护中"));
+        app->appState()->setSection(AppSection::Profile);
+        awaitTask(app->commands()->refreshCurrentSection());
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("服务维护中"));
+        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
+
+        // Creation data: an image-job failure wins over the video refresh's success.
+        app->appState()->setSection(AppSection::Home);
+        auto task = app->commands()->refreshCurrentSection();
+        Q_EMIT app->genStore()->refreshFinished(false, QStringLiteral("网络连接失败，请检查网络后重试"));
+        awaitTask(std::move(task));
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("网络连接失败，请检查网络后重试"));
+        QVERIFY(ToastCenter::shared().isError());
+    }
+
+    void refreshOnlyWhileSplitViewShown()
+    {
+        auto app = startApp();
+        app->windowContentShown();
+        expectScreen(*app, Screen::SignIn);
+        NotificationCenter::shared().post(NRNotification::refreshSection);
+        QTest::qWait(50);
+        QVERIFY(!ToastCenter::shared().active());
+    }
+
+    // Job failures ----------------------------------------------------------------
+
+    void failureToasts_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QVariant>("error"); // null: absent
+        QTest::addColumn<QString>("text");   // empty: no toast
+        const QString pointer = QStringLiteral(" · 引擎疑似异常，可到「设置 › 服务状态」查看");
+        QTest::newRow("image, no text") << false << "failed" << QVariant() << "生成失败，冻结积分已退回账户" + pointer;
+        QTest::newRow("image, empty text") << false << "failed" << QVariant("") << "生成失败，冻结积分已退回账户" + pointer;
+        QTest::newRow("image, request fault") << false << "failed" << QVariant("提示词包含敏感内容")
+                                              << "生成失败，冻结积分已退回账户";
+        QTest::newRow("image, succeeded") << false << "succeeded" << QVariant() << "";
+        QTest::newRow("image, Failed") << false << "Failed" << QVariant() << "";
+        QTest::newRow("video, request fault") << true << "failed" << QVariant("提示词包含敏感内容")
+                                              << "视频生成失败，冻结积分已退回账户";
+        QTest::newRow("video, no text") << true << "failed" << QVariant() << "视频生成失败，冻结积分已退回账户" + pointer;
+    }
+    void failureToasts()
+    {
+        QFETCH(bool, video);
+        QFETCH(QString, status);
+        QFETCH(QVariant, error);
+        QFETCH(QString, text);
+        auto app = startApp();
+        std::optional<QString> message;
+        if (!error.isNull())
+            message = error.toString();
+        QVariant payload;
+        if (video) {
+            VideoTask task;
+            task.status = status;
+            task.error = message;
+            payload = QVariant::fromValue(task);
+        } else {
+            Generation job;
+            job.status = status;
+            job.error = message;
+            payload = QVariant::fromValue(job);
+        }
+        // A job of the other kind is ignored.
+        NotificationCenter::shared().post(video ? NRNotification::generationTerminal : NRNotification::videoTaskTerminal,
+                                          payload);
+        QVERIFY(!ToastCenter::shared().active());
+        NotificationCenter::shared().post(video ? NRNotification::videoTaskTerminal : NRNotification::generationTerminal,
+                                          payload);
+        QCOMPARE(ToastCenter::shared().text(), text);
+        if (!text.isEmpty()) {
+            QVERIFY(!ToastCenter::shared().isError());
+            clock->clock.advance(3499);
+            QVERIFY(ToastCenter::shared().active());
+            clock->clock.advance(1);
+            QVERIFY(!ToastCenter::shared().active());
+        }
+    }
+
+    // Account area ------------------------------------------------------------------
+
+    void accountArea_data()
+    {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("avatar");
+        QTest::newRow("nickname") << QJsonObject{{"id", "1"}, {"nickname", "ünder"}, {"username", "bob"}} << "ünder"
+                                  << "Ü" << "";
+        QTest::newRow("username only") << QJsonObject{{"id", "1"}, {"username", "bob"}} << "bob" << "B" << "";
+        QTest::newRow("neither") << QJsonObject{{"id", "1"}} << "未登录" << "N" << "";
+        QTest::newRow("empty nickname") << QJsonObject{{"id", "1"}, {"nickname", ""}, {"username", "bob"}} << ""
+                                        << "" << "";
+        QTest::newRow("emoji first") << QJsonObject{{"id", "1"}, {"nickname", "👍🏽ok"}} << "👍🏽ok" << "👍🏽" << "";
+        QTest::newRow("relative avatar") << QJsonObject{{"id", "1"}, {"avatarUrl", "/media/a.jpg"}} << "未登录" << "N"
+                                         << "/media/a.jpg";
+        QTest::newRow("relative avatar, no slash")
+            << QJsonObject{{"id", "1"}, {"avatarUrl", "media/a.jpg"}} << "未登录" << "N" << "/media/a.jpg";
+        QTest::newRow("absolute avatar") << QJsonObject{{"id", "1"}, {"avatarUrl", "https://cdn.example/a.png"}}
+                                         << "未登录" << "N" << "https://cdn.example/a.png";
+        QTest::newRow("empty avatar") << QJsonObject{{"id", "1"}, {"avatarUrl", ""}} << "未登录" << "N" << "";
+    }
+    void accountArea()
+    {
+        QFETCH(QJsonObject, user);
+        QFETCH(QString, avatar);
+        auto app = startApp(QJsonObject{{"user", user}, {"credits", QJsonObject{{"balance", 0}, {"frozen", 0}}}});
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        AccountArea *account = app->account();
+        QTEST(account->nameLine(), "name");
+        QTEST(account->avatarInitial(), "initial");
+        QCOMPARE(account->secondLine(), QStringLiteral("余额 0 积分"));
+        QUrl expected;
+        if (avatar.startsWith("http"))
+            expected = QUrl(avatar);
+        else if (!avatar.isEmpty())
+            expected = QUrl(service.baseUrl().toString() + avatar);
+        QCOMPARE(account->avatarUrl(), expected);
+
+        QVERIFY(!account->highlighted());
+        app->commands()->openProfile();
+        QVERIFY(account->highlighted());
+    }
+};
+
+SORVEX_TEST_MAIN(ShellTest)
+#include "tst_shell.moc"
