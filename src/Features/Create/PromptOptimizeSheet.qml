@@ -92,8 +92,14 @@ Popup {
                 text: "取消"
                 flat: true
                 Accessible.name: text
-                font: NRType.callout
-                palette.buttonText: Brand.lime
+                background: null
+                contentItem: Text {
+                    text: cancelButton.text
+                    textFormat: Text.PlainText
+                    font: NRType.callout
+                    color: Brand.lime
+                    opacity: cancelButton.pressed ? 0.6 : 1
+                }
                 onClicked: root.close()
             }
             Rectangle {

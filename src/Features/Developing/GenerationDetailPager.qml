@@ -99,14 +99,19 @@ ColumnLayout {
         radius: 18
         ZoomableImage {
             anchors.fill: parent
-            PlaceholderArt {
+            // The art's glow reaches past its edges; the frame keeps it to the picture.
+            Item {
                 readonly property real ratio: Math.max(0.01, root.controller.aspectRatio)
                 anchors.centerIn: parent
                 width: Math.min(parent.width, parent.height * ratio)
                 height: width / ratio
-                prompt: root.controller.prompt
-                Accessible.role: Accessible.Graphic
-                Accessible.name: "演示占位图"
+                clip: true
+                PlaceholderArt {
+                    anchors.fill: parent
+                    prompt: root.controller.prompt
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "演示占位图"
+                }
             }
         }
     }
