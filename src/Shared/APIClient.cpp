@@ -245,12 +245,15 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
                                        : m_manager->sendCustomRequest(prepared.request, prepared.method);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     bool cancelled = false;
-    cancel.onCancel(raw, [&cancelled, raw] {
+    const QMetaObject::Connection onCancel = cancel.onCancel(raw, [&cancelled, raw] {
         cancelled = true;
         raw->abort();
     });
 
     co_await reply.get();
+    // The reply is deleted later than this frame ends; a cancel arriving in
+    // between must not reach the frame's variables.
+    QObject::disconnect(onCancel);
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

@@ -49,7 +49,8 @@ class APIClientTest : public QObject
     QCoro::Task<> call(ReplyType type, QByteArray method, QString path)
     {
         if (method == "POST") {
-            co_await client->post<Item>(path, QJsonObject{});
+            const QJsonObject empty;
+            co_await client->post<Item>(path, empty);
             co_return;
         }
         switch (type) {

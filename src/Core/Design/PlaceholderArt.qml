@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as GE
 import Sorvex
 
@@ -13,18 +12,24 @@ Item {
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
 
-    Shape {
+    // The diagonal gradient: a horizontal gradient on a square turned to the
+    // frame's diagonal. Plain rectangles, because Qt 6.4's shape item can crash
+    // when it is resized while it draws.
+    Item {
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0; x2: root.width; y2: root.height
+        clip: true
+        Rectangle {
+            readonly property real diagonal: Math.sqrt(root.width * root.width + root.height * root.height)
+            width: diagonal
+            height: diagonal
+            anchors.centerIn: parent
+            rotation: Math.atan2(root.height, root.width) * 180 / Math.PI
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: Qt.hsva(root.hue, 0.7, 0.55, 1) }
                 GradientStop { position: 0.5; color: Brand.ink }
                 GradientStop { position: 1; color: Qt.hsva(root.hue2, 0.8, 0.4, 1) }
             }
-            PathPolyline { path: [Qt.point(0, 0), Qt.point(root.width, 0), Qt.point(root.width, root.height),
-                                  Qt.point(0, root.height), Qt.point(0, 0)] }
         }
     }
     // The neon glow: 120 wide (at most the height), moved 30 right and 40 up.

@@ -106,7 +106,9 @@ QCoro::Task<std::optional<QString>> QmlFilePanels::saveFile(QString title, QStri
 QCoro::Task<QStringList> QmlFilePanels::openFiles(QString title, QStringList nameFilters, bool allowMultiple,
                                                   QString startFolder)
 {
-    co_return co_await run(allowMultiple ? Mode::OpenFiles : Mode::OpenFile, title, nameFilters, startFolder, {});
+    const QString noSuggestedName;
+    co_return co_await run(allowMultiple ? Mode::OpenFiles : Mode::OpenFile, title, nameFilters, startFolder,
+                           noSuggestedName);
 }
 
 QCoro::Task<QStringList> QmlFilePanels::run(Mode mode, QString title, QStringList nameFilters, QString startFolder,

@@ -438,9 +438,11 @@ QCoro::Task<PromptOptimizeResult> PromptOptimizeService::optimize(QString prompt
                                                                   CancelToken cancel)
 {
     const bool hadRefImage = referenceImage.has_value();
+    // The body is a named local: g++ 12 can destroy a braced temporary inside
+    // co_await twice.
+    PromptOptimizeBody body{std::move(prompt), std::move(referenceImage)};
     PromptOptimizeResult result = co_await APIClient::shared().post<PromptOptimizeResult>(
-        QString::fromLatin1(path), PromptOptimizeBody{std::move(prompt), std::move(referenceImage)}, std::nullopt,
-        std::move(cancel));
+        QString::fromLatin1(path), std::move(body), std::nullopt, std::move(cancel));
     result.hadRefImage = hadRefImage;
     co_return result;
 }

@@ -1,0 +1,506 @@
+#include "Features/Developing/GenerationDetailController.h"
+
+#include "App/AppSection.h"
+#include "Core/Brand/ModelBranding.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/Platform/Network.h"
+#include "Core/State/AppState.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
+#include "Features/Developing/PhotoSaver.h"
+#include "Shared/APIClient.h"
+#include "Shared/NRFormat.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QThreadPool>
+#include <QVariantMap>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+const QString GenerationDetailController::noImageText = QStringLiteral("没有可保存的图片");
+const QString GenerationDetailController::saveFailedText = QStringLiteral("保存失败，请重试");
+const QString GenerationDetailController::savedText = QStringLiteral("已保存到文件");
+const QString GenerationDetailController::editDownloadFailedText = QStringLiteral("原图加载失败，请检查网络后重试");
+const QString GenerationDetailController::editPrepareFailedText = QStringLiteral("原图处理失败，请稍后再试");
+const QString GenerationDetailController::editStartedText =
+    QStringLiteral("编辑模式：原图已挂载为参考图，描述你想修改的地方");
+const QString GenerationDetailController::publishedText = QStringLiteral("已发布到广场");
+const QString GenerationDetailController::unpublishedText = QStringLiteral("已取消发布");
+const QString GenerationDetailController::publishFailedText = QStringLiteral("操作失败，请检查网络后重试");
+const QString GenerationDetailController::deleteFailedText = QStringLiteral("删除失败，请检查网络后重试");
+const QString GenerationDetailController::linkCopiedText = QStringLiteral("图片链接已复制");
+
+namespace {
+
+constexpr int kDownloadTimeoutMs = 60 * 1000;
+
+bool isActiveStatus(const QString &status)
+{
+    return status == QLatin1String("queued") || status == QLatin1String("rendering")
+        || status == QLatin1String("processing");
+}
+
+struct DownloadFailed {
+};
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// One plain GET of a picture. Anything but a whole 2xx reply is a failure: an
+// error page must never be handed on as the picture.
+QCoro::Task<QByteArray> download(QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kDownloadTimeoutMs);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(GenerationDetailController::downloadManager()->get(request));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool ok = reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() >= 200
+        && status.toInt() <= 299;
+    if (!ok)
+        throw DownloadFailed{};
+    co_return reply->readAll();
+}
+
+// Decoding and re-encoding a full-size picture is kept off the main thread.
+QFuture<std::optional<EncodedImage>> prepareOffMainThread(QByteArray bytes)
+{
+    auto promise = std::make_shared<QPromise<std::optional<EncodedImage>>>();
+    QFuture<std::optional<EncodedImage>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        const QImage image = QImage::fromData(bytes);
+        promise->addResult(image.isNull() ? std::nullopt : CreateDraft::prepareReferenceImage(image));
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+GenerationDetailController::GenerationDetailController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+GenerationDetailController::~GenerationDetailController() = default;
+
+void GenerationDetailController::setGeneration(const Generation &gen)
+{
+    if (m_gen == gen)
+        return;
+    m_gen = gen;
+    if (m_selectedImageIndex >= m_gen.images.size())
+        m_selectedImageIndex = 0;
+    Q_EMIT genChanged();
+    Q_EMIT selectedImageIndexChanged();
+    Q_EMIT editLoadingChanged();
+    Q_EMIT publishBusyChanged();
+}
+
+void GenerationDetailController::setGenValue(const QVariant &value)
+{
+    if (value.canConvert<Generation>())
+        setGeneration(value.value<Generation>());
+}
+
+void GenerationDetailController::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT environmentChanged();
+}
+
+void GenerationDetailController::setDraft(CreateDraft *draft)
+{
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    Q_EMIT environmentChanged();
+}
+
+void GenerationDetailController::setStore(GenerationStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    Q_EMIT environmentChanged();
+}
+
+bool GenerationDetailController::isActive() const
+{
+    return isActiveStatus(m_gen.status);
+}
+
+bool GenerationDetailController::isSucceeded() const
+{
+    return m_gen.status == QLatin1String("succeeded");
+}
+
+GenerationDetailController::PagerMode GenerationDetailController::pagerMode() const
+{
+    if (!m_gen.images.isEmpty())
+        return PagerMode::Images;
+    return isDemo() ? PagerMode::DemoPlaceholder : PagerMode::Empty;
+}
+
+QString GenerationDetailController::emptyText() const
+{
+    return isActive() ? QStringLiteral("成像中…") : QStringLiteral("暂无图片");
+}
+
+QList<QUrl> GenerationDetailController::imageUrls() const
+{
+    QList<QUrl> urls;
+    urls.reserve(m_gen.images.size());
+    for (const QString &entry : m_gen.images)
+        urls.append(imageLocation(entry));
+    return urls;
+}
+
+QVariantList GenerationDetailController::metaRows() const
+{
+    QVariantList rows;
+    auto row = [&rows](const QString &label, const QString &value) {
+        rows.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    };
+    row(QStringLiteral("引擎"), brandedModelName(m_gen.model));
+    row(QStringLiteral("尺寸"), QString(m_gen.size).replace(QLatin1Char('x'), QStringLiteral("×")));
+    row(QStringLiteral("张数"), QString::number(m_gen.n));
+    if (m_gen.creditsCost)
+        row(QStringLiteral("积分"), QString::number(*m_gen.creditsCost));
+    if (isDemo())
+        row(QStringLiteral("模式"), QStringLiteral("演示（占位图）"));
+    if (m_gen.createdAt)
+        row(QStringLiteral("时间"), formatTime(*m_gen.createdAt));
+    return rows;
+}
+
+void GenerationDetailController::setSelectedImageIndex(int index)
+{
+    if (index < 0 || index >= m_gen.images.size() || index == m_selectedImageIndex)
+        return;
+    m_selectedImageIndex = index;
+    Q_EMIT selectedImageIndexChanged();
+}
+
+QUrl GenerationDetailController::currentImageUrl() const
+{
+    if (m_selectedImageIndex < 0 || m_selectedImageIndex >= m_gen.images.size())
+        return {};
+    return imageLocation(m_gen.images.at(m_selectedImageIndex));
+}
+
+QString GenerationDetailController::saveTitle() const
+{
+    switch (m_saveState) {
+    case SaveState::Idle: return QStringLiteral("保存");
+    case SaveState::Saving: return QStringLiteral("保存中");
+    case SaveState::Saved: return QStringLiteral("已保存");
+    case SaveState::Failed: return QStringLiteral("重试保存");
+    }
+    return {};
+}
+
+bool GenerationDetailController::canSave() const
+{
+    return isSucceeded() && (!m_gen.images.isEmpty() || isDemo());
+}
+
+QString GenerationDetailController::editTitle() const
+{
+    return m_editLoading ? QStringLiteral("载入中") : QStringLiteral("编辑");
+}
+
+bool GenerationDetailController::canEdit() const
+{
+    return isSucceeded() && !m_gen.images.isEmpty() && !m_editLoading;
+}
+
+QUrl GenerationDetailController::imageLocation(const QString &entry)
+{
+    if (entry.isEmpty())
+        return {};
+    if (entry.startsWith(QLatin1String("http"))) {
+        const QUrl url(entry, QUrl::StrictMode);
+        // Only web addresses: a picture is never read from the local disk or another scheme.
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return {};
+        return url;
+    }
+    const QString path = entry.startsWith(QLatin1Char('/')) ? entry.mid(1) : entry;
+    return APIClient::shared().resolveMediaUrl(QLatin1Char('/') + path);
+}
+
+QString GenerationDetailController::formatTime(const QString &text)
+{
+    const std::optional<QDateTime> moment = NRFormat::parseTimestamp(text);
+    if (!moment)
+        return text;
+    static const QLocale zh(QLocale::Chinese, QLocale::China);
+    return zh.toString(moment->toLocalTime(), QStringLiteral("MM'月'dd'日' HH:mm"));
+}
+
+QNetworkAccessManager *GenerationDetailController::downloadManager()
+{
+    static QNetworkAccessManager *manager = Network::makeManager(QCoreApplication::instance());
+    return manager;
+}
+
+void GenerationDetailController::setSaveState(SaveState state, const QString &failure)
+{
+    if (m_saveState == state && m_saveFailure == failure)
+        return;
+    m_saveState = state;
+    m_saveFailure = failure;
+    Q_EMIT saveStateChanged();
+}
+
+void GenerationDetailController::setEditLoading(bool on)
+{
+    if (m_editLoading == on)
+        return;
+    m_editLoading = on;
+    Q_EMIT editLoadingChanged();
+}
+
+void GenerationDetailController::setPublished(bool on)
+{
+    if (m_published == on)
+        return;
+    m_published = on;
+    Q_EMIT publishedChanged();
+}
+
+void GenerationDetailController::setPublishBusy(bool on)
+{
+    if (m_publishBusy == on)
+        return;
+    m_publishBusy = on;
+    Q_EMIT publishBusyChanged();
+}
+
+void GenerationDetailController::syncPublished()
+{
+    if (m_publishSynced)
+        return;
+    m_publishSynced = true;
+    setPublished(m_gen.isPublic.value_or(false));
+}
+
+void GenerationDetailController::goToImageCreation() const
+{
+    if (!m_appState)
+        return;
+    m_appState->setCreateTab(CreateTab::Image);
+    m_appState->setSection(AppSection::Create);
+}
+
+// ---------------------------------------------------------------------------
+
+void GenerationDetailController::save()
+{
+    saveToAlbum();
+}
+
+void GenerationDetailController::copyLink()
+{
+    const QUrl url = currentImageUrl();
+    if (!url.isValid())
+        return;
+    QGuiApplication::clipboard()->setText(url.toString());
+    ToastCenter::shared().show(linkCopiedText);
+}
+
+void GenerationDetailController::replicate()
+{
+    if (m_draft)
+        m_draft->replicate(m_gen.prompt, m_gen.model, m_gen.size);
+    goToImageCreation();
+    Q_EMIT dismissRequested();
+}
+
+void GenerationDetailController::edit()
+{
+    startEdit();
+}
+
+void GenerationDetailController::togglePublish(bool value)
+{
+    runTogglePublish(value);
+}
+
+void GenerationDetailController::deleteConfirmed()
+{
+    runDelete();
+}
+
+QCoro::Task<> GenerationDetailController::saveToAlbum()
+{
+    QPointer<GenerationDetailController> self(this);
+    setSaveState(SaveState::Saving);
+    // The picture on show, whichever one that is.
+    const QUrl url = currentImageUrl();
+    std::optional<QString> failure;
+    if (!url.isValid()) {
+        failure = noImageText;
+    } else {
+        try {
+            // Named tasks: g++ 12 may destroy the arguments of a call inside co_await twice.
+            QCoro::Task<QByteArray> fetch = download(url);
+            QByteArray bytes = co_await std::move(fetch);
+            QCoro::Task<> export_ = PhotoSaver::save(std::move(bytes));
+            co_await std::move(export_);
+        } catch (const PhotoSaver::SaveError &error) {
+            if (error.kind() == PhotoSaver::SaveError::Kind::Cancelled) {
+                if (self)
+                    self->setSaveState(SaveState::Idle);
+                co_return;
+            }
+            failure = error.description().isEmpty() ? saveFailedText : error.description();
+        } catch (...) {
+            failure = saveFailedText;
+        }
+    }
+    if (failure) {
+        if (self)
+            self->setSaveState(SaveState::Failed, *failure);
+        ToastCenter::shared().show(*failure, true);
+        co_return;
+    }
+    if (self)
+        self->setSaveState(SaveState::Saved);
+    ToastCenter::shared().show(savedText);
+}
+
+QCoro::Task<> GenerationDetailController::startEdit()
+{
+    const QUrl url = currentImageUrl();
+    if (!url.isValid() || m_editLoading)
+        co_return;
+    QPointer<GenerationDetailController> self(this);
+    QPointer<CreateDraft> draft = m_draft;
+    QPointer<AppState> appState = m_appState;
+    const std::optional<QString> size = m_gen.size;
+    setEditLoading(true);
+
+    QByteArray bytes;
+    bool downloaded = false;
+    try {
+        QCoro::Task<QByteArray> fetch = download(url);
+        bytes = co_await std::move(fetch);
+        downloaded = true;
+    } catch (...) {
+    }
+    if (!downloaded) {
+        ToastCenter::shared().show(editDownloadFailedText, true);
+        if (self)
+            self->setEditLoading(false);
+        co_return;
+    }
+
+    QFuture<std::optional<EncodedImage>> preparing = prepareOffMainThread(std::move(bytes));
+    const std::optional<EncodedImage> prepared = co_await preparing;
+    if (!prepared) {
+        ToastCenter::shared().show(editPrepareFailedText, true);
+        if (self)
+            self->setEditLoading(false);
+        co_return;
+    }
+    if (draft)
+        draft->startEdit(*prepared, size);
+    if (appState) {
+        appState->setCreateTab(CreateTab::Image);
+        appState->setSection(AppSection::Create);
+    }
+    if (self)
+        Q_EMIT self->dismissRequested();
+    ToastCenter::shared().show(editStartedText);
+    if (self)
+        self->setEditLoading(false);
+}
+
+QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
+{
+    if (m_publishBusy)
+        co_return;
+    QPointer<GenerationDetailController> self(this);
+    QPointer<GenerationStore> store = m_store;
+    const Generation gen = m_gen;
+    const bool demo = m_appState && m_appState->demoMode();
+    setPublishBusy(true);
+
+    std::optional<QString> failure;
+    try {
+        if (!store)
+            throw std::runtime_error("no job store");
+        QCoro::Task<> call = store->setPublished(gen, value, demo);
+        co_await std::move(call);
+    } catch (const APIError &error) {
+        // Work the store cancelled (the session ended) reports nothing.
+        failure = error.cancelled ? QString() : error.message;
+    } catch (...) {
+        failure = publishFailedText;
+    }
+
+    // The switch shows what the service confirmed, which the store holds; a
+    // reply that kept the old state is no success.
+    bool confirmed = value;
+    if (!failure && store) {
+        if (const std::optional<Generation> held = store->job(gen.id))
+            confirmed = held->isPublic.value_or(false);
+    }
+    if (!failure && confirmed != value)
+        failure = publishFailedText;
+
+    if (failure) {
+        if (!failure->isEmpty())
+            ToastCenter::shared().show(*failure, true);
+    } else {
+        if (self)
+            self->setPublished(value);
+        ToastCenter::shared().show(value ? publishedText : unpublishedText);
+    }
+    if (self)
+        self->setPublishBusy(false);
+}
+
+QCoro::Task<> GenerationDetailController::runDelete()
+{
+    QPointer<GenerationDetailController> self(this);
+    QPointer<GenerationStore> store = m_store;
+    const Generation gen = m_gen;
+    const bool demo = m_appState && m_appState->demoMode();
+    std::optional<QString> failure;
+    try {
+        if (!store)
+            throw std::runtime_error("no job store");
+        QCoro::Task<> call = store->deleteGeneration(gen, demo);
+        co_await std::move(call);
+    } catch (const APIError &error) {
+        failure = error.cancelled ? QString() : error.message;
+    } catch (...) {
+        failure = deleteFailedText;
+    }
+    if (failure) {
+        if (!failure->isEmpty())
+            ToastCenter::shared().show(*failure, true);
+        co_return;
+    }
+    if (self)
+        Q_EMIT self->dismissRequested();
+}

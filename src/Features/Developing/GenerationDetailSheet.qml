@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Sorvex
+
+// The detail sheet of one image job: its pictures, prompt, facts, the switch
+// that publishes it and the actions (save, share, replicate, edit, delete).
+// It opens while `gen` holds a job and tells the presenter through
+// `dismissed` that it has closed, by whatever means.
+Popup {
+    id: root
+    property var gen: null
+    property AppState appState: null
+    property CreateDraft draft: null
+    property GenerationStore store: null
+    readonly property alias controller: detail
+    signal dismissed()
+
+    parent: T.Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 0
+    anchors.centerIn: parent
+    width: parent ? Math.max(Math.min(680, parent.width - 40), Math.min(560, parent.width)) : 680
+    height: parent ? Math.max(Math.min(720, parent.height - 40), Math.min(480, parent.height)) : 720
+
+    onGenChanged: gen ? open() : close()
+    Component.onCompleted: if (gen) open()
+    onClosed: root.dismissed()
+
+    GenerationDetailController {
+        id: detail
+        gen: root.gen
+        appState: root.appState
+        draft: root.draft
+        store: root.store
+        onDismissRequested: root.close()
+    }
+
+    T.Overlay.modal: Rectangle { color: Brand.withOpacity("black", Brand.dark ? 0.45 : 0.25) }
+
+    background: Rectangle {
+        radius: 18
+        color: Brand.windowBackground
+        border.width: 0.5
+        border.color: Brand.hairline
+    }
+
+    contentItem: Item {
+        Item {
+            id: header
+            width: parent.width
+            height: 52
+            NRGlassCloseButton {
+                anchors.left: parent.left
+                anchors.leftMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: root.close()
+            }
+            Text {
+                anchors.centerIn: parent
+                text: "作品详情"
+                textFormat: Text.PlainText
+                font: NRType.headline
+                color: Brand.primary
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: Brand.hairline }
+        }
+
+        ScrollView {
+            id: scroller
+            anchors.top: header.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                x: 16; y: 16
+                width: scroller.availableWidth - 32
+                spacing: 20
+
+                GenerationDetailPager { Layout.fillWidth: true; controller: detail }
+
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: promptColumn.implicitHeight + 28
+                    NRGlassCard { anchors.fill: parent; radius: 14 }
+                    ColumnLayout {
+                        id: promptColumn
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 8
+                        Text {
+                            text: "提示词"
+                            textFormat: Text.PlainText
+                            font.pixelSize: NRType.captionSize
+                            font.weight: Font.DemiBold
+                            color: Brand.secondary
+                        }
+                        TextEdit {
+                            Layout.fillWidth: true
+                            text: detail.prompt
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font.pixelSize: NRType.bodySize
+                            color: Brand.primary
+                            selectionColor: Brand.withOpacity(Brand.lime, 0.4)
+                            selectedTextColor: Brand.primary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "提示词：" + text
+                        }
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: metaColumn.implicitHeight + 28
+                    NRGlassCard { anchors.fill: parent; radius: 14 }
+                    ColumnLayout {
+                        id: metaColumn
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 8
+                        Repeater {
+                            model: detail.metaRows
+                            RowLayout {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.label + "：" + modelData.value
+                                Text {
+                                    text: parent.modelData.label
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: NRType.subheadlineSize
+                                    color: Brand.secondary
+                                }
+                                Item { Layout.fillWidth: true }
+                                Text {
+                                    text: parent.modelData.value
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: NRType.subheadlineSize
+                                    color: Brand.primary
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    visible: detail.showsPublishRow
+                    implicitHeight: publishRow.implicitHeight + 28
+                    Component.onCompleted: if (visible) detail.syncPublished()
+                    onVisibleChanged: if (visible) detail.syncPublished()
+                    NRGlassCard { anchors.fill: parent; radius: 14 }
+                    RowLayout {
+                        id: publishRow
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 8
+                        ColumnLayout {
+                            spacing: 2
+                            Text {
+                                text: "发布到广场"
+                                textFormat: Text.PlainText
+                                font.pixelSize: NRType.subheadlineSize
+                                color: Brand.primary
+                            }
+                            Text {
+                                text: "公开后出现在作品广场与你的公开主页"
+                                textFormat: Text.PlainText
+                                font.pixelSize: NRType.captionSize
+                                color: Brand.secondary
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                        BusyIndicator {
+                            visible: detail.publishBusy
+                            running: visible
+                            implicitWidth: 18; implicitHeight: 18
+                            palette.dark: Brand.lime
+                        }
+                        Switch {
+                            id: publishSwitch
+                            Accessible.name: "发布到广场"
+                            enabled: detail.publishEnabled
+                            checked: detail.published
+                            palette.highlight: Brand.lime
+                            palette.dark: Brand.lime
+                            // The switch follows the controller; a flip only asks for the change.
+                            onToggled: {
+                                const wanted = checked
+                                checked = Qt.binding(() => detail.published)
+                                detail.togglePublish(wanted)
+                            }
+                        }
+                    }
+                }
+
+                // Room for the action bar that floats over the foot of the sheet.
+                Item { implicitHeight: 72 }
+            }
+        }
+
+        NRGlassActionBar {
+            id: actionBar
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 8
+            width: Math.min(parent.width - 24, 520)
+
+            NRGlassActionButton {
+                icon.name: "square.and.arrow.down"
+                title: detail.saveTitle
+                enabled: detail.canSave
+                onClicked: detail.save()
+            }
+            NRGlassActionButton {
+                id: shareButton
+                icon.name: "square.and.arrow.up"
+                title: "分享"
+                enabled: detail.canShare
+                onClicked: shareMenu.popup(shareButton, 0, -shareMenu.implicitHeight - 6)
+                Menu {
+                    id: shareMenu
+                    MenuItem { text: "复制图片链接"; Accessible.name: text; onTriggered: detail.copyLink() }
+                    MenuItem { text: "存储为文件…"; Accessible.name: text; onTriggered: detail.save() }
+                }
+            }
+            NRGlassActionButton {
+                icon.name: "doc.on.doc"
+                title: "复刻"
+                tone: "accent"
+                onClicked: detail.replicate()
+            }
+            NRGlassActionButton {
+                icon.name: "wand.and.stars"
+                title: detail.editTitle
+                enabled: detail.canEdit
+                onClicked: detail.edit()
+            }
+            NRGlassActionButton {
+                icon.name: "trash"
+                title: "删除"
+                tone: "danger"
+                enabled: detail.canDelete
+                onClicked: deleteConfirm.open()
+            }
+        }
+    }
+
+    Dialog {
+        id: deleteConfirm
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "删除这件作品？"
+        padding: 20
+        background: Rectangle {
+            radius: 14
+            color: Brand.windowBackground
+            border.width: 0.5
+            border.color: Brand.hairline
+        }
+        header: Text {
+            text: deleteConfirm.title
+            textFormat: Text.PlainText
+            font: NRType.headline
+            color: Brand.primary
+            padding: 20
+            bottomPadding: 0
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                text: "取消"
+                flat: true
+                Accessible.name: text
+                palette.buttonText: Brand.primary
+                onClicked: deleteConfirm.close()
+            }
+            Button {
+                text: "删除"
+                flat: true
+                Accessible.name: text
+                palette.buttonText: Brand.danger
+                onClicked: {
+                    deleteConfirm.close()
+                    detail.deleteConfirmed()
+                }
+            }
+            Item { implicitWidth: 12 }
+        }
+    }
+}

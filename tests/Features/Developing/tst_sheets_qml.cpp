@@ -1,0 +1,213 @@
+#include "FakeService.h"
+#include "TestMain.h"
+
+#include "Core/Design/Brand.h"
+#include "Core/State/AppState.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
+#include "Features/Create/PromptOptimize.h"
+#include "Shared/APIClient.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+namespace {
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+const char *const kHarness = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvex
+
+ApplicationWindow {
+    width: 900
+    height: 820
+    visible: true
+    color: Brand.windowBackground
+    property alias polish: polishSheet
+    property alias detail: detailSheet
+    AuroraBackground { anchors.fill: parent }
+    PromptOptimizeSheet { id: polishSheet }
+    GenerationDetailSheet { id: detailSheet }
+}
+)";
+
+QByteArray jpeg(QColor color, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+PromptOptimizeResult fixtureResult()
+{
+    PromptOptimizeResult r;
+    r.optimized = QStringLiteral("一只橘猫蜷在洒满晨光的窗台上，柔和侧光，浅景深，胶片质感，温暖色调");
+    r.optimizedEn = QStringLiteral("An orange cat curled up on a sunlit windowsill, soft side light, shallow depth of field");
+    r.negative = QStringLiteral("模糊、变形、过曝、水印");
+    r.source = QStringLiteral("vision");
+    r.remainingToday = 8;
+    r.hadRefImage = true;
+    r.dimensions = {{QStringLiteral("subject"), QStringLiteral("主体"), QStringLiteral("橘猫"), true},
+                    {QStringLiteral("light"), QStringLiteral("光线"), QStringLiteral("晨光侧光"), false},
+                    {QStringLiteral("lens"), QStringLiteral("镜头"), QStringLiteral("浅景深"), false},
+                    {QStringLiteral("style"), QStringLiteral("风格"), QStringLiteral("胶片质感"), false},
+                    {QStringLiteral("tone"), QStringLiteral("色调"), QStringLiteral("温暖"), false}};
+    return r;
+}
+
+Generation fixtureJob(const QString &status, QStringList images, bool demo = false)
+{
+    Generation g;
+    g.id = QStringLiteral("g1");
+    g.status = status;
+    g.model = QStringLiteral("seedream-pro");
+    g.prompt = QStringLiteral("雨夜的霓虹街道，一位撑透明伞的女孩，电影感");
+    g.size = QStringLiteral("1024x1536");
+    g.n = 2;
+    g.images = std::move(images);
+    g.creditsCost = 30;
+    g.createdAt = QStringLiteral("2025-03-09T08:05:00Z");
+    if (demo)
+        g.demo = true;
+    return g;
+}
+} // namespace
+
+// Loads the polishing sheet and the generation detail sheet on fixtures, in
+// both appearances, and fails on any QML warning. With SORVEX_SHEET_SHOTS set
+// to a folder it also writes a picture of each state there (run under Xvfb to
+// see the glass).
+class SheetsQmlTest : public QObject
+{
+    Q_OBJECT
+
+    FakeService service;
+    std::unique_ptr<APIClient> client;
+    QString shotsDir = qEnvironmentVariable("SORVEX_SHEET_SHOTS");
+
+    void shoot(QQuickWindow *window, const QString &name)
+    {
+        QTest::qWait(450);
+        if (shotsDir.isEmpty())
+            return;
+        QDir().mkpath(shotsDir);
+        window->grabWindow().save(QDir(shotsDir).filePath(name + QStringLiteral(".png")));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        client = std::make_unique<APIClient>(service.baseUrl());
+        APIClient::setShared(client.get());
+        service.route("GET", "/media/0.jpg", FakeReply::text(200, jpeg(QColor(40, 90, 160), {640, 960}), "image/jpeg"));
+        service.route("GET", "/media/1.jpg", FakeReply::text(200, jpeg(QColor(200, 70, 90), {640, 960}), "image/jpeg"));
+        service.route("GET", "/media/broken.jpg", FakeReply::text(404, "missing"));
+        g_previous = qInstallMessageHandler(collect);
+    }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previous);
+        APIClient::setShared(nullptr);
+    }
+
+    void sheets_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void sheets()
+    {
+        QFETCH(QString, appearance);
+        g_messages.clear();
+        Brand::shared().setAppearance(appearance);
+        AppState appState;
+        CreateDraft draft;
+        GenerationStore store(&appState);
+        {
+            QQmlApplicationEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            engine.loadData(kHarness, QUrl(QStringLiteral("qrc:/sheets_smoke.qml")));
+            QCOMPARE(engine.rootObjects().size(), 1);
+            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            auto *polish = window->property("polish").value<QObject *>();
+            auto *detail = window->property("detail").value<QObject *>();
+            QVERIFY(polish && detail);
+
+            // The polish: waiting, streaming, the result, then closed.
+            PromptOptimizeFlow flow;
+            QSignalSpy polishClosed(polish, SIGNAL(dismissed()));
+            polish->setProperty("flow", QVariant::fromValue(&flow));
+            QTRY_VERIFY(polish->property("opened").toBool());
+            shoot(window, QStringLiteral("polish-waiting-") + appearance);
+            flow.setStreamedText(QStringLiteral("一只橘猫蜷在洒满晨光的窗台上，柔和侧光"));
+            shoot(window, QStringLiteral("polish-streaming-") + appearance);
+            flow.setResult(fixtureResult());
+            QTRY_COMPARE(polish->property("edited").toString(), fixtureResult().optimized);
+            shoot(window, QStringLiteral("polish-result-") + appearance);
+            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow *>(nullptr))));
+            QTRY_COMPARE(polishClosed.size(), 1);
+
+            // A flow that starts with its result opens on it.
+            PromptOptimizeFlow ready(fixtureResult());
+            polish->setProperty("flow", QVariant::fromValue(&ready));
+            QTRY_COMPARE(polish->property("edited").toString(), fixtureResult().optimized);
+            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow *>(nullptr))));
+            QTRY_COMPARE(polishClosed.size(), 2);
+
+            // The detail sheet on each kind of job.
+            detail->setProperty("appState", QVariant::fromValue(&appState));
+            detail->setProperty("draft", QVariant::fromValue(&draft));
+            detail->setProperty("store", QVariant::fromValue(&store));
+            const QList<QPair<QString, Generation>> jobs = {
+                {QStringLiteral("detail-two-") + appearance,
+                 fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg"), QStringLiteral("/media/1.jpg")})},
+                {QStringLiteral("detail-broken-") + appearance,
+                 fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/broken.jpg")})},
+                {QStringLiteral("detail-demo-") + appearance, fixtureJob(QStringLiteral("succeeded"), {}, true)},
+                {QStringLiteral("detail-active-") + appearance, fixtureJob(QStringLiteral("rendering"), {})},
+            };
+            QSignalSpy detailClosed(detail, SIGNAL(dismissed()));
+            int closings = 0;
+            for (const auto &[name, gen] : jobs) {
+                detail->setProperty("gen", QVariant::fromValue(gen));
+                QTRY_VERIFY(detail->property("opened").toBool());
+                shoot(window, name);
+                detail->setProperty("gen", QVariant());
+                ++closings;
+                QTRY_COMPARE(detailClosed.size(), closings);
+            }
+            Brand::shared().setAppearance(appearance == QLatin1String("dark") ? "light" : "dark");
+            QTest::qWait(100);
+        }
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+    }
+};
+
+SORVEX_TEST_MAIN(SheetsQmlTest)
+#include "tst_sheets_qml.moc"
