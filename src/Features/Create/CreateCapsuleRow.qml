@@ -9,6 +9,7 @@ import Sorvex
 Item {
     id: root
     required property CreatePageController page
+    property bool polishLoading: false
     signal polishRequested()
 
     implicitHeight: row.implicitHeight
@@ -47,6 +48,7 @@ Item {
         }
         CreatePolishCapsule {
             page: root.page
+            loading: root.polishLoading
             onClicked: root.polishRequested()
         }
         CreateConsoleCapsule {

@@ -11,6 +11,7 @@ Item {
     required property CreatePageController page
     required property var draft
     readonly property bool editing: editor.activeFocus
+    property bool polishLoading: false
     signal polishRequested()
 
     function setPromptFocus(focus: bool) {
@@ -102,6 +103,7 @@ Item {
         CreateCapsuleRow {
             Layout.fillWidth: true
             page: root.page
+            polishLoading: root.polishLoading
             onPolishRequested: root.polishRequested()
         }
 

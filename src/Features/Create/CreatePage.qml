@@ -102,6 +102,7 @@ Item {
         width: parent.width - 24
         page: page
         draft: root.draft
+        polishLoading: polishHost.loading
         onPolishRequested: polishHost.run()
     }
 

@@ -1,11 +1,24 @@
 import QtQuick
 import Sorvex
 
-// Where the prompt polish run and its sheet attach to the page.
+// The prompt polish run of the page and the sheet that shows it.
 Item {
     id: root
     required property CreatePageController page
     required property var draft
     required property var appState
-    function run() {}
+    readonly property bool loading: polish.optimizeLoading
+    function run() { polish.start() }
+
+    PromptPolishRun {
+        id: polish
+        draft: root.draft
+        appState: root.appState
+    }
+    PromptOptimizeSheet {
+        flow: polish.optimizeFlow
+        onReplace: text => polish.onReplace(text)
+        onAppend: text => polish.onAppend(text)
+        onDismissed: polish.optimizeFlow = null
+    }
 }

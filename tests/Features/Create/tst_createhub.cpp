@@ -170,6 +170,12 @@ private Q_SLOTS:
                 QTest::qWait(50);
                 page->closePanel();
             }
+            // The detail sheet of a finished job, then the polish sheet.
+            page->frameTapped(page->currentFrameId());
+            QTRY_VERIFY(page->detailGen().has_value());
+            QTest::qWait(50);
+            page->closeDetail();
+            QTest::qWait(50);
             page->enterIndustry(QStringLiteral("food"));
             page->openNegativeSheet();
             QTest::qWait(50);
