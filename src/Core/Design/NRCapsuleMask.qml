@@ -7,6 +7,8 @@ Shape {
     id: root
     property real radius: height / 2
     containsMode: Shape.FillContains
+    // Only a hit area: never drawn, so the software shape renderer never touches it.
+    visible: false
     ShapePath {
         strokeWidth: -1
         fillColor: "transparent"
@@ -15,7 +17,7 @@ Shape {
                 const w = root.width, h = root.height
                 const r = Math.max(0, Math.min(root.radius, w / 2, h / 2))
                 if (w <= 0 || h <= 0)
-                    return ""
+                    return "M 0 0"
                 return "M " + r + " 0 L " + (w - r) + " 0 A " + r + " " + r + " 0 0 1 " + w + " " + r
                     + " L " + w + " " + (h - r) + " A " + r + " " + r + " 0 0 1 " + (w - r) + " " + h
                     + " L " + r + " " + h + " A " + r + " " + r + " 0 0 1 0 " + (h - r)
