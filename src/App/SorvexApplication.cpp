@@ -43,6 +43,9 @@ SorvexApplication::Options SorvexApplication::optionsFromArguments(const QString
     if (i >= 0 && i + 1 < arguments.size())
         options.appearance = arguments.at(i + 1);
     options.demoMode = arguments.contains(QStringLiteral("-demoMode"));
+    const qsizetype s = arguments.indexOf(QStringLiteral("-section"));
+    if (s >= 0 && s + 1 < arguments.size())
+        options.section = AppSections::fromRawValue(arguments.at(s + 1));
     return options;
 }
 
@@ -95,6 +98,8 @@ void SorvexApplication::start()
     ensureShell();
     if (m_options.demoMode)
         m_appState->enterDemoMode();
+    if (m_options.section)
+        m_appState->setSection(*m_options.section);
 }
 
 AppState *SorvexApplication::appState()

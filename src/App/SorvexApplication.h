@@ -60,6 +60,8 @@ public:
         std::optional<QString> appearance;
         /// -demoMode: start in demo mode, as the hidden entry would.
         bool demoMode = false;
+        /// -section home|create|copilot|gallery|profile: the section to open on.
+        std::optional<AppSection> section;
     };
     static Options optionsFromArguments(const QStringList &arguments);
 
