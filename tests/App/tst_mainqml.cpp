@@ -1,4 +1,5 @@
 #include "FakeService.h"
+#include "QmlWarnings.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
@@ -15,19 +16,6 @@
 #include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
-
-namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-} // namespace
 
 // Loads the main window offscreen and walks it through its screens, the
 // shortcuts, the sheets and the notice; any QML warning fails the test.
@@ -60,11 +48,11 @@ private Q_SLOTS:
         APIClient::setShared(client.get());
         prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
         Preferences::setShared(prefs.get());
-        g_previous = qInstallMessageHandler(collect);
+        QmlWarnings::install();
     }
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previous);
+        QmlWarnings::uninstall();
         Preferences::setShared(nullptr);
         APIClient::setShared(nullptr);
     }
@@ -78,7 +66,7 @@ private Q_SLOTS:
     void walkThrough()
     {
         QFETCH(QString, appearance);
-        g_messages.clear();
+        QmlWarnings::messages().clear();
         service.reset();
         service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
         prefs->setValue(PreferenceKey::appearance, appearance);
@@ -167,7 +155,7 @@ private Q_SLOTS:
             QCOMPARE(service.requests().size(), 1);
             delete settings;
         }
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
     }
 };
 

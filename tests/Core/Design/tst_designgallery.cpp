@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
@@ -12,19 +13,6 @@
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
-namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-} // namespace
-
 // Loads the design gallery (every component) and fails on any QML warning,
 // in both appearances, with overlays up and with reduce motion on.
 class DesignGalleryTest : public QObject
@@ -34,9 +22,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        g_previous = qInstallMessageHandler(collect);
+        QmlWarnings::install();
     }
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void cleanupTestCase() { QmlWarnings::uninstall(); }
 
     void loadsWithoutWarnings_data()
     {
@@ -50,7 +38,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, appearance);
         QFETCH(bool, reduceMotion);
-        g_messages.clear();
+        QmlWarnings::messages().clear();
         Brand::shared().setAppearance(appearance);
         NRDesign::shared().setReduceMotion(reduceMotion);
         {
@@ -70,7 +58,7 @@ private Q_SLOTS:
             ToastCenter::shared().dismiss();
             QTest::qWait(100);
         }
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
     }
 };
 

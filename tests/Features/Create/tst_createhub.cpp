@@ -1,5 +1,6 @@
 #include "Await.h"
 #include "ManualClock.h"
+#include "QmlWarnings.h"
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
@@ -24,16 +25,6 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
 
 const QByteArray hostQml = R"(
 import QtQuick
@@ -75,11 +66,11 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
         Preferences::setShared(prefs.get());
-        g_previous = qInstallMessageHandler(collect);
+        QmlWarnings::install();
     }
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previous);
+        QmlWarnings::uninstall();
         Preferences::setShared(nullptr);
     }
 
@@ -120,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, appearance);
         Brand::shared().setAppearance(appearance);
-        g_messages.clear();
+        QmlWarnings::messages().clear();
         {
             ScopedManualClock clock;
             AppState state;
@@ -193,7 +184,7 @@ private Q_SLOTS:
             page->exitIndustry();
             QTest::qWait(50);
         }
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
     }
 };
 

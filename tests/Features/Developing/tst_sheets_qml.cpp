@@ -1,4 +1,5 @@
 #include "FakeService.h"
+#include "QmlWarnings.h"
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
@@ -20,16 +21,6 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
 
 const char *const kHarness = R"(
 import QtQuick
@@ -125,11 +116,11 @@ private Q_SLOTS:
         service.route("GET", "/media/0.jpg", FakeReply::text(200, jpeg(QColor(40, 90, 160), {640, 960}), "image/jpeg"));
         service.route("GET", "/media/1.jpg", FakeReply::text(200, jpeg(QColor(200, 70, 90), {640, 960}), "image/jpeg"));
         service.route("GET", "/media/broken.jpg", FakeReply::text(404, "missing"));
-        g_previous = qInstallMessageHandler(collect);
+        QmlWarnings::install();
     }
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previous);
+        QmlWarnings::uninstall();
         APIClient::setShared(nullptr);
     }
 
@@ -142,7 +133,7 @@ private Q_SLOTS:
     void sheets()
     {
         QFETCH(QString, appearance);
-        g_messages.clear();
+        QmlWarnings::messages().clear();
         Brand::shared().setAppearance(appearance);
         AppState appState;
         CreateDraft draft;
@@ -205,7 +196,7 @@ private Q_SLOTS:
             Brand::shared().setAppearance(appearance == QLatin1String("dark") ? "light" : "dark");
             QTest::qWait(100);
         }
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
@@ -13,19 +14,6 @@
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
-namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-} // namespace
-
 // Loads the stage harness in every state and fails on any QML warning; then
 // walks the selection over every frame and switches states and appearance.
 class StageHarnessTest : public QObject
@@ -35,9 +23,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        g_previous = qInstallMessageHandler(collect);
+        QmlWarnings::install();
     }
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void cleanupTestCase() { QmlWarnings::uninstall(); }
 
     void loadsWithoutWarnings_data()
     {
@@ -54,7 +42,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(QString, appearance);
         QFETCH(bool, reduceMotion);
-        g_messages.clear();
+        QmlWarnings::messages().clear();
         Brand::shared().setAppearance(appearance);
         NRDesign::shared().setReduceMotion(reduceMotion);
         {
@@ -85,7 +73,7 @@ private Q_SLOTS:
             window->setProperty("harnessState", state == QLatin1String("developed") ? "failed" : "developed");
             QTest::qWait(300);
         }
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+/// Collects every warning and error the process logs (QML warnings among
+/// them) so that a test can fail on any; messages still reach the usual output.
+namespace QmlWarnings {
+void install();
+void uninstall();
+QStringList &messages();
+} // namespace QmlWarnings
