@@ -9,7 +9,12 @@ Item {
     id: root
     readonly property int screen: App.root.screen
 
+    // Glass on every screen shows the backdrop blurred.
+    property Item nrBackdrop: auroraBackdrop
+    NRBackdrop { id: auroraBackdrop; sourceItem: aurora }
+
     AuroraBackground {
+        id: aurora
         anchors.fill: parent
         spotlight: App.root.spotlight
     }

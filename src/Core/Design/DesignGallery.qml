@@ -37,7 +37,9 @@ ApplicationWindow {
         }
     }
 
-    AuroraBackground { anchors.fill: parent; spotlight: true }
+    AuroraBackground { id: aurora; anchors.fill: parent; spotlight: true }
+    property Item nrBackdrop: auroraBackdrop
+    NRBackdrop { id: auroraBackdrop; sourceItem: aurora }
 
     ScrollView {
         anchors.fill: parent
@@ -190,6 +192,35 @@ ApplicationWindow {
                         Layout.preferredWidth: 90; Layout.preferredHeight: 90
                         clip: true
                         PlaceholderArt { anchors.fill: parent; prompt: "abc" }
+                    }
+                }
+                // Glass over sharp content: the stripes and the word behind
+                // the capsule show blurred through it.
+                Item {
+                    id: frostDemo
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 70
+                    property Item nrBackdrop: frostBackdrop
+                    Item {
+                        id: stripes
+                        anchors.fill: parent
+                        Row {
+                            Repeater {
+                                model: Math.ceil(frostDemo.width / 12)
+                                Rectangle {
+                                    required property int index
+                                    width: 12; height: stripes.height
+                                    color: index % 2 ? Brand.lime : Brand.danger
+                                }
+                            }
+                        }
+                        Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "FROSTED 磨砂"; color: "white"; font: NRType.title2 }
+                    }
+                    NRBackdrop { id: frostBackdrop; sourceItem: stripes }
+                    NRGlassCapsule {
+                        x: 40; y: 12
+                        width: frostDemo.width - 80; height: frostDemo.height - 24
+                        Text { anchors.centerIn: parent; text: "玻璃 Glass"; color: Brand.primary; font: NRType.headline }
                     }
                 }
                 RowLayout {

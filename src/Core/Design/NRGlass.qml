@@ -1,22 +1,91 @@
 import QtQuick
 import Sorvex
 
-// The one translucent surface under capsules, circles, bars and cards. Where a
-// blurred backdrop is registered (NRBackdrop) and the renderer can draw
-// shaders, the surface shows that backdrop blurred; otherwise a translucent
-// fill of the material's tint.
+// The one translucent surface under capsules, circles, bars and cards. Where
+// the renderer can draw shaders and a backdrop is found (the nearest ancestor
+// with an `nrBackdrop`, else the window's), the surface shows what lies
+// behind it blurred, with the material's tint over it; otherwise it is a
+// translucent fill of that tint. Sheets on an opaque ground register no
+// backdrop: a blur of a flat ground is that ground, which the fill gives.
 Item {
     id: root
     // Corner radius; half the height or more gives a capsule or circle.
     property real radius: height / 2
+    // Set to use a particular backdrop instead of the one found.
+    property Item backdrop: null
 
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
+    readonly property real cornerRadius: Math.min(radius, Math.min(width, height) / 2)
+
+    property Item found: null
+    readonly property Item activeBackdrop: !effectsAvailable ? null : backdrop !== null ? backdrop : found
+
+    function isAncestor(candidate: Item): bool {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p === candidate)
+                return true
+        }
+        return false
+    }
+    // A surface inside a layer is drawn into that layer's texture, not the
+    // window, so its window position is unknown to the shader; and a backdrop
+    // taken of one of the surface's own ancestors would contain the surface.
+    function usable(candidate: Item): bool {
+        return candidate && candidate.sourceItem && !isAncestor(candidate.sourceItem)
+    }
+    function lookUp() {
+        let result = null
+        let layered = false
+        for (let p = root.parent; p && !result; p = p.parent) {
+            if (p.layer && p.layer.enabled)
+                layered = true
+            if (p.nrBackdrop !== undefined && usable(p.nrBackdrop))
+                result = p.nrBackdrop
+        }
+        const w = root.Window.window
+        if (!result && w && w.nrBackdrop !== undefined && usable(w.nrBackdrop))
+            result = w.nrBackdrop
+        found = layered ? null : result
+    }
+    Component.onCompleted: lookUp()
+    onParentChanged: lookUp()
+    readonly property var window: Window.window
+    onWindowChanged: lookUp()
+
+    property Item held: null
+    onActiveBackdropChanged: {
+        if (held)
+            held.release()
+        held = activeBackdrop
+        if (held)
+            held.retain()
+    }
+    Component.onDestruction: if (held) held.release()
 
     Rectangle {
         anchors.fill: parent
-        radius: Math.min(root.radius, Math.min(root.width, root.height) / 2)
+        visible: !glass.active
+        radius: root.cornerRadius
         color: Brand.glassFill
         antialiasing: true
+    }
+
+    Loader {
+        id: glass
+        anchors.fill: parent
+        active: root.activeBackdrop !== null && root.activeBackdrop.active
+        sourceComponent: ShaderEffect {
+            readonly property Item backdrop: root.activeBackdrop
+            property var source: backdrop.texture
+            property size size: Qt.size(width, height)
+            property real radius: root.cornerRadius
+            property real yUp: GraphicsInfo.api === GraphicsInfo.Vulkan ? 0 : 1
+            property vector4d fill: Qt.vector4d(Brand.glassFill.r, Brand.glassFill.g, Brand.glassFill.b, Brand.glassFill.a)
+            property vector4d backdropRect: backdrop.windowRect
+            property size windowSize: Qt.size(root.Window.width, root.Window.height)
+            vertexShader: "qrc:/Sorvex/Core/Design/shaders/glass.vert.qsb"
+            fragmentShader: "qrc:/Sorvex/Core/Design/shaders/glass.frag.qsb"
+        }
     }
 }

@@ -18,7 +18,9 @@ Item {
 
     CreateHubController { id: hubController; appState: hub.appState }
 
-    AuroraBackground { anchors.fill: parent; spotlight: true }
+    AuroraBackground { id: aurora; anchors.fill: parent; spotlight: true }
+    property Item nrBackdrop: auroraBackdrop
+    NRBackdrop { id: auroraBackdrop; sourceItem: aurora }
 
     ColumnLayout {
         anchors.fill: parent

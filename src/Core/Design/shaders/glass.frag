@@ -1,0 +1,34 @@
+#version 440
+// The glass surface: the blurred backdrop under it, a little more saturated,
+// with the material's tint laid over, inside a rounded rectangle with an
+// anti-aliased edge.
+layout(location = 0) in vec2 qt_TexCoord0;
+layout(location = 1) in vec2 backdropCoord;
+layout(location = 0) out vec4 fragColor;
+
+layout(std140, binding = 0) uniform buf {
+    mat4 qt_Matrix;
+    float qt_Opacity;
+    vec2 size;
+    float radius;
+    float yUp;
+    vec4 fill;
+    vec4 backdropRect;
+    vec2 windowSize;
+};
+layout(binding = 1) uniform sampler2D source;
+
+void main()
+{
+    vec2 p = (qt_TexCoord0 - 0.5) * size;
+    vec2 q = abs(p) - (size * 0.5 - vec2(radius));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    float coverage = clamp(0.5 - d, 0.0, 1.0);
+
+    vec3 behind = texture(source, clamp(backdropCoord, 0.0, 1.0)).rgb;
+    float luma = dot(behind, vec3(0.299, 0.587, 0.114));
+    behind = clamp(mix(vec3(luma), behind, 1.25), 0.0, 1.0);
+    // `fill` is straight (not premultiplied) colour and alpha.
+    vec3 rgb = mix(behind, fill.rgb, fill.a);
+    fragColor = vec4(rgb, 1.0) * coverage * qt_Opacity;
+}
