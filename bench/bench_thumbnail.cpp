@@ -130,30 +130,18 @@ void BM_ThumbnailPath(benchmark::State &state)
     }
 }
 
-void BM_BareScaledDecode(benchmark::State &state)
+using Picture = const QByteArray &(*)();
+
+void BM_BareScaledDecode(benchmark::State &state, Picture picture)
 {
-    const QByteArray &bytes = photo();
+    const QByteArray &bytes = picture();
     for (auto _ : state)
         benchmark::DoNotOptimize(scaledDecode(bytes).constBits());
 }
 
-void BM_WholeDecodeThenScale(benchmark::State &state)
+void BM_WholeDecodeThenScale(benchmark::State &state, Picture picture)
 {
-    const QByteArray &bytes = photo();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(wholeDecodeThenScale(bytes).constBits());
-}
-
-void BM_GrainyScaledDecode(benchmark::State &state)
-{
-    const QByteArray &bytes = grainyPhoto();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scaledDecode(bytes).constBits());
-}
-
-void BM_GrainyWholeDecodeThenScale(benchmark::State &state)
-{
-    const QByteArray &bytes = grainyPhoto();
+    const QByteArray &bytes = picture();
     for (auto _ : state)
         benchmark::DoNotOptimize(wholeDecodeThenScale(bytes).constBits());
 }
@@ -171,21 +159,21 @@ void BM_CacheHit(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ThumbnailPath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareScaledDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_WholeDecodeThenScale)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_GrainyScaledDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_GrainyWholeDecodeThenScale)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_BareScaledDecode, photo, &photo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_WholeDecodeThenScale, photo, &photo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_BareScaledDecode, grainy, &grainyPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_WholeDecodeThenScale, grainy, &grainyPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CacheHit)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 SORVEX_BENCH_MAIN([](const BenchSupport::RecordingReporter &r) {
     std::printf("photo: 4000x3000 JPEG, %.1f MB; grainy photo: %.1f MB\n", photo().size() / 1e6,
                 grainyPhoto().size() / 1e6);
-    BenchSupport::verdict(r, "thumbnail path vs bare scaled decode", "BM_ThumbnailPath", "BM_BareScaledDecode", "<=", 1.25);
-    BenchSupport::verdict(r, "thumbnail whole vs scaled decode", "BM_WholeDecodeThenScale", "BM_ThumbnailPath", ">=", 2);
-    BenchSupport::verdict(r, "thumbnail cache hit vs scaled decode", "BM_CacheHit", "BM_BareScaledDecode", "<=", 0.001);
+    BenchSupport::verdict(r, "thumbnail path vs bare scaled decode", "BM_ThumbnailPath", "BM_BareScaledDecode/photo", "<=", 1.25);
+    BenchSupport::verdict(r, "thumbnail whole vs scaled decode", "BM_WholeDecodeThenScale/photo", "BM_ThumbnailPath", ">=", 2);
+    BenchSupport::verdict(r, "thumbnail cache hit vs scaled decode", "BM_CacheHit", "BM_BareScaledDecode/photo", "<=", 0.001);
     // For the record: with sensor grain on every pixel, entropy decoding (which
     // both roads pay in full) dominates and the gain of decoding small shrinks.
-    const double grainy = BenchSupport::find(r.times, "BM_GrainyWholeDecodeThenScale") /
-                          BenchSupport::find(r.times, "BM_GrainyScaledDecode");
+    const double grainy = BenchSupport::find(r.times, "BM_WholeDecodeThenScale/grainy") /
+                          BenchSupport::find(r.times, "BM_BareScaledDecode/grainy");
     std::printf("grainy photo, whole vs scaled decode: %.2fx (no target)\n", grainy);
 })
