@@ -43,6 +43,6 @@ Item {
     }
 
     ToastHost {}
-    NRChargeNoticeHost {}
+    NRChargeNoticeHost { objectName: "chargeNoticeHost" }
     GuestSessionNotice {}
 }
