@@ -1,6 +1,5 @@
-#include "FakeService.h"
-#include "ManualClock.h"
 #include "QmlWarnings.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
@@ -85,11 +84,8 @@ class ImageRoadTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    QTemporaryDir dir;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ScopedManualClock> clock;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
     QString shotsDir;
     QHash<QString, int> shotCounters;
 
@@ -232,11 +228,11 @@ class ImageRoadTest : public QObject
     // in and the poller sleeps again (or has ended).
     void pollOnce(Run &run, int fetches)
     {
-        QTRY_VERIFY(clock->clock.pendingSleeps() > 0);
-        clock->clock.advance(GenerationStore::fastIntervalMs);
+        QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
+        fixture.clock().advance(GenerationStore::fastIntervalMs);
         QTRY_COMPARE_WITH_TIMEOUT(service.count("GET", "/api/generate/g1"), fetches, kWait);
-        const qint64 next = clock->clock.monotonicMs() + GenerationStore::fastIntervalMs;
-        QTRY_VERIFY_WITH_TIMEOUT(clock->clock.nextDeadline() == next
+        const qint64 next = fixture.clock().monotonicMs() + GenerationStore::fastIntervalMs;
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.clock().nextDeadline() == next
                                      || run.app->genStore()->polledIds().isEmpty(), kWait);
     }
 
@@ -281,28 +277,21 @@ private Q_SLOTS:
         shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
         if (!shotsDir.isEmpty())
             QVERIFY(QDir().mkpath(shotsDir));
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-        prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        // The notice about local conversations stays away.
-        GuestSessionArchive::setMigrationAsked();
         QmlWarnings::install();
     }
     void cleanupTestCase()
     {
         QmlWarnings::uninstall();
-        Preferences::setShared(nullptr);
-        APIClient::setShared(nullptr);
     }
     void init()
     {
-        service.reset();
+        fixture.begin();
+        // The notice about local conversations stays away.
+        GuestSessionArchive::setMigrationAsked();
         QmlWarnings::messages().clear();
-        clock = std::make_unique<ScopedManualClock>();
         ToastCenter::shared().dismiss();
     }
-    void cleanup() { clock.reset(); }
+    void cleanup() { fixture.end(); }
 
     void signedInRoad_data()
     {
@@ -368,7 +357,7 @@ private Q_SLOTS:
             shot(run, "picture-developed");
 
             // The schedule ended with the job: nothing more is asked.
-            clock->clock.advance(60000);
+            fixture.clock().advance(60000);
             QTest::qWait(50);
             QCOMPARE(service.count("GET", "/api/generate/g1"), 3);
             QCOMPARE(service.count("POST", "/api/generate"), 1);
@@ -409,11 +398,11 @@ private Q_SLOTS:
             QCOMPARE(stageState(run.window), int(StageState::Active));
             shot(run, "demo-charge-notice");
 
-            clock->clock.advance(2000);
+            fixture.clock().advance(2000);
             QCOMPARE(run.app->genStore()->job(id)->status, QStringLiteral("rendering"));
             QCOMPARE(stageState(run.window), int(StageState::Active));
             shot(run, "demo-rendering");
-            clock->clock.advance(4000);
+            fixture.clock().advance(4000);
             QTRY_COMPARE(stageState(run.window), int(StageState::Developed));
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
             // A demonstration job develops into its placeholder art, fetched from nowhere.
@@ -531,7 +520,7 @@ private Q_SLOTS:
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
             QTRY_COMPARE_WITH_TIMEOUT(page->currentFrameId(), QStringLiteral("g2#0"), kWait);
-            clock->clock.advance(2500);
+            fixture.clock().advance(2500);
             QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
             shot(run, "stage-failed");
         }
