@@ -48,6 +48,6 @@ Item {
     }
 
     ToastHost {}
-    NRChargeNoticeHost {}
+    NRChargeNoticeHost { objectName: "chargeNoticeHost" }
     GuestSessionNotice {}
 }

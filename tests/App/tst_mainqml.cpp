@@ -1,5 +1,5 @@
-#include "FakeService.h"
 #include "QmlWarnings.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
@@ -23,10 +23,8 @@ class MainQmlTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    QTemporaryDir dir;
-    std::unique_ptr<Preferences> prefs;
+    ServiceFixture fixture{ServiceFixture::WithPreferences};
+    FakeService &service = fixture.service;
 
     template<typename T = QObject>
     static T *find(QQuickWindow *window, const char *name)
@@ -44,17 +42,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-        prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
+        fixture.begin();
         QmlWarnings::install();
     }
     void cleanupTestCase()
     {
         QmlWarnings::uninstall();
-        Preferences::setShared(nullptr);
-        APIClient::setShared(nullptr);
+        fixture.end();
     }
 
     void walkThrough_data()
@@ -69,8 +63,8 @@ private Q_SLOTS:
         QmlWarnings::messages().clear();
         service.reset();
         service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
-        prefs->setValue(PreferenceKey::appearance, appearance);
-        prefs->remove(GuestSessionArchive::migrationAskedKey);
+        fixture.prefs().setValue(PreferenceKey::appearance, appearance);
+        fixture.prefs().remove(GuestSessionArchive::migrationAskedKey);
         {
             SorvexApplication app(SorvexApplication::Options{});
             app.start();

@@ -1,6 +1,5 @@
 #include "Await.h"
-#include "FakeService.h"
-#include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
@@ -37,11 +36,8 @@ class ShellTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ScopedManualClock> clock;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
 
     std::unique_ptr<SorvexApplication> startApp(const QJsonValue &meReply = {}, bool demo = false)
     {
@@ -62,28 +58,14 @@ class ShellTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-    }
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        clock = std::make_unique<ScopedManualClock>();
+        fixture.begin();
         ToastCenter::shared().dismiss();
     }
     void cleanup()
     {
-        Preferences::setShared(nullptr);
-        prefs.reset();
-        clock.reset();
-        dir.reset();
+        fixture.end();
     }
 
     // Start-up ----------------------------------------------------------------
@@ -167,7 +149,7 @@ private Q_SLOTS:
         connect(app->enterpriseStore(), &EnterpriseStore::stopped, this, [&] { stops << "enterprise"; });
 
         service.route("GET", "/api/generate", FakeReply::fail(401, "unauthorised"));
-        QVERIFY(awaitError(client->get<EmptyOK>("/api/generate")));
+        QVERIFY(awaitError(fixture.client().get<EmptyOK>("/api/generate")));
         expectScreen(*app, Screen::SignIn);
 
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("登录已过期，请重新登录"));
@@ -200,14 +182,14 @@ private Q_SLOTS:
         // Four taps, then a gap of just over 3 s: the series starts again.
         for (int i = 0; i < 4; ++i) {
             login.registerVersionTap();
-            clock->clock.advance(1000);
+            fixture.clock().advance(1000);
         }
-        clock->clock.advance(2001);
+        fixture.clock().advance(2001);
         login.registerVersionTap();
         QVERIFY(!login.showDemoEntry());
         // Gaps of exactly 3 s still count.
         for (int i = 0; i < 4; ++i) {
-            clock->clock.advance(3000);
+            fixture.clock().advance(3000);
             login.registerVersionTap();
         }
         QVERIFY(login.showDemoEntry());
@@ -405,9 +387,9 @@ private Q_SLOTS:
         QCOMPARE(ToastCenter::shared().text(), text);
         if (!text.isEmpty()) {
             QVERIFY(!ToastCenter::shared().isError());
-            clock->clock.advance(3499);
+            fixture.clock().advance(3499);
             QVERIFY(ToastCenter::shared().active());
-            clock->clock.advance(1);
+            fixture.clock().advance(1);
             QVERIFY(!ToastCenter::shared().active());
         }
     }

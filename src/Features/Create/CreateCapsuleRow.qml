@@ -22,6 +22,7 @@ Item {
         spacing: 8
 
         IndustryContextChip {
+            objectName: "industryChip"
             visible: root.page.industryActive
             page: root.page
         }
@@ -34,6 +35,7 @@ Item {
             }
         }
         CreateConsoleCapsule {
+            objectName: "negativeCapsule"
             visible: root.page.industryActive
             icon.name: "hand.raised"
             title: root.page.negativeCapsuleTitle
@@ -47,11 +49,13 @@ Item {
             Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
         }
         CreatePolishCapsule {
+            objectName: "polishCapsule"
             page: root.page
             loading: root.polishLoading
             onClicked: root.polishRequested()
         }
         CreateConsoleCapsule {
+            objectName: "engineCapsule"
             icon.name: "cpu"
             title: root.page.engineLabel
             highlighted: true
@@ -59,18 +63,21 @@ Item {
             onClicked: root.page.openPanel("model")
         }
         CreateConsoleCapsule {
+            objectName: "sizeCapsule"
             icon.name: "aspectratio"
             title: root.page.sizeSummary
             minHeight: 32
             onClicked: root.page.openPanel("size")
         }
         CreateConsoleCapsule {
+            objectName: "countCapsule"
             icon.name: "square.stack.3d.up"
             title: root.page.countTitle
             minHeight: 32
             onClicked: root.page.openPanel("count")
         }
         CreateConsoleCapsule {
+            objectName: "referenceCapsule"
             icon.name: "photo.badge.plus"
             title: root.page.referenceTitle
             minHeight: 32

@@ -42,13 +42,16 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+            // Equal halves: the buttons' own widths differ and would squeeze one out.
             NRLimeCTA {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 text: "去充值"
                 onClicked: root.page.goRecharge()
             }
             NRPressableButton {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 implicitHeight: 46
                 Accessible.name: "知道了"
                 onClicked: root.close()

@@ -97,6 +97,7 @@ Item {
 
     CreateConsoleCard {
         id: consoleCard
+        objectName: "consoleCard"
         parent: root.wide ? wideConsoleHolder : narrowConsoleHolder
         x: 12
         width: parent.width - 24
@@ -141,9 +142,9 @@ Item {
 
     StageHeroLayer { id: hero; anchors.fill: parent }
 
-    CreatePanelSheet { page: page; draft: root.draft; appState: root.appState }
-    NegativePromptSheet { page: page; draft: root.draft }
-    CreateCreditsAlert { page: page }
+    CreatePanelSheet { objectName: "panelSheet"; page: page; draft: root.draft; appState: root.appState }
+    NegativePromptSheet { objectName: "negativePromptSheet"; page: page; draft: root.draft }
+    CreateCreditsAlert { objectName: "creditsAlert"; page: page }
     CreateRechargeSheet { page: page }
     CreateDetailHost { page: page; appState: root.appState; draft: root.draft; genStore: root.genStore }
 }

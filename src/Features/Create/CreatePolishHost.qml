@@ -16,6 +16,7 @@ Item {
         appState: root.appState
     }
     PromptOptimizeSheet {
+        objectName: "polishSheet"
         flow: polish.optimizeFlow
         onReplace: text => polish.onReplace(text)
         onAppend: text => polish.onAppend(text)

@@ -20,6 +20,7 @@ Rectangle {
         height: parent.height
         spacing: 4
         AbstractButton {
+            objectName: "industryChipButton"
             height: parent.height
             implicitWidth: mainRow.implicitWidth
             Accessible.name: root.page.industryChipAccessibleName

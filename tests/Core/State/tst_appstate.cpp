@@ -1,6 +1,5 @@
 #include "Await.h"
-#include "FakeService.h"
-#include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Platform/CookieJar.h"
@@ -75,11 +74,8 @@ class AppStateTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ScopedManualClock> clock;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
     int terminatedPosts = 0;
 
     void signIn(AppState &state, const QString &id = "u1")
@@ -102,7 +98,7 @@ class AppStateTest : public QObject
     void expireSession()
     {
         service.route("GET", "/api/generate", FakeReply::fail(401, "unauthorised"));
-        QVERIFY(awaitError(client->get<EmptyOK>("/api/generate")));
+        QVERIFY(awaitError(fixture.client().get<EmptyOK>("/api/generate")));
         // The reaction runs on a later turn of the event loop.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -113,43 +109,32 @@ class AppStateTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
         NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { ++terminatedPosts; });
     }
 
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
+        fixture.begin();
         terminatedPosts = 0;
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        clock = std::make_unique<ScopedManualClock>();
     }
 
     void cleanup()
     {
-        Preferences::setShared(nullptr);
-        prefs.reset();
-        clock.reset();
-        dir.reset();
+        fixture.end();
     }
 
     // Preferences -------------------------------------------------------------
 
     void preferencesDefaultWithoutWriting()
     {
-        QSignalSpy writes(prefs.get(), &Preferences::changed);
+        QSignalSpy writes(&fixture.prefs(), &Preferences::changed);
         AppState state;
         QCOMPARE(state.appearance(), AppAppearance::System);
         QVERIFY(state.enterToSend() && state.copilotMemory() && state.notifyOnCompletion() && state.notifySocial());
         QCOMPARE(writes.count(), 0);
         for (const QString &key : {PreferenceKey::appearance, PreferenceKey::enterToSend, PreferenceKey::copilotMemory,
                                    PreferenceKey::notifyOnCompletion, PreferenceKey::notifySocial})
-            QVERIFY(!prefs->contains(key));
+            QVERIFY(!fixture.prefs().contains(key));
         QCOMPARE(state.section(), AppSection::Home);
         QCOMPARE(state.createTab(), CreateTab::Image);
         QVERIFY(!state.user() && !state.demoMode() && !state.bootstrapped() && state.guestSessionNotice() == 0);
@@ -170,16 +155,16 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, appearance);
         QFETCH(QVariant, enterToSend);
-        prefs->setValue(PreferenceKey::appearance, appearance);
-        prefs->setValue(PreferenceKey::enterToSend, enterToSend);
-        prefs->setValue(PreferenceKey::notifySocial, false);
+        fixture.prefs().setValue(PreferenceKey::appearance, appearance);
+        fixture.prefs().setValue(PreferenceKey::enterToSend, enterToSend);
+        fixture.prefs().setValue(PreferenceKey::notifySocial, false);
         AppState state;
         QTEST(state.appearance(), "expectedAppearance");
         QTEST(state.enterToSend(), "expectedEnterToSend");
         QVERIFY(!state.notifySocial());
         QVERIFY(state.copilotMemory());
         // Reading never rewrites what is stored.
-        QCOMPARE(prefs->value(PreferenceKey::appearance), appearance);
+        QCOMPARE(fixture.prefs().value(PreferenceKey::appearance), appearance);
     }
 
     void everyAssignmentWrites()
@@ -187,18 +172,18 @@ private Q_SLOTS:
         AppState state;
         QSignalSpy changed(&state, &AppState::enterToSendChanged);
         state.setEnterToSend(true); // equal to the current value
-        QCOMPARE(prefs->value(PreferenceKey::enterToSend).toString(), QStringLiteral("true"));
+        QCOMPARE(fixture.prefs().value(PreferenceKey::enterToSend).toString(), QStringLiteral("true"));
         QCOMPARE(changed.count(), 0);
         state.setAppearance(AppAppearance::System);
-        QCOMPARE(prefs->stringValue(PreferenceKey::appearance), QStringLiteral("system"));
+        QCOMPARE(fixture.prefs().stringValue(PreferenceKey::appearance), QStringLiteral("system"));
         state.setAppearance(AppAppearance::Dark);
-        QCOMPARE(prefs->stringValue(PreferenceKey::appearance), QStringLiteral("dark"));
+        QCOMPARE(fixture.prefs().stringValue(PreferenceKey::appearance), QStringLiteral("dark"));
         state.setCopilotMemory(false);
         state.setNotifyOnCompletion(false);
         state.setNotifySocial(true);
-        QVERIFY(!prefs->boolValue(PreferenceKey::copilotMemory, true));
-        QVERIFY(!prefs->boolValue(PreferenceKey::notifyOnCompletion, true));
-        QVERIFY(prefs->contains(PreferenceKey::notifySocial));
+        QVERIFY(!fixture.prefs().boolValue(PreferenceKey::copilotMemory, true));
+        QVERIFY(!fixture.prefs().boolValue(PreferenceKey::notifyOnCompletion, true));
+        QVERIFY(fixture.prefs().contains(PreferenceKey::notifySocial));
 
         AppState restarted;
         QCOMPARE(restarted.appearance(), AppAppearance::Dark);
@@ -214,7 +199,7 @@ private Q_SLOTS:
         AppState state;
         QSignalSpy bootstrapped(&state, &AppState::bootstrappedChanged);
         awaitTask(state.bootstrap());
-        APIClient::setShared(client.get());
+        APIClient::setShared(&fixture.client());
         QVERIFY(state.bootstrapped());
         QCOMPARE(bootstrapped.count(), 1);
         QVERIFY(!state.user() && !state.credits());
@@ -255,19 +240,19 @@ private Q_SLOTS:
         if (signedInBefore)
             signIn(state, "u0");
         if (!asked.isNull())
-            prefs->setValue(GuestSessionArchive::migrationAskedKey, asked);
+            fixture.prefs().setValue(GuestSessionArchive::migrationAskedKey, asked);
         if (!sessions.isNull())
-            prefs->setValue(GuestSessionArchive::sessionsKey, sessions.toByteArray());
+            fixture.prefs().setValue(GuestSessionArchive::sessionsKey, sessions.toByteArray());
         service.route("GET", "/api/auth/me", FakeReply::ok(meData("u1")));
         awaitTask(state.refreshMe());
         QTEST(state.guestSessionNotice(), "notice");
         // A count of 0 leaves the flag alone, so a later sign-in can still ask.
         if (asked.isNull())
-            QVERIFY(!prefs->contains(GuestSessionArchive::migrationAskedKey));
+            QVERIFY(!fixture.prefs().contains(GuestSessionArchive::migrationAskedKey));
 
         state.dismissGuestSessionNotice();
         QCOMPARE(state.guestSessionNotice(), 0);
-        QVERIFY(prefs->boolValue(GuestSessionArchive::migrationAskedKey, false));
+        QVERIFY(fixture.prefs().boolValue(GuestSessionArchive::migrationAskedKey, false));
     }
 
     void sessionExpiry_data()
@@ -640,7 +625,7 @@ QtObject {
         const QDateTime start = Clock::shared().now();
         state.startSmsCodeCountdown("login", 60);
         QTEST(state.smsCodeRemaining(purpose, start.addMSecs(atMs)), "remaining");
-        clock->clock.advance(atMs);
+        fixture.clock().advance(atMs);
         QTEST(state.smsCodeRemaining(purpose), "remaining");
     }
 
@@ -650,7 +635,7 @@ QtObject {
         QSignalSpy ends(&state, &AppState::smsCodeCountdownEndChanged);
         state.startSmsCodeCountdown("bind", 60);
         state.startSmsCodeCountdown("login", 60);
-        clock->clock.advance(10000);
+        fixture.clock().advance(10000);
         state.startSmsCodeCountdown("login", 30);
         QCOMPARE(ends.count(), 3);
         QCOMPARE(state.smsCodeRemaining("login"), 30);
@@ -669,22 +654,22 @@ QtObject {
         AppState state;
         QSignalSpy ticks(&state, &AppState::smsCodeRemainingChanged);
         state.startSmsCodeCountdown("login", 3);
-        clock->clock.advance(500);
+        fixture.clock().advance(500);
         state.startSmsCodeCountdown("bind", 1); // ends at 1.5 s
         ticks.clear();
         QCOMPARE(state.smsCodeRemainingSeconds().value("login").toLongLong(), 3);
-        clock->clock.advance(500); // 1.0 s: login 3 -> 2
+        fixture.clock().advance(500); // 1.0 s: login 3 -> 2
         QCOMPARE(ticks.count(), 1);
         QCOMPARE(state.smsCodeRemainingSeconds().value("login").toLongLong(), 2);
         QCOMPARE(state.smsCodeRemainingSeconds().value("bind").toLongLong(), 1);
-        clock->clock.advance(500); // 1.5 s: bind ends
+        fixture.clock().advance(500); // 1.5 s: bind ends
         QCOMPARE(ticks.count(), 2);
         QCOMPARE(state.smsCodeRemainingSeconds().value("bind").toLongLong(), 0);
-        clock->clock.advance(1500); // 2.0 s and 3.0 s
+        fixture.clock().advance(1500); // 2.0 s and 3.0 s
         QCOMPARE(ticks.count(), 4);
         QCOMPARE(state.smsCodeRemaining("login"), 0);
         // Nothing left to count: the ticker sleeps no more.
-        QCOMPARE(clock->clock.pendingSleeps(), 0);
+        QCOMPARE(fixture.clock().pendingSleeps(), 0);
     }
 
     void requestSmsCode_data()

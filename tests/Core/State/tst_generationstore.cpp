@@ -1,8 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
-#include "FakeService.h"
-#include "ManualClock.h"
+#include "ServiceFixture.h"
 
 #include "Core/Platform/NotificationCenter.h"
 #include "Core/State/GenerationStore.h"
@@ -63,15 +62,14 @@ class GenerationStoreTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<ScopedManualClock> clock;
+    std::unique_ptr<ServiceFixture> fixture;
+    FakeService *service = nullptr;
     std::unique_ptr<GenerationStore> store;
     std::unique_ptr<QAbstractItemModelTester> tester;
     QList<QPair<QString, Generation>> terminal; // posts of "nr.generationTerminal" with the clock time
     QObject observerContext;
 
-    ManualClock& manual() { return clock->clock; }
+    ManualClock& manual() { return fixture->clock(); }
 
     /// Advances to the poller's next wake-up; the poller must be asleep.
     void wakeNext()
@@ -98,10 +96,9 @@ private Q_SLOTS:
 
     void init()
     {
-        service = std::make_unique<FakeService>();
-        client = std::make_unique<APIClient>(service->baseUrl());
-        APIClient::setShared(client.get());
-        clock = std::make_unique<ScopedManualClock>();
+        fixture = std::make_unique<ServiceFixture>(ServiceFixture::WithClock);
+        fixture->begin();
+        service = &fixture->service;
         store = std::make_unique<GenerationStore>(nullptr);
         store->setLaunchArguments({});
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -113,10 +110,8 @@ private Q_SLOTS:
     {
         tester.reset();
         store.reset();
-        clock.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        service.reset();
+        service = nullptr;
+        fixture.reset();
     }
 
     void queuedJobIsPolledOnScheduleThenDropped()

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
-#include "FakeService.h"
+#include "ServiceFixture.h"
 
 #include "Core/State/PricingStore.h"
 #include "Shared/APIClient.h"
@@ -35,22 +35,20 @@ class PricingStoreTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<APIClient> client;
+    std::unique_ptr<ServiceFixture> fixture;
+    FakeService *service = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        service = std::make_unique<FakeService>();
-        client = std::make_unique<APIClient>(service->baseUrl());
-        APIClient::setShared(client.get());
+        fixture = std::make_unique<ServiceFixture>(ServiceFixture::ClientOnly);
+        service = &fixture->service;
     }
 
     void cleanup()
     {
-        APIClient::setShared(nullptr);
-        client.reset();
-        service.reset();
+        service = nullptr;
+        fixture.reset();
     }
 
     void builtInList()

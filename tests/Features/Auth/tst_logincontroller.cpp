@@ -1,6 +1,5 @@
 #include "Await.h"
-#include "FakeService.h"
-#include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -25,29 +24,15 @@ class LoginControllerTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ScopedManualClock> clock;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
     std::unique_ptr<AppState> state;
     std::unique_ptr<LoginController> login;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-    }
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        clock = std::make_unique<ScopedManualClock>();
+        fixture.begin();
         state = std::make_unique<AppState>();
         login = std::make_unique<LoginController>();
         login->setAppState(state.get());
@@ -56,10 +41,7 @@ private Q_SLOTS:
     {
         login.reset();
         state.reset();
-        Preferences::setShared(nullptr);
-        prefs.reset();
-        clock.reset();
-        dir.reset();
+        fixture.end();
     }
 
     void firstDisplay()
@@ -195,9 +177,9 @@ private Q_SLOTS:
             // A screen made afresh shows the same cooldown.
             LoginController again;
             again.setAppState(state.get());
-            clock->clock.advance((cooldown - 1) * 1000);
+            fixture.clock().advance((cooldown - 1) * 1000);
             QCOMPARE(again.sendCodeTitle(), QStringLiteral("1s 后重发"));
-            clock->clock.advance(1000);
+            fixture.clock().advance(1000);
             QCOMPARE(login->sendCodeTitle(), QStringLiteral("发送验证码"));
             QVERIFY(login->sendCodeEnabled());
         }
@@ -208,7 +190,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             QVERIFY(!login->showDemoEntry());
             login->registerVersionTap();
-            clock->clock.advance(2999);
+            fixture.clock().advance(2999);
         }
         QVERIFY(login->showDemoEntry());
         login->enterDemoMode();

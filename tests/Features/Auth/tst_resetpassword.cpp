@@ -1,6 +1,5 @@
 #include "Await.h"
-#include "FakeService.h"
-#include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -19,11 +18,8 @@ class ResetPasswordTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ScopedManualClock> clock;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
     std::unique_ptr<AppState> state;
     std::unique_ptr<ResetPasswordController> reset;
 
@@ -36,20 +32,9 @@ class ResetPasswordTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-    }
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        clock = std::make_unique<ScopedManualClock>();
+        fixture.begin();
         state = std::make_unique<AppState>();
         reset = std::make_unique<ResetPasswordController>();
         reset->setAppState(state.get());
@@ -59,10 +44,7 @@ private Q_SLOTS:
     {
         reset.reset();
         state.reset();
-        Preferences::setShared(nullptr);
-        prefs.reset();
-        clock.reset();
-        dir.reset();
+        fixture.end();
     }
 
     void emailValidity_data()
@@ -104,9 +86,9 @@ private Q_SLOTS:
         QCOMPARE(service.requests().at(0).jsonBody(), (QJsonObject{{"email", "a@b.c"}}));
         QTEST(ToastCenter::shared().text(), "toast");
         QVERIFY(!ToastCenter::shared().isError());
-        clock->clock.advance(lifetimeMs - 1);
+        fixture.clock().advance(lifetimeMs - 1);
         QVERIFY(ToastCenter::shared().active());
-        clock->clock.advance(1);
+        fixture.clock().advance(1);
         QVERIFY(!ToastCenter::shared().active());
         QVERIFY(reset->codeSent() && !reset->isSending());
         QCOMPARE(reset->sendTitle(), QStringLiteral("重发"));

@@ -1,6 +1,5 @@
 #include "Await.h"
-#include "FakeService.h"
-#include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Brand/ModelBranding.h"
@@ -64,11 +63,8 @@ class CreatePageTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ScopedManualClock> clock;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<CreateDraft> draft;
     std::unique_ptr<GenerationStore> store;
@@ -89,20 +85,9 @@ class CreatePageTest : public QObject
     int submits() const { return service.count("POST", "/api/generate"); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-    }
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        clock = std::make_unique<ScopedManualClock>();
+        fixture.begin();
         ToastCenter::shared().dismiss();
         appState = std::make_unique<AppState>();
         draft = std::make_unique<CreateDraft>();
@@ -125,9 +110,7 @@ private Q_SLOTS:
         draft.reset();
         appState.reset();
         ToastCenter::shared().dismiss();
-        clock.reset();
-        Preferences::setShared(nullptr);
-        prefs.reset();
+        fixture.end();
     }
 
     // Console texts ------------------------------------------------------------
@@ -389,9 +372,9 @@ private Q_SLOTS:
         QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
         auto task = page->start();
         QCOMPARE(focus.size(), 0);
-        clock->clock.advance(999);
+        fixture.clock().advance(999);
         QCOMPARE(focus.size(), 0);
-        clock->clock.advance(1);
+        fixture.clock().advance(1);
         awaitTask(std::move(task));
         QCOMPARE(focus.size(), 1);
         QVERIFY(!page->currentFrameId().isEmpty());

@@ -1,0 +1,532 @@
+#include "QmlWarnings.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/Brand.h"
+#include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/Models/IndustryCatalog.h"
+#include "Core/Platform/Preferences.h"
+#include "Core/State/GuestSessionArchive.h"
+#include "Features/Create/CreatePageController.h"
+#include "Features/Stage/StageFrame.h"
+#include "Shared/APIClient.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using Screen = RootController::Screen;
+
+namespace {
+constexpr int kWait = 10000;
+
+QJsonObject meData(qint64 balance)
+{
+    return QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nickname", "Alice"}}},
+                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 0}}},
+                       {"stats", QJsonObject{{"generationCount", 0}}},
+                       {"demoMode", false}};
+}
+
+QJsonObject submitted(const QString &id, qint64 frozen)
+{
+    return QJsonObject{{"generationId", id}, {"status", "queued"}, {"creditsFrozen", frozen}, {"demo", false}};
+}
+
+QJsonObject job(const QString &id, const QString &status, const QString &prompt, const QJsonArray &images = {},
+                const QJsonValue &error = {})
+{
+    QJsonObject o{{"id", id},           {"status", status}, {"model", "seedream-lite"}, {"prompt", prompt},
+                  {"size", "1024x1024"}, {"n", 1},          {"images", images}};
+    if (!error.isUndefined())
+        o.insert("error", error);
+    return o;
+}
+
+/// A small picture with something to look at, as PNG bytes.
+QByteArray picturePng(QColor from, QColor to)
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 96, 96);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(48, 48), 20, 20);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+// The image road through the real window: sign in, open the image tab, write
+// a prompt, Ctrl+Return, the charge notice, the job developing on the stage
+// until its picture shows; the same in demo mode without a single request;
+// then every panel and sheet of the page opened once. With
+// SORVEX_ROAD_SHOTS=<dir> the window is saved at every step.
+class ImageRoadTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
+    QString shotsDir;
+    QHash<QString, int> shotCounters;
+
+    // The application and its window for one run.
+    struct Run {
+        std::unique_ptr<SorvexApplication> app;
+        std::unique_ptr<QQmlApplicationEngine> engine;
+        QQuickWindow *window = nullptr;
+        QString appearance;
+        ~Run()
+        {
+            engine.reset(); // the window goes before the stores it shows
+            app.reset();
+        }
+    };
+
+    bool startRun(Run &run, const QString &appearance, bool demo)
+    {
+        SorvexApplication::Options options;
+        options.appearance = appearance;
+        options.demoMode = demo;
+        run.appearance = appearance;
+        run.app = std::make_unique<SorvexApplication>(options);
+        run.app->start();
+        run.engine = std::make_unique<QQmlApplicationEngine>();
+        run.engine->addImportPath(QStringLiteral("qrc:/"));
+        run.engine->load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+        if (run.engine->rootObjects().size() != 1)
+            return false;
+        run.window = qobject_cast<QQuickWindow *>(run.engine->rootObjects().constFirst());
+        if (!run.window || !QTest::qWaitForWindowExposed(run.window))
+            return false;
+        run.window->requestActivate();
+        return QTest::qWaitForWindowActive(run.window);
+    }
+
+    template<typename T = QQuickItem>
+    static T *find(QQuickWindow *window, const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    /// The one of several like-named items that is on screen. Items a
+    /// Repeater made are no QObject children of the tree: walk the items.
+    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findVisible(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *findVisible(QQuickWindow *window, const char *name)
+    {
+        return findVisible(window->contentItem(), QString::fromLatin1(name));
+    }
+
+    static void click(QQuickWindow *window, QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible());
+        // Wait for transitions and layouts to bring the item to rest inside the window.
+        const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QRectF last;
+        int steady = 0;
+        const auto settled = [&] {
+            const QRectF now = sceneRect();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
+        };
+        QTRY_VERIFY(settled());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    // Types Latin text key by key into whatever has the focus.
+    static void typeText(QQuickWindow *window, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+
+    static CreatePageController *pageOf(QQuickWindow *window)
+    {
+        return window->findChild<CreatePageController *>();
+    }
+
+    static int stageState(QQuickWindow *window)
+    {
+        CreatePageController *page = pageOf(window);
+        return page ? page->stage()->selectedFrame().state() : -1;
+    }
+
+    /// Saves the window as <dir>/<appearance>-<NN>-<step>.png when shots are asked for.
+    void shot(const Run &run, const QString &step)
+    {
+        if (shotsDir.isEmpty())
+            return;
+        // Let the transitions of the step finish before the picture is taken.
+        QTest::qWait(700);
+        const int n = ++shotCounters[run.appearance];
+        const QString path =
+            QDir(shotsDir).filePath(QStringLiteral("%1-%2-%3.png").arg(run.appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
+        QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
+    }
+
+    static void expectNoWarnings()
+    {
+        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+    }
+
+    // Ctrl+N from anywhere: the image tab with the prompt focused.
+    void openImageTab(Run &run)
+    {
+        QTest::keyClick(run.window, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(run.app->appState()->section(), AppSection::Create);
+        QCOMPARE(run.app->appState()->createTab(), CreateTab::Image);
+        QTRY_VERIFY(find(run.window, "promptField"));
+        QTRY_VERIFY(find(run.window, "promptField")->hasActiveFocus());
+        // The page stack takes no clicks while it slides.
+        QTRY_VERIFY(!find(run.window, "pages")->property("busy").toBool());
+    }
+
+    void typePrompt(Run &run, const QString &prompt)
+    {
+        typeText(run.window, prompt);
+        QTRY_COMPARE(run.app->createDraft()->prompt(), prompt);
+        QTRY_VERIFY(pageOf(run.window)->canGenerate());
+    }
+
+    // Lets the job poller's next fetch fall due and waits until its reply is
+    // in and the poller sleeps again (or has ended).
+    void pollOnce(Run &run, int fetches)
+    {
+        QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
+        fixture.clock().advance(GenerationStore::fastIntervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("GET", "/api/generate/g1"), fetches, kWait);
+        const qint64 next = fixture.clock().monotonicMs() + GenerationStore::fastIntervalMs;
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.clock().nextDeadline() == next
+                                     || run.app->genStore()->polledIds().isEmpty(), kWait);
+    }
+
+    void routeSignedIn()
+    {
+        service.route("GET", "/api/generate", FakeReply::ok(QJsonObject{{"total", 0}, {"generations", QJsonArray{}}}));
+    }
+
+    // Starts signed out and signs in through the form.
+    void signIn(Run &run)
+    {
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(startRun(run, run.appearance, false));
+        QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::SignIn, kWait);
+        QTRY_VERIFY(find(run.window, "submitButton"));
+        QTRY_VERIFY(!find(run.window, "splashSlot")->isVisible());
+        shot(run, "signin");
+
+        click(run.window, find(run.window, "usernameField"));
+        typeText(run.window, QStringLiteral("alice"));
+        click(run.window, find(run.window, "passwordField"));
+        typeText(run.window, QStringLiteral("s3cret!"));
+        shot(run, "signin-filled");
+
+        service.route("POST", "/api/auth/login", FakeReply::okEmpty());
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData(100)));
+        routeSignedIn();
+        QTest::keyClick(run.window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
+        QTRY_VERIFY(find(run.window, "sectionList"));
+        const auto logins = service.requestsTo("POST", "/api/auth/login");
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.first().jsonBody(), (QJsonObject{{"username", "alice"}, {"password", "s3cret!"}}));
+        QCOMPARE(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(100));
+        shot(run, "home");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
+        if (!shotsDir.isEmpty())
+            QVERIFY(QDir().mkpath(shotsDir));
+        QmlWarnings::install();
+    }
+    void cleanupTestCase()
+    {
+        QmlWarnings::uninstall();
+    }
+    void init()
+    {
+        fixture.begin();
+        // The notice about local conversations stays away.
+        GuestSessionArchive::setMigrationAsked();
+        QmlWarnings::messages().clear();
+        ToastCenter::shared().dismiss();
+    }
+    void cleanup() { fixture.end(); }
+
+    void signedInRoad_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void signedInRoad()
+    {
+        QFETCH(QString, appearance);
+        const QString prompt = QStringLiteral("a red fox in fresh snow");
+        {
+            Run run;
+            run.appearance = appearance;
+            signIn(run);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(Brand::shared().appearance(), appearance);
+
+            openImageTab(run);
+            shot(run, "image-empty");
+            typePrompt(run, prompt);
+            shot(run, "prompt-typed");
+
+            service.route("POST", "/api/generate", FakeReply::ok(submitted("g1", 12)));
+            service.route("GET", "/api/auth/me", FakeReply::ok(meData(88)));
+            const QJsonArray images{QStringLiteral("/media/g1-%1.png").arg(appearance)};
+            service.routeSequence("GET", "/api/generate/g1",
+                                  {FakeReply::ok(job("g1", "queued", prompt)), FakeReply::ok(job("g1", "rendering", prompt)),
+                                   FakeReply::ok(job("g1", "succeeded", prompt, images))});
+            service.route("GET", QStringLiteral("/media/g1-%1.png").arg(appearance),
+                          FakeReply::text(200, picturePng(QColor(0xd9, 0x48, 0x1c), QColor(0x1c, 0x3a, 0x6e)), "image/png"));
+
+            const QJsonObject expected = Json::encode(run.app->createDraft()->makeSubmitBody());
+            QCOMPARE(expected.value("prompt").toString(), prompt);
+            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+
+            // One job is sent, the charge is noticed, the job is on the stage.
+            QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/generate"), 1, kWait);
+            QCOMPARE(service.requestsTo("POST", "/api/generate").first().jsonBody(), expected);
+            QTRY_VERIFY(ChargeNoticeCenter::shared().active());
+            QCOMPARE(ChargeNoticeCenter::shared().title(), QStringLiteral("已加入成像槽"));
+            QCOMPARE(ChargeNoticeCenter::shared().headline(), QStringLiteral("本次消耗 12 积分"));
+            QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
+            QTRY_COMPARE_WITH_TIMEOUT(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(88), kWait);
+            QTRY_COMPARE(pageOf(run.window)->currentFrameId(), QStringLiteral("g1#0"));
+            QCOMPARE(run.app->createDraft()->prompt(), QString());
+            QCOMPARE(stageState(run.window), int(StageState::Active));
+            shot(run, "charge-notice");
+
+            // The poller's schedule: queued, rendering, then the picture.
+            pollOnce(run, 1);
+            pollOnce(run, 2);
+            QCOMPARE(run.app->genStore()->job("g1")->status, QStringLiteral("rendering"));
+            QCOMPARE(stageState(run.window), int(StageState::Active));
+            shot(run, "job-rendering");
+            pollOnce(run, 3);
+            QTRY_COMPARE(stageState(run.window), int(StageState::Developed));
+            QTRY_VERIFY(findVisible(run.window, "stagePicture"));
+            QQuickItem *picture = findVisible(run.window, "stagePicture");
+            QTRY_COMPARE_WITH_TIMEOUT(picture->property("imageStatus").toInt(), 1 /* Image.Ready */, kWait);
+            QVERIFY(service.count("GET", QStringLiteral("/media/g1-%1.png").arg(appearance)) >= 1);
+            shot(run, "picture-developed");
+
+            // The schedule ended with the job: nothing more is asked.
+            fixture.clock().advance(60000);
+            QTest::qWait(50);
+            QCOMPARE(service.count("GET", "/api/generate/g1"), 3);
+            QCOMPARE(service.count("POST", "/api/generate"), 1);
+        }
+        expectNoWarnings();
+    }
+
+    void demoRoad_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void demoRoad()
+    {
+        QFETCH(QString, appearance);
+        const QString prompt = QStringLiteral("lanterns over a quiet river");
+        {
+            Run run;
+            QVERIFY(startRun(run, appearance, true));
+            QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
+            QTRY_VERIFY(find(run.window, "sectionList"));
+            shot(run, "demo-home");
+
+            openImageTab(run);
+            typePrompt(run, prompt);
+            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+
+            QTRY_VERIFY(ChargeNoticeCenter::shared().active());
+            QCOMPARE(ChargeNoticeCenter::shared().title(), QStringLiteral("演示模式"));
+            QCOMPARE(ChargeNoticeCenter::shared().headline(), QStringLiteral("不扣积分"));
+            QVERIFY(ChargeNoticeCenter::shared().demo());
+            QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
+            CreatePageController *page = pageOf(run.window);
+            QCOMPARE(page->sessionGenIds().size(), 1);
+            const QString id = page->sessionGenIds().constFirst();
+            QTRY_COMPARE(page->currentFrameId(), id + QStringLiteral("#0"));
+            QCOMPARE(stageState(run.window), int(StageState::Active));
+            shot(run, "demo-charge-notice");
+
+            fixture.clock().advance(2000);
+            QCOMPARE(run.app->genStore()->job(id)->status, QStringLiteral("rendering"));
+            QCOMPARE(stageState(run.window), int(StageState::Active));
+            shot(run, "demo-rendering");
+            fixture.clock().advance(4000);
+            QTRY_COMPARE(stageState(run.window), int(StageState::Developed));
+            QTRY_VERIFY(findVisible(run.window, "stagePicture"));
+            // A demonstration job develops into its placeholder art, fetched from nowhere.
+            QVERIFY(!findVisible(run.window, "stagePicture")->property("hasUrl").toBool());
+            shot(run, "demo-developed");
+            QCOMPARE(service.requests().size(), 0);
+        }
+        expectNoWarnings();
+    }
+
+    // Every panel and sheet of the image page opens, shows its content and
+    // closes again without a QML complaint, in both appearances.
+    void panelsAndSheets_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void panelsAndSheets()
+    {
+        QFETCH(QString, appearance);
+        {
+            Run run;
+            run.appearance = appearance;
+            signIn(run);
+            if (QTest::currentTestFailed())
+                return;
+            openImageTab(run);
+            CreatePageController *page = pageOf(run.window);
+            QObject *panelSheet = find<QObject>(run.window, "panelSheet");
+            QVERIFY(panelSheet);
+
+            const QList<QPair<const char *, QString>> capsules{{"engineCapsule", "model"},
+                                                               {"sizeCapsule", "size"},
+                                                               {"countCapsule", "count"}};
+            for (const auto &[capsule, panel] : capsules) {
+                click(run.window, find(run.window, capsule));
+                QCOMPARE(page->activePanel(), panel);
+                QTRY_VERIFY(panelSheet->property("opened").toBool());
+                shot(run, QStringLiteral("panel-") + panel);
+                QTest::keyClick(run.window, Qt::Key_Escape);
+                QTRY_VERIFY(!panelSheet->property("visible").toBool());
+                QCOMPARE(page->activePanel(), QString());
+            }
+
+            // Two references in the reference panel.
+            CreateDraft *draft = run.app->createDraft();
+            draft->setReferenceImages({EncodedImage{picturePng(QColor(0x2e, 0x8b, 0x57), QColor(0xf0, 0xe6, 0x8c)), "image/png"},
+                                       EncodedImage{picturePng(QColor(0x6a, 0x0d, 0xad), QColor(0xff, 0xa5, 0x00)), "image/png"}});
+            click(run.window, find(run.window, "referenceCapsule"));
+            QCOMPARE(page->activePanel(), QStringLiteral("reference"));
+            QTRY_VERIFY(panelSheet->property("opened").toBool());
+            shot(run, "panel-reference-two");
+            QTest::keyClick(run.window, Qt::Key_Escape);
+            QTRY_VERIFY(!panelSheet->property("visible").toBool());
+            draft->setReferenceImages({});
+
+            // Industry mode: its chip in the console, its panel, the negative prompt sheet.
+            run.app->appState()->enterIndustry(IndustryCatalog::demoIndustries().at(1), *draft);
+            QTRY_VERIFY(find(run.window, "industryChip")->isVisible());
+            shot(run, "industry-mode");
+            click(run.window, find(run.window, "industryChipButton"));
+            QCOMPARE(page->activePanel(), QStringLiteral("industry"));
+            QTRY_VERIFY(panelSheet->property("opened").toBool());
+            shot(run, "panel-industry");
+            QTest::keyClick(run.window, Qt::Key_Escape);
+            QTRY_VERIFY(!panelSheet->property("visible").toBool());
+
+            QObject *negativeSheet = find<QObject>(run.window, "negativePromptSheet");
+            click(run.window, find(run.window, "negativeCapsule"));
+            QVERIFY(page->editingNegative());
+            QTRY_VERIFY(negativeSheet->property("opened").toBool());
+            shot(run, "sheet-negative-prompt");
+            QTest::keyClick(run.window, Qt::Key_Escape);
+            QTRY_VERIFY(!negativeSheet->property("visible").toBool());
+            QVERIFY(!page->editingNegative());
+            page->exitIndustry();
+
+            // The prompt polish sheet, fed by the fake service's stream.
+            find(run.window, "promptField")->forceActiveFocus();
+            typePrompt(run, QStringLiteral("a cat"));
+            service.route("POST", "/api/prompt/optimize",
+                          FakeReply::stream({"event: delta\ndata: {\"optimized\":\"a ginger cat\"}\n",
+                                             "event: done\ndata: "
+                                             "{\"optimized\":\"a ginger cat asleep on a sunlit windowsill, soft morning light\","
+                                             "\"optimizedEn\":\"\",\"negative\":\"blurry\",\"dimensions\":[],\"source\":\"llm\"}\n"}));
+            QObject *polishSheet = find<QObject>(run.window, "polishSheet");
+            click(run.window, find(run.window, "polishCapsule"));
+            QTRY_VERIFY_WITH_TIMEOUT(polishSheet->property("opened").toBool(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/prompt/optimize"), 1, kWait);
+            QTest::qWait(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!polishSheet->property("flow").isNull() &&
+                                         polishSheet->property("flow").value<QObject *>()->property("hasResult").toBool(),
+                                     kWait);
+            shot(run, "sheet-polish");
+            QTest::keyClick(run.window, Qt::Key_Escape);
+            QTRY_VERIFY(!polishSheet->property("visible").toBool());
+
+            // Not enough credits: the submit is refused and the prompt asks to recharge.
+            service.route("POST", "/api/generate", FakeReply::fail(402, QStringLiteral("积分不足，请充值")));
+            find(run.window, "promptField")->forceActiveFocus();
+            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(page->insufficientCreditsOpen(), kWait);
+            QObject *creditsAlert = find<QObject>(run.window, "creditsAlert");
+            QTRY_VERIFY(creditsAlert->property("opened").toBool());
+            shot(run, "insufficient-credits");
+            QTest::keyClick(run.window, Qt::Key_Escape);
+            QTRY_VERIFY(!creditsAlert->property("visible").toBool());
+
+            // A job that fails shows on the stage as such.
+            service.route("POST", "/api/generate", FakeReply::ok(submitted("g2", 12)));
+            service.route("GET", "/api/generate/g2",
+                          FakeReply::ok(job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
+            QTRY_VERIFY(!page->insufficientCreditsOpen());
+            find(run.window, "promptField")->forceActiveFocus();
+            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(page->currentFrameId(), QStringLiteral("g2#0"), kWait);
+            fixture.clock().advance(2500);
+            QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
+            shot(run, "stage-failed");
+        }
+        expectNoWarnings();
+    }
+};
+
+SORVEX_TEST_MAIN(ImageRoadTest)
+#include "tst_imageroad.moc"

@@ -1,0 +1,37 @@
+#include "ServiceFixture.h"
+
+ServiceFixture::ServiceFixture(Parts parts)
+    : m_parts(parts)
+    , m_client(std::make_unique<APIClient>(service.baseUrl()))
+{
+    APIClient::setShared(m_client.get());
+}
+
+ServiceFixture::~ServiceFixture()
+{
+    end();
+    APIClient::setShared(nullptr);
+}
+
+void ServiceFixture::begin()
+{
+    end();
+    service.reset();
+    if (m_parts & WithPreferences) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<Preferences>(m_dir->filePath(QStringLiteral("prefs.ini")));
+        Preferences::setShared(m_prefs.get());
+    }
+    if (m_parts & WithClock)
+        m_clock = std::make_unique<ScopedManualClock>();
+}
+
+void ServiceFixture::end()
+{
+    if (m_prefs) {
+        Preferences::setShared(nullptr);
+        m_prefs.reset();
+    }
+    m_clock.reset();
+    m_dir.reset();
+}
