@@ -14,10 +14,18 @@ Item {
     implicitHeight: size
     enabled: false
 
-    // The shadow: a wider, faint disc of the same colour.
+    // The shadow: two wider, fainter discs of the same colour, so it fades
+    // out instead of ending in a hard ring over a neighbouring caption.
     Rectangle {
         anchors.centerIn: parent
-        width: root.size * 3; height: width; radius: width / 2
+        width: root.size * 2.6; height: width; radius: width / 2
+        color: Brand.withOpacity(root.tint, 0.8 * 0.12)
+        scale: 0.8 + 0.9 * root.breathe
+        opacity: 0.3 + 0.7 * root.breathe
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: root.size * 1.8; height: width; radius: width / 2
         color: Brand.withOpacity(root.tint, 0.8 * 0.25)
         scale: 0.8 + 0.9 * root.breathe
         opacity: 0.3 + 0.7 * root.breathe
