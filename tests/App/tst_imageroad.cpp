@@ -353,7 +353,8 @@ private Q_SLOTS:
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
             QQuickItem *picture = findVisible(run.window, "stagePicture");
             QTRY_COMPARE_WITH_TIMEOUT(picture->property("imageStatus").toInt(), 1 /* Image.Ready */, kWait);
-            QVERIFY(service.count("GET", QStringLiteral("/media/g1-%1.png").arg(appearance)) >= 1);
+            // Fetched once for the strip's thumbnail and once for the stage.
+            QCOMPARE(service.count("GET", QStringLiteral("/media/g1-%1.png").arg(appearance)), 2);
             shot(run, "picture-developed");
 
             // The schedule ended with the job: nothing more is asked.

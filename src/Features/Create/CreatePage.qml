@@ -45,13 +45,10 @@ Item {
     Row {
         anchors.fill: parent
         visible: root.wide
-        CreateStageArea {
-            id: wideStage
+        Item {
+            id: wideStageSlot
             width: parent.width - 0.5 - consoleColumn.width
             height: parent.height
-            page: page
-            heroLayer: hero
-            active: root.wide
         }
         Rectangle {
             width: 0.5
@@ -81,18 +78,25 @@ Item {
     Column {
         anchors.fill: parent
         visible: !root.wide
-        CreateStageArea {
+        Item {
+            id: narrowStageSlot
             width: parent.width
             height: parent.height - narrowConsoleHolder.height
-            page: page
-            heroLayer: hero
-            active: !root.wide
         }
         Item {
             id: narrowConsoleHolder
             width: parent.width
             height: root.wide ? 0 : consoleCard.implicitHeight + 4
         }
+    }
+
+    // One stage for both arrangements, moved between them like the console,
+    // so a width change keeps its state and nothing loads twice.
+    CreateStageArea {
+        parent: root.wide ? wideStageSlot : narrowStageSlot
+        anchors.fill: parent
+        page: page
+        heroLayer: hero
     }
 
     CreateConsoleCard {

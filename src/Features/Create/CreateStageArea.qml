@@ -7,8 +7,6 @@ Item {
     id: root
     required property CreatePageController page
     property var heroLayer: null
-    /// Only the visible one of the page's two layouts drives the hero flights.
-    property bool active: true
     readonly property real side: page.stageSide(width, height)
     property stageFrame shownFrame
 
@@ -18,7 +16,7 @@ Item {
         target: root.page.stage
         function onSelectedIdChanged() {
             const next = root.page.stage.selectedFrame
-            if (root.active && root.heroLayer)
+            if (root.heroLayer)
                 root.heroLayer.selectionChanged(root.shownFrame, next, stage, strip)
             root.shownFrame = next
         }
@@ -37,7 +35,7 @@ Item {
                 height: root.side
                 radius: 16
                 frame: root.page.stage.selectedFrame
-                heroLayer: root.active ? root.heroLayer : null
+                heroLayer: root.heroLayer
                 inspireHandler: spell => root.page.inspire(spell)
             }
         }
@@ -51,7 +49,7 @@ Item {
             accessibleNameFor: entryModel => entryModel.frame.gen.prompt + " · " + entryModel.frame.statusCaption
             tile: ImageFrameTile {
                 frame: parent && parent.entryModel ? parent.entryModel.frame : StageKit.nullFrame()
-                heroLayer: root.active ? root.heroLayer : null
+                heroLayer: root.heroLayer
                 isCurrent: parent ? parent.selected : false
             }
         }
