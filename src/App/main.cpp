@@ -1,6 +1,7 @@
 #include "App/SorvexApplication.h"
 
 #include "Core/Platform/FilePanels.h"
+#include "Core/Platform/Network.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     FilePanels::useEngine(&engine);
+    Network::useForQml(&engine);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

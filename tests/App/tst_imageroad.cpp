@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
+#include "Core/Platform/Network.h"
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
@@ -112,6 +113,7 @@ class ImageRoadTest : public QObject
         run.app->start();
         run.engine = std::make_unique<QQmlApplicationEngine>();
         run.engine->addImportPath(QStringLiteral("qrc:/"));
+        Network::useForQml(run.engine.get());
         run.engine->load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
         if (run.engine->rootObjects().size() != 1)
             return false;
@@ -257,7 +259,8 @@ class ImageRoadTest : public QObject
         typeText(run.window, QStringLiteral("s3cret!"));
         shot(run, "signin-filled");
 
-        service.route("POST", "/api/auth/login", FakeReply::okEmpty());
+        service.route("POST", "/api/auth/login",
+                      FakeReply::okEmpty().withHeader("Set-Cookie", "sid=road; Path=/; HttpOnly"));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(100)));
         routeSignedIn();
         QTest::keyClick(run.window, Qt::Key_Return);
@@ -353,8 +356,12 @@ private Q_SLOTS:
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
             QQuickItem *picture = findVisible(run.window, "stagePicture");
             QTRY_COMPARE_WITH_TIMEOUT(picture->property("imageStatus").toInt(), 1 /* Image.Ready */, kWait);
-            // Fetched once for the strip's thumbnail and once for the stage.
-            QCOMPARE(service.count("GET", QStringLiteral("/media/g1-%1.png").arg(appearance)), 2);
+            // Fetched once for the strip's thumbnail and once for the stage,
+            // both with the session's cookie.
+            const auto fetches = service.requestsTo("GET", QStringLiteral("/media/g1-%1.png").arg(appearance));
+            QCOMPARE(fetches.size(), 2);
+            for (const RecordedRequest &fetch : fetches)
+                QVERIFY2(fetch.header("cookie").contains("sid=road"), fetch.header("cookie").constData());
             shot(run, "picture-developed");
 
             // The schedule ended with the job: nothing more is asked.

@@ -24,8 +24,15 @@ PersistentCookieJar &PersistentCookieJar::shared()
     return *jar;
 }
 
+QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl &url) const
+{
+    QMutexLocker lock(&m_lock);
+    return QNetworkCookieJar::cookiesForUrl(url);
+}
+
 bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
 {
+    QMutexLocker lock(&m_lock);
     const bool changed = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
     if (changed)
         save();
@@ -34,6 +41,7 @@ bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies
 
 bool PersistentCookieJar::insertCookie(const QNetworkCookie &cookie)
 {
+    QMutexLocker lock(&m_lock);
     const bool changed = QNetworkCookieJar::insertCookie(cookie);
     if (changed)
         save();
@@ -42,6 +50,7 @@ bool PersistentCookieJar::insertCookie(const QNetworkCookie &cookie)
 
 bool PersistentCookieJar::updateCookie(const QNetworkCookie &cookie)
 {
+    QMutexLocker lock(&m_lock);
     const bool changed = QNetworkCookieJar::updateCookie(cookie);
     if (changed)
         save();
@@ -50,6 +59,7 @@ bool PersistentCookieJar::updateCookie(const QNetworkCookie &cookie)
 
 bool PersistentCookieJar::deleteCookie(const QNetworkCookie &cookie)
 {
+    QMutexLocker lock(&m_lock);
     const bool changed = QNetworkCookieJar::deleteCookie(cookie);
     if (changed)
         save();
@@ -58,6 +68,7 @@ bool PersistentCookieJar::deleteCookie(const QNetworkCookie &cookie)
 
 void PersistentCookieJar::removeCookiesForHost(const QString &host)
 {
+    QMutexLocker lock(&m_lock);
     QList<QNetworkCookie> kept;
     bool removed = false;
     for (const QNetworkCookie &cookie : allCookies()) {
@@ -79,6 +90,7 @@ void PersistentCookieJar::removeCookiesForHost(const QString &host)
 
 QList<QNetworkCookie> PersistentCookieJar::cookies() const
 {
+    QMutexLocker lock(&m_lock);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QNetworkCookie> live;
     for (const QNetworkCookie &cookie : allCookies()) {

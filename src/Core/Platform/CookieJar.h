@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMutex>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 
 /// A cookie jar that keeps its cookies in a file, so that a sign-in survives
 /// a restart. The file is rewritten atomically on every change and is
-/// readable by the user only.
+/// readable by the user only. Safe to use from several threads (the QML
+/// engine loads pictures on threads of its own).
 class PersistentCookieJar : public QNetworkCookieJar
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ public:
 
     [[nodiscard]] QString filePath() const { return m_filePath; }
 
+    [[nodiscard]] QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
     bool insertCookie(const QNetworkCookie &cookie) override;
     bool updateCookie(const QNetworkCookie &cookie) override;
@@ -33,4 +36,5 @@ private:
     void save() const;
 
     QString m_filePath;
+    mutable QRecursiveMutex m_lock;
 };

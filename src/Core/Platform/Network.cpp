@@ -3,6 +3,8 @@
 #include "Core/Platform/CookieJar.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 
 namespace Network {
 
@@ -15,6 +17,44 @@ QNetworkAccessManager *makeManager(QObject *parent)
     jar.setParent(nullptr);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return manager;
+}
+
+namespace {
+// A jar of a manager on another thread: it holds no cookies of its own and
+// reads and writes the shared jar, which locks.
+class SharedJarView : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override
+    {
+        return PersistentCookieJar::shared().cookiesForUrl(url);
+    }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override
+    {
+        return PersistentCookieJar::shared().setCookiesFromUrl(cookies, url);
+    }
+};
+
+// Called by the engine on whichever thread will use the manager.
+class SharedJarFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        auto *manager = new QNetworkAccessManager(parent);
+        manager->setCookieJar(new SharedJarView(manager));
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return manager;
+    }
+};
+} // namespace
+
+void useForQml(QQmlEngine *engine)
+{
+    // The engine does not take the factory; one serves every engine.
+    static SharedJarFactory factory;
+    engine->setNetworkAccessManagerFactory(&factory);
 }
 
 } // namespace Network
