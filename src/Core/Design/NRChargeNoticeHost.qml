@@ -63,10 +63,12 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: ChargeNoticeCenter.accessibleLabel
 
-            Rectangle { // shadow: black 25 %, 8 down
-                x: 2; y: 8; width: parent.width - 4; height: parent.height
+            NRShadow {
+                anchors.fill: parent
                 radius: 20
-                color: Qt.rgba(0, 0, 0, 0.16)
+                blur: 18
+                offsetY: 8
+                color: Qt.rgba(0, 0, 0, 0.25)
             }
             NRGlassCard { anchors.fill: parent; radius: 20 }
             Row {

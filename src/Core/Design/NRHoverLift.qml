@@ -17,13 +17,13 @@ Item {
         anchors.fill: parent
         scale: root.hovering ? 1.015 : 1.0
         Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
-        // The shadow: a soft dark plate offset 5 below, fading in with the hover.
-        Rectangle {
+        // The shadow, 5 below, fading in with the hover.
+        NRShadow {
             anchors.fill: parent
-            anchors.topMargin: 5
-            anchors.bottomMargin: -5
             radius: 20
-            color: Qt.rgba(0, 0, 0, 0.22 * 0.5)
+            blur: 10
+            offsetY: 5
+            color: Qt.rgba(0, 0, 0, 0.22)
             opacity: root.hovering ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         }

@@ -40,12 +40,12 @@ Item {
         }
         Behavior on opacity { NumberAnimation { duration: root.up ? 250 : 220; easing.type: Easing.OutQuad } }
 
-        // Drop shadow: black 35 %, 4 down.
-        Rectangle {
-            x: 0; y: 4
+        NRShadow {
             width: card.width; height: card.height
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.18)
+            blur: 12
+            offsetY: 4
+            color: Qt.rgba(0, 0, 0, 0.35)
         }
         Rectangle {
             id: card
