@@ -98,6 +98,9 @@ Item {
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
                 smooth: true
+                // As on the stage: both draw the one texture of this picture,
+                // which has its mipmap levels or not for both.
+                mipmap: true
             }
         }
     }
