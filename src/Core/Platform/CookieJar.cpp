@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 PersistentCookieJar::PersistentCookieJar(const QString &filePath, QObject *parent)
     : QNetworkCookieJar(parent)
     , m_filePath(filePath)
@@ -30,40 +32,36 @@ QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl &url) const
     return QNetworkCookieJar::cookiesForUrl(url);
 }
 
-bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
+template<typename Change>
+bool PersistentCookieJar::changing(Change &&change)
 {
     QMutexLocker lock(&m_lock);
-    const bool changed = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
-    if (changed)
+    ++m_depth;
+    const bool changed = change();
+    m_dirty = m_dirty || changed;
+    if (--m_depth == 0 && std::exchange(m_dirty, false))
         save();
     return changed;
+}
+
+bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
+{
+    return changing([&] { return QNetworkCookieJar::setCookiesFromUrl(cookies, url); });
 }
 
 bool PersistentCookieJar::insertCookie(const QNetworkCookie &cookie)
 {
-    QMutexLocker lock(&m_lock);
-    const bool changed = QNetworkCookieJar::insertCookie(cookie);
-    if (changed)
-        save();
-    return changed;
+    return changing([&] { return QNetworkCookieJar::insertCookie(cookie); });
 }
 
 bool PersistentCookieJar::updateCookie(const QNetworkCookie &cookie)
 {
-    QMutexLocker lock(&m_lock);
-    const bool changed = QNetworkCookieJar::updateCookie(cookie);
-    if (changed)
-        save();
-    return changed;
+    return changing([&] { return QNetworkCookieJar::updateCookie(cookie); });
 }
 
 bool PersistentCookieJar::deleteCookie(const QNetworkCookie &cookie)
 {
-    QMutexLocker lock(&m_lock);
-    const bool changed = QNetworkCookieJar::deleteCookie(cookie);
-    if (changed)
-        save();
-    return changed;
+    return changing([&] { return QNetworkCookieJar::deleteCookie(cookie); });
 }
 
 void PersistentCookieJar::removeCookiesForHost(const QString &host)

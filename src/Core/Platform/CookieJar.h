@@ -34,7 +34,15 @@ public:
 private:
     void load();
     void save() const;
+    // Runs one change and rewrites the file once when it, or any change it
+    // made on the way, altered the jar: the base class's setters call one
+    // another (a set inserts, an insert deletes first), and each of those
+    // would otherwise rewrite the file on its own.
+    template<typename Change>
+    bool changing(Change &&change);
 
     QString m_filePath;
     mutable QRecursiveMutex m_lock;
+    int m_depth = 0;
+    bool m_dirty = false;
 };

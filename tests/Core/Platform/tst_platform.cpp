@@ -1,6 +1,7 @@
 #include "ManualClock.h"
 #include "TestMain.h"
 
+#include "Core/Platform/CookieJar.h"
 #include "Core/Platform/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 
@@ -111,6 +112,42 @@ private Q_SLOTS:
         Preferences again(path);
         QCOMPARE(again.boolValue(QStringLiteral("nr.enterToSend"), true), false);
         QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+    }
+
+    // After every change of the jar its file holds what the jar holds, also
+    // when a change is made of several (a replacement deletes, then inserts;
+    // an expired cookie only deletes).
+    void cookieFileFollowsEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("setCookies");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("new cookies") << QStringList{"sid=a; Path=/", "theme=dark; Path=/"}
+                                     << QStringList{"sid=a", "theme=dark"};
+        QTest::newRow("replaced") << QStringList{"sid=a; Path=/", "sid=b; Path=/"} << QStringList{"sid=b"};
+        QTest::newRow("expired by the service")
+            << QStringList{"sid=a; Path=/", "theme=dark; Path=/", "sid=gone; Path=/; Max-Age=0"}
+            << QStringList{"theme=dark"};
+    }
+    void cookieFileFollowsEveryChange()
+    {
+        QFETCH(QStringList, setCookies);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cookies"));
+        const QUrl url(QStringLiteral("https://service.example/api/auth/login"));
+        PersistentCookieJar jar(path);
+        for (const QString &header : setCookies)
+            jar.setCookiesFromUrl(QNetworkCookie::parseCookies(header.toUtf8()), url);
+
+        const auto names = [&url](const PersistentCookieJar &j) {
+            QStringList out;
+            for (const QNetworkCookie &c : j.cookiesForUrl(url))
+                out << QString::fromUtf8(c.name() + '=' + c.value());
+            out.sort();
+            return out;
+        };
+        QCOMPARE(names(jar), expected);
+        QCOMPARE(names(PersistentCookieJar(path)), expected);
     }
 };
 
