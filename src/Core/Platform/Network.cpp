@@ -8,14 +8,22 @@
 
 namespace Network {
 
-QNetworkAccessManager *makeManager(QObject *parent)
+namespace {
+QNetworkAccessManager *managerWithJar(QObject *parent, QNetworkCookieJar *jar)
 {
     auto *manager = new QNetworkAccessManager(parent);
+    manager->setCookieJar(jar);
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return manager;
+}
+} // namespace
+
+QNetworkAccessManager *makeManager(QObject *parent)
+{
     PersistentCookieJar &jar = PersistentCookieJar::shared();
-    manager->setCookieJar(&jar);
+    QNetworkAccessManager *manager = managerWithJar(parent, &jar);
     // setCookieJar adopts the jar; it is shared, so hand it back to nobody.
     jar.setParent(nullptr);
-    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return manager;
 }
 
@@ -42,10 +50,7 @@ class SharedJarFactory : public QQmlNetworkAccessManagerFactory
 public:
     QNetworkAccessManager *create(QObject *parent) override
     {
-        auto *manager = new QNetworkAccessManager(parent);
-        manager->setCookieJar(new SharedJarView(manager));
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return manager;
+        return managerWithJar(parent, new SharedJarView);
     }
 };
 } // namespace
