@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QJsonDocument>
 
 #include <cstdio>
 #include <malloc.h>
@@ -50,6 +51,17 @@ inline double verdict(const RecordingReporter &r, const std::string &label, cons
     std::printf("%s: %.2fx (target %s%g)\n", label.c_str(), ratio, op, target);
     std::fflush(stdout);
     return ratio;
+}
+
+/// The floor a reply decode is measured against: parsing `bytes` as JSON and
+/// nothing more, once per iteration.
+inline void bareParse(benchmark::State &state, const QByteArray &bytes)
+{
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 } // namespace BenchSupport

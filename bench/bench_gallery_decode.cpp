@@ -41,15 +41,7 @@ const QByteArray &payload()
     return bytes;
 }
 
-void BM_BareParse(benchmark::State &state)
-{
-    const QByteArray &bytes = payload();
-    for (auto _ : state) {
-        QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
+void BM_BareParse(benchmark::State &state) { BenchSupport::bareParse(state, payload()); }
 
 void BM_GalleryDecode(benchmark::State &state)
 {

@@ -28,12 +28,13 @@ Item {
         }
         return false
     }
-    // A surface inside a layer is drawn into that layer's texture, not the
-    // window, so its window position is unknown to the shader; and a backdrop
-    // taken of one of the surface's own ancestors would contain the surface.
+    // A backdrop taken of one of the surface's own ancestors would contain
+    // the surface.
     function usable(candidate: Item): bool {
         return candidate && candidate.sourceItem && !isAncestor(candidate.sourceItem)
     }
+    // A surface inside a layer is drawn into that layer's texture, not the
+    // window, so its window position is unknown to the shader: it finds none.
     function lookUp() {
         let result = null
         let layered = false
