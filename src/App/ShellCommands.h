@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppSection.h"
+#include "Core/State/AppSection.h"
 
 #include <QObject>
 #include <QString>

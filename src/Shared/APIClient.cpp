@@ -1,7 +1,7 @@
 #include "Shared/APIClient.h"
 
-#include "Core/Platform/Network.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/Network.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>

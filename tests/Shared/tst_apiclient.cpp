@@ -2,8 +2,8 @@
 #include "FakeService.h"
 #include "TestMain.h"
 
-#include "Core/Platform/CookieJar.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 #include "Shared/APIClient.h"
 
 #include <QFile>

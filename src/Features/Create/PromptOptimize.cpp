@@ -1,6 +1,6 @@
 #include "Features/Create/PromptOptimize.h"
 
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 #include "Shared/APIClient.h"
 
 #include <QCoreApplication>

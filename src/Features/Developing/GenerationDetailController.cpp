@@ -1,15 +1,16 @@
 #include "Features/Developing/GenerationDetailController.h"
 
-#include "App/AppSection.h"
+#include "Core/State/AppSection.h"
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Developing/PhotoSaver.h"
 #include "Shared/APIClient.h"
 #include "Shared/NRFormat.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -396,7 +397,7 @@ QCoro::Task<> GenerationDetailController::startEdit()
     QPointer<CreateDraft> draft = m_draft;
     QPointer<AppState> appState = m_appState;
     const std::optional<QString> size = m_gen.size;
-    setEditLoading(true);
+    const BusyFlag loading(this, &GenerationDetailController::setEditLoading);
 
     QByteArray bytes;
     bool downloaded = false;
@@ -408,8 +409,6 @@ QCoro::Task<> GenerationDetailController::startEdit()
     }
     if (!downloaded) {
         ToastCenter::shared().show(editDownloadFailedText, true);
-        if (self)
-            self->setEditLoading(false);
         co_return;
     }
 
@@ -417,8 +416,6 @@ QCoro::Task<> GenerationDetailController::startEdit()
     const std::optional<EncodedImage> prepared = co_await preparing;
     if (!prepared) {
         ToastCenter::shared().show(editPrepareFailedText, true);
-        if (self)
-            self->setEditLoading(false);
         co_return;
     }
     if (draft)
@@ -430,8 +427,6 @@ QCoro::Task<> GenerationDetailController::startEdit()
     if (self)
         Q_EMIT self->dismissRequested();
     ToastCenter::shared().show(editStartedText);
-    if (self)
-        self->setEditLoading(false);
 }
 
 QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
@@ -442,7 +437,7 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
     QPointer<GenerationStore> store = m_store;
     const Generation gen = m_gen;
     const bool demo = m_appState && m_appState->demoMode();
-    setPublishBusy(true);
+    const BusyFlag busy(this, &GenerationDetailController::setPublishBusy);
 
     std::optional<QString> failure;
     try {
@@ -475,8 +470,6 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
             self->setPublished(value);
         ToastCenter::shared().show(value ? publishedText : unpublishedText);
     }
-    if (self)
-        self->setPublishBusy(false);
 }
 
 QCoro::Task<> GenerationDetailController::runDelete()

@@ -1,8 +1,8 @@
 #include "ManualClock.h"
 #include "TestMain.h"
 
-#include "Core/Platform/CookieJar.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"

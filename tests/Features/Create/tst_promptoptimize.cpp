@@ -2,7 +2,7 @@
 #include "FakeService.h"
 #include "TestMain.h"
 
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Shared/APIClient.h"
 

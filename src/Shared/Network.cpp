@@ -1,6 +1,6 @@
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 
-#include "Core/Platform/CookieJar.h"
+#include "Shared/CookieJar.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>

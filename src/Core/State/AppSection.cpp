@@ -1,4 +1,4 @@
-#include "App/AppSection.h"
+#include "Core/State/AppSection.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 
 NotificationCenter &NotificationCenter::shared()
 {

@@ -1,4 +1,4 @@
-#include "Core/Platform/CookieJar.h"
+#include "Shared/CookieJar.h"
 
 #include <QDateTime>
 #include <QDir>
