@@ -3,7 +3,7 @@
 #include "App/RootController.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/Clock.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GalleryStore.h"
 #include "Core/State/GenerationStore.h"
@@ -272,7 +272,7 @@ QCoro::Task<> ShellCommands::refreshCurrentSection()
         }
         if (!self)
             co_return;
-        co_await state->loadReferral();
+        co_await state->account()->loadReferral();
         confirmation = QStringLiteral("账户信息已刷新");
         break;
     }

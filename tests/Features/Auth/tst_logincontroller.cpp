@@ -185,6 +185,25 @@ private Q_SLOTS:
         }
     }
 
+    void cooldownIsTheAccountsOwn()
+    {
+        // A code asked for elsewhere (another sign-in screen, the account's own
+        // call) blocks this screen too, and this screen sends nothing meanwhile.
+        service.route("POST", "/api/auth/send-code", FakeReply::okEmpty());
+        const SmsCodeResult first = awaitTask(state->account()->requestSmsCode("13800000000", "login"));
+        QCOMPARE(first.kind, SmsCodeResult::Kind::Sent);
+        login->setPhone("13800000000");
+        QCOMPARE(login->sendCodeTitle(), QStringLiteral("60s 后重发"));
+        QVERIFY(!login->sendCodeEnabled());
+        awaitTask(login->sendCodeTask());
+        QCOMPARE(service.count("POST", "/api/auth/send-code"), 1);
+        // Another purpose's cooldown is not this screen's.
+        fixture.clock().advance(60000);
+        state->smsCooldowns()->startSmsCodeCountdown("bind", 30);
+        QVERIFY(login->sendCodeEnabled());
+        QCOMPARE(login->sendCodeTitle(), QStringLiteral("发送验证码"));
+    }
+
     void demoEntryNeedsFiveQuickTaps()
     {
         for (int i = 0; i < 5; ++i) {
