@@ -3,7 +3,7 @@
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
@@ -106,7 +106,7 @@ class ImageRoadTest : public QObject
     bool startRun(Run &run, const QString &appearance, bool demo)
     {
         SorvexApplication::Options options;
-        options.appearance = appearance;
+        options.appearance = AppAppearances::fromRawValue(appearance);
         options.demoMode = demo;
         run.appearance = appearance;
         run.app = std::make_unique<SorvexApplication>(options);

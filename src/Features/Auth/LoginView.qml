@@ -311,5 +311,5 @@ Item {
     }
 
     // -resetPasswordSheet (development only) opens the sheet at once, for screenshots.
-    Component.onCompleted: if (Qt.application.arguments.indexOf("-resetPasswordSheet") >= 0) resetSheet.open()
+    Component.onCompleted: if (login.resetSheetAtStart) resetSheet.open()
 }

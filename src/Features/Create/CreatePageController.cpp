@@ -6,7 +6,8 @@
 #include "Core/Models/IndustryCatalog.h"
 #include "Core/Models/ModelCatalog.h"
 #include "Core/Platform/Clock.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Core/Platform/LaunchOptions.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
@@ -368,7 +369,7 @@ QCoro::Task<> CreatePageController::start()
     }
     if (m_selectedFrameId.isEmpty() && m_stage->count() > 0)
         setSelectedFrameId(m_stage->frameAt(0).id);
-    if (m_launchArguments.contains(QStringLiteral("-demoFocus"))) {
+    if (LaunchOptions::parse(m_launchArguments).demoFocus) {
         co_await Clock::shared().sleep(std::chrono::milliseconds(1000));
         if (!self)
             co_return;

@@ -65,27 +65,6 @@ private Q_SLOTS:
         QCOMPARE(bodyJson(draft), expected);
     }
 
-    void demoPromptArgument_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QVariant>("prompt"); // null: none
-        QTest::newRow("none") << QStringList{"app"} << QVariant();
-        QTest::newRow("given") << QStringList{"app", "-demoPrompt", "一只猫"} << QVariant("一只猫");
-        QTest::newRow("last argument") << QStringList{"app", "-demoPrompt"} << QVariant();
-        QTest::newRow("first occurrence wins")
-            << QStringList{"app", "-demoPrompt", "a", "-demoPrompt", "b"} << QVariant("a");
-    }
-
-    void demoPromptArgument()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QVariant, prompt);
-        const std::optional<QString> found = CreateDraft::demoPromptArgument(arguments);
-        QCOMPARE(found.has_value(), !prompt.isNull());
-        if (found)
-            QCOMPARE(*found, prompt.toString());
-    }
-
     void engineObserver_data()
     {
         QTest::addColumn<QString>("model");
