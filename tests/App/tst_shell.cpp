@@ -5,11 +5,12 @@
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Features/Auth/LoginController.h"
 #include "Shared/APIModels/Jobs.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -27,7 +28,16 @@ QJsonObject meData(const QString &id, qint64 balance = 100)
                        {"stats", QJsonObject{{"generationCount", 1}}},
                        {"demoMode", false}};
 }
+
+QJsonObject jobJson(const QString &id, const QString &status)
+{
+    return QJsonObject{{"id", id},          {"status", status}, {"model", "seedream-lite"}, {"prompt", "灯塔"},
+                       {"size", "1024x1024"}, {"n", 1},          {"images", QJsonArray{}}};
+}
+
+enum class DemoEntry { SettingsPage, VersionTaps };
 } // namespace
+Q_DECLARE_METATYPE(DemoEntry)
 
 // The application object with its stores and the shell's controllers, driven
 // against the fake service: start-up, sign-in, session end, commands, refresh
@@ -201,6 +211,80 @@ private Q_SLOTS:
         QVERIFY(app->appState()->demoMode());
         QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 999 积分"));
         QCOMPARE(service.requests().size(), 0);
+    }
+
+    // The demo switch -----------------------------------------------------------
+
+    void enteringDemoModeDropsTheAccountsJobs_data()
+    {
+        QTest::addColumn<DemoEntry>("entry");
+        QTest::newRow("settings page") << DemoEntry::SettingsPage;
+        QTest::newRow("version taps") << DemoEntry::VersionTaps;
+    }
+    void enteringDemoModeDropsTheAccountsJobs()
+    {
+        QFETCH(DemoEntry, entry);
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.route("GET", "/api/generate",
+                      FakeReply::ok(QJsonObject{{"total", 1}, {"generations", QJsonArray{jobJson("job-1", "queued")}}}));
+        service.route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
+        GenerationStore *store = app->genStore();
+        awaitTask(store->refresh(false));
+        QCOMPARE(store->polledIds(), QStringList{"job-1"});
+
+        if (entry == DemoEntry::SettingsPage) {
+            app->appState()->enterDemoMode();
+        } else {
+            LoginController login;
+            login.setAppState(app->appState());
+            login.enterDemoMode();
+        }
+        QVERIFY(app->appState()->demoMode());
+        QCOMPARE(store->rowCount(), 0);
+        QVERIFY(store->polledIds().isEmpty());
+
+        // Each poll leaves as the poller wakes: with a poller left, one of
+        // these wake-ups would have sent its request by now.
+        QSignalSpy sent(&fixture.client(), &APIClient::requestStarted);
+        fixture.clock().advance(60000);
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(service.count("GET", "/api/generate/job-1"), 0);
+
+        // The demo list is the demo's own.
+        awaitTask(store->refresh(true));
+        QCOMPARE(store->generations().first().id, QStringLiteral("demo-done-1"));
+        QCOMPARE(store->rowCount(), 3);
+    }
+
+    void leavingDemoModeDropsTheDemoJobs()
+    {
+        auto app = startApp({}, true);
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        GenerationStore *store = app->genStore();
+        awaitTask(store->refresh(true));
+        CreateDraft *draft = app->createDraft();
+        draft->setPrompt(QStringLiteral("一只猫"));
+        const Generation demoJob = awaitTask(store->submit(draft, true));
+        QCOMPARE(store->rowCount(), 4);
+        int terminalPosts = 0;
+        QObject context; // the observer goes with this test
+        NotificationCenter::shared().observe(NRNotification::generationTerminal, &context, [&] { ++terminalPosts; });
+
+        awaitTask(app->appState()->logout());
+        QVERIFY(!app->appState()->demoMode());
+        QCOMPARE(store->rowCount(), 0);
+
+        // A real account signs in; the demo job's timers have stopped and it
+        // never comes back into the list.
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData("u1")));
+        awaitTask(app->appState()->refreshMe());
+        fixture.clock().advance(GenerationStore::demoQueuedMs + GenerationStore::demoRenderingMs);
+        QVERIFY(!store->job(demoJob.id));
+        QCOMPARE(store->rowCount(), 0);
+        QCOMPARE(terminalPosts, 0);
     }
 
     // Commands ------------------------------------------------------------------

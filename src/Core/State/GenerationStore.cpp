@@ -1,7 +1,8 @@
 #include "Core/State/GenerationStore.h"
 
 #include "Core/Platform/Clock.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Core/Platform/LaunchOptions.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIClient.h"
 
@@ -69,8 +70,6 @@ GenerationStore::GenerationStore(AppState* appState, QObject* parent)
 {
     if (QCoreApplication::instance())
         m_launchArguments = QCoreApplication::arguments();
-    // Nothing of an ended session may stay, whoever else reacts to its end.
-    NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { resetForSessionEnd(); });
 }
 
 GenerationStore::~GenerationStore()
@@ -575,7 +574,7 @@ template<typename Change> void GenerationStore::mutateDemo(const QString& id, Ch
 
 void GenerationStore::seedDemoIfNeeded()
 {
-    if (!m_generations.isEmpty() || m_launchArguments.contains(QStringLiteral("-demoEmpty")))
+    if (!m_generations.isEmpty() || LaunchOptions::parse(m_launchArguments).demoEmpty)
         return;
     resetList(demoFixtures());
 }

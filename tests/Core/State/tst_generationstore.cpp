@@ -3,7 +3,7 @@
 #include "Await.h"
 #include "ServiceFixture.h"
 
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/GenerationStore.h"
 #include "Shared/APIClient.h"
 
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(service->waitForRequests(3));
         QVERIFY(store->isLoading());
 
-        NotificationCenter::shared().post(NRNotification::sessionTerminated);
+        store->resetForSessionEnd();
         QCOMPARE(store->rowCount(), 0);
         QVERIFY(store->polledIds().isEmpty());
         QVERIFY(!store->isLoading());
