@@ -75,7 +75,6 @@ public:
     static QString makeBoundary();
 
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
-    [[nodiscard]] QNetworkAccessManager *networkManager() const { return m_manager; }
 
     /// Turns a media location from the service into an absolute URL: absolute
     /// URLs stay, paths are joined to the base URL.
