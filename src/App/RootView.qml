@@ -3,8 +3,8 @@ import Sorvex
 
 // The window's content: one continuous backdrop, exactly one of the splash,
 // the sign-in screen and the signed-in content (cross-faded in 0.3 s), the
-// toast and charge-notice overlays and the notice about local conversations,
-// which hold on every screen.
+// window's recharge sheet, the toast and charge-notice overlays and the notice
+// about local conversations, which hold on every screen.
 Item {
     id: root
     readonly property int screen: App.root.screen
@@ -47,6 +47,7 @@ Item {
         sourceComponent: MacSplitView {}
     }
 
+    RechargeSheet {}
     ToastHost {}
     NRChargeNoticeHost { objectName: "chargeNoticeHost" }
     GuestSessionNotice {}

@@ -97,19 +97,6 @@ QString APIClient::makeBoundary()
     return QStringLiteral("NRBoundary-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QUrl APIClient::resolveMediaUrl(const QString &location) const
-{
-    const QUrl url(location);
-    if (url.isValid() && !url.isRelative())
-        return url;
-    if (!m_baseUrl.isValid() || location.isEmpty())
-        return {};
-    QString path = location;
-    if (!path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    return plainJoin(path);
-}
-
 QString APIClient::pathSegment(const QString &identifier)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(identifier));

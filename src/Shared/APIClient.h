@@ -76,10 +76,6 @@ public:
 
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
 
-    /// Turns a media location from the service into an absolute URL: absolute
-    /// URLs stay, paths are joined to the base URL.
-    [[nodiscard]] QUrl resolveMediaUrl(const QString &location) const;
-
     /// Percent-encodes a service identifier as one path segment.
     [[nodiscard]] static QString pathSegment(const QString &identifier);
 

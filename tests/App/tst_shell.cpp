@@ -1,12 +1,15 @@
 #include "Await.h"
+#include "ScriptedLinkOpener.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
+#include "Core/State/SectionRefresh.h"
 #include "Features/Auth/LoginController.h"
 #include "Shared/APIModels/Jobs.h"
 
@@ -19,6 +22,39 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 using Screen = RootController::Screen;
+
+namespace QTest {
+template<>
+char *toString(const RefreshOutcome &outcome)
+{
+    static const char *const kinds[] = {"done", "failed", "cancelled"};
+    return qstrdup(qPrintable(QStringLiteral("%1(%2)").arg(QLatin1String(kinds[int(outcome.kind)]), outcome.text)));
+}
+} // namespace QTest
+
+// A page that reloads on the refresh command with a scripted outcome.
+class ScriptedReloader : public QObject, public SectionReloader
+{
+    Q_OBJECT
+    Q_INTERFACES(SectionReloader)
+public:
+    ScriptedReloader(QString name, RefreshOutcome outcome, QStringList *log)
+        : m_name(std::move(name))
+        , m_outcome(std::move(outcome))
+        , m_log(log)
+    {
+    }
+    QCoro::Task<RefreshOutcome> reloadSection() override
+    {
+        m_log->append(m_name);
+        co_return m_outcome;
+    }
+
+private:
+    QString m_name;
+    RefreshOutcome m_outcome;
+    QStringList *m_log;
+};
 
 namespace {
 QJsonObject meData(const QString &id, qint64 balance = 100)
@@ -338,6 +374,29 @@ private Q_SLOTS:
         QVERIFY(!commands->promptFocusPending());
     }
 
+    // Help opens the service's site through the link opener, signed in or not.
+    void helpOpensTheSite()
+    {
+        ScopedLinkOpener links;
+        auto app = startApp();
+        app->commands()->openHelp();
+        QCOMPARE(links.opener.handedOver, QList<QUrl>{service.baseUrl()});
+    }
+
+    // The recharge sheet opens from any page and closes with the session.
+    void rechargeClosesAtSessionEnd()
+    {
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
+        app->appState()->setSection(AppSection::Gallery);
+        RechargeCenter::shared().open();
+        QVERIFY(RechargeCenter::shared().isOpen());
+        awaitTask(app->appState()->logout());
+        QVERIFY(!RechargeCenter::shared().isOpen());
+    }
+
     void sectionsFollowTheirOrder()
     {
         auto app = startApp({}, true);
@@ -380,10 +439,13 @@ private Q_SLOTS:
                       FakeReply::ok(QJsonObject{{"referralCode", "R"}, {"invitedCount", 1}, {"bonusTotal", 50},
                                                 {"bonusPerSide", 50}}));
         app->appState()->setSection(section);
-        awaitTask(app->commands()->refreshCurrentSection());
-        QTEST(ToastCenter::shared().text(), "text");
-        QVERIFY(!ToastCenter::shared().isError());
+        QFETCH(QString, text);
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(text));
         QTEST(int(service.requests().size()), "requests");
+        // The command itself shows the confirmation as a plain toast.
+        awaitTask(app->commands()->refreshAndReport());
+        QCOMPARE(ToastCenter::shared().text(), text);
+        QVERIFY(!ToastCenter::shared().isError());
     }
 
     void refreshReportsFailure()
@@ -397,18 +459,92 @@ private Q_SLOTS:
         service.route("GET", "/api/auth/me", FakeReply::fail(503, "服务维护中"));
         service.route("GET", "/api/referral/stats", FakeReply::fail(503, "服务维护中"));
         app->appState()->setSection(AppSection::Profile);
-        awaitTask(app->commands()->refreshCurrentSection());
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+                 RefreshOutcome::failed(QStringLiteral("服务维护中")));
+        QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
+        awaitTask(app->commands()->refreshAndReport());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("服务维护中"));
         QVERIFY(ToastCenter::shared().isError());
-        QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
 
         // Creation data: an image-job failure wins over the video refresh's success.
+        service.route("GET", "/api/generate", FakeReply::fail(503, "任务服务维护中"));
         app->appState()->setSection(AppSection::Home);
-        auto task = app->commands()->refreshCurrentSection();
-        Q_EMIT app->genStore()->refreshFinished(false, QStringLiteral("网络连接失败，请检查网络后重试"));
-        awaitTask(std::move(task));
-        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("网络连接失败，请检查网络后重试"));
-        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+                 RefreshOutcome::failed(QStringLiteral("任务服务维护中")));
+        QCOMPARE(service.count("GET", "/api/generate"), 1);
+    }
+
+    // A refresh still waiting for the service when the session ends finishes
+    // at once, cancelled, and says nothing.
+    void refreshInFlightAtSessionEnd_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("outcome") << false;
+        QTest::newRow("the command's toast") << true;
+    }
+    void refreshInFlightAtSessionEnd()
+    {
+        QFETCH(bool, reported);
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.reset();
+        FakeReply never;
+        never.hang = true;
+        service.route("GET", "/api/generate", never);
+        service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
+        app->appState()->setSection(AppSection::Create);
+        ToastCenter::shared().dismiss();
+
+        if (reported) {
+            QCoro::Task<> refresh = app->commands()->refreshAndReport();
+            QVERIFY(service.waitForRequests(1));
+            awaitTask(app->appState()->logout());
+            awaitTask(std::move(refresh), 2000);
+            QVERIFY(!ToastCenter::shared().active());
+        } else {
+            QCoro::Task<RefreshOutcome> refresh = app->commands()->refreshCurrentSection();
+            QVERIFY(service.waitForRequests(1));
+            awaitTask(app->appState()->logout());
+            QCOMPARE(awaitTask(std::move(refresh), 2000), RefreshOutcome::cancelled());
+        }
+    }
+
+    // Pages on screen add their reload to the command: after the section's
+    // own steps, in the order they registered, while they are active.
+    void pageReloads()
+    {
+        auto app = startApp({}, true);
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        app->appState()->setSection(AppSection::Gallery);
+        QStringList log;
+        auto first = std::make_unique<ScriptedReloader>("first", RefreshOutcome::done(QStringLiteral("ignored")), &log);
+        auto second = std::make_unique<ScriptedReloader>("second", RefreshOutcome::failed(QStringLiteral("列表加载失败")),
+                                                         &log);
+        auto third = std::make_unique<ScriptedReloader>("third", RefreshOutcome::cancelled(), &log);
+        SectionRefresh firstRegistration(first.get(), nullptr);
+        SectionRefresh secondRegistration(second.get(), nullptr);
+        SectionRefresh thirdRegistration(third.get(), nullptr);
+        QVERIFY(firstRegistration.registered() && secondRegistration.registered());
+
+        // The first failure is the outcome; a page's own cancellation says nothing.
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+                 RefreshOutcome::failed(QStringLiteral("列表加载失败")));
+        QCOMPARE(log, (QStringList{"first", "second", "third"}));
+
+        // A page off screen, or gone, is not asked; the section confirms.
+        log.clear();
+        secondRegistration.setActive(false);
+        third.reset();
+        QVERIFY(!secondRegistration.registered() && !thirdRegistration.registered());
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(QStringLiteral("广场已刷新")));
+        QCOMPARE(log, QStringList{"first"});
+
+        // An object that is no reloader never registers.
+        QObject plain;
+        SectionRefresh plainRegistration(&plain, nullptr);
+        QVERIFY(!plainRegistration.registered());
     }
 
     void refreshOnlyWhileSplitViewShown()

@@ -149,6 +149,5 @@ Item {
     CreatePanelSheet { objectName: "panelSheet"; page: page; draft: root.draft; appState: root.appState }
     NegativePromptSheet { objectName: "negativePromptSheet"; page: page; draft: root.draft }
     CreateCreditsAlert { objectName: "creditsAlert"; page: page }
-    CreateRechargeSheet { page: page }
     CreateDetailHost { page: page; appState: root.appState; draft: root.draft; genStore: root.genStore }
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
 #include "Core/Models/ModelCatalog.h"
@@ -626,20 +627,12 @@ QCoro::Task<> CreatePageController::submit()
 void CreatePageController::goRecharge()
 {
     setInsufficientCreditsText(std::nullopt);
-    setShowRechargeSheet(true);
+    RechargeCenter::shared().open();
 }
 
 void CreatePageController::dismissInsufficientCredits()
 {
     setInsufficientCreditsText(std::nullopt);
-}
-
-void CreatePageController::setShowRechargeSheet(bool on)
-{
-    if (m_showRechargeSheet == on)
-        return;
-    m_showRechargeSheet = on;
-    Q_EMIT showRechargeSheetChanged();
 }
 
 // Panels -----------------------------------------------------------------------------

@@ -70,7 +70,6 @@ class CreatePageController : public QObject
     /// The insufficient-credits alert's message; empty while it is closed.
     Q_PROPERTY(QString insufficientCreditsText READ insufficientCreditsText NOTIFY insufficientCreditsTextChanged)
     Q_PROPERTY(bool insufficientCreditsOpen READ insufficientCreditsOpen NOTIFY insufficientCreditsTextChanged)
-    Q_PROPERTY(bool showRechargeSheet READ showRechargeSheet WRITE setShowRechargeSheet NOTIFY showRechargeSheetChanged)
     /// The job whose detail sheet is open (Generation), or null.
     Q_PROPERTY(QVariant detailGen READ detailGenValue NOTIFY detailGenChanged)
 
@@ -151,8 +150,6 @@ public:
     void setEditingNegative(bool on);
     [[nodiscard]] QString insufficientCreditsText() const { return m_insufficientCreditsText.value_or(QString()); }
     [[nodiscard]] bool insufficientCreditsOpen() const { return m_insufficientCreditsText.has_value(); }
-    [[nodiscard]] bool showRechargeSheet() const { return m_showRechargeSheet; }
-    void setShowRechargeSheet(bool on);
     [[nodiscard]] const std::optional<Generation> &detailGen() const { return m_detailGen; }
     [[nodiscard]] QVariant detailGenValue() const;
 
@@ -230,7 +227,7 @@ public:
     Q_INVOKABLE void openNegativeSheet() { setEditingNegative(true); }
     Q_INVOKABLE void clearNegativePrompt();
 
-    /// "去充值" of the insufficient-credits alert.
+    /// "去充值" of the insufficient-credits alert: closes it and opens the window's recharge sheet.
     Q_INVOKABLE void goRecharge();
     /// Any other way the alert closes.
     Q_INVOKABLE void dismissInsufficientCredits();
@@ -252,7 +249,6 @@ Q_SIGNALS:
     void activePanelChanged();
     void editingNegativeChanged();
     void insufficientCreditsTextChanged();
-    void showRechargeSheetChanged();
     void detailGenChanged();
     void panelsChanged();
     void industryChanged();
@@ -297,6 +293,5 @@ private:
     QString m_activePanel;
     bool m_editingNegative = false;
     std::optional<QString> m_insufficientCreditsText;
-    bool m_showRechargeSheet = false;
     std::optional<Generation> m_detailGen;
 };

@@ -4,18 +4,21 @@ import QtQuick.Layouts
 import Sorvex
 
 // The sheet of the parameter panel named by the page's `activePanel`.
-CreateSheet {
+NRSheet {
     id: root
     required property CreatePageController page
     required property var draft
     required property var appState
     title: page.activePanelTitle
+    buttonTitle: "完成"
+    closeOnOutsideClick: true
+    minimumWidth: 520
+    minimumHeight: 400
     visible: page.activePanel !== ""
     onDismissed: page.closePanel()
 
     ScrollView {
         id: scroll
-        anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
         Item {
@@ -38,12 +41,12 @@ CreateSheet {
                     return null
                 }
             }
+
+            Component { id: enginePanel; EnginePanel { page: root.page } }
+            Component { id: sizePanel; SizePanel { page: root.page; draft: root.draft } }
+            Component { id: countPanel; CountPanel { page: root.page; draft: root.draft } }
+            Component { id: referencePanel; ReferencePanel { page: root.page; draft: root.draft } }
+            Component { id: industryPanel; IndustryPanel { page: root.page } }
         }
     }
-
-    Component { id: enginePanel; EnginePanel { page: root.page } }
-    Component { id: sizePanel; SizePanel { page: root.page; draft: root.draft } }
-    Component { id: countPanel; CountPanel { page: root.page; draft: root.draft } }
-    Component { id: referencePanel; ReferencePanel { page: root.page; draft: root.draft } }
-    Component { id: industryPanel; IndustryPanel { page: root.page } }
 }

@@ -8,16 +8,14 @@
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Developing/PhotoSaver.h"
-#include "Shared/APIClient.h"
+#include "Shared/APIError.h"
+#include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
 #include "Shared/ScopeGuard.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QFuture>
-#include <QGuiApplication>
 #include <QImage>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -40,7 +38,6 @@ const QString GenerationDetailController::publishedText = QStringLiteral("已发
 const QString GenerationDetailController::unpublishedText = QStringLiteral("已取消发布");
 const QString GenerationDetailController::publishFailedText = QStringLiteral("操作失败，请检查网络后重试");
 const QString GenerationDetailController::deleteFailedText = QStringLiteral("删除失败，请检查网络后重试");
-const QString GenerationDetailController::linkCopiedText = QStringLiteral("图片链接已复制");
 
 namespace {
 
@@ -168,7 +165,7 @@ QList<QUrl> GenerationDetailController::imageUrls() const
     QList<QUrl> urls;
     urls.reserve(m_gen.images.size());
     for (const QString &entry : m_gen.images)
-        urls.append(imageLocation(entry));
+        urls.append(MediaLocation::urlOf(entry));
     return urls;
 }
 
@@ -186,7 +183,7 @@ QVariantList GenerationDetailController::metaRows() const
     if (isDemo())
         row(QStringLiteral("模式"), QStringLiteral("演示（占位图）"));
     if (m_gen.createdAt)
-        row(QStringLiteral("时间"), formatTime(*m_gen.createdAt));
+        row(QStringLiteral("时间"), NRFormat::formatTime(*m_gen.createdAt));
     return rows;
 }
 
@@ -202,7 +199,7 @@ QUrl GenerationDetailController::currentImageUrl() const
 {
     if (m_selectedImageIndex < 0 || m_selectedImageIndex >= m_gen.images.size())
         return {};
-    return imageLocation(m_gen.images.at(m_selectedImageIndex));
+    return MediaLocation::urlOf(m_gen.images.at(m_selectedImageIndex));
 }
 
 QString GenerationDetailController::saveTitle() const
@@ -229,31 +226,6 @@ QString GenerationDetailController::editTitle() const
 bool GenerationDetailController::canEdit() const
 {
     return isSucceeded() && !m_gen.images.isEmpty() && !m_editLoading;
-}
-
-QUrl GenerationDetailController::imageLocation(const QString &entry)
-{
-    if (entry.isEmpty())
-        return {};
-    if (entry.startsWith(QLatin1String("http"))) {
-        const QUrl url(entry, QUrl::StrictMode);
-        // Only web addresses: a picture is never read from the local disk or another scheme.
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            return {};
-        return url;
-    }
-    const QString path = entry.startsWith(QLatin1Char('/')) ? entry.mid(1) : entry;
-    return APIClient::shared().resolveMediaUrl(QLatin1Char('/') + path);
-}
-
-QString GenerationDetailController::formatTime(const QString &text)
-{
-    const std::optional<QDateTime> moment = NRFormat::parseTimestamp(text);
-    if (!moment)
-        return text;
-    static const QLocale zh(QLocale::Chinese, QLocale::China);
-    return zh.toString(moment->toLocalTime(), QStringLiteral("MM'月'dd'日' HH:mm"));
 }
 
 QNetworkAccessManager *GenerationDetailController::downloadManager()
@@ -316,15 +288,6 @@ void GenerationDetailController::goToImageCreation() const
 void GenerationDetailController::save()
 {
     saveToAlbum();
-}
-
-void GenerationDetailController::copyLink()
-{
-    const QUrl url = currentImageUrl();
-    if (!url.isValid())
-        return;
-    QGuiApplication::clipboard()->setText(url.toString());
-    ToastCenter::shared().show(linkCopiedText);
 }
 
 void GenerationDetailController::replicate()

@@ -167,6 +167,7 @@ void StageFixtures::populate(StageModel *model, const QString &state)
     if (!model)
         return;
     model->setSelectedId(QString());
+    model->setLocalFixtures(true);
     model->setJobs(jobs(state));
     model->setSelectedId(initialSelection(state));
 }

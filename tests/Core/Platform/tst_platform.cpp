@@ -1,9 +1,11 @@
 #include "ManualClock.h"
+#include "ScriptedLinkOpener.h"
 #include "TestMain.h"
 
 #include "Shared/CookieJar.h"
 #include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
+#include "Shared/APIClient.h"
 
 #include <QTemporaryDir>
 
@@ -148,6 +150,61 @@ private Q_SLOTS:
         };
         QCOMPARE(names(jar), expected);
         QCOMPARE(names(PersistentCookieJar(path)), expected);
+    }
+
+    // Links leave the program only as web pages and mail addresses.
+    void linkOpener_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://svc.example/terms" << true;
+        QTest::newRow("http") << "http://svc.example" << true;
+        QTest::newRow("mail") << "mailto:help@svc.example" << true;
+        QTest::newRow("mail without an address") << "mailto:" << false;
+        QTest::newRow("web without a host") << "https:///terms" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "sorvex-helper://run" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "/terms" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void linkOpener()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        ScopedLinkOpener scoped;
+        QSignalSpy opened(&LinkOpener::shared(), &LinkOpener::opened);
+        QCOMPARE(LinkOpener::shared().open(QUrl(link)), opens);
+        QCOMPARE(scoped.opener.handedOver, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+
+        // A link the system could not open is no success.
+        scoped.opener.answer = false;
+        QVERIFY(!LinkOpener::shared().open(QUrl(link)));
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+    }
+
+    void servicePages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page"); // empty: none
+        QTest::newRow("the site") << "" << "https://svc.example";
+        QTest::newRow("the root") << "/" << "https://svc.example";
+        QTest::newRow("a page") << "/terms" << "https://svc.example/terms";
+        QTest::newRow("without a slash") << "privacy" << "https://svc.example/privacy";
+        QTest::newRow("another site") << "https://elsewhere.example/x" << "";
+        QTest::newRow("climbing") << "/../x" << "";
+    }
+    void servicePages()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        APIClient client(QUrl(QStringLiteral("https://svc.example")));
+        APIClient::setShared(&client);
+        ScopedLinkOpener scoped;
+        QCOMPARE(LinkOpener::shared().openServicePage(path), !page.isEmpty());
+        QCOMPARE(scoped.opener.handedOver, page.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(page)});
+        APIClient::setShared(nullptr);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
 #include "Shared/NotificationCenter.h"
@@ -305,7 +306,8 @@ private Q_SLOTS:
             QCOMPARE(ToastCenter::shared().text(), QString());
             page->goRecharge();
             QVERIFY(!page->insufficientCreditsOpen());
-            QVERIFY(page->showRechargeSheet());
+            QVERIFY(RechargeCenter::shared().isOpen());
+            RechargeCenter::shared().close();
         } else {
             QCOMPARE(page->errorText(), message);
             QCOMPARE(ToastCenter::shared().text(), message);

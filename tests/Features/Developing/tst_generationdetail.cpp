@@ -123,45 +123,6 @@ private Q_SLOTS:
         appState.reset();
     }
 
-    void formatTime_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("UTC to UTC+8") << "2025-03-09T08:05:00Z" << "03月09日 16:05";
-        QTest::newRow("fractional seconds") << "2025-03-09T08:05:00.250Z" << "03月09日 16:05";
-        QTest::newRow("an offset") << "2025-12-31T23:30:00-02:00" << "01月01日 09:30";
-        QTest::newRow("no zone: unchanged") << "2025-03-09T08:05:00" << "2025-03-09T08:05:00";
-        QTest::newRow("no date: unchanged") << "昨天" << "昨天";
-        QTest::newRow("empty") << "" << "";
-    }
-    void formatTime()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(GenerationDetailController::formatTime(text), expected);
-    }
-
-    void imageLocation_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QString>("expected");
-        const QString base = service.baseUrl().toString();
-        QTest::newRow("absolute") << "https://cdn.example/a.png" << "https://cdn.example/a.png";
-        QTest::newRow("leading slash") << "/media/a.png" << base + "/media/a.png";
-        QTest::newRow("no leading slash") << "media/a.png" << base + "/media/a.png";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("another scheme after http") << "httpx://host/a" << "";
-        // Never read from the local disk: a non-http text is a path on the service.
-        QTest::newRow("a file URL stays on the service") << "file:///etc/passwd" << base + "/file:///etc/passwd";
-    }
-    void imageLocation()
-    {
-        QFETCH(QString, entry);
-        QFETCH(QString, expected);
-        const QUrl url = GenerationDetailController::imageLocation(entry);
-        QCOMPARE(url.isValid() ? url.toString() : QString(), expected);
-    }
-
     // What the sheet shows and offers for each kind of job.
     void shapes_data()
     {
