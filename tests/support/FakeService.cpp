@@ -1,5 +1,7 @@
 #include "FakeService.h"
 
+#include "Await.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -99,6 +101,18 @@ FakeReply FakeReply::stream(const QList<QByteArray> &pieces, int pauseMs)
     return r;
 }
 
+FakeReply FakeReply::dripping(const QByteArray &contentType, const QByteArray &first, const QByteArray &piece,
+                               int intervalMs)
+{
+    FakeReply r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    if (!first.isEmpty())
+        r.chunks.append({0, first});
+    r.drip = piece;
+    r.dripIntervalMs = intervalMs;
+    return r;
+}
+
 FakeReply &FakeReply::withHeader(const QByteArray &name, const QByteArray &value)
 {
     headers.append(qMakePair(name, value));
@@ -160,6 +174,7 @@ void FakeService::reset()
     m_sequences.clear();
     m_handlers.clear();
     m_requests.clear();
+    m_dripCount = 0;
 }
 
 QList<RecordedRequest> FakeService::requestsTo(const QByteArray &method, const QString &path) const
@@ -179,10 +194,7 @@ int FakeService::count(const QByteArray &method, const QString &path) const
 
 bool FakeService::waitForRequests(int n, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_requests.size() < n && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return m_requests.size() >= n;
+    return TestAwait::waitUntil([this, n] { return m_requests.size() >= n; }, timeoutMs);
 }
 
 void FakeService::onNewConnection()
@@ -268,16 +280,21 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
 
-    if (!reply.chunks.isEmpty()) {
+    if (!reply.chunks.isEmpty() || !reply.drip.isEmpty()) {
         head += "Transfer-Encoding: chunked\r\n\r\n";
         socket->write(head);
         // Each piece goes out as its own chunk after its pause.
         auto remaining = std::make_shared<QList<QPair<int, QByteArray>>>(reply.chunks);
         auto step = std::make_shared<std::function<void()>>();
-        *step = [this, connection, remaining, step] {
+        *step = [this, connection, remaining, step, drip = reply.drip, interval = reply.dripIntervalMs] {
             QTcpSocket *s = connection->socket;
             if (!s)
                 return;
+            if (remaining->isEmpty() && !drip.isEmpty()) {
+                *step = nullptr;
+                dripOn(connection, drip, interval);
+                return;
+            }
             if (remaining->isEmpty()) {
                 s->write("0\r\n\r\n");
                 connection->busy = false;
@@ -291,7 +308,7 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
             const int pause = remaining->isEmpty() ? 0 : remaining->first().first;
             QTimer::singleShot(pause, this, *step);
         };
-        QTimer::singleShot(reply.chunks.first().first, this, *step);
+        QTimer::singleShot(reply.chunks.isEmpty() ? 0 : reply.chunks.first().first, this, *step);
         return;
     }
 
@@ -305,4 +322,21 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
     socket->write(head + reply.body);
     connection->busy = false;
     onReadyRead(connection);
+}
+
+void FakeService::dripOn(Connection *connection, const QByteArray &piece, int intervalMs)
+{
+    QTcpSocket *socket = connection->socket;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // A client slower than the drip is not buried: wait while much is unsent.
+    if (socket->bytesToWrite() < (qint64(1) << 20)) {
+        socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        socket->flush();
+        ++m_dripCount;
+    }
+    QTimer::singleShot(std::max(intervalMs, 0), this, [this, connection, piece, intervalMs] {
+        if (m_connections.contains(connection))
+            dripOn(connection, piece, intervalMs);
+    });
 }

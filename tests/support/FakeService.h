@@ -40,6 +40,11 @@ struct FakeReply {
     bool dropMidReply = false;
     /// Accepts the request and never answers.
     bool hang = false;
+    /// When set, the body never ends: after `chunks` (if any) this piece is
+    /// sent again and again, `dripIntervalMs` apart, as chunks of a chunked
+    /// body, until the client goes away.
+    QByteArray drip;
+    int dripIntervalMs = 0;
 
     /// An envelope {ok: true, data: ...}.
     static FakeReply ok(const QJsonValue &data, int status = 200);
@@ -51,6 +56,10 @@ struct FakeReply {
     static FakeReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
     /// A text/event-stream body delivered in `pieces`, `pauseMs` apart.
     static FakeReply stream(const QList<QByteArray> &pieces, int pauseMs = 5);
+    /// A body of `contentType` that starts with `first` and then repeats
+    /// `piece` every `intervalMs` for ever.
+    static FakeReply dripping(const QByteArray &contentType, const QByteArray &first, const QByteArray &piece,
+                              int intervalMs);
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value);
 };
 
@@ -80,6 +89,8 @@ public:
     [[nodiscard]] const QList<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
     [[nodiscard]] int count(const QByteArray &method, const QString &path) const;
+    /// Pieces of never-ending bodies sent since the last reset.
+    [[nodiscard]] int dripCount() const { return m_dripCount; }
     /// Waits (processing events) until `n` requests have arrived in all.
     bool waitForRequests(int n, int timeoutMs = 5000);
 
@@ -92,10 +103,12 @@ private:
     void onReadyRead(Connection *connection);
     void handle(Connection *connection, const RecordedRequest &request);
     void respond(Connection *connection, const FakeReply &reply);
+    void dripOn(Connection *connection, const QByteArray &piece, int intervalMs);
 
     QTcpServer m_server;
     QHash<QString, QList<FakeReply>> m_sequences;
     QHash<QString, Handler> m_handlers;
     QList<RecordedRequest> m_requests;
     QList<Connection *> m_connections;
+    int m_dripCount = 0;
 };

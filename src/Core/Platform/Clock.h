@@ -57,6 +57,13 @@ public:
     /// Resumes after `duration`, or as soon as `cancel` fires (the caller
     /// checks the token after resuming).
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration, CancelToken cancel = {}) = 0;
+    /// A sleep that bounds other work (a reply's overall deadline) rather than
+    /// pacing a schedule; the owner cancels it when the work ends first. A
+    /// test clock keeps these apart from the sleeps it counts.
+    virtual QCoro::Task<> sleepForTimeLimit(std::chrono::milliseconds duration, CancelToken cancel)
+    {
+        return sleep(duration, std::move(cancel));
+    }
 
     static Clock &shared();
     /// Installs `clock` as the shared clock (for tests); null restores the system clock.

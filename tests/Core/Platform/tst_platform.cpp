@@ -7,6 +7,7 @@
 #include "Core/Platform/Preferences.h"
 #include "Shared/APIClient.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -114,6 +115,25 @@ private Q_SLOTS:
         Preferences again(path);
         QCOMPARE(again.boolValue(QStringLiteral("nr.enterToSend"), true), false);
         QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+    }
+
+    // A change is on disk when the call returns, before the event loop runs
+    // again: a crash right after it must not lose it.
+    void preferenceChangesAreWrittenThroughAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        const auto onDisk = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        Preferences prefs(path);
+        prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+        QVERIFY2(onDisk().contains("nr.appearance=dark"), onDisk().constData());
+        prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("light"));
+        QVERIFY2(onDisk().contains("nr.appearance=light"), onDisk().constData());
+        prefs.remove(QStringLiteral("nr.appearance"));
+        QVERIFY2(!onDisk().contains("nr.appearance"), onDisk().constData());
     }
 
     // After every change of the jar its file holds what the jar holds, also

@@ -1,5 +1,6 @@
 #include "Await.h"
 #include "FakeService.h"
+#include "ManualClock.h"
 #include "TestMain.h"
 
 #include "Shared/NotificationCenter.h"
@@ -327,18 +328,17 @@ private Q_SLOTS:
 
     void wholeTransferDeadline()
     {
+        ScopedManualClock manual;
         FakeReply hang;
         hang.hang = true;
         service.route("POST", kPath, hang);
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
-        auto *deadline = stream->findChild<QTimer *>();
-        QVERIFY(deadline);
-        QVERIFY(deadline->isActive());
-        QVERIFY(deadline->isSingleShot());
-        QCOMPARE(deadline->interval(), 300 * 1000);
         QVERIFY(service.waitForRequests(1));
-        // Fire it now rather than wait five minutes.
-        QVERIFY(QMetaObject::invokeMethod(deadline, "timeout"));
+        QCOMPARE(manual.clock.pendingTimeLimits(), 1);
+        QCOMPARE(manual.clock.nextTimeLimit(), 300 * 1000);
+        manual.clock.advance(300 * 1000 - 1);
+        QVERIFY(!stream->hasEnded());
+        manual.clock.advance(1);
         QVERIFY(stream->hasEnded());
         const auto error = awaitError(nextOf(stream.get()));
         QVERIFY(error);
@@ -348,10 +348,12 @@ private Q_SLOTS:
 
     void deadlineStopsWithTheStream()
     {
+        ScopedManualClock manual;
         service.route("POST", kPath, FakeReply::stream({"data: {\"text\":\"a\"}\n"}));
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
+        QCOMPARE(manual.clock.pendingTimeLimits(), 1);
         QCOMPARE(awaitTask(drain(stream.get())).events, QStringList{"delta:a"});
-        QVERIFY(!stream->findChild<QTimer *>()->isActive());
+        QCOMPARE(manual.clock.pendingTimeLimits(), 0);
     }
 
     void cancellationEndsWithoutFurtherEvents()

@@ -353,7 +353,7 @@ private Q_SLOTS:
         awaitTask(std::move(task));
 
         QCOMPARE(service.count("POST", "/api/generate/g/1/publish"), 1);
-        const RecordedRequest &request = service.requestsTo("POST", "/api/generate/g/1/publish").first();
+        const RecordedRequest request = service.requestsTo("POST", "/api/generate/g/1/publish").first();
         QVERIFY(request.rawPath.startsWith("/api/generate/g%2F1/publish"));
         QCOMPARE(request.jsonBody(), (QJsonObject{{"published", wanted}}));
         QCOMPARE(detail->published(), published);
