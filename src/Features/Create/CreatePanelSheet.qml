@@ -9,9 +9,9 @@ CreateSheet {
     required property CreatePageController page
     required property var draft
     required property var appState
-    title: page.activePanelTitle
-    visible: page.activePanel !== ""
-    onDismissed: page.closePanel()
+    title: page.panels.activePanelTitle
+    visible: page.panels.activePanel !== ""
+    onDismissed: page.panels.closePanel()
 
     ScrollView {
         id: scroll
@@ -28,7 +28,7 @@ CreateSheet {
                 width: parent.width - 32
                 active: root.visible
                 sourceComponent: {
-                    switch (root.page.activePanel) {
+                    switch (root.page.panels.activePanel) {
                     case "model": return enginePanel
                     case "size": return sizePanel
                     case "count": return countPanel

@@ -10,8 +10,8 @@ CreateSheet {
     buttonOnLeading: true
     minimumWidth: 480
     minimumHeight: 380
-    visible: page.showRechargeSheet
-    onDismissed: page.showRechargeSheet = false
+    visible: page.submitFlow.showRechargeSheet
+    onDismissed: page.submitFlow.showRechargeSheet = false
     readonly property string rechargePage: hub.pageIfBuilt("Features/Profile/RechargeView.qml")
 
     CreateHubController { id: hub }

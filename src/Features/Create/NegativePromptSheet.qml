@@ -11,8 +11,8 @@ CreateSheet {
     title: "负面提示词"
     minimumWidth: 480
     minimumHeight: 380
-    visible: page.editingNegative
-    onDismissed: page.editingNegative = false
+    visible: page.industryMode.editingNegative
+    onDismissed: page.industryMode.editingNegative = false
 
     ColumnLayout {
         anchors.fill: parent
@@ -48,11 +48,11 @@ CreateSheet {
             }
         }
         NRPressableButton {
-            visible: root.page.negativeClearable
+            visible: root.page.industryMode.negativeClearable
             implicitWidth: clearRow.implicitWidth + 8
             implicitHeight: clearRow.implicitHeight + 8
             Accessible.name: "清空负面词"
-            onClicked: root.page.clearNegativePrompt()
+            onClicked: root.page.industryMode.clearNegativePrompt()
             contentItem: Item {
                 Row {
                     id: clearRow
