@@ -45,10 +45,6 @@ namespace JobStatuses {
 {
     return status == JobStatus::Queued || status == JobStatus::Processing;
 }
-[[nodiscard]] inline bool isActive(QStringView word)
-{
-    return isActive(parse(word));
-}
 } // namespace JobStatuses
 
 /// One image job. Stores replace it with each polled copy and change single
