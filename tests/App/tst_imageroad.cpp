@@ -223,7 +223,7 @@ class ImageRoadTest : public QObject
     {
         typeText(run.window, prompt);
         QTRY_COMPARE(run.app->createDraft()->prompt(), prompt);
-        QTRY_VERIFY(pageOf(run.window)->canGenerate());
+        QTRY_VERIFY(pageOf(run.window)->submitFlow()->canGenerate());
     }
 
     // Lets the job poller's next fetch fall due and waits until its reply is
@@ -340,7 +340,7 @@ private Q_SLOTS:
             QCOMPARE(ChargeNoticeCenter::shared().headline(), QStringLiteral("本次消耗 12 积分"));
             QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
             QTRY_COMPARE_WITH_TIMEOUT(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(88), kWait);
-            QTRY_COMPARE(pageOf(run.window)->currentFrameId(), QStringLiteral("g1#0"));
+            QTRY_COMPARE(pageOf(run.window)->selection()->currentFrameId(), QStringLiteral("g1#0"));
             QCOMPARE(run.app->createDraft()->prompt(), QString());
             QCOMPARE(stageState(run.window), int(StageState::Active));
             shot(run, "charge-notice");
@@ -400,9 +400,9 @@ private Q_SLOTS:
             QVERIFY(ChargeNoticeCenter::shared().demo());
             QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
             CreatePageController *page = pageOf(run.window);
-            QCOMPARE(page->sessionGenIds().size(), 1);
-            const QString id = page->sessionGenIds().constFirst();
-            QTRY_COMPARE(page->currentFrameId(), id + QStringLiteral("#0"));
+            QCOMPARE(page->selection()->sessionGenIds().size(), 1);
+            const QString id = page->selection()->sessionGenIds().constFirst();
+            QTRY_COMPARE(page->selection()->currentFrameId(), id + QStringLiteral("#0"));
             QCOMPARE(stageState(run.window), int(StageState::Active));
             shot(run, "demo-charge-notice");
 
@@ -448,12 +448,12 @@ private Q_SLOTS:
                                                                {"countCapsule", "count"}};
             for (const auto &[capsule, panel] : capsules) {
                 click(run.window, find(run.window, capsule));
-                QCOMPARE(page->activePanel(), panel);
+                QCOMPARE(page->panels()->activePanel(), panel);
                 QTRY_VERIFY(panelSheet->property("opened").toBool());
                 shot(run, QStringLiteral("panel-") + panel);
                 QTest::keyClick(run.window, Qt::Key_Escape);
                 QTRY_VERIFY(!panelSheet->property("visible").toBool());
-                QCOMPARE(page->activePanel(), QString());
+                QCOMPARE(page->panels()->activePanel(), QString());
             }
 
             // Two references in the reference panel.
@@ -461,7 +461,7 @@ private Q_SLOTS:
             draft->setReferenceImages({EncodedImage{picturePng(QColor(0x2e, 0x8b, 0x57), QColor(0xf0, 0xe6, 0x8c)), "image/png"},
                                        EncodedImage{picturePng(QColor(0x6a, 0x0d, 0xad), QColor(0xff, 0xa5, 0x00)), "image/png"}});
             click(run.window, find(run.window, "referenceCapsule"));
-            QCOMPARE(page->activePanel(), QStringLiteral("reference"));
+            QCOMPARE(page->panels()->activePanel(), QStringLiteral("reference"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
             shot(run, "panel-reference-two");
             QTest::keyClick(run.window, Qt::Key_Escape);
@@ -473,7 +473,7 @@ private Q_SLOTS:
             QTRY_VERIFY(find(run.window, "industryChip")->isVisible());
             shot(run, "industry-mode");
             click(run.window, find(run.window, "industryChipButton"));
-            QCOMPARE(page->activePanel(), QStringLiteral("industry"));
+            QCOMPARE(page->panels()->activePanel(), QStringLiteral("industry"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
             shot(run, "panel-industry");
             QTest::keyClick(run.window, Qt::Key_Escape);
@@ -481,13 +481,13 @@ private Q_SLOTS:
 
             QObject *negativeSheet = find<QObject>(run.window, "negativePromptSheet");
             click(run.window, find(run.window, "negativeCapsule"));
-            QVERIFY(page->editingNegative());
+            QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
             shot(run, "sheet-negative-prompt");
             QTest::keyClick(run.window, Qt::Key_Escape);
             QTRY_VERIFY(!negativeSheet->property("visible").toBool());
-            QVERIFY(!page->editingNegative());
-            page->exitIndustry();
+            QVERIFY(!page->industryMode()->editingNegative());
+            page->industryMode()->exitIndustry();
 
             // The prompt polish sheet, fed by the fake service's stream.
             find(run.window, "promptField")->forceActiveFocus();
@@ -513,7 +513,7 @@ private Q_SLOTS:
             service.route("POST", "/api/generate", FakeReply::fail(402, QStringLiteral("积分不足，请充值")));
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
-            QTRY_VERIFY_WITH_TIMEOUT(page->insufficientCreditsOpen(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(page->submitFlow()->insufficientCreditsOpen(), kWait);
             QObject *creditsAlert = find<QObject>(run.window, "creditsAlert");
             QTRY_VERIFY(creditsAlert->property("opened").toBool());
             shot(run, "insufficient-credits");
@@ -524,10 +524,10 @@ private Q_SLOTS:
             service.route("POST", "/api/generate", FakeReply::ok(submitted("g2", 12)));
             service.route("GET", "/api/generate/g2",
                           FakeReply::ok(job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
-            QTRY_VERIFY(!page->insufficientCreditsOpen());
+            QTRY_VERIFY(!page->submitFlow()->insufficientCreditsOpen());
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
-            QTRY_COMPARE_WITH_TIMEOUT(page->currentFrameId(), QStringLiteral("g2#0"), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(page->selection()->currentFrameId(), QStringLiteral("g2#0"), kWait);
             fixture.clock().advance(2500);
             QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
             shot(run, "stage-failed");

@@ -136,7 +136,7 @@ Item {
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: root.shown
-        onActivated: page.commandReturn()
+        onActivated: page.submitFlow.commandReturn()
     }
     Shortcut {
         sequences: [StandardKey.Paste]

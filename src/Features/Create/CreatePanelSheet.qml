@@ -9,13 +9,13 @@ NRSheet {
     required property CreatePageController page
     required property var draft
     required property var appState
-    title: page.activePanelTitle
+    title: page.panels.activePanelTitle
     buttonTitle: "完成"
     closeOnOutsideClick: true
     minimumWidth: 520
     minimumHeight: 400
-    visible: page.activePanel !== ""
-    onDismissed: page.closePanel()
+    visible: page.panels.activePanel !== ""
+    onDismissed: page.panels.closePanel()
 
     ScrollView {
         id: scroll
@@ -31,7 +31,7 @@ NRSheet {
                 width: parent.width - 32
                 active: root.visible
                 sourceComponent: {
-                    switch (root.page.activePanel) {
+                    switch (root.page.panels.activePanel) {
                     case "model": return enginePanel
                     case "size": return sizePanel
                     case "count": return countPanel

@@ -11,8 +11,8 @@ NRSheet {
     title: "负面提示词"
     buttonTitle: "完成"
     closeOnOutsideClick: true
-    visible: page.editingNegative
-    onDismissed: page.editingNegative = false
+    visible: page.industryMode.editingNegative
+    onDismissed: page.industryMode.editingNegative = false
 
     Item {
         ColumnLayout {
@@ -49,11 +49,11 @@ NRSheet {
                 }
             }
             NRPressableButton {
-                visible: root.page.negativeClearable
+                visible: root.page.industryMode.negativeClearable
                 implicitWidth: clearRow.implicitWidth + 8
                 implicitHeight: clearRow.implicitHeight + 8
                 Accessible.name: "清空负面词"
-                onClicked: root.page.clearNegativePrompt()
+                onClicked: root.page.industryMode.clearNegativePrompt()
                 contentItem: Item {
                     Row {
                         id: clearRow

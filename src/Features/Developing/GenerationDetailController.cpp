@@ -43,12 +43,6 @@ namespace {
 
 constexpr int kDownloadTimeoutMs = 60 * 1000;
 
-bool isActiveStatus(const QString &status)
-{
-    return status == QLatin1String("queued") || status == QLatin1String("rendering")
-        || status == QLatin1String("processing");
-}
-
 struct DownloadFailed {
 };
 
@@ -140,7 +134,7 @@ void GenerationDetailController::setStore(GenerationStore *store)
 
 bool GenerationDetailController::isActive() const
 {
-    return isActiveStatus(m_gen.status);
+    return m_gen.isActive();
 }
 
 bool GenerationDetailController::isSucceeded() const

@@ -113,17 +113,11 @@ QList<StageFrame> stageFrames(const QList<Generation> &jobs)
     return frames;
 }
 
-bool isActiveJobStatus(const QString &status)
-{
-    return status == QLatin1String("queued") || status == QLatin1String("rendering")
-        || status == QLatin1String("processing");
-}
-
 StageState::State stageState(const std::optional<StageFrame> &frame)
 {
     if (!frame)
         return StageState::Empty;
-    if (isActiveJobStatus(frame->gen.status))
+    if (frame->gen.isActive())
         return StageState::Active;
     if (frame->gen.status == kSucceeded)
         return StageState::Developed;

@@ -84,8 +84,6 @@ public:
 
 /// The stage state of an optional frame.
 [[nodiscard]] StageState::State stageState(const std::optional<StageFrame> &frame);
-/// Whether a job status is one the job store still polls.
-[[nodiscard]] bool isActiveJobStatus(const QString &status);
 
 /// The monospaced caption for a job status ("succeeded" reads "DEVELOPED").
 [[nodiscard]] QString stageMonoStatus(const QString &status);

@@ -473,6 +473,23 @@ private Q_SLOTS:
         QVERIFY(service->requests().isEmpty());
     }
 
+    // A demo job of an ended session changes no more: its timers stop with it.
+    void sessionEndStopsDemoTimers()
+    {
+        CreateDraft draft;
+        draft.setPrompt("a");
+        awaitTask(store->submit(&draft, true));
+        QCOMPARE(manual().pendingSleeps(), 1);
+        NotificationCenter::shared().post(NRNotification::sessionTerminated);
+        QCOMPARE(manual().pendingSleeps(), 0);
+        QCOMPARE(store->rowCount(), 0);
+        // The next session's demo jobs run on their own timers as usual.
+        const Generation next = awaitTask(store->submit(&draft, true));
+        manual().advance(6000);
+        QCOMPARE(store->job(next.id)->status, QStringLiteral("succeeded"));
+        QCOMPARE(terminal.size(), 1);
+    }
+
     void demoJobsTimingAndDeletion()
     {
         CreateDraft draft;

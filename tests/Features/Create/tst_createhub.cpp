@@ -152,36 +152,36 @@ private Q_SLOTS:
                 QVERIFY2(capsule, qPrintable(title));
                 const QPointF centre = capsule->mapToScene(QPointF(capsule->width() / 2, capsule->height() / 2));
                 QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-                QTRY_COMPARE(page->activePanel(), panel);
-                page->closePanel();
+                QTRY_COMPARE(page->panels()->activePanel(), panel);
+                page->panels()->closePanel();
                 QTest::qWait(20);
             }
             for (const QString &panel : {"model", "size", "count", "reference", "industry"}) {
-                page->openPanel(panel);
+                page->panels()->openPanel(panel);
                 QTest::qWait(50);
-                page->closePanel();
+                page->panels()->closePanel();
             }
             // The detail sheet of a finished job, then the polish sheet.
-            page->frameTapped(page->currentFrameId());
-            QTRY_VERIFY(page->detailGen().has_value());
+            page->selection()->frameTapped(page->selection()->currentFrameId());
+            QTRY_VERIFY(page->selection()->detailGen().has_value());
             QTest::qWait(50);
-            page->closeDetail();
+            page->selection()->closeDetail();
             QTest::qWait(50);
-            page->enterIndustry(QStringLiteral("food"));
-            page->openNegativeSheet();
+            page->industryMode()->enterIndustry(QStringLiteral("food"));
+            page->industryMode()->openNegativeSheet();
             QTest::qWait(50);
-            page->setEditingNegative(false);
+            page->industryMode()->setEditingNegative(false);
             draft.setModel(QStringLiteral("gpt-image-2.5"));
-            page->openPanel(QStringLiteral("size"));
+            page->panels()->openPanel(QStringLiteral("size"));
             QTest::qWait(50);
-            page->closePanel();
-            awaitTask(page->submit());
+            page->panels()->closePanel();
+            awaitTask(page->submitFlow()->submit());
             clock.clock.advance(3000);
             QTest::qWait(50);
             state.setCreateTab(CreateTab::Works);
             QTest::qWait(50);
             state.setCreateTab(CreateTab::Image);
-            page->exitIndustry();
+            page->industryMode()->exitIndustry();
             QTest::qWait(50);
         }
         QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));

@@ -292,6 +292,44 @@ private Q_SLOTS:
         QVERIFY(!ToastCenter::shared().active());
     }
 
+    // The plain call carries what the stream carried: the trimmed prompt and
+    // the first reference, and its result knows a reference was sent.
+    void plainCallCarriesTheReference()
+    {
+        const QByteArray png("\x89PNG\r\n\x1a\nrest", 12);
+        draft->appendReferenceImage(EncodedImage{png, QStringLiteral("image/png")});
+        service.routeSequence("POST", kPath,
+                              {FakeReply::stream({"event: error\ndata: {}\n"}), plainResult(QStringLiteral("备用"))});
+        awaitTask(run->runOptimize());
+        QCOMPARE(plainRequests(), 1);
+        const QJsonObject sent = service.requests().last().jsonBody();
+        QCOMPARE(sent.value(QLatin1String("prompt")).toString(), QStringLiteral("一只猫"));
+        QCOMPARE(sent.value(QLatin1String("referenceImage")).toString(),
+                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        QVERIFY(run->optimizeFlow());
+        QVERIFY(run->optimizeFlow()->result()->hadRefImage);
+    }
+
+    // A page that goes away while the plain call waits aborts it: the run
+    // ends at once instead of waiting for a reply that never comes.
+    void pageGoneAbortsThePlainCall()
+    {
+        FakeReply never = plainResult(QStringLiteral("不该出现"));
+        never.hang = true;
+        service.routeSequence("POST", kPath, {FakeReply::stream({"event: error\ndata: {}\n"}), never});
+        bool ended = false;
+        auto task = [](QCoro::Task<> t, bool *done) -> QCoro::Task<> {
+            co_await std::move(t);
+            *done = true;
+        }(run->runOptimize(), &ended);
+        QVERIFY(service.waitForRequests(2));
+        QCOMPARE(plainRequests(), 1);
+        QVERIFY(!ended);
+        run.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QVERIFY(!ToastCenter::shared().active());
+    }
+
     // Only the first reference image travels, as a data URL of its kind.
     void referenceImage_data()
     {
