@@ -4,6 +4,7 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/GuestSessionArchive.h"
@@ -97,7 +98,14 @@ private Q_SLOTS:
             auto *sheet = find(window, "resetPasswordSheet");
             QVERIFY(sheet);
             QTRY_VERIFY(sheet->property("opened").toBool());
-            QVERIFY(find(window, "emailField"));
+            QVERIFY(find(window, "sendResetCodeButton"));
+            find(window, "emailField")->setProperty("text", QStringLiteral("a@b.example"));
+            press(window, Qt::Key_Escape, Qt::NoModifier);
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            // Opened again, it shows a fresh form.
+            QMetaObject::invokeMethod(find(window, "forgotPasswordButton"), "clicked");
+            QTRY_VERIFY(sheet->property("opened").toBool());
+            QTRY_COMPARE(find(window, "emailField")->property("text").toString(), QString());
             QMetaObject::invokeMethod(sheet, "close");
             QTRY_VERIFY(!sheet->property("visible").toBool());
 
@@ -118,6 +126,12 @@ private Q_SLOTS:
             QCOMPARE(state->section(), AppSection::Gallery);
             press(window, Qt::Key_5);
             QCOMPARE(state->section(), AppSection::Profile);
+
+            // The recharge sheet opens over any page; Escape closes it.
+            RechargeCenter::shared().open();
+            QTRY_VERIFY(find(window, "rechargeSheet")->property("opened").toBool());
+            press(window, Qt::Key_Escape, Qt::NoModifier);
+            QTRY_VERIFY(!RechargeCenter::shared().isOpen());
 
             // New generation from another section ends in the prompt field.
             press(window, Qt::Key_N);

@@ -161,11 +161,12 @@ Popup {
                     }
                 }
             }
+            // One device pixel: a half-pixel line at a half-pixel position is snapped away.
             Rectangle {
                 visible: !root.aurora
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: 0.5
+                height: 1
                 color: Brand.hairline
             }
         }

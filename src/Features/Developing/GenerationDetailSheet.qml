@@ -153,6 +153,7 @@ NRSheet {
                         }
                         Switch {
                             id: publishSwitch
+                            objectName: "publishSwitch"
                             Accessible.name: "发布到广场"
                             enabled: detail.publishEnabled
                             checked: detail.published

@@ -8,7 +8,12 @@
 #include "Shared/APIClient.h"
 
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 QCoro::Task<> sleeper(Clock &clock, qint64 ms, QList<QString> *log, QString name, CancelToken cancel = {})
@@ -24,6 +29,12 @@ QCoro::Task<> poller(Clock &clock, QList<QString> *log)
         log->append(QStringLiteral("poll@%1").arg(clock.monotonicMs()));
     }
 }
+const char *const kLinksFromQml = "import QtQml\n"
+                                  "import Sorvex\n"
+                                  "QtObject {\n"
+                                  "    property bool web: LinkOpener.open(\"https://svc.example/terms\")\n"
+                                  "    property bool file: LinkOpener.open(\"file:///etc/passwd\")\n"
+                                  "}\n";
 } // namespace
 
 class PlatformTest : public QObject
@@ -202,6 +213,21 @@ private Q_SLOTS:
         scoped.opener.answer = false;
         QVERIFY(!LinkOpener::shared().open(QUrl(link)));
         QCOMPARE(opened.size(), opens ? 1 : 0);
+    }
+
+    // Views reach the same opener, whichever is installed when they ask.
+    void linkOpenerFromQml()
+    {
+        ScopedLinkOpener scoped;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(kLinksFromQml, QUrl(QStringLiteral("qrc:/tests/Links.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(object->property("web").toBool());
+        QVERIFY(!object->property("file").toBool());
+        QCOMPARE(scoped.opener.handedOver, QList<QUrl>{QUrl("https://svc.example/terms")});
     }
 
     void servicePages_data()

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
@@ -37,6 +38,7 @@ ApplicationWindow {
     AuroraBackground { anchors.fill: parent }
     PromptOptimizeSheet { id: polishSheet }
     GenerationDetailSheet { id: detailSheet }
+    RechargeSheet { }
 }
 )";
 
@@ -193,6 +195,33 @@ private Q_SLOTS:
                 ++closings;
                 QTRY_COMPARE(detailClosed.size(), closings);
             }
+            // Every presentation starts afresh: a published job, then one that is not.
+            Generation published = fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg")});
+            published.isPublic = true;
+            Generation unpublished = published;
+            unpublished.id = QStringLiteral("g2");
+            unpublished.isPublic = std::nullopt;
+            for (const Generation &gen : {published, unpublished}) {
+                detail->setProperty("gen", QVariant::fromValue(gen));
+                QTRY_VERIFY(detail->property("opened").toBool());
+                auto *content = detail->property("contentLoaded").value<QObject *>();
+                QVERIFY(content);
+                auto *publishSwitch = content->findChild<QObject *>(QStringLiteral("publishSwitch"));
+                QVERIFY(publishSwitch);
+                QCOMPARE(publishSwitch->property("checked").toBool(), gen.isPublic.value_or(false));
+                detail->setProperty("gen", QVariant());
+                QTRY_VERIFY(!detail->property("visible").toBool());
+            }
+
+            // The window's recharge sheet, opened from outside any page; Escape closes it.
+            RechargeCenter::shared().open();
+            auto *recharge = window->findChild<QObject *>(QStringLiteral("rechargeSheet"));
+            QVERIFY(recharge);
+            QTRY_VERIFY(recharge->property("opened").toBool());
+            shoot(window, QStringLiteral("recharge-") + appearance);
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!RechargeCenter::shared().isOpen());
+
             Brand::shared().setAppearance(appearance == QLatin1String("dark") ? "light" : "dark");
             QTest::qWait(100);
         }
