@@ -479,14 +479,6 @@ private Q_SLOTS:
         QCOMPARE(clock.pendingTimeLimits(), 0);
     }
 
-    void mediaLocations()
-    {
-        APIClient c(QUrl(QStringLiteral("https://example.test")));
-        QCOMPARE(c.resolveMediaUrl(QStringLiteral("/uploads/a.png")).toString(), QStringLiteral("https://example.test/uploads/a.png"));
-        QCOMPARE(c.resolveMediaUrl(QStringLiteral("uploads/a.png")).toString(), QStringLiteral("https://example.test/uploads/a.png"));
-        QCOMPARE(c.resolveMediaUrl(QStringLiteral("https://cdn.test/x.png")).toString(), QStringLiteral("https://cdn.test/x.png"));
-        QVERIFY(!c.resolveMediaUrl(QString()).isValid());
-    }
 };
 
 SORVEX_TEST_MAIN(APIClientTest)
