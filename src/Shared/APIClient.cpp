@@ -1,6 +1,6 @@
 #include "Shared/APIClient.h"
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Shared/Network.h"
 #include "Shared/NotificationCenter.h"
 

@@ -2,7 +2,7 @@
 #include "ManualClock.h"
 #include "TestMain.h"
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "Core/State/GenerationStore.h"
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Core/Platform/LaunchOptions.h"
 #include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Shared/Cancellation.h"
 
 #include <QHash>

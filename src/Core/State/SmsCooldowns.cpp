@@ -1,6 +1,6 @@
 #include "Core/State/SmsCooldowns.h"
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Shared/ScopeGuard.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Features/Auth/LoginController.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Core/Platform/LaunchOptions.h"
 #include "Core/State/AppState.h"
 #include "Features/Profile/NRAppInfo.h"

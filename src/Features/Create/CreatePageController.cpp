@@ -1,7 +1,7 @@
 #include "Features/Create/CreatePageController.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Core/Platform/LaunchOptions.h"
 #include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"

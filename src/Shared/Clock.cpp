@@ -1,4 +1,4 @@
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 
 #include <QPointer>
 #include <QTimer>
