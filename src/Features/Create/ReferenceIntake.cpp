@@ -118,11 +118,11 @@ QStringList ReferenceIntake::imageNameFilters()
 QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepare(std::variant<QByteArray, QImage> image)
 {
     auto future = runInPool<std::optional<EncodedImage>>([image = std::move(image)]() {
-        QImage decoded;
+        // Bytes decode straight at the upload size, upright: a photo of any
+        // size costs only the memory of its reference.
         if (const auto *bytes = std::get_if<QByteArray>(&image))
-            decoded = QImage::fromData(*bytes);
-        else
-            decoded = std::get<QImage>(image);
+            return NRImageEncoding::nrUploadImageData(*bytes, 2048, 0.85);
+        const QImage &decoded = std::get<QImage>(image);
         if (decoded.isNull())
             return std::optional<EncodedImage>();
         return NRImageEncoding::nrUploadImageData(decoded, 2048, 0.85);
