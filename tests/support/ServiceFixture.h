@@ -34,6 +34,9 @@ public:
     /// Objects that use them should be gone by now.
     void end();
 
+    /// A round trip through the client's network manager (`FakeService::roundTrip`).
+    bool sync(int timeoutMs = 20000) { return service.roundTrip(m_client->networkManager(), timeoutMs); }
+
     FakeService service;
     APIClient &client() { return *m_client; }
     /// Valid between begin and end, when chosen.

@@ -4,6 +4,17 @@
 #include <QStandardPaths>
 #include <QTest>
 
+// The waits on a condition get a generous time: a parallel run on a busy
+// machine can take seconds where an idle one takes milliseconds, and a wait
+// that holds ends at once anyway.
+#define SORVEX_TEST_WAIT_MS 20000
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), SORVEX_TEST_WAIT_MS)
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), SORVEX_TEST_WAIT_MS)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), SORVEX_TEST_WAIT_MS)
+
 /// Entry point of a test binary: a GUI application on the offscreen platform
 /// with settings and data locations isolated from the user's.
 #define SORVEX_TEST_MAIN(TestClass)                                                                                    \

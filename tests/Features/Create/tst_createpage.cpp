@@ -210,7 +210,7 @@ private Q_SLOTS:
             QCOMPARE(page->errorText(), QString());
         } else {
             QCOMPARE(page->errorText(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
-            QCOMPARE(ToastCenter::shared().text(), page->errorText());
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
             QVERIFY(ToastCenter::shared().isError());
         }
         QVERIFY(!draft->isSubmitting());
@@ -219,18 +219,20 @@ private Q_SLOTS:
     void doubleSubmitSendsOneJob()
     {
         signIn();
-        FakeReply slow = FakeReply::ok(submitted("g1"));
-        slow.delayMs = 50;
-        service.route("POST", "/api/generate", slow);
+        service.routeSequence("POST", "/api/generate",
+                              {FakeReply::ok(submitted("g1")).heldBack(), FakeReply::ok(submitted("g2"))});
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(90)));
         draft->setPrompt(QStringLiteral("一只猫"));
         auto first = page->submit();
         QVERIFY(draft->isSubmitting());
         QVERIFY(!page->canGenerate());
+        QVERIFY(service.waitForHeld("POST", "/api/generate"));
         page->commandReturn();
         page->startSubmit();
         awaitTask(page->submit());
+        QVERIFY(service.release("POST", "/api/generate"));
         awaitTask(std::move(first));
+        QVERIFY(fixture.sync());
         QCOMPARE(submits(), 1);
         QVERIFY(!draft->isSubmitting());
     }
