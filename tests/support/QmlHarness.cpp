@@ -1,14 +1,16 @@
 #include "QmlHarness.h"
 
 #include "QmlWarnings.h"
+#include "WaitUntil.h"
 
 #include "Core/Design/Brand.h"
 
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 const QSize kPageWindow(1320, 860);
@@ -177,9 +179,26 @@ bool QmlHarness::frame(int timeoutMs)
 {
     if (!m_window)
         return false;
-    QSignalSpy swapped(m_window.data(), &QQuickWindow::frameSwapped);
+    // A frame whose scene was synchronised after this call, then swapped.
+    // The render thread (under OpenGL) signals directly: atomics only.
+    struct Progress {
+        std::atomic<bool> synced{false};
+        std::atomic<bool> swapped{false};
+    };
+    const auto progress = std::make_shared<Progress>();
+    const QMetaObject::Connection onSync = QObject::connect(
+        m_window.data(), &QQuickWindow::afterSynchronizing, [progress] { progress->synced = true; });
+    const QMetaObject::Connection onSwap = QObject::connect(m_window.data(), &QQuickWindow::frameSwapped, [progress] {
+        if (progress->synced && !progress->swapped.exchange(true)) {
+            // Wakes the waiting event loop, which may be asleep on another thread.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        }
+    });
     m_window->update();
-    return swapped.wait(timeoutMs);
+    const bool drawn = waitUntil([&progress] { return progress->swapped.load(); }, timeoutMs);
+    QObject::disconnect(onSync);
+    QObject::disconnect(onSwap);
+    return drawn;
 }
 
 bool QmlHarness::switchAppearance()

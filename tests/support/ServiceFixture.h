@@ -27,8 +27,9 @@ public:
     ServiceFixture(const ServiceFixture &) = delete;
     ServiceFixture &operator=(const ServiceFixture &) = delete;
 
-    /// Start of a test: forgets the routes and requests of the last one and
-    /// installs new preferences and a new clock (as chosen at construction).
+    /// Start of a test: lets what the last one sent arrive, forgets its
+    /// routes and requests, and installs new preferences and a new clock (as
+    /// chosen at construction).
     void begin();
     /// End of a test: uninstalls and drops the preferences and the clock.
     /// Objects that use them should be gone by now.

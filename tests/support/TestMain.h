@@ -16,11 +16,15 @@
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), SORVEX_TEST_WAIT_MS)
 
 /// Entry point of a test binary: a GUI application on the offscreen platform
-/// with settings and data locations isolated from the user's.
+/// (or the one SORVEX_TEST_QPA names) with settings and data locations
+/// isolated from the user's.
 #define SORVEX_TEST_MAIN(TestClass)                                                                                    \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+        /* SORVEX_TEST_QPA=xcb under xvfb-run draws with OpenGL instead. */                                            \
+        if (!qEnvironmentVariableIsEmpty("SORVEX_TEST_QPA"))                                                           \
+            qputenv("QT_QPA_PLATFORM", qgetenv("SORVEX_TEST_QPA"));                                                    \
+        else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                       \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
         QStandardPaths::setTestModeEnabled(true);                                                                      \
         QGuiApplication app(argc, argv);                                                                               \
