@@ -1,4 +1,4 @@
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -19,10 +19,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -31,7 +29,7 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 using Screen = RootController::Screen;
 
 namespace {
-constexpr int kWait = 10000;
+constexpr int kWait = SORVEX_TEST_WAIT_MS;
 
 QJsonObject meData(qint64 balance)
 {
@@ -92,15 +90,10 @@ class ImageRoadTest : public QObject
 
     // The application and its window for one run.
     struct Run {
-        std::unique_ptr<SorvexApplication> app;
-        std::unique_ptr<QQmlApplicationEngine> engine;
+        QmlHarness harness; // goes last: the window goes before the stores it shows
+        SorvexApplication *app = nullptr;
         QQuickWindow *window = nullptr;
         QString appearance;
-        ~Run()
-        {
-            engine.reset(); // the window goes before the stores it shows
-            app.reset();
-        }
     };
 
     bool startRun(Run &run, const QString &appearance, bool demo)
@@ -109,19 +102,15 @@ class ImageRoadTest : public QObject
         options.appearance = AppAppearances::fromRawValue(appearance);
         options.demoMode = demo;
         run.appearance = appearance;
-        run.app = std::make_unique<SorvexApplication>(options);
-        run.app->start();
-        run.engine = std::make_unique<QQmlApplicationEngine>();
-        run.engine->addImportPath(QStringLiteral("qrc:/"));
-        Network::useForQml(run.engine.get());
-        run.engine->load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
-        if (run.engine->rootObjects().size() != 1)
+        run.app = &run.harness.makeApp(options);
+        Network::useForQml(&run.harness.engine());
+        if (!run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))))
             return false;
-        run.window = qobject_cast<QQuickWindow *>(run.engine->rootObjects().constFirst());
-        if (!run.window || !QTest::qWaitForWindowExposed(run.window))
+        run.window = run.harness.window();
+        if (!run.window)
             return false;
         run.window->requestActivate();
-        return QTest::qWaitForWindowActive(run.window);
+        return QTest::qWaitForWindowActive(run.window, SORVEX_TEST_WAIT_MS);
     }
 
     template<typename T = QQuickItem>
@@ -202,9 +191,10 @@ class ImageRoadTest : public QObject
         QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
     }
 
-    static void expectNoWarnings()
+    static void expectNoWarnings(Run &run)
     {
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+        run.harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(run.harness);
     }
 
     // Ctrl+N from anywhere: the image tab with the prompt focused.
@@ -231,9 +221,9 @@ class ImageRoadTest : public QObject
     void pollOnce(Run &run, int fetches)
     {
         QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
-        fixture.clock().advance(GenerationStore::fastIntervalMs);
+        fixture.clock().advance(2500);
         QTRY_COMPARE_WITH_TIMEOUT(service.count("GET", "/api/generate/g1"), fetches, kWait);
-        const qint64 next = fixture.clock().monotonicMs() + GenerationStore::fastIntervalMs;
+        const qint64 next = fixture.clock().monotonicMs() + 2500;
         QTRY_VERIFY_WITH_TIMEOUT(fixture.clock().nextDeadline() == next
                                      || run.app->genStore()->polledIds().isEmpty(), kWait);
     }
@@ -276,22 +266,15 @@ class ImageRoadTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
         shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
         if (!shotsDir.isEmpty())
             QVERIFY(QDir().mkpath(shotsDir));
-        QmlWarnings::install();
-    }
-    void cleanupTestCase()
-    {
-        QmlWarnings::uninstall();
     }
     void init()
     {
         fixture.begin();
         // The notice about local conversations stays away.
         GuestSessionArchive::setMigrationAsked();
-        QmlWarnings::messages().clear();
         ToastCenter::shared().dismiss();
     }
     void cleanup() { fixture.end(); }
@@ -328,8 +311,8 @@ private Q_SLOTS:
             service.route("GET", QStringLiteral("/media/g1-%1.png").arg(appearance),
                           FakeReply::text(200, picturePng(QColor(0xd9, 0x48, 0x1c), QColor(0x1c, 0x3a, 0x6e)), "image/png"));
 
-            const QJsonObject expected = Json::encode(run.app->createDraft()->makeSubmitBody());
-            QCOMPARE(expected.value("prompt").toString(), prompt);
+            const QJsonObject expected{
+                {"prompt", prompt}, {"model", "seedream-lite"}, {"size", "1024x1024"}, {"n", 1}, {"mode", "text2image"}};
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
 
             // One job is sent, the charge is noticed, the job is on the stage.
@@ -366,11 +349,11 @@ private Q_SLOTS:
 
             // The schedule ended with the job: nothing more is asked.
             fixture.clock().advance(60000);
-            QTest::qWait(50);
+            QVERIFY(fixture.sync());
             QCOMPARE(service.count("GET", "/api/generate/g1"), 3);
             QCOMPARE(service.count("POST", "/api/generate"), 1);
+            expectNoWarnings(run);
         }
-        expectNoWarnings();
     }
 
     void demoRoad_data()
@@ -416,9 +399,10 @@ private Q_SLOTS:
             // A demonstration job develops into its placeholder art, fetched from nowhere.
             QVERIFY(!findVisible(run.window, "stagePicture")->property("hasUrl").toBool());
             shot(run, "demo-developed");
+            QVERIFY(fixture.sync());
             QCOMPARE(service.requests().size(), 0);
+            expectNoWarnings(run);
         }
-        expectNoWarnings();
     }
 
     // Every panel and sheet of the image page opens, shows its content and
@@ -501,7 +485,6 @@ private Q_SLOTS:
             click(run.window, find(run.window, "polishCapsule"));
             QTRY_VERIFY_WITH_TIMEOUT(polishSheet->property("opened").toBool(), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/prompt/optimize"), 1, kWait);
-            QTest::qWait(0);
             QTRY_VERIFY_WITH_TIMEOUT(!polishSheet->property("flow").isNull() &&
                                          polishSheet->property("flow").value<QObject *>()->property("hasResult").toBool(),
                                      kWait);
@@ -531,8 +514,8 @@ private Q_SLOTS:
             fixture.clock().advance(2500);
             QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
             shot(run, "stage-failed");
+            expectNoWarnings(run);
         }
-        expectNoWarnings();
     }
 };
 

@@ -100,7 +100,7 @@ class ShellTest : public QObject
 
     static void expectScreen(SorvexApplication &app, Screen screen)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(app.root()->screen(), screen, 5000);
+        QTRY_COMPARE(app.root()->screen(), screen);
     }
 
 private Q_SLOTS:
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(app->root()->screen(), Screen::Splash);
         expectScreen(*app, Screen::SignIn);
         // Nothing else is fetched at start.
-        QTest::qWait(100);
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 1);
         QCOMPARE(service.requests().first().path, QStringLiteral("/api/auth/me"));
     }
@@ -139,6 +139,7 @@ private Q_SLOTS:
         QCOMPARE(app->account()->nameLine(), QStringLiteral("u1-nick"));
         QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 42 积分"));
         QCOMPARE(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(42));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 1);
     }
 
@@ -152,6 +153,7 @@ private Q_SLOTS:
                 && app.copilotStore() && app.industryStore() && app.dramaStore() && app.foldStore()
                 && app.enterpriseStore());
         QCOMPARE(SorvexApplication::current(), &app);
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -172,6 +174,7 @@ private Q_SLOTS:
         login.setPassword("p w");
         awaitTask(login.submitTask());
 
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 2);
         const RecordedRequest &post = service.requests().at(0);
         QCOMPARE(post.method, QByteArray("POST"));
@@ -213,6 +216,7 @@ private Q_SLOTS:
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
         QCOMPARE(app->account()->nameLine(), QStringLiteral("演示创作者"));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -246,6 +250,7 @@ private Q_SLOTS:
         QCOMPARE(app->root()->screen(), Screen::Main);
         QVERIFY(app->appState()->demoMode());
         QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 999 积分"));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -441,6 +446,7 @@ private Q_SLOTS:
         app->appState()->setSection(section);
         QFETCH(QString, text);
         QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(text));
+        QVERIFY(fixture.sync());
         QTEST(int(service.requests().size()), "requests");
         // The command itself shows the confirmation as a plain toast.
         awaitTask(app->commands()->refreshAndReport());
@@ -553,7 +559,9 @@ private Q_SLOTS:
         app->windowContentShown();
         expectScreen(*app, Screen::SignIn);
         NotificationCenter::shared().post(NRNotification::refreshSection);
-        QTest::qWait(50);
+        // A refresh would have asked for the creation data by now.
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.requests().size(), 1);
         QVERIFY(!ToastCenter::shared().active());
     }
 

@@ -99,9 +99,10 @@ class AppStateTest : public QObject
     {
         service.route("GET", "/api/generate", FakeReply::fail(401, "unauthorised"));
         QVERIFY(awaitError(fixture.client().get<EmptyOK>("/api/generate")));
-        // The reaction runs on a later turn of the event loop.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // The reaction is queued: a call queued after it runs after it.
+        bool reacted = false;
+        QMetaObject::invokeMethod(this, [&reacted] { reacted = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(reacted);
     }
 
     int requestsTo(const QByteArray &method, const QString &path) const { return service.count(method, path); }
@@ -381,20 +382,22 @@ private Q_SLOTS:
         QFETCH(Interruption, interruption);
         AppState state;
         enter(state, SessionState::SignedIn);
-        FakeReply slow = FakeReply::ok(meData("late"));
-        slow.delayMs = 300;
+        const FakeReply slow = FakeReply::ok(meData("late")).heldBack();
         service.route("GET", "/api/auth/me", slow);
         service.route("GET", "/api/referral/stats", slow);
         service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
 
         auto me = state.refreshMe();
         auto referral = state.account()->loadReferral();
-        QVERIFY(service.waitForRequests(2));
+        QVERIFY(service.waitForHeld("GET", "/api/auth/me"));
+        QVERIFY(service.waitForHeld("GET", "/api/referral/stats"));
         switch (interruption) {
         case Interruption::Logout: awaitTask(state.logout()); break;
         case Interruption::Expiry: expireSession(); break;
         case Interruption::DemoMode: state.enterDemoMode(); break;
         }
+        QVERIFY(service.release("GET", "/api/auth/me"));
+        QVERIFY(service.release("GET", "/api/referral/stats"));
         QCOMPARE(awaitTask(std::move(me)).user.id, QStringLiteral("late"));
         awaitTask(std::move(referral));
 
@@ -410,14 +413,14 @@ private Q_SLOTS:
     void olderReplyNeverOverwritesNewer()
     {
         AppState state;
-        FakeReply slow = FakeReply::ok(meData("older", 1));
-        slow.delayMs = 300;
-        service.routeSequence("GET", "/api/auth/me", {slow, FakeReply::ok(meData("newer", 2))});
+        service.routeSequence("GET", "/api/auth/me",
+                              {FakeReply::ok(meData("older", 1)).heldBack(), FakeReply::ok(meData("newer", 2))});
         auto first = state.refreshMe();
-        QVERIFY(service.waitForRequests(1));
+        QVERIFY(service.waitForHeld("GET", "/api/auth/me"));
         auto second = state.refreshMe();
         awaitTask(std::move(second));
         QCOMPARE(state.user()->id, QStringLiteral("newer"));
+        QVERIFY(service.release("GET", "/api/auth/me"));
         awaitTask(std::move(first));
         QCOMPARE(state.user()->id, QStringLiteral("newer"));
         QCOMPARE(state.credits()->balance, 2);
@@ -543,7 +546,7 @@ QtObject {
         state.enterDemoMode();
         const auto error = awaitError(runOperation(state, op));
         QVERIFY(error);
-        QCOMPARE(error->message, AccountService::demoUnavailableText);
+        QCOMPARE(error->message, QStringLiteral("演示模式下不可用"));
         QVERIFY(service.requests().isEmpty());
         QCOMPARE(state.user()->id, QStringLiteral("demo-user"));
     }
@@ -649,7 +652,7 @@ QtObject {
 
         // Out-of-range lengths cannot overflow the end time.
         state.smsCooldowns()->startSmsCodeCountdown("login", std::numeric_limits<qint64>::max());
-        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), SmsCooldowns::maxCooldownSec);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 86400LL);
         state.smsCooldowns()->startSmsCodeCountdown("login", std::numeric_limits<qint64>::min());
         QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 0);
     }
@@ -691,7 +694,7 @@ QtObject {
         QTest::newRow("429 with retry time") << retry("30") << K::RateLimited << "验证码已发送，请稍后再重发" << 30LL;
         QTest::newRow("429 retry time 0") << retry("0") << K::Failed << "发送太频繁" << 0LL;
         QTest::newRow("429 without retry time") << FakeReply::fail(429, "发送太频繁") << K::Failed << "发送太频繁" << 0LL;
-        QTest::newRow("429 absurd retry time") << retry("9223372036854775807") << K::RateLimited << "验证码已发送，请稍后再重发" << SmsCooldowns::maxCooldownSec;
+        QTest::newRow("429 absurd retry time") << retry("9223372036854775807") << K::RateLimited << "验证码已发送，请稍后再重发" << 86400LL;
         QTest::newRow("other failure") << FakeReply::fail(400, "手机号格式错误") << K::Failed << "手机号格式错误" << 0LL;
     }
 

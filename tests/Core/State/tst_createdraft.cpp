@@ -366,8 +366,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("setup");
         QTest::addColumn<QJsonObject>("expected");
-        const QString png = CreateDraft::dataUrl(pngBytes().data);
-        const QString jpeg = CreateDraft::dataUrl(jpegBytes().data);
+        const QString png = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().data.toBase64());
+        const QString jpeg = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpegBytes().data.toBase64());
         QTest::newRow("trimmed prompt, references in order")
             << QByteArray("refs") << QJsonObject{{"prompt", "海边的灯塔"}, {"model", "seedream-lite"},
                                                  {"size", "1024x1024"}, {"n", 2}, {"mode", "image2image"},

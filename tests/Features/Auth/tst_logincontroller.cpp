@@ -120,15 +120,18 @@ private Q_SLOTS:
 
     void secondSubmitWhileBusySendsNothing()
     {
-        FakeReply slow = FakeReply::okEmpty();
-        slow.delayMs = 200;
-        service.route("POST", "/api/auth/login", slow);
+        // The first sign-in is held on its way; a second one would be answered at once.
+        service.routeSequence("POST", "/api/auth/login", {FakeReply::okEmpty().heldBack(), FakeReply::okEmpty()});
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         auto first = login->submitTask();
         QVERIFY(login->isBusy());
+        QVERIFY(service.waitForHeld("POST", "/api/auth/login"));
         login->submit(); // Return in a field while the first one runs
         awaitTask(login->submitTask());
+        QVERIFY(login->isBusy());
+        QVERIFY(service.release("POST", "/api/auth/login"));
         awaitTask(std::move(first));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.count("POST", "/api/auth/login"), 1);
         QVERIFY(!login->isBusy() && state->user());
     }

@@ -211,7 +211,7 @@ private Q_SLOTS:
             QCOMPARE(page->submitFlow()->errorText(), QString());
         } else {
             QCOMPARE(page->submitFlow()->errorText(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
-            QCOMPARE(ToastCenter::shared().text(), page->submitFlow()->errorText());
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
             QVERIFY(ToastCenter::shared().isError());
         }
         QVERIFY(!draft->isSubmitting());
@@ -220,18 +220,20 @@ private Q_SLOTS:
     void doubleSubmitSendsOneJob()
     {
         signIn();
-        FakeReply slow = FakeReply::ok(submitted("g1"));
-        slow.delayMs = 50;
-        service.route("POST", "/api/generate", slow);
+        service.routeSequence("POST", "/api/generate",
+                              {FakeReply::ok(submitted("g1")).heldBack(), FakeReply::ok(submitted("g2"))});
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(90)));
         draft->setPrompt(QStringLiteral("一只猫"));
         auto first = page->submitFlow()->submit();
         QVERIFY(draft->isSubmitting());
         QVERIFY(!page->submitFlow()->canGenerate());
+        QVERIFY(service.waitForHeld("POST", "/api/generate"));
         page->submitFlow()->commandReturn();
         page->submitFlow()->startSubmit();
         awaitTask(page->submitFlow()->submit());
+        QVERIFY(service.release("POST", "/api/generate"));
         awaitTask(std::move(first));
+        QVERIFY(fixture.sync());
         QCOMPARE(submits(), 1);
         QVERIFY(!draft->isSubmitting());
     }

@@ -1,6 +1,6 @@
 #include "Await.h"
-#include "FakeService.h"
 #include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Shared/NotificationCenter.h"
@@ -70,8 +70,8 @@ class PromptOptimizeTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
+    ServiceFixture fixture{ServiceFixture::ClientOnly};
+    FakeService &service = fixture.service;
     int sessionExpiredPosts = 0;
 
     Drained run(const std::optional<QString> &reference = std::nullopt)
@@ -83,16 +83,12 @@ class PromptOptimizeTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
         NotificationCenter::shared().observe(NRNotification::sessionExpired, this, [this] { ++sessionExpiredPosts; });
     }
 
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
+        fixture.begin();
         sessionExpiredPosts = 0;
     }
 
@@ -305,7 +301,7 @@ private Q_SLOTS:
             service.route("POST", kPath, reply);
         }
         const Drained drained = run();
-        APIClient::setShared(client.get());
+        APIClient::setShared(&fixture.client());
         QVERIFY(drained.error);
         QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
         QCOMPARE(drained.error->status, -1);
@@ -318,11 +314,11 @@ private Q_SLOTS:
         APIClient invalid{QUrl()};
         APIClient::setShared(&invalid);
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
-        APIClient::setShared(client.get());
+        APIClient::setShared(&fixture.client());
         QVERIFY(stream->hasEnded());
         const auto error = awaitError(nextOf(stream.get()));
         QVERIFY(error);
-        QCOMPARE(error->message, APIError::invalidAddressText);
+        QCOMPARE(error->message, QStringLiteral("非法请求地址"));
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -358,10 +354,11 @@ private Q_SLOTS:
 
     void cancellationEndsWithoutFurtherEvents()
     {
-        // Two events arrive together; the owner takes one, then cancels.
-        service.route("POST", kPath,
-                      FakeReply::stream({"data: {\"text\":\"1\"}\ndata: {\"text\":\"2\"}\n", "data: {\"text\":\"3\"}\n"},
-                                        50));
+        // Two events arrive together; the owner takes one, then cancels. The
+        // third comes only after that.
+        FakeReply reply = FakeReply::stream({"data: {\"text\":\"1\"}\ndata: {\"text\":\"2\"}\n", "data: {\"text\":\"3\"}\n"});
+        reply.chunks[1].first = FakeReply::untilReleased;
+        service.route("POST", kPath, reply);
         CancelSource owner;
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt, owner.token());
         const auto first = awaitTask(nextOf(stream.get()));
@@ -369,6 +366,7 @@ private Q_SLOTS:
         QCOMPARE(describe(*first), QStringLiteral("delta:1"));
         owner.cancel();
         QVERIFY(stream->wasCancelled());
+        service.release("POST", kPath);
         QCOMPARE(awaitTask(drain(stream.get())).events, QStringList{});
         QVERIFY(!awaitTask(drain(stream.get())).error);
     }
@@ -395,10 +393,13 @@ private Q_SLOTS:
 
     void droppingTheStreamMidBodyIsQuiet()
     {
-        service.route("POST", kPath, FakeReply::stream({"data: {\"text\":\"1\"}\n", "data: {\"text\":\"2\"}\n"}, 20));
+        FakeReply reply = FakeReply::stream({"data: {\"text\":\"1\"}\n", "data: {\"text\":\"2\"}\n"});
+        reply.chunks[1].first = FakeReply::untilReleased;
+        service.route("POST", kPath, reply);
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
         QVERIFY(awaitTask(nextOf(stream.get())));
         stream.reset();
+        service.release("POST", kPath); // the rest of the dropped stream, if anyone still listens
         // The event loop keeps running through a whole later polish: nothing
         // of the dropped one may reach anyone.
         service.route("POST", kPath, FakeReply::stream({"data: {\"text\":\"next\"}\n"}));

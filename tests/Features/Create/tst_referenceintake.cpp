@@ -38,7 +38,7 @@ class ReferenceIntakeTest : public QObject
         draft->setReferenceImages(QList<EncodedImage>(count, one));
     }
     QStringList goods(int n) const { return QStringList(n, goodPath); }
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!intake->busy(), 10000); }
+    void settle() { QTRY_VERIFY(!intake->busy()); }
     QString toastText() const { return ToastCenter::shared().text(); }
     bool toastIsError() const { return ToastCenter::shared().isError(); }
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(intake->handleDrop({QUrl::fromLocalFile(brokenPath)}));
         settle();
         QCOMPARE(draft->referenceCount(), 0);
-        QCOMPARE(toastText(), ReferenceIntake::processingFailedText);
+        QCOMPARE(toastText(), QStringLiteral("图片处理失败，请换一张试试"));
         QVERIFY(toastIsError());
         QCOMPARE(intake->refsProcessing(), 0);
     }
