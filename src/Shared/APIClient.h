@@ -96,6 +96,8 @@ public:
     static QString makeBoundary();
 
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
+    /// The manager every request of this client goes through (tests send probes on it).
+    [[nodiscard]] QNetworkAccessManager *networkManager() const { return m_manager; }
 
     /// Percent-encodes a service identifier as one path segment.
     [[nodiscard]] static QString pathSegment(const QString &identifier);
