@@ -464,7 +464,7 @@ private Q_SLOTS:
         draft.setPrompt("a");
         awaitTask(store->submit(&draft, true));
         QCOMPARE(manual().pendingSleeps(), 1);
-        NotificationCenter::shared().post(NRNotification::sessionTerminated);
+        store->resetForSessionEnd();
         QCOMPARE(manual().pendingSleeps(), 0);
         QCOMPARE(store->rowCount(), 0);
         // The next session's demo jobs run on their own timers as usual.
