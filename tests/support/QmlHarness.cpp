@@ -75,7 +75,7 @@ QObject *QmlHarness::loadData(const QByteArray &qml, const QVariantMap &properti
     if (!m_engine)
         makeEngine();
     QQmlComponent component(m_engine.get());
-    // A qrc location of its own, so that relative names resolve as in the module.
+    // A local (qrc) location: the text loads at once, like the files of the module.
     component.setData(qml, QUrl(QStringLiteral("qrc:/QmlHarness/Loaded.qml")));
     return create(component, properties);
 }
