@@ -104,6 +104,7 @@ class ImageRoadTest : public QObject
         run.appearance = appearance;
         run.app = &run.harness.makeApp(options);
         Network::useForQml(&run.harness.engine());
+        run.harness.setInteractive(true); // it types and uses the shortcuts
         if (!run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))))
             return false;
         run.window = run.harness.window();

@@ -59,6 +59,7 @@ private Q_SLOTS:
             AppState *state = app.appState();
             QCOMPARE(Brand::shared().appearance(), appearance);
 
+            harness.setInteractive(true); // it uses the shortcuts
             QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))), qPrintable(harness.error()));
             QQuickWindow *window = harness.window();
             QVERIFY(window);

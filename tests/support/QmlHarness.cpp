@@ -66,11 +66,7 @@ QObject *QmlHarness::load(const QUrl &url, const QVariantMap &properties)
     if (!m_engine)
         makeEngine();
     QQmlComponent component(m_engine.get(), url);
-    if (!component.isReady()) {
-        m_error = component.errorString();
-        return nullptr;
-    }
-    return show(component.createWithInitialProperties(properties));
+    return create(component, properties);
 }
 
 QObject *QmlHarness::loadData(const QByteArray &qml, const QVariantMap &properties)
@@ -79,13 +75,9 @@ QObject *QmlHarness::loadData(const QByteArray &qml, const QVariantMap &properti
     if (!m_engine)
         makeEngine();
     QQmlComponent component(m_engine.get());
-    // A qrc location of its own, so that relative names resolve as in the module.
+    // A local (qrc) location: the text loads at once, like the files of the module.
     component.setData(qml, QUrl(QStringLiteral("qrc:/QmlHarness/Loaded.qml")));
-    if (!component.isReady()) {
-        m_error = component.errorString();
-        return nullptr;
-    }
-    return show(component.createWithInitialProperties(properties));
+    return create(component, properties);
 }
 
 QObject *QmlHarness::loadPage(const QByteArray &item)
@@ -95,6 +87,31 @@ QObject *QmlHarness::loadPage(const QByteArray &item)
                              .arg(kPageWindow.height())
                              .arg(QString::fromUtf8(item));
     return loadData(host.toUtf8());
+}
+
+QObject *QmlHarness::create(QQmlComponent &component, const QVariantMap &properties)
+{
+    if (!component.isReady()) {
+        m_error = component.errorString();
+        return nullptr;
+    }
+    // Made in two steps, so that a window is told whether to take the focus
+    // before its `visible: true` shows it.
+    QObject *root = component.beginCreate(m_engine->rootContext());
+    if (!root) {
+        m_error = component.errorString();
+        return nullptr;
+    }
+    component.setInitialProperties(root, properties);
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !m_interactive);
+    component.completeCreate();
+    if (!component.errors().isEmpty()) {
+        m_error = component.errorString();
+        delete root;
+        return nullptr;
+    }
+    return show(root);
 }
 
 QObject *QmlHarness::show(QObject *root)
@@ -108,6 +125,7 @@ QObject *QmlHarness::show(QObject *root)
         m_window = window;
     } else if (auto *item = qobject_cast<QQuickItem *>(root)) {
         m_ownWindow = std::make_unique<QQuickWindow>();
+        m_ownWindow->setFlag(Qt::WindowDoesNotAcceptFocus, !m_interactive);
         m_ownWindow->resize(kPageWindow);
         item->setParentItem(m_ownWindow->contentItem());
         item->setSize(kPageWindow);
@@ -215,7 +233,14 @@ bool QmlHarness::switchAppearance()
 
 QStringList QmlHarness::warnings() const
 {
-    return QmlWarnings::messages().mid(m_warningsFrom);
+    QStringList found = QmlWarnings::messages().mid(m_warningsFrom);
+    // Qt's HTTP reply can report an error reply's error twice when the machine
+    // is busy (seen under Xvfb with a thumbnail's 404 while its sheet closes);
+    // that is the network module's bookkeeping, not the QML under test.
+    found.removeIf([](const QString &message) {
+        return message.startsWith(QLatin1String("QNetworkReplyImplPrivate::error: Internal problem"));
+    });
+    return found;
 }
 
 void QmlHarness::clearWarnings()

@@ -3,6 +3,7 @@
 #include "App/SorvexApplication.h"
 
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,6 +29,11 @@ public:
     ~QmlHarness();
     QmlHarness(const QmlHarness &) = delete;
     QmlHarness &operator=(const QmlHarness &) = delete;
+
+    /// Whether the windows loaded from now on take the keyboard focus. Only
+    /// tests that type or use shortcuts ask for it: on one display shared by a
+    /// parallel run, other windows would take the focus from them.
+    void setInteractive(bool interactive) { m_interactive = interactive; }
 
     /// Makes and starts the application object (`App`, with its stores). Make
     /// it before loading anything that uses `App`.
@@ -91,6 +97,7 @@ public:
     static QString smokePage(const QByteArray &item, const QString &appearance);
 
 private:
+    QObject *create(QQmlComponent &component, const QVariantMap &properties);
     QObject *show(QObject *root);
     void dropRoot();
     void makeEngine();
@@ -101,6 +108,7 @@ private:
     std::unique_ptr<QObject> m_root;
     QPointer<QQuickWindow> m_window;
     QString m_error;
+    bool m_interactive = false;
     qsizetype m_warningsFrom = 0;
 };
 
