@@ -274,14 +274,16 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
         // Each piece goes out as its own chunk after its pause.
         auto remaining = std::make_shared<QList<QPair<int, QByteArray>>>(reply.chunks);
         auto step = std::make_shared<std::function<void()>>();
-        *step = [this, connection, remaining, step] {
+        // Only the pending timer owns the next step: a step that owned itself
+        // would never be freed when the connection closes early.
+        const std::weak_ptr<std::function<void()>> weakStep = step;
+        *step = [this, connection, remaining, weakStep] {
             QTcpSocket *s = connection->socket;
             if (!s)
                 return;
             if (remaining->isEmpty()) {
                 s->write("0\r\n\r\n");
                 connection->busy = false;
-                *step = nullptr;
                 onReadyRead(connection);
                 return;
             }
@@ -289,9 +291,9 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
             s->write(QByteArray::number(piece.second.size(), 16) + "\r\n" + piece.second + "\r\n");
             s->flush();
             const int pause = remaining->isEmpty() ? 0 : remaining->first().first;
-            QTimer::singleShot(pause, this, *step);
+            QTimer::singleShot(pause, this, [next = weakStep.lock()] { (*next)(); });
         };
-        QTimer::singleShot(reply.chunks.first().first, this, *step);
+        QTimer::singleShot(reply.chunks.first().first, this, [step] { (*step)(); });
         return;
     }
 
