@@ -70,7 +70,10 @@ public:
     static void setShared(Clock *clock);
 };
 
-/// The real clock: a steady timer and QTimer-driven sleeps.
+/// The real clock: a steady timer and QTimer-driven sleeps. Sleeps still
+/// waiting when the application object is destroyed end then, so that no
+/// coroutine frame is left suspended for ever; a caller whose owner outlives
+/// the application sees its sleep end early.
 class SystemClock final : public Clock
 {
     Q_OBJECT

@@ -353,17 +353,24 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
         auto remaining = std::make_shared<QList<QPair<int, QByteArray>>>(reply.chunks);
         auto step = std::make_shared<std::function<void()>>();
         const bool dropAtEnd = reply.dropMidReply;
-        *step = [this, connection, remaining, step, dropAtEnd, drip = reply.drip, interval = reply.dripIntervalMs] {
+        // Only a pending timer or hold owns the next step: a step that owned
+        // itself would never be freed when the connection closes early.
+        const std::weak_ptr<std::function<void()>> weakStep = step;
+        const auto schedule = [this, connection](int pause, const std::shared_ptr<std::function<void()>> &next) {
+            if (pause == FakeReply::untilReleased)
+                hold(connection, [next] { (*next)(); });
+            else
+                QTimer::singleShot(std::max(pause, 0), this, [next] { (*next)(); });
+        };
+        *step = [this, connection, remaining, weakStep, schedule, dropAtEnd, drip = reply.drip, interval = reply.dripIntervalMs] {
             QTcpSocket *s = connection->socket;
             if (!s)
                 return;
             if (remaining->isEmpty() && !drip.isEmpty()) {
-                *step = nullptr;
                 dripOn(connection, drip, interval);
                 return;
             }
             if (remaining->isEmpty()) {
-                *step = nullptr;
                 if (dropAtEnd) {
                     // The pieces are out; the closing chunk never comes.
                     s->flush();
@@ -381,17 +388,9 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
             s->write(QByteArray::number(piece.second.size(), 16) + "\r\n" + piece.second + "\r\n");
             s->flush();
             const int pause = remaining->isEmpty() ? 0 : remaining->first().first;
-            if (pause == FakeReply::untilReleased)
-                hold(connection, *step);
-            else
-                QTimer::singleShot(pause, this, *step);
+            schedule(pause, weakStep.lock());
         };
-        if (reply.chunks.isEmpty())
-            QTimer::singleShot(0, this, *step);
-        else if (reply.chunks.first().first == FakeReply::untilReleased)
-            hold(connection, *step);
-        else
-            QTimer::singleShot(reply.chunks.first().first, this, *step);
+        schedule(reply.chunks.isEmpty() ? 0 : reply.chunks.first().first, step);
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "ManualClock.h"
 
 #include <algorithm>
+#include <utility>
 
 struct ManualClock::Sleeper {
     qint64 deadline = 0;
@@ -15,7 +16,14 @@ ManualClock::ManualClock(QObject *parent)
 {
 }
 
-ManualClock::~ManualClock() = default;
+ManualClock::~ManualClock()
+{
+    // Sleeps still waiting end with the clock, as the system clock's end with
+    // the application, so that no coroutine frame is left suspended for ever.
+    const QList<std::shared_ptr<Sleeper>> sleepers = std::exchange(m_sleepers, {});
+    for (const auto &sleeper : sleepers)
+        sleeper->latch->fire();
+}
 
 QDateTime ManualClock::now() const
 {

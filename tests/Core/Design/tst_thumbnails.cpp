@@ -45,6 +45,8 @@ class ThumbnailsTest : public QObject
     NRThumbView *makeView(const QUrl &url, qreal target, bool attach = true)
     {
         auto *view = new NRThumbView;
+        // A parent item does not own the view; the window does.
+        view->setParent(window.get());
         static_cast<QQmlParserStatus *>(view)->classBegin();
         view->setUrl(url);
         view->setTargetPixels(target);
