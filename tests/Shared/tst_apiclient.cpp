@@ -443,24 +443,30 @@ private Q_SLOTS:
             break;
         }
         const auto ended = [&] { return stream ? stream->hasEnded() : plain.done; };
-        if (stream && !events.isEmpty() && !events.first().startsWith(QLatin1String("failure:")))
-            QSKIP("flaky: the event before the stream's failure is sometimes not seen; to be mended");
 
+        // The events sent before the stall reach the client before its
+        // deadline does: take them as they come, then move the clock.
+        QStringList seen;
+        const qsizetype before = deadlineMs >= 0 ? events.size() : 0;
+        while (stream && seen.size() < before) {
+            const auto event = awaitTask(stream->next(), 60000);
+            QVERIFY(event);
+            seen.append(describe(*event));
+        }
         if (deadlineMs >= 0) {
-            QVERIFY(TestAwait::waitUntil([&] { return service.dripCount() >= 3; }, 5000));
+            QVERIFY(waitUntil([&] { return service.dripCount() >= 3; }, 5000));
             QCOMPARE(clock.pendingTimeLimits(), 1);
             QCOMPARE(clock.nextTimeLimit() - clock.monotonicMs(), deadlineMs);
             clock.advance(deadlineMs - 1);
             // Still dripping, still waiting.
             const int dripped = service.dripCount();
-            QVERIFY(TestAwait::waitUntil([&] { return service.dripCount() >= dripped + 3; }, 5000));
+            QVERIFY(waitUntil([&] { return service.dripCount() >= dripped + 3; }, 5000));
             QVERIFY(!ended());
             clock.advance(1);
         }
-        QVERIFY(TestAwait::waitUntil(ended, 60000));
+        QVERIFY(waitUntil(ended, 60000));
 
         std::optional<APIError> thrown;
-        QStringList seen;
         try {
             if (stream) {
                 while (auto event = awaitTask(stream->next()))

@@ -1,7 +1,6 @@
 #include "FakeService.h"
 
 #include "Await.h"
-#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

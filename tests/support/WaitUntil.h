@@ -1,26 +1,32 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
-/// Runs the event loop until `condition` holds (checked after every batch of
-/// events) or `timeoutMs` pass; answers whether it holds. It sleeps while
-/// nothing happens, so that waiting tests leave the processor to the others
-/// of a parallel run, and it reacts to the event at once, unlike a fixed poll.
-template<typename F>
-bool waitUntil(F condition, int timeoutMs = 20000)
+#include <algorithm>
+
+/// Runs the event loop until `condition` holds or `timeoutMs` pass; answers
+/// whether it holds. The condition is tested after each batch of events, so
+/// whatever makes it true must happen in event handling or wake the event
+/// dispatcher. Between events the thread sleeps (a guard timer wakes it at the
+/// deadline), so waiting tests leave the processor to the others of a parallel
+/// run, and it reacts to the event at once, unlike a fixed poll.
+template<typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 20000)
 {
     if (condition())
         return true;
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake; // ends the last sleep at the deadline
-    wake.setSingleShot(true);
-    wake.start(timeoutMs);
-    QEventLoop loop;
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.setTimerType(Qt::PreciseTimer);
     while (!condition() && !deadline.hasExpired()) {
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!guard.isActive())
+            guard.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Outside a running loop objects left to deleteLater would wait for ever.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -284,6 +284,13 @@ void PromptOptimizeStream::onFinished()
     const bool transportFailure = !statusAttribute.isValid()
         || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
     if (transportFailure) {
+        // Events that arrived before the transfer broke still count.
+        decideMode();
+        if (m_mode == Mode::EventStream && m_reply->isReadable()) {
+            takeBody();
+            if (m_state->ended)
+                return;
+        }
         end(std::make_exception_ptr(APIError::networkFailure()));
         return;
     }

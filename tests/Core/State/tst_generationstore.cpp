@@ -2,7 +2,6 @@
 
 #include "Await.h"
 #include "ServiceFixture.h"
-#include "WaitUntil.h"
 
 #include "Shared/NotificationCenter.h"
 #include "Core/State/GenerationStore.h"
