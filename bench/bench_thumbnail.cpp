@@ -3,74 +3,16 @@
 // decode followed by scaling against the scaled decode.
 
 #include "BenchSupport.h"
+#include "PhotoFixtures.h"
 
 #include "Core/Design/ThumbCache.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QUrl>
 
 namespace {
 constexpr double target = 256;
-
-QByteArray encodeJpeg(const QImage &image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(88);
-    writer.write(image);
-    return out;
-}
-
-// A 4000 × 3000 scene: soft gradients and overlapping shapes.
-QImage scene()
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 3000);
-    sky.setColorAt(0, QColor(70, 120, 200));
-    sky.setColorAt(0.55, QColor(230, 190, 150));
-    sky.setColorAt(1, QColor(60, 80, 40));
-    p.fillRect(image.rect(), sky);
-    QRandomGenerator rng(42);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor(rng.bounded(256), rng.bounded(256), rng.bounded(256), 90));
-        p.drawEllipse(QPointF(rng.bounded(4000), rng.bounded(3000)), rng.bounded(20, 300), rng.bounded(20, 300));
-    }
-    return image;
-}
-
-// Adds luminance noise drawn on a grid of `cell` pixels and interpolated
-// between, so cell 1 is independent per-pixel grain and larger cells are
-// texture with some spatial extent.
-void addTexture(QImage &image, int cell, int amplitude, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QImage noise(image.width() / cell + 1, image.height() / cell + 1, QImage::Format_Grayscale8);
-    for (int y = 0; y < noise.height(); ++y) {
-        uchar *line = noise.scanLine(y);
-        for (int x = 0; x < noise.width(); ++x)
-            line[x] = uchar(rng.bounded(256));
-    }
-    if (cell > 1)
-        noise = noise.scaled(noise.width() * cell, noise.height() * cell, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const uchar *n = noise.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const int d = (int(n[x]) - 128) * amplitude / 128;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + d, 255), qBound(0, qGreen(c) + d, 255), qBound(0, qBlue(c) + d, 255));
-        }
-    }
-}
 
 // The pictures this program shows are the service's renders: detail and
 // texture at every scale, but no sensor grain. This one has texture at three
@@ -78,11 +20,7 @@ void addTexture(QImage &image, int cell, int amplitude, quint32 seed)
 const QByteArray &photo()
 {
     static const QByteArray bytes = [] {
-        QImage image = scene();
-        addTexture(image, 24, 24, 7);
-        addTexture(image, 6, 14, 8);
-        addTexture(image, 2, 6, 9);
-        return encodeJpeg(image);
+        return PhotoFixtures::encodeJpeg(PhotoFixtures::texturedPhoto(4000, 3000, 6));
     }();
     return bytes;
 }
@@ -92,9 +30,9 @@ const QByteArray &photo()
 const QByteArray &grainyPhoto()
 {
     static const QByteArray bytes = [] {
-        QImage image = scene();
-        addTexture(image, 1, 8, 10);
-        return encodeJpeg(image);
+        QImage image = PhotoFixtures::scene(4000, 3000, 6);
+        PhotoFixtures::addTexture(image, 1, 8, 10);
+        return PhotoFixtures::encodeJpeg(image);
     }();
     return bytes;
 }

@@ -4,7 +4,7 @@
 // program's line limit and with a small one (also derived from the input) so
 // that overlong lines are reached too.
 
-#include "Shared/EventStreamReader.h"
+#include "EventStreamCuts.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -16,34 +16,11 @@
 
 namespace {
 
-struct Outcome {
-    QStringList lines;
-    bool tooLong = false;
-    bool atEnd = false;
-    bool operator==(const Outcome &) const = default;
-};
+using Outcome = EventStreamOutcome;
 
-Outcome read(QByteArrayView body, const std::vector<qsizetype> &cuts, qsizetype limit)
+Outcome read(QByteArrayView body, std::span<const qsizetype> cuts, qsizetype limit)
 {
-    EventStreamReader reader(limit);
-    Outcome out;
-    const auto drain = [&] {
-        while (std::optional<QString> line = reader.nextLine())
-            out.lines.append(*line);
-    };
-    qsizetype from = 0;
-    for (qsizetype cut : cuts) {
-        reader.append(body.sliced(from, cut - from));
-        drain();
-        from = cut;
-    }
-    reader.append(body.sliced(from));
-    drain();
-    reader.finish();
-    drain();
-    out.tooLong = reader.lineTooLong();
-    out.atEnd = reader.atEnd();
-    return out;
+    return readEventStreamCut(body, cuts, limit);
 }
 
 void check(QByteArrayView body, qsizetype limit, std::uint64_t seed)

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "Shared/EventStreamReader.h"
+#include "EventStreamCuts.h"
 
 #include <QList>
 
@@ -17,28 +17,12 @@ QString describe(const Outcome &o)
     return QStringLiteral("[%1]%2").arg(o.lines.join(QStringLiteral("|")), o.tooLong ? QStringLiteral(" too long") : QString());
 }
 
-// Feeds `body` cut at `cuts` (ascending positions), taking every line after
-// each piece as a consumer does, then ends the body.
+// A reader that did not fail must have handed out everything.
 Outcome read(const QByteArray &body, const QList<qsizetype> &cuts, qsizetype limit)
 {
-    EventStreamReader reader(limit);
-    Outcome out;
-    const auto drain = [&] {
-        while (std::optional<QString> line = reader.nextLine())
-            out.lines.append(*line);
-    };
-    qsizetype from = 0;
-    for (qsizetype cut : cuts) {
-        reader.append(QByteArrayView(body).sliced(from, cut - from));
-        drain();
-        from = cut;
-    }
-    reader.append(QByteArrayView(body).sliced(from));
-    drain();
-    reader.finish();
-    drain();
-    out.tooLong = reader.lineTooLong();
-    if (!out.tooLong && !reader.atEnd())
+    const EventStreamOutcome whole = readEventStreamCut(body, cuts, limit);
+    Outcome out{whole.lines, whole.tooLong};
+    if (!whole.tooLong && !whole.atEnd)
         out.lines.append(QStringLiteral("<not at end>"));
     return out;
 }
