@@ -70,6 +70,36 @@ std::optional<EncodedImage> nrUploadImageData(const QImage &image, double maxSid
     return std::nullopt;
 }
 
+bool isPictureFormat(const QByteArray &format)
+{
+    static const QByteArrayList allowed{"jpeg", "jpg", "png", "webp", "gif", "bmp", "tiff", "tif"};
+    return allowed.contains(format.toLower());
+}
+
+bool openPicture(QImageReader &reader, QIODevice *device)
+{
+    reader.setDevice(device);
+    // Content only: a device's name never chooses the decoder.
+    reader.setDecideFormatFromContent(true);
+    if (!isPictureFormat(reader.format()))
+        return false;
+    reader.setAutoTransform(true);
+    return true;
+}
+
+QImage decodePicture(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader;
+    if (!openPicture(reader, &buffer))
+        return {};
+    return reader.read();
+}
+
 QImage decodeForUpload(const QByteArray &bytes, double maxSide)
 {
     if (bytes.isEmpty() || !(maxSide > 0))
@@ -77,8 +107,9 @@ QImage decodeForUpload(const QByteArray &bytes, double maxSide)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
+    QImageReader reader;
+    if (!openPicture(reader, &buffer))
+        return {};
     const QSize stored = reader.size();
     if (stored.isValid()) {
         if (qint64(stored.width()) * stored.height() > maxSourcePixels)

@@ -7,6 +7,9 @@
 #include <limits>
 #include <optional>
 
+class QIODevice;
+class QImageReader;
+
 /// Image bytes prepared for the service.
 struct EncodedImage {
     QByteArray data;
@@ -25,6 +28,22 @@ namespace NRImageEncoding {
 /// caller's failure path runs instead of uploading a blank pixel.
 [[nodiscard]] std::optional<EncodedImage> nrUploadImageData(const QImage &image, double maxSide = 2048,
                                                             double quality = 0.85);
+
+/// Whether `format` (as QImageReader names it) is one of the raster picture
+/// formats that bytes from outside (downloads, dropped or pasted files) are
+/// decoded as: JPEG, PNG, WebP, GIF, BMP and TIFF. Other image plugins, such
+/// as the PDF and SVG ones, render documents and are never handed such bytes.
+[[nodiscard]] bool isPictureFormat(const QByteArray &format);
+
+/// Opens `reader` on `device` for picture bytes from outside: the format is
+/// taken from the content alone and must be a picture format (see above), and
+/// the orientation tag is applied. False when the bytes are no such picture;
+/// `reader` must then not be read.
+[[nodiscard]] bool openPicture(QImageReader &reader, QIODevice *device);
+
+/// Decodes picture bytes from outside whole and upright; null when they are no
+/// picture of an allowed format. Any thread.
+[[nodiscard]] QImage decodePicture(const QByteArray &bytes);
 
 /// Pictures declaring more pixels than this are taken for decompression bombs
 /// and refused before any pixel is decoded: it is well beyond any camera's

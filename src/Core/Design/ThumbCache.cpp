@@ -1,5 +1,7 @@
 #include "ThumbCache.h"
 
+#include "Core/Design/ImageEncoding.h"
+
 #include "Shared/Network.h"
 
 #include <QBuffer>
@@ -58,8 +60,9 @@ QImage NRThumbCache::downsample(const QByteArray &data, double targetPixels)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
+    QImageReader reader;
+    if (!NRImageEncoding::openPicture(reader, &buffer))
+        return {};
     const QSize stored = reader.size();
     if (stored.isValid() && std::max(stored.width(), stored.height()) > limit) {
         // The reader decodes straight at the reduced size (JPEG scales in the

@@ -2,6 +2,7 @@
 
 #include "Core/State/AppSection.h"
 #include "Core/Brand/ModelBranding.h"
+#include "Core/Design/ImageEncoding.h"
 #include "Core/Design/ToastCenter.h"
 #include "Shared/Network.h"
 #include "Core/State/AppState.h"
@@ -73,8 +74,7 @@ QFuture<std::optional<EncodedImage>> prepareOffMainThread(QByteArray bytes)
     QFuture<std::optional<EncodedImage>> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        const QImage image = QImage::fromData(bytes);
-        promise->addResult(image.isNull() ? std::nullopt : CreateDraft::prepareReferenceImage(image));
+        promise->addResult(NRImageEncoding::nrUploadImageData(bytes));
         promise->finish();
     });
     return future;

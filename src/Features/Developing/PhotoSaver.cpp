@@ -1,6 +1,7 @@
 #include "Features/Developing/PhotoSaver.h"
 
 #include "Shared/Clock.h"
+#include "Core/Design/ImageEncoding.h"
 #include "Core/Platform/FilePanels.h"
 
 #include <QBuffer>
@@ -126,7 +127,7 @@ QString PhotoSaver::suggestedName(const QDateTime &moment, const QString &extens
 
 QCoro::Task<> PhotoSaver::save(QByteArray imageData)
 {
-    const QImage image = QImage::fromData(imageData);
+    const QImage image = NRImageEncoding::decodePicture(imageData);
     if (image.isNull())
         throw SaveError(SaveError::Kind::UnsupportedImage);
     const QByteArray bytes = isJPEG(imageData) ? imageData : encodeJPEG(image);

@@ -1,10 +1,13 @@
 #include "TestMain.h"
 
 #include "Core/Design/ImageEncoding.h"
+#include "Core/Design/ThumbCache.h"
 #include "ImageFixtures.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
 
 using namespace NRImageEncoding;
 
@@ -164,6 +167,43 @@ private Q_SLOTS:
         QVERIFY(bytes.size() < 2000);
         QVERIFY(NRImageEncoding::decodeForUpload(bytes, 2048).isNull());
         QVERIFY(!nrUploadImageData(bytes, 2048, 0.85));
+    }
+
+    // Bytes from outside are decoded only as raster pictures: documents that
+    // some image plugins can render (PDF, SVG) are no picture on any road.
+    void onlyPictureFormatsAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("picture");
+        const QImage image = filled(40, 30, QImage::Format_RGB32, Qt::red);
+        QTest::newRow("PNG") << ImageFixtures::encode(image, "png") << true;
+        QTest::newRow("JPEG") << ImageFixtures::encode(image, "jpeg") << true;
+        QTest::newRow("BMP") << ImageFixtures::encode(image, "bmp") << true;
+        QTest::newRow("SVG document")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                          "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>")
+            << false;
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.fillRect(QRect(0, 0, 400, 300), Qt::red);
+        }
+        QTest::newRow("PDF document") << pdf << false;
+        // What the fuzzer found: a PDF header in front of a PNG's chunks.
+        QTest::newRow("PDF header before a PNG") << QByteArray("\n%PDF-") + ImageFixtures::encode(image, "png").mid(6)
+                                                 << false;
+    }
+    void onlyPictureFormatsAreDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, picture);
+        QCOMPARE(!NRImageEncoding::decodePicture(bytes).isNull(), picture);
+        QCOMPARE(!NRImageEncoding::decodeForUpload(bytes, 2048).isNull(), picture);
+        QCOMPARE(nrUploadImageData(bytes, 2048, 0.85).has_value(), picture);
+        QCOMPARE(!NRThumbCache::downsample(bytes, 64).isNull(), picture);
     }
 
     void qualityChangesJpegSize()
