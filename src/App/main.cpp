@@ -3,12 +3,17 @@
 #include "Core/Platform/FilePanels.h"
 #include "Core/Platform/Network.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+
+#include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -30,10 +35,61 @@ void scheduleScreenshot(QQmlApplicationEngine &engine)
         QCoreApplication::exit(saved ? 0 : 2);
     });
 }
+
+// SORVEX_STARTUP_PROBE=first-frame|sign-in|main (development, for the start-up
+// benchmark): prints "probe <moment> <ms since main>" on stdout at the first
+// frame of the window, at the first frame in which the sign-in form takes
+// typing, or at the first frame of the signed-in content. The first two then
+// quit; "main" activates the window and keeps running.
+void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorvex, const QElapsedTimer &sinceMain)
+{
+    const QByteArray moment = qgetenv("SORVEX_STARTUP_PROBE");
+    if (moment.isEmpty() || engine.rootObjects().isEmpty())
+        return;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return;
+    const bool quits = moment != "main";
+    if (!quits)
+        window->requestActivate();
+    // Armed once the moment's content exists; reported at the next frame,
+    // which is then sure to show it.
+    enum class Stage { Waiting, Armed, Reported };
+    auto stage = std::make_shared<Stage>(Stage::Waiting);
+    const auto ready = [=, &sorvex] {
+        const RootController::Screen screen = sorvex.root()->screen();
+        if (moment == "sign-in" && screen == RootController::Screen::SignIn) {
+            auto *field = window->findChild<QQuickItem *>(QStringLiteral("usernameField"));
+            return field && field->isVisible() && field->isEnabled();
+        }
+        if (moment == "main" && screen == RootController::Screen::Main)
+            return window->findChild<QQuickItem *>(QStringLiteral("pages")) != nullptr;
+        return moment == "first-frame";
+    };
+    // frameSwapped comes from the render thread: the check runs on the main one.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &engine, [=, &sinceMain] {
+        if (*stage == Stage::Armed) {
+            *stage = Stage::Reported;
+            std::printf("probe %s %lld\n", moment.constData(), static_cast<long long>(sinceMain.elapsed()));
+            std::fflush(stdout);
+            if (quits)
+                QCoreApplication::exit(0);
+        } else if (*stage == Stage::Waiting && ready()) {
+            *stage = Stage::Armed;
+            window->update();
+        }
+    }, Qt::QueuedConnection);
+    if (moment == "first-frame")
+        *stage = Stage::Armed;
+    // Later frames may never come on their own (nothing animates): ask for them.
+    QObject::connect(sorvex.root(), &RootController::screenChanged, window, &QQuickWindow::update);
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
     QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
@@ -60,5 +116,6 @@ int main(int argc, char *argv[])
                          ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
                          : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
     scheduleScreenshot(engine);
+    installStartupProbe(engine, sorvex, sinceMain);
     return app.exec();
 }
