@@ -1,7 +1,7 @@
 #include "App/AccountArea.h"
 
 #include "Core/State/AppState.h"
-#include "Shared/APIClient.h"
+#include "Shared/MediaLocation.h"
 
 #include <QTextBoundaryFinder>
 
@@ -32,33 +32,12 @@ QString AccountArea::secondLine() const
     return m_appState->demoMode() ? QStringLiteral("演示模式") : QStringLiteral("账户与设置");
 }
 
-QUrl AccountArea::resolveAvatar(const std::optional<QString> &location, const QUrl &base)
-{
-    if (!location || location->isEmpty())
-        return {};
-    if (location->startsWith(QLatin1String("http"))) {
-        const QUrl url(*location, QUrl::StrictMode);
-        return url.isValid() ? url : QUrl();
-    }
-    if (!base.isValid())
-        return {};
-    QString path = *location;
-    if (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    QString basePath = base.path();
-    if (!basePath.endsWith(QLatin1Char('/')))
-        basePath += QLatin1Char('/');
-    QUrl url = base;
-    url.setPath(basePath + path, QUrl::TolerantMode);
-    return url;
-}
-
 QUrl AccountArea::avatarUrl() const
 {
     const auto &user = m_appState->user();
     if (!user)
         return {};
-    return resolveAvatar(user->avatarUrl, APIClient::shared().baseUrl());
+    return MediaLocation::urlOf(user->avatarUrl);
 }
 
 QString AccountArea::avatarInitial() const

@@ -33,10 +33,6 @@ public:
     [[nodiscard]] QString avatarInitial() const;
     [[nodiscard]] bool highlighted() const;
 
-    /// An avatar location from the service as an address: "http…" values as
-    /// they are, anything else as a path below `base`; none when empty or unreadable.
-    [[nodiscard]] static QUrl resolveAvatar(const std::optional<QString> &location, const QUrl &base);
-
 Q_SIGNALS:
     void changed();
     void highlightedChanged();

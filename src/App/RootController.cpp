@@ -2,7 +2,7 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/EngineFailure.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Shared/APIModels/Jobs.h"

@@ -3,7 +3,7 @@ import Sorvex
 
 // The window's content: one continuous backdrop, exactly one of the splash,
 // the sign-in screen and the signed-in content (cross-faded in 0.3 s), the
-// toast and charge-notice overlays and the notice about local conversations,
+// window's recharge sheet, the toast and charge-notice overlays and the notice about local conversations,
 // which hold on every screen.
 //
 // Only the splash is part of this file. Everything else is loaded by file
@@ -53,6 +53,9 @@ Item {
         shows: RootController.Main
         source: "SectionSplitView.qml"
     }
+
+    // TODO(startup): the recharge sheet, made when first asked for.
+    RechargeSheet {}
 
     // The overlays are made just after the first frame, long before anything
     // can be shown in them.

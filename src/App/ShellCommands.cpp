@@ -2,8 +2,8 @@
 
 #include "App/RootController.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Clock.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Core/Platform/LinkOpener.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GalleryStore.h"
 #include "Core/State/GenerationStore.h"
@@ -11,7 +11,6 @@
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/APIClient.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -21,25 +20,30 @@ namespace {
 
 const QString refreshFailedText = QStringLiteral("刷新失败，请重试");
 
-/// Starts a store's fire-and-forget reload and waits for its outcome signal;
-/// answers the failure text, or nothing when it succeeded. The connection is
-/// made before the start so that an outcome reported at once is not missed.
-template<typename Store, typename Signal, typename Start>
-QCoro::Task<std::optional<QString>> reloadOutcome(Store *store, Signal signal, Start start)
+/// Runs one load of a store to its end and reads how it went from the
+/// store's report, which comes before the load's task ends. A load that ends
+/// without a report was overtaken by a newer one or dropped at session end:
+/// cancelled. The report is watched only while the load runs, so nothing is
+/// left waiting on a report that never comes.
+template<typename Store, typename Report, typename Start>
+QCoro::Task<RefreshOutcome> runLoad(Store *store, Report report, Start start)
 {
-    auto latch = std::make_shared<detail::Latch>();
-    auto failure = std::make_shared<std::optional<QString>>();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(store, signal, store, [latch, failure, connection](bool ok, const QString &message) {
-        QObject::disconnect(*connection);
-        if (!ok)
-            *failure = message.isEmpty() ? refreshFailedText : message;
-        latch->fire();
-    });
-    start();
-    detail::LatchAwaiter awaiter{latch.get()};
-    co_await awaiter;
-    co_return *failure;
+    auto outcome = std::make_shared<std::optional<RefreshOutcome>>();
+    const QMetaObject::Connection connection =
+        QObject::connect(store, report, store, [outcome](bool ok, const QString &message) {
+            if (!*outcome)
+                *outcome = ok ? RefreshOutcome::done()
+                              : RefreshOutcome::failed(message.isEmpty() ? refreshFailedText : message);
+        });
+    try {
+        QCoro::Task<> load = start();
+        co_await std::move(load);
+    } catch (...) {
+        if (!*outcome)
+            *outcome = RefreshOutcome::failed(refreshFailedText);
+    }
+    QObject::disconnect(connection);
+    co_return outcome->value_or(RefreshOutcome::cancelled());
 }
 
 QString appearanceTitle(AppAppearance appearance)
@@ -84,8 +88,9 @@ ShellCommands::ShellCommands(AppState *appState, GenerationStore *generations, V
     // only while the signed-in content is shown.
     NotificationCenter::shared().observe(NRNotification::refreshSection, this, [this] {
         if (m_root->screen() == RootController::Screen::Main)
-            startRefresh();
+            refreshAndReport();
     });
+    NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { ++m_sessionSerial; });
 }
 
 bool ShellCommands::enabled() const
@@ -205,26 +210,43 @@ void ShellCommands::setAppearance(int appearance)
 
 void ShellCommands::openHelp()
 {
-    const QUrl url = APIClient::shared().baseUrl();
-    Q_EMIT helpOpened(url);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    LinkOpener::shared().openServicePage();
 }
 
-void ShellCommands::startRefresh()
+QCoro::Task<> ShellCommands::refreshAndReport()
 {
-    refreshCurrentSection();
+    QCoro::Task<RefreshOutcome> run = refreshCurrentSection();
+    const RefreshOutcome outcome = co_await std::move(run);
+    switch (outcome.kind) {
+    case RefreshOutcome::Kind::Done: ToastCenter::shared().show(outcome.text); break;
+    case RefreshOutcome::Kind::Failed: ToastCenter::shared().show(outcome.text, true); break;
+    case RefreshOutcome::Kind::Cancelled: break;
+    }
 }
 
-QCoro::Task<> ShellCommands::refreshCurrentSection()
+QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
 {
     QPointer<ShellCommands> self(this);
     // What is refreshed, and the text that confirms it, is fixed before the
     // first suspension: switching sections meanwhile changes neither.
     const AppSection section = m_appState->section();
     const bool demo = m_appState->demoMode();
+    const quint64 session = m_sessionSerial;
+    const QList<QPointer<QObject>> pages = SectionRefresh::registeredReloaders();
+    // The account that asked is gone: whatever comes back is not worth a word.
+    // The user is cleared before the session end is announced, and a store may
+    // finish its cancelled load while the announcement is still going round.
+    const auto sessionEnded = [self, session] {
+        return !self || self->m_sessionSerial != session || !self->m_appState->signedIn();
+    };
 
     std::optional<QString> failure;
+    // A step overtaken by a newer load of the same store is no failure: the
+    // newer load brings the list.
+    const auto note = [&failure](const RefreshOutcome &step) {
+        if (step.kind == RefreshOutcome::Kind::Failed && !failure)
+            failure = step.text;
+    };
     QString confirmation;
     switch (section) {
     case AppSection::Home:
@@ -232,28 +254,36 @@ QCoro::Task<> ShellCommands::refreshCurrentSection()
         GenerationStore *generations = m_generations;
         VideoStore *videos = m_videos;
         // Named starters: GCC 12 mishandles temporaries inside a co_await expression.
-        const auto startGenerations = [generations] { generations->refresh(); };
-        const auto startVideos = [videos] { videos->refresh(); };
-        failure = co_await reloadOutcome(generations, &GenerationStore::refreshFinished, startGenerations);
-        if (!self)
-            co_return;
-        std::optional<QString> videoFailure = co_await reloadOutcome(videos, &VideoStore::refreshFinished, startVideos);
-        if (!failure)
-            failure = std::move(videoFailure);
+        const auto startGenerations = [generations, demo] { return generations->refresh(demo); };
+        const auto startVideos = [videos, demo] { return videos->refresh(demo); };
+        const RefreshOutcome images = co_await runLoad(generations, &GenerationStore::refreshFinished, startGenerations);
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
+        note(images);
+        const RefreshOutcome clips = co_await runLoad(videos, &VideoStore::refreshFinished, startVideos);
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
+        note(clips);
         confirmation = QStringLiteral("已刷新创作数据");
         break;
     }
     case AppSection::Copilot: {
         CopilotStore *copilot = m_copilot;
-        const auto start = [copilot] { copilot->refreshSessions(); };
-        failure = co_await reloadOutcome(copilot, &CopilotStore::sessionsRefreshed, start);
+        const auto start = [copilot] { return copilot->refreshSessions(); };
+        const RefreshOutcome step = co_await runLoad(copilot, &CopilotStore::sessionsRefreshed, start);
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
+        note(step);
         confirmation = QStringLiteral("会话列表已刷新");
         break;
     }
     case AppSection::Gallery: {
         GalleryStore *gallery = m_gallery;
-        const auto start = [gallery] { gallery->reload(); };
-        failure = co_await reloadOutcome(gallery, &GalleryStore::reloadFinished, start);
+        const auto start = [gallery, demo] { return gallery->reload(demo); };
+        const RefreshOutcome step = co_await runLoad(gallery, &GalleryStore::reloadFinished, start);
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
+        note(step);
         confirmation = QStringLiteral("广场已刷新");
         break;
     }
@@ -266,19 +296,39 @@ QCoro::Task<> ShellCommands::refreshCurrentSection()
         try {
             co_await state->refreshMe();
         } catch (const APIError &error) {
-            failure = error.message;
+            if (!error.cancelled)
+                failure = error.message;
         } catch (...) {
             failure = refreshFailedText;
         }
-        if (!self)
-            co_return;
-        co_await state->loadReferral();
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
+        co_await state->account()->loadReferral();
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
         confirmation = QStringLiteral("账户信息已刷新");
         break;
     }
     }
+
+    // Then the pages on screen that reload on this command, in turn.
+    for (const QPointer<QObject> &page : pages) {
+        auto *reloader = page ? qobject_cast<SectionReloader *>(page.data()) : nullptr;
+        if (!reloader)
+            continue;
+        RefreshOutcome step;
+        try {
+            QCoro::Task<RefreshOutcome> reload = reloader->reloadSection();
+            step = co_await std::move(reload);
+        } catch (...) {
+            step = RefreshOutcome::failed(refreshFailedText);
+        }
+        if (sessionEnded())
+            co_return RefreshOutcome::cancelled();
+        note(step);
+    }
+
     if (failure)
-        ToastCenter::shared().show(*failure, true);
-    else
-        ToastCenter::shared().show(confirmation);
+        co_return RefreshOutcome::failed(*failure);
+    co_return RefreshOutcome::done(confirmation);
 }

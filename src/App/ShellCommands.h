@@ -1,6 +1,7 @@
 #pragma once
 
-#include "App/AppSection.h"
+#include "Core/State/AppSection.h"
+#include "Core/State/SectionRefresh.h"
 
 #include <QObject>
 #include <QString>
@@ -65,7 +66,7 @@ public:
     /// The sidebar's account area.
     Q_INVOKABLE void openProfile();
     Q_INVOKABLE void setAppearance(int appearance);
-    /// Opens the service's web site in the browser.
+    /// Opens the service's web site in the browser (through `LinkOpener`).
     Q_INVOKABLE void openHelp();
 
     /// Taken by the image page when it appears and when a new generation is
@@ -74,9 +75,13 @@ public:
     /// Forgets a request nobody took up (session end).
     void clearPromptFocusRequest();
 
-    /// Refreshes the section shown and reports with a toast: the store's error
-    /// when a step failed, else the section's confirmation.
-    QCoro::Task<> refreshCurrentSection();
+    /// Refreshes the section shown: its own steps, then the reloads that the
+    /// pages on screen registered (`SectionRefresh`). Answers the section's
+    /// confirmation, the first step's failure, or cancelled when the session
+    /// ended meanwhile. Shows nothing itself; never throws.
+    QCoro::Task<RefreshOutcome> refreshCurrentSection();
+    /// Runs a refresh and shows its outcome as a toast (none when cancelled).
+    QCoro::Task<> refreshAndReport();
 
 Q_SIGNALS:
     void enabledChanged();
@@ -86,12 +91,9 @@ Q_SIGNALS:
     void promptFocusPendingChanged();
     /// The image page, if it exists, takes the request at once.
     void promptFocusRequested();
-    /// The help item was chosen with this address (tests watch it).
-    void helpOpened(const QUrl &url);
 
 private:
     void setPromptFocusPending(bool pending);
-    void startRefresh();
 
     AppState *m_appState;
     GenerationStore *m_generations;
@@ -100,4 +102,6 @@ private:
     CopilotStore *m_copilot;
     RootController *m_root;
     bool m_promptFocusPending = false;
+    /// Counts session ends: a refresh begun in an earlier session reports nothing.
+    quint64 m_sessionSerial = 0;
 };

@@ -6,7 +6,7 @@
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GalleryStore.h"
@@ -36,19 +36,6 @@ T *lazily(std::unique_ptr<T> &slot, Args &&...args)
 }
 } // namespace
 
-SorvexApplication::Options SorvexApplication::optionsFromArguments(const QStringList &arguments)
-{
-    Options options;
-    const qsizetype i = arguments.indexOf(QStringLiteral("-appearance"));
-    if (i >= 0 && i + 1 < arguments.size())
-        options.appearance = arguments.at(i + 1);
-    options.demoMode = arguments.contains(QStringLiteral("-demoMode"));
-    const qsizetype s = arguments.indexOf(QStringLiteral("-section"));
-    if (s >= 0 && s + 1 < arguments.size())
-        options.section = AppSections::fromRawValue(arguments.at(s + 1));
-    return options;
-}
-
 SorvexApplication::SorvexApplication(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
@@ -56,7 +43,7 @@ SorvexApplication::SorvexApplication(Options options, QObject *parent)
     // No store is made here: each is made when it is first read.
     g_current = this;
     if (m_options.appearance)
-        Brand::shared().setAppearance(*m_options.appearance);
+        Brand::shared().setAppearance(AppAppearances::rawValue(*m_options.appearance));
 }
 
 SorvexApplication::~SorvexApplication()
@@ -126,6 +113,8 @@ AppState *SorvexApplication::appState()
             [](const QString &text, bool isError) { ToastCenter::shared().show(text, isError); });
 
     NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { stopSessionWork(); });
+    // A demo session and a real one share no jobs, in either direction.
+    connect(state, &AppState::demoModeChanged, this, &SorvexApplication::stopSessionWork);
     return state;
 }
 
@@ -215,11 +204,16 @@ void SorvexApplication::stopSessionWork()
 {
     // In this order; the job lists go too, so that the next account never
     // sees the last one's jobs (nor their count in the sidebar).
-    genStore()->resetForSessionEnd();
-    videoStore()->resetForSessionEnd();
-    dramaStore()->stopAll();
-    foldStore()->stopAll();
-    enterpriseStore()->stopAll();
+    if (m_genStore)
+        m_genStore->resetForSessionEnd();
+    if (m_videoStore)
+        m_videoStore->resetForSessionEnd();
+    if (m_dramaStore)
+        m_dramaStore->stopAll();
+    if (m_foldStore)
+        m_foldStore->stopAll();
+    if (m_enterpriseStore)
+        m_enterpriseStore->stopAll();
     if (m_commands)
         m_commands->clearPromptFocusRequest();
 }

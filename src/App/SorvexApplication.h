@@ -10,6 +10,7 @@
 #include "App/AccountArea.h"
 #include "App/RootController.h"
 #include "App/ShellCommands.h"
+#include "Core/Platform/LaunchOptions.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GalleryStore.h"
@@ -29,7 +30,7 @@ class QQmlEngine;
 /// of the process (each made on its first read, on the main thread) and the
 /// shell's controllers, hands them to QML as the singleton `App`, keeps the
 /// palette, the toast and the charge notice in step with the state, and stops
-/// the stores' background work when the session ends.
+/// the stores' background work when the session ends or demo mode is switched.
 class SorvexApplication : public QObject
 {
     Q_OBJECT
@@ -53,17 +54,8 @@ class SorvexApplication : public QObject
     Q_PROPERTY(AccountArea *account READ account CONSTANT)
 
 public:
-    /// Development switches of the command line.
-    struct Options {
-        /// -appearance dark|light|system: the palette to start with, without
-        /// touching the stored preference.
-        std::optional<QString> appearance;
-        /// -demoMode: start in demo mode, as the hidden entry would.
-        bool demoMode = false;
-        /// -section home|create|copilot|gallery|profile: the section to open on.
-        std::optional<AppSection> section;
-    };
-    static Options optionsFromArguments(const QStringList &arguments);
+    /// The development switches it applies (appearance, demo mode, section).
+    using Options = LaunchOptions;
 
     // No default constructor: QML must take this instance through create().
     explicit SorvexApplication(Options options, QObject *parent = nullptr);
@@ -95,7 +87,10 @@ public:
     /// The window's content came on screen: bootstrap the session.
     Q_INVOKABLE void windowContentShown();
 
-    /// Stops the background work of every store and forgets its jobs (session end).
+    /// The one place where the stores drop what belongs to a session: their
+    /// background work stops and their jobs go. Runs when the session ends and
+    /// when demo mode begins or ends, so that neither side sees the other's
+    /// jobs. Stores not made yet hold nothing and are left alone.
     void stopSessionWork();
 
 private:

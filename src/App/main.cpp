@@ -1,7 +1,8 @@
 #include "App/SorvexApplication.h"
 
 #include "Core/Platform/FilePanels.h"
-#include "Core/Platform/Network.h"
+#include "Core/Platform/LaunchOptions.h"
+#include "Shared/Network.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -19,16 +20,12 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 // SORVEX_SCREENSHOT=path: grab the first window after it settled, save it and quit.
-void scheduleScreenshot(QQmlApplicationEngine &engine)
+void scheduleScreenshot(QQmlApplicationEngine &engine, const LaunchOptions &options)
 {
-    const QString path = qEnvironmentVariable("SORVEX_SCREENSHOT");
+    const QString path = options.screenshotPath;
     if (path.isEmpty())
         return;
-    bool ok = false;
-    int delayMs = qEnvironmentVariableIntValue("SORVEX_SCREENSHOT_DELAY_MS", &ok);
-    if (!ok)
-        delayMs = 2500;
-    QTimer::singleShot(delayMs, &engine, [&engine, path] {
+    QTimer::singleShot(options.screenshotDelayMs, &engine, [&engine, path] {
         auto *window = engine.rootObjects().isEmpty() ? nullptr
                                                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         const bool saved = window && window->grabWindow().save(path);
@@ -94,11 +91,13 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
     QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorvex"));
+    // Matches the installed desktop entry, so launchers and docks show its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sorvex"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    const QStringList args = QCoreApplication::arguments();
-    // Development switches: -appearance dark|light, -demoMode (see README).
-    SorvexApplication sorvex(SorvexApplication::optionsFromArguments(args));
+    // Development switches (see the README).
+    const LaunchOptions &options = LaunchOptions::current();
+    SorvexApplication sorvex(options);
     sorvex.start();
 
     QQmlApplicationEngine engine;
@@ -108,14 +107,12 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    // -designGallery and -stageHarness <state> (development only) show the design
-    // components or the image stage on fixture jobs instead of the app.
-    engine.load(QUrl(args.contains(QStringLiteral("-designGallery"))
-                         ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
-                     : args.contains(QStringLiteral("-stageHarness"))
-                         ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
-                         : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
-    scheduleScreenshot(engine);
+    // -designGallery and -stageHarness <state> show the design components or the
+    // image stage on fixture jobs instead of the app.
+    engine.load(QUrl(options.designGallery  ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
+                     : options.stageHarness ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
+                                            : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+    scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, sinceMain);
     return app.exec();
 }

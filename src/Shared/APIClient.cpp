@@ -1,7 +1,8 @@
 #include "Shared/APIClient.h"
 
-#include "Core/Platform/Network.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/Clock.h"
+#include "Shared/Network.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -55,6 +56,45 @@ struct DeleteLater {
     void operator()(QObject *o) const { o->deleteLater(); }
 };
 
+QCoro::Task<> abortWhenDue(QPointer<QNetworkReply> reply, std::chrono::milliseconds limit, CancelToken stop)
+{
+    co_await Clock::shared().sleepForTimeLimit(limit, stop);
+    if (!stop.isCancelled() && reply && reply->isRunning())
+        reply->abort();
+}
+
+// The body of a plain reply, collected while it arrives so that an oversized
+// one is refused before it fills memory.
+struct BodyReader {
+    QByteArray bytes;
+    bool tooLarge = false;
+    qint64 status = -1;
+
+    void refuse(QNetworkReply *reply)
+    {
+        tooLarge = true;
+        bytes = QByteArray();
+        const QVariant attribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        status = attribute.isValid() ? attribute.toLongLong() : -1;
+        if (reply->isRunning())
+            reply->abort();
+    }
+    void onMetaData(QNetworkReply *reply)
+    {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!tooLarge && declared.isValid() && declared.toLongLong() > APIClient::maxReplyBytes)
+            refuse(reply);
+    }
+    void take(QNetworkReply *reply)
+    {
+        if (tooLarge)
+            return;
+        bytes += reply->readAll();
+        if (bytes.size() > APIClient::maxReplyBytes)
+            refuse(reply);
+    }
+};
+
 } // namespace
 
 APIClient::APIClient(const QUrl &baseUrl, QObject *parent)
@@ -95,19 +135,6 @@ QUrl APIClient::defaultBaseUrl()
 QString APIClient::makeBoundary()
 {
     return QStringLiteral("NRBoundary-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-QUrl APIClient::resolveMediaUrl(const QString &location) const
-{
-    const QUrl url(location);
-    if (url.isValid() && !url.isRelative())
-        return url;
-    if (!m_baseUrl.isValid() || location.isEmpty())
-        return {};
-    QString path = location;
-    if (!path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    return plainJoin(path);
 }
 
 QString APIClient::pathSegment(const QString &identifier)
@@ -179,6 +206,7 @@ PreparedRequest APIClient::prepareUpload(const QString &path, const QByteArray &
     body += data;
     body += "\r\n--" + b + "--\r\n";
     prepared.body = std::move(body);
+    prepared.deadlineFloor = uploadDeadlineFloor;
     return prepared;
 }
 
@@ -192,6 +220,27 @@ void APIClient::setTimeout(PreparedRequest &prepared, double seconds)
     if (ms < 0)
         ms = 0;
     prepared.request.setTransferTimeout(int(ms));
+}
+
+std::chrono::milliseconds APIClient::replyDeadline(const PreparedRequest &prepared)
+{
+    const std::chrono::milliseconds floor = prepared.deadlineFloor.value_or(replyDeadlineFloor);
+    const std::chrono::milliseconds scaled(qint64(replyDeadlineFactor) * std::max(0, prepared.request.transferTimeout()));
+    return std::max(floor, scaled);
+}
+
+void APIClient::limitReadBuffer(QNetworkReply *reply)
+{
+    reply->setReadBufferSize(readBufferBytes);
+    // A request with a body can reach the transfer thread before the size
+    // does, which then forgets it; once the head is in, it is kept.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply] { reply->setReadBufferSize(readBufferBytes); });
+}
+
+void APIClient::abortAfter(QNetworkReply *reply, std::chrono::milliseconds limit, CancelToken stop)
+{
+    abortWhenDue(reply, limit, std::move(stop));
 }
 
 void APIClient::readEnvelope(qint64 status, const QByteArray &body, bool emptyOK,
@@ -244,30 +293,41 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
     QNetworkReply *raw = prepared.body ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
                                        : m_manager->sendCustomRequest(prepared.request, prepared.method);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    limitReadBuffer(raw);
     bool cancelled = false;
     const QMetaObject::Connection onCancel = cancel.onCancel(raw, [&cancelled, raw] {
         cancelled = true;
         raw->abort();
     });
+    // Shared with the reply's connections, which may outlive this frame until
+    // the reply is deleted.
+    const auto body = std::make_shared<BodyReader>();
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [body, raw] { body->onMetaData(raw); });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [body, raw] { body->take(raw); });
+    // Stopped when this frame ends, however it ends.
+    CancelSource deadline;
+    abortAfter(raw, replyDeadline(prepared), deadline.token());
 
     co_await reply.get();
     // The reply is deleted later than this frame ends; a cancel arriving in
     // between must not reach the frame's variables.
     QObject::disconnect(onCancel);
+    deadline.cancel();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // Qt reports 4xx and 5xx replies as errors too; a reply that carries an
     // HTTP status is an HTTP reply unless the transfer itself broke (errors
     // below 200 are connection, timeout, proxy and cancellation failures).
+    // A body refused for its size ended in our own abort, but is a reply.
     const bool transportFailure = !statusAttribute.isValid()
         || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
-    if (cancelled || transportFailure)
+    if (cancelled || (transportFailure && !body->tooLarge))
         throw APIError::networkFailure(cancelled || cancel.isCancelled());
 
     RawReply result;
-    result.status = statusAttribute.toLongLong();
-    result.body = reply->readAll();
+    result.status = body->tooLarge ? body->status : statusAttribute.toLongLong();
+    body->take(raw);
 
     if (result.status == 401 && !exemptSessionExpiredBroadcast) {
         QString path = prepared.request.url().path(QUrl::FullyDecoded);
@@ -277,6 +337,9 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
         if (!path.startsWith(QLatin1String("/api/auth/")))
             NotificationCenter::shared().post(NRNotification::sessionExpired);
     }
+    if (body->tooLarge)
+        throw APIError(withStatus(kUnrecognised, result.status), result.status);
+    result.body = std::move(body->bytes);
     co_return result;
 }
 

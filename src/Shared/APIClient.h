@@ -14,10 +14,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 /// One query item of a GET or DELETE: a name and an optional value, kept in
 /// the caller's order.
@@ -38,6 +40,9 @@ struct PreparedRequest {
     QNetworkRequest request;
     QByteArray method;
     std::optional<QByteArray> body;
+    /// The least time the whole reply is allowed (see `APIClient::replyDeadline`);
+    /// absent: `APIClient::replyDeadlineFloor`.
+    std::optional<std::chrono::milliseconds> deadlineFloor;
 };
 
 /// What the transfer brought back before the envelope is read.
@@ -54,11 +59,27 @@ struct RawReply {
 /// Builders take their arguments by value: they are coroutines and may outlive
 /// the caller's temporaries. Each accepts a `CancelToken`; cancelling aborts the
 /// transfer and the call fails with the network-failure error marked as cancelled.
+///
+/// Besides the request's own wait for further data, every call has an overall
+/// deadline on the shared clock (`replyDeadline`), so a reply that trickles in
+/// cannot keep its caller waiting for ever; expiry fails the call with the
+/// network-failure error. A reply body larger than `maxReplyBytes` is not
+/// collected further: the call fails at once with the unrecognised-data error.
 class APIClient : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int defaultTimeoutSec = 60;
+    /// The whole reply may take this many times the request's own wait for further data...
+    static constexpr int replyDeadlineFactor = 3;
+    /// ... and never less than this (an upload never less than the upload floor).
+    static constexpr std::chrono::milliseconds replyDeadlineFloor = std::chrono::minutes(3);
+    static constexpr std::chrono::milliseconds uploadDeadlineFloor = std::chrono::minutes(10);
+    /// No JSON reply of the service comes near this size.
+    static constexpr qsizetype maxReplyBytes = qsizetype(32) << 20;
+    /// Read buffer of every reply: the transfer pauses while this much is
+    /// unread, so a sender faster than the reader cannot fill memory behind it.
+    static constexpr qint64 readBufferBytes = qint64(1) << 20;
 
     /// A client of the service at `baseUrl`. An invalid base URL makes every
     /// builder fail with the invalid-address error.
@@ -75,11 +96,8 @@ public:
     static QString makeBoundary();
 
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
+    /// The manager every request of this client goes through (tests send probes on it).
     [[nodiscard]] QNetworkAccessManager *networkManager() const { return m_manager; }
-
-    /// Turns a media location from the service into an absolute URL: absolute
-    /// URLs stay, paths are joined to the base URL.
-    [[nodiscard]] QUrl resolveMediaUrl(const QString &location) const;
 
     /// Percent-encodes a service identifier as one path segment.
     [[nodiscard]] static QString pathSegment(const QString &identifier);
@@ -94,6 +112,16 @@ public:
                                                 const QString &fileName, const QString &mimeType,
                                                 const QString &fieldName, const QString &boundary) const;
     static void setTimeout(PreparedRequest &prepared, double seconds);
+    /// The overall deadline of a prepared call: `replyDeadlineFactor` times its
+    /// transfer timeout, at least its floor.
+    [[nodiscard]] static std::chrono::milliseconds replyDeadline(const PreparedRequest &prepared);
+
+    /// Gives `reply` the read buffer of `readBufferBytes`. Also used by streamed calls.
+    static void limitReadBuffer(QNetworkReply *reply);
+    /// Aborts `reply` once `limit` has passed on the shared clock, unless
+    /// `stop` fires first (its owner cancels it when the reply ends). The
+    /// owner sees the abort as a failed transfer. Also used by streamed calls.
+    static void abortAfter(QNetworkReply *reply, std::chrono::milliseconds limit, CancelToken stop);
 
     /// Reads a reply body as the service envelope. Returns normally when the
     /// envelope holds a readable payload (handed to `readData`) or, when

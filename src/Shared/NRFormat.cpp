@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cmath>
+
 namespace NRFormat {
 
 std::optional<QDateTime> parseTimestamp(const QString &text)
@@ -46,6 +49,22 @@ QString shortDate(const std::optional<QString> &timestamp)
         return {};
     static const QLocale zhCN(QLocale::Chinese, QLocale::China);
     return zhCN.toString(instant->toLocalTime(), QStringLiteral("MM-dd HH:mm"));
+}
+
+QString formatTime(const QString &text)
+{
+    const std::optional<QDateTime> moment = parseTimestamp(text);
+    if (!moment)
+        return text;
+    static const QLocale zhCN(QLocale::Chinese, QLocale::China);
+    return zhCN.toString(moment->toLocalTime(), QStringLiteral("MM'月'dd'日' HH:mm"));
+}
+
+QString formatDuration(double seconds)
+{
+    // Clamped before the conversion: a huge double does not fit an integer.
+    const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(std::floor(std::min(seconds, 1e12))) : 0;
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace NRFormat

@@ -1,6 +1,6 @@
 #pragma once
 
-// Short date display of the account pages.
+// Display texts of times and durations, shared by every page.
 
 #include <QDateTime>
 #include <QString>
@@ -16,5 +16,16 @@ namespace NRFormat {
 /// "MM-dd HH:mm" in the machine's time zone; the empty text for an absent,
 /// empty or unreadable time stamp, so a page never shows a raw one.
 [[nodiscard]] QString shortDate(const std::optional<QString> &timestamp);
+
+/// The time of a job, work, project or conversation: "MM月dd日 HH:mm" in the
+/// machine's time zone for an internet date-time with a zone (fractional
+/// seconds or not); any other text, the empty one included, comes back
+/// unchanged.
+[[nodiscard]] QString formatTime(const QString &text);
+
+/// A length of time as "m:ss" (whole seconds, rounded down; minutes are not
+/// capped at 59): 0 → "0:00", 59.9 → "0:59", 605 → "10:05". Negative or
+/// non-finite lengths read "0:00".
+[[nodiscard]] QString formatDuration(double seconds);
 
 } // namespace NRFormat

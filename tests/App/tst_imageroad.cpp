@@ -1,9 +1,9 @@
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
@@ -19,10 +19,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -31,7 +29,7 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 using Screen = RootController::Screen;
 
 namespace {
-constexpr int kWait = 10000;
+constexpr int kWait = SORVEX_TEST_WAIT_MS;
 
 QJsonObject meData(qint64 balance)
 {
@@ -92,36 +90,28 @@ class ImageRoadTest : public QObject
 
     // The application and its window for one run.
     struct Run {
-        std::unique_ptr<SorvexApplication> app;
-        std::unique_ptr<QQmlApplicationEngine> engine;
+        QmlHarness harness; // goes last: the window goes before the stores it shows
+        SorvexApplication *app = nullptr;
         QQuickWindow *window = nullptr;
         QString appearance;
-        ~Run()
-        {
-            engine.reset(); // the window goes before the stores it shows
-            app.reset();
-        }
     };
 
     bool startRun(Run &run, const QString &appearance, bool demo)
     {
         SorvexApplication::Options options;
-        options.appearance = appearance;
+        options.appearance = AppAppearances::fromRawValue(appearance);
         options.demoMode = demo;
         run.appearance = appearance;
-        run.app = std::make_unique<SorvexApplication>(options);
-        run.app->start();
-        run.engine = std::make_unique<QQmlApplicationEngine>();
-        run.engine->addImportPath(QStringLiteral("qrc:/"));
-        Network::useForQml(run.engine.get());
-        run.engine->load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
-        if (run.engine->rootObjects().size() != 1)
+        run.app = &run.harness.makeApp(options);
+        Network::useForQml(&run.harness.engine());
+        run.harness.setInteractive(true); // it types and uses the shortcuts
+        if (!run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))))
             return false;
-        run.window = qobject_cast<QQuickWindow *>(run.engine->rootObjects().constFirst());
-        if (!run.window || !QTest::qWaitForWindowExposed(run.window))
+        run.window = run.harness.window();
+        if (!run.window)
             return false;
         run.window->requestActivate();
-        return QTest::qWaitForWindowActive(run.window);
+        return QTest::qWaitForWindowActive(run.window, SORVEX_TEST_WAIT_MS);
     }
 
     template<typename T = QQuickItem>
@@ -202,9 +192,10 @@ class ImageRoadTest : public QObject
         QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
     }
 
-    static void expectNoWarnings()
+    static void expectNoWarnings(Run &run)
     {
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+        run.harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(run.harness);
     }
 
     // Ctrl+N from anywhere: the image tab with the prompt focused.
@@ -223,7 +214,7 @@ class ImageRoadTest : public QObject
     {
         typeText(run.window, prompt);
         QTRY_COMPARE(run.app->createDraft()->prompt(), prompt);
-        QTRY_VERIFY(pageOf(run.window)->canGenerate());
+        QTRY_VERIFY(pageOf(run.window)->submitFlow()->canGenerate());
     }
 
     // Lets the job poller's next fetch fall due and waits until its reply is
@@ -231,9 +222,9 @@ class ImageRoadTest : public QObject
     void pollOnce(Run &run, int fetches)
     {
         QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
-        fixture.clock().advance(GenerationStore::fastIntervalMs);
+        fixture.clock().advance(2500);
         QTRY_COMPARE_WITH_TIMEOUT(service.count("GET", "/api/generate/g1"), fetches, kWait);
-        const qint64 next = fixture.clock().monotonicMs() + GenerationStore::fastIntervalMs;
+        const qint64 next = fixture.clock().monotonicMs() + 2500;
         QTRY_VERIFY_WITH_TIMEOUT(fixture.clock().nextDeadline() == next
                                      || run.app->genStore()->polledIds().isEmpty(), kWait);
     }
@@ -276,22 +267,15 @@ class ImageRoadTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
         shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
         if (!shotsDir.isEmpty())
             QVERIFY(QDir().mkpath(shotsDir));
-        QmlWarnings::install();
-    }
-    void cleanupTestCase()
-    {
-        QmlWarnings::uninstall();
     }
     void init()
     {
         fixture.begin();
         // The notice about local conversations stays away.
         GuestSessionArchive::setMigrationAsked();
-        QmlWarnings::messages().clear();
         ToastCenter::shared().dismiss();
     }
     void cleanup() { fixture.end(); }
@@ -328,8 +312,8 @@ private Q_SLOTS:
             service.route("GET", QStringLiteral("/media/g1-%1.png").arg(appearance),
                           FakeReply::text(200, picturePng(QColor(0xd9, 0x48, 0x1c), QColor(0x1c, 0x3a, 0x6e)), "image/png"));
 
-            const QJsonObject expected = Json::encode(run.app->createDraft()->makeSubmitBody());
-            QCOMPARE(expected.value("prompt").toString(), prompt);
+            const QJsonObject expected{
+                {"prompt", prompt}, {"model", "seedream-lite"}, {"size", "1024x1024"}, {"n", 1}, {"mode", "text2image"}};
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
 
             // One job is sent, the charge is noticed, the job is on the stage.
@@ -340,7 +324,7 @@ private Q_SLOTS:
             QCOMPARE(ChargeNoticeCenter::shared().headline(), QStringLiteral("本次消耗 12 积分"));
             QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
             QTRY_COMPARE_WITH_TIMEOUT(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(88), kWait);
-            QTRY_COMPARE(pageOf(run.window)->currentFrameId(), QStringLiteral("g1#0"));
+            QTRY_COMPARE(pageOf(run.window)->selection()->currentFrameId(), QStringLiteral("g1#0"));
             QCOMPARE(run.app->createDraft()->prompt(), QString());
             QCOMPARE(stageState(run.window), int(StageState::Active));
             shot(run, "charge-notice");
@@ -366,11 +350,11 @@ private Q_SLOTS:
 
             // The schedule ended with the job: nothing more is asked.
             fixture.clock().advance(60000);
-            QTest::qWait(50);
+            QVERIFY(fixture.sync());
             QCOMPARE(service.count("GET", "/api/generate/g1"), 3);
             QCOMPARE(service.count("POST", "/api/generate"), 1);
+            expectNoWarnings(run);
         }
-        expectNoWarnings();
     }
 
     void demoRoad_data()
@@ -400,9 +384,9 @@ private Q_SLOTS:
             QVERIFY(ChargeNoticeCenter::shared().demo());
             QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
             CreatePageController *page = pageOf(run.window);
-            QCOMPARE(page->sessionGenIds().size(), 1);
-            const QString id = page->sessionGenIds().constFirst();
-            QTRY_COMPARE(page->currentFrameId(), id + QStringLiteral("#0"));
+            QCOMPARE(page->selection()->sessionGenIds().size(), 1);
+            const QString id = page->selection()->sessionGenIds().constFirst();
+            QTRY_COMPARE(page->selection()->currentFrameId(), id + QStringLiteral("#0"));
             QCOMPARE(stageState(run.window), int(StageState::Active));
             shot(run, "demo-charge-notice");
 
@@ -416,9 +400,10 @@ private Q_SLOTS:
             // A demonstration job develops into its placeholder art, fetched from nowhere.
             QVERIFY(!findVisible(run.window, "stagePicture")->property("hasUrl").toBool());
             shot(run, "demo-developed");
+            QVERIFY(fixture.sync());
             QCOMPARE(service.requests().size(), 0);
+            expectNoWarnings(run);
         }
-        expectNoWarnings();
     }
 
     // Every panel and sheet of the image page opens, shows its content and
@@ -448,12 +433,12 @@ private Q_SLOTS:
                                                                {"countCapsule", "count"}};
             for (const auto &[capsule, panel] : capsules) {
                 click(run.window, find(run.window, capsule));
-                QCOMPARE(page->activePanel(), panel);
+                QCOMPARE(page->panels()->activePanel(), panel);
                 QTRY_VERIFY(panelSheet->property("opened").toBool());
                 shot(run, QStringLiteral("panel-") + panel);
                 QTest::keyClick(run.window, Qt::Key_Escape);
                 QTRY_VERIFY(!panelSheet->property("visible").toBool());
-                QCOMPARE(page->activePanel(), QString());
+                QCOMPARE(page->panels()->activePanel(), QString());
             }
 
             // Two references in the reference panel.
@@ -461,7 +446,7 @@ private Q_SLOTS:
             draft->setReferenceImages({EncodedImage{picturePng(QColor(0x2e, 0x8b, 0x57), QColor(0xf0, 0xe6, 0x8c)), "image/png"},
                                        EncodedImage{picturePng(QColor(0x6a, 0x0d, 0xad), QColor(0xff, 0xa5, 0x00)), "image/png"}});
             click(run.window, find(run.window, "referenceCapsule"));
-            QCOMPARE(page->activePanel(), QStringLiteral("reference"));
+            QCOMPARE(page->panels()->activePanel(), QStringLiteral("reference"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
             shot(run, "panel-reference-two");
             QTest::keyClick(run.window, Qt::Key_Escape);
@@ -473,7 +458,7 @@ private Q_SLOTS:
             QTRY_VERIFY(find(run.window, "industryChip")->isVisible());
             shot(run, "industry-mode");
             click(run.window, find(run.window, "industryChipButton"));
-            QCOMPARE(page->activePanel(), QStringLiteral("industry"));
+            QCOMPARE(page->panels()->activePanel(), QStringLiteral("industry"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
             shot(run, "panel-industry");
             QTest::keyClick(run.window, Qt::Key_Escape);
@@ -481,13 +466,13 @@ private Q_SLOTS:
 
             QObject *negativeSheet = find<QObject>(run.window, "negativePromptSheet");
             click(run.window, find(run.window, "negativeCapsule"));
-            QVERIFY(page->editingNegative());
+            QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
             shot(run, "sheet-negative-prompt");
             QTest::keyClick(run.window, Qt::Key_Escape);
             QTRY_VERIFY(!negativeSheet->property("visible").toBool());
-            QVERIFY(!page->editingNegative());
-            page->exitIndustry();
+            QVERIFY(!page->industryMode()->editingNegative());
+            page->industryMode()->exitIndustry();
 
             // The prompt polish sheet, fed by the fake service's stream.
             find(run.window, "promptField")->forceActiveFocus();
@@ -501,7 +486,6 @@ private Q_SLOTS:
             click(run.window, find(run.window, "polishCapsule"));
             QTRY_VERIFY_WITH_TIMEOUT(polishSheet->property("opened").toBool(), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/prompt/optimize"), 1, kWait);
-            QTest::qWait(0);
             QTRY_VERIFY_WITH_TIMEOUT(!polishSheet->property("flow").isNull() &&
                                          polishSheet->property("flow").value<QObject *>()->property("hasResult").toBool(),
                                      kWait);
@@ -513,7 +497,7 @@ private Q_SLOTS:
             service.route("POST", "/api/generate", FakeReply::fail(402, QStringLiteral("积分不足，请充值")));
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
-            QTRY_VERIFY_WITH_TIMEOUT(page->insufficientCreditsOpen(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(page->submitFlow()->insufficientCreditsOpen(), kWait);
             QObject *creditsAlert = find<QObject>(run.window, "creditsAlert");
             QTRY_VERIFY(creditsAlert->property("opened").toBool());
             shot(run, "insufficient-credits");
@@ -524,15 +508,15 @@ private Q_SLOTS:
             service.route("POST", "/api/generate", FakeReply::ok(submitted("g2", 12)));
             service.route("GET", "/api/generate/g2",
                           FakeReply::ok(job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
-            QTRY_VERIFY(!page->insufficientCreditsOpen());
+            QTRY_VERIFY(!page->submitFlow()->insufficientCreditsOpen());
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
-            QTRY_COMPARE_WITH_TIMEOUT(page->currentFrameId(), QStringLiteral("g2#0"), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(page->selection()->currentFrameId(), QStringLiteral("g2#0"), kWait);
             fixture.clock().advance(2500);
             QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
             shot(run, "stage-failed");
+            expectNoWarnings(run);
         }
-        expectNoWarnings();
     }
 };
 

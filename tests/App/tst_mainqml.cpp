@@ -1,19 +1,17 @@
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/GuestSessionArchive.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -39,17 +37,8 @@ class MainQmlTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        fixture.begin();
-        QmlWarnings::install();
-    }
-    void cleanupTestCase()
-    {
-        QmlWarnings::uninstall();
-        fixture.end();
-    }
+    void initTestCase() { fixture.begin(); }
+    void cleanupTestCase() { fixture.end(); }
 
     void walkThrough_data()
     {
@@ -60,27 +49,23 @@ private Q_SLOTS:
     void walkThrough()
     {
         QFETCH(QString, appearance);
-        QmlWarnings::messages().clear();
         service.reset();
         service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
         fixture.prefs().setValue(PreferenceKey::appearance, appearance);
         fixture.prefs().remove(GuestSessionArchive::migrationAskedKey);
+        QmlHarness harness;
         {
-            SorvexApplication app(SorvexApplication::Options{});
-            app.start();
+            SorvexApplication &app = harness.makeApp();
             AppState *state = app.appState();
             QCOMPARE(Brand::shared().appearance(), appearance);
 
-            QQmlApplicationEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            engine.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml")));
-            QCOMPARE(engine.rootObjects().size(), 1);
-            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+            harness.setInteractive(true); // it uses the shortcuts
+            QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))), qPrintable(harness.error()));
+            QQuickWindow *window = harness.window();
             QVERIFY(window);
             QCOMPARE(window->minimumWidth(), 1180);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
             window->requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
 
             // Splash, then the sign-in screen.
             QTRY_COMPARE(app.root()->screen(), RootController::Screen::SignIn);
@@ -97,7 +82,14 @@ private Q_SLOTS:
             auto *sheet = find(window, "resetPasswordSheet");
             QVERIFY(sheet);
             QTRY_VERIFY(sheet->property("opened").toBool());
-            QVERIFY(find(window, "emailField"));
+            QVERIFY(find(window, "sendResetCodeButton"));
+            find(window, "emailField")->setProperty("text", QStringLiteral("a@b.example"));
+            press(window, Qt::Key_Escape, Qt::NoModifier);
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            // Opened again, it shows a fresh form.
+            QMetaObject::invokeMethod(find(window, "forgotPasswordButton"), "clicked");
+            QTRY_VERIFY(sheet->property("opened").toBool());
+            QTRY_COMPARE(find(window, "emailField")->property("text").toString(), QString());
             QMetaObject::invokeMethod(sheet, "close");
             QTRY_VERIFY(!sheet->property("visible").toBool());
 
@@ -119,6 +111,12 @@ private Q_SLOTS:
             press(window, Qt::Key_5);
             QCOMPARE(state->section(), AppSection::Profile);
 
+            // The recharge sheet opens over any page; Escape closes it.
+            RechargeCenter::shared().open();
+            QTRY_VERIFY(find(window, "rechargeSheet")->property("opened").toBool());
+            press(window, Qt::Key_Escape, Qt::NoModifier);
+            QTRY_VERIFY(!RechargeCenter::shared().isOpen());
+
             // New generation from another section ends in the prompt field.
             press(window, Qt::Key_N);
             QCOMPARE(state->section(), AppSection::Create);
@@ -139,8 +137,8 @@ private Q_SLOTS:
             QCOMPARE(settings->property("appState").value<AppState *>(), state);
 
             // The other appearance re-colours everything without complaint.
-            state->setAppearance(appearance == QLatin1String("dark") ? AppAppearance::Light : AppAppearance::Dark);
-            QTest::qWait(350);
+            QVERIFY(harness.switchAppearance());
+            QCOMPARE(state->appearance(), appearance == QLatin1String("dark") ? AppAppearance::Light : AppAppearance::Dark);
 
             // Signing out returns to the sign-in screen.
             state->startLogout();
@@ -148,8 +146,9 @@ private Q_SLOTS:
             QTRY_VERIFY(!find(window, "sectionList"));
             QCOMPARE(service.requests().size(), 1);
             delete settings;
+            harness.unload();
         }
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };
 

@@ -1,15 +1,19 @@
 #include "Await.h"
+#include "ScriptedLinkOpener.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
+#include "Core/State/SectionRefresh.h"
 #include "Features/Auth/LoginController.h"
 #include "Shared/APIModels/Jobs.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -19,6 +23,39 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 using Screen = RootController::Screen;
 
+namespace QTest {
+template<>
+char *toString(const RefreshOutcome &outcome)
+{
+    static const char *const kinds[] = {"done", "failed", "cancelled"};
+    return qstrdup(qPrintable(QStringLiteral("%1(%2)").arg(QLatin1String(kinds[int(outcome.kind)]), outcome.text)));
+}
+} // namespace QTest
+
+// A page that reloads on the refresh command with a scripted outcome.
+class ScriptedReloader : public QObject, public SectionReloader
+{
+    Q_OBJECT
+    Q_INTERFACES(SectionReloader)
+public:
+    ScriptedReloader(QString name, RefreshOutcome outcome, QStringList *log)
+        : m_name(std::move(name))
+        , m_outcome(std::move(outcome))
+        , m_log(log)
+    {
+    }
+    QCoro::Task<RefreshOutcome> reloadSection() override
+    {
+        m_log->append(m_name);
+        co_return m_outcome;
+    }
+
+private:
+    QString m_name;
+    RefreshOutcome m_outcome;
+    QStringList *m_log;
+};
+
 namespace {
 QJsonObject meData(const QString &id, qint64 balance = 100)
 {
@@ -27,7 +64,16 @@ QJsonObject meData(const QString &id, qint64 balance = 100)
                        {"stats", QJsonObject{{"generationCount", 1}}},
                        {"demoMode", false}};
 }
+
+QJsonObject jobJson(const QString &id, const QString &status)
+{
+    return QJsonObject{{"id", id},          {"status", status}, {"model", "seedream-lite"}, {"prompt", "灯塔"},
+                       {"size", "1024x1024"}, {"n", 1},          {"images", QJsonArray{}}};
+}
+
+enum class DemoEntry { SettingsPage, VersionTaps };
 } // namespace
+Q_DECLARE_METATYPE(DemoEntry)
 
 // The application object with its stores and the shell's controllers, driven
 // against the fake service: start-up, sign-in, session end, commands, refresh
@@ -54,7 +100,7 @@ class ShellTest : public QObject
 
     static void expectScreen(SorvexApplication &app, Screen screen)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(app.root()->screen(), screen, 5000);
+        QTRY_COMPARE(app.root()->screen(), screen);
     }
 
 private Q_SLOTS:
@@ -79,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(app->root()->screen(), Screen::Splash);
         expectScreen(*app, Screen::SignIn);
         // Nothing else is fetched at start.
-        QTest::qWait(100);
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 1);
         QCOMPARE(service.requests().first().path, QStringLiteral("/api/auth/me"));
     }
@@ -93,6 +139,7 @@ private Q_SLOTS:
         QCOMPARE(app->account()->nameLine(), QStringLiteral("u1-nick"));
         QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 42 积分"));
         QCOMPARE(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(42));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 1);
     }
 
@@ -106,6 +153,7 @@ private Q_SLOTS:
                 && app.copilotStore() && app.industryStore() && app.dramaStore() && app.foldStore()
                 && app.enterpriseStore());
         QCOMPARE(SorvexApplication::current(), &app);
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -126,6 +174,7 @@ private Q_SLOTS:
         login.setPassword("p w");
         awaitTask(login.submitTask());
 
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 2);
         const RecordedRequest &post = service.requests().at(0);
         QCOMPARE(post.method, QByteArray("POST"));
@@ -167,6 +216,7 @@ private Q_SLOTS:
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
         QCOMPARE(app->account()->nameLine(), QStringLiteral("演示创作者"));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -200,7 +250,82 @@ private Q_SLOTS:
         QCOMPARE(app->root()->screen(), Screen::Main);
         QVERIFY(app->appState()->demoMode());
         QCOMPARE(app->account()->secondLine(), QStringLiteral("余额 999 积分"));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
+    }
+
+    // The demo switch -----------------------------------------------------------
+
+    void enteringDemoModeDropsTheAccountsJobs_data()
+    {
+        QTest::addColumn<DemoEntry>("entry");
+        QTest::newRow("settings page") << DemoEntry::SettingsPage;
+        QTest::newRow("version taps") << DemoEntry::VersionTaps;
+    }
+    void enteringDemoModeDropsTheAccountsJobs()
+    {
+        QFETCH(DemoEntry, entry);
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.route("GET", "/api/generate",
+                      FakeReply::ok(QJsonObject{{"total", 1}, {"generations", QJsonArray{jobJson("job-1", "queued")}}}));
+        service.route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
+        GenerationStore *store = app->genStore();
+        awaitTask(store->refresh(false));
+        QCOMPARE(store->polledIds(), QStringList{"job-1"});
+
+        if (entry == DemoEntry::SettingsPage) {
+            app->appState()->enterDemoMode();
+        } else {
+            LoginController login;
+            login.setAppState(app->appState());
+            login.enterDemoMode();
+        }
+        QVERIFY(app->appState()->demoMode());
+        QCOMPARE(store->rowCount(), 0);
+        QVERIFY(store->polledIds().isEmpty());
+
+        // Each poll leaves as the poller wakes: with a poller left, one of
+        // these wake-ups would have sent its request by now.
+        QSignalSpy sent(&fixture.client(), &APIClient::requestStarted);
+        fixture.clock().advance(60000);
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(service.count("GET", "/api/generate/job-1"), 0);
+
+        // The demo list is the demo's own.
+        awaitTask(store->refresh(true));
+        QCOMPARE(store->generations().first().id, QStringLiteral("demo-done-1"));
+        QCOMPARE(store->rowCount(), 3);
+    }
+
+    void leavingDemoModeDropsTheDemoJobs()
+    {
+        auto app = startApp({}, true);
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        GenerationStore *store = app->genStore();
+        awaitTask(store->refresh(true));
+        CreateDraft *draft = app->createDraft();
+        draft->setPrompt(QStringLiteral("一只猫"));
+        const Generation demoJob = awaitTask(store->submit(draft, true));
+        QCOMPARE(store->rowCount(), 4);
+        int terminalPosts = 0;
+        QObject context; // the observer goes with this test
+        NotificationCenter::shared().observe(NRNotification::generationTerminal, &context, [&] { ++terminalPosts; });
+
+        awaitTask(app->appState()->logout());
+        QVERIFY(!app->appState()->demoMode());
+        QCOMPARE(store->rowCount(), 0);
+
+        // A real account signs in; the demo job's timers have stopped and it
+        // never comes back into the list.
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData("u1")));
+        awaitTask(app->appState()->refreshMe());
+        fixture.clock().advance(GenerationStore::demoQueuedMs + GenerationStore::demoRenderingMs);
+        QVERIFY(!store->job(demoJob.id));
+        QCOMPARE(store->rowCount(), 0);
+        QCOMPARE(terminalPosts, 0);
     }
 
     // Commands ------------------------------------------------------------------
@@ -254,6 +379,29 @@ private Q_SLOTS:
         QVERIFY(!commands->promptFocusPending());
     }
 
+    // Help opens the service's site through the link opener, signed in or not.
+    void helpOpensTheSite()
+    {
+        ScopedLinkOpener links;
+        auto app = startApp();
+        app->commands()->openHelp();
+        QCOMPARE(links.opener.handedOver, QList<QUrl>{service.baseUrl()});
+    }
+
+    // The recharge sheet opens from any page and closes with the session.
+    void rechargeClosesAtSessionEnd()
+    {
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
+        app->appState()->setSection(AppSection::Gallery);
+        RechargeCenter::shared().open();
+        QVERIFY(RechargeCenter::shared().isOpen());
+        awaitTask(app->appState()->logout());
+        QVERIFY(!RechargeCenter::shared().isOpen());
+    }
+
     void sectionsFollowTheirOrder()
     {
         auto app = startApp({}, true);
@@ -296,10 +444,14 @@ private Q_SLOTS:
                       FakeReply::ok(QJsonObject{{"referralCode", "R"}, {"invitedCount", 1}, {"bonusTotal", 50},
                                                 {"bonusPerSide", 50}}));
         app->appState()->setSection(section);
-        awaitTask(app->commands()->refreshCurrentSection());
-        QTEST(ToastCenter::shared().text(), "text");
-        QVERIFY(!ToastCenter::shared().isError());
+        QFETCH(QString, text);
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(text));
+        QVERIFY(fixture.sync());
         QTEST(int(service.requests().size()), "requests");
+        // The command itself shows the confirmation as a plain toast.
+        awaitTask(app->commands()->refreshAndReport());
+        QCOMPARE(ToastCenter::shared().text(), text);
+        QVERIFY(!ToastCenter::shared().isError());
     }
 
     void refreshReportsFailure()
@@ -313,18 +465,92 @@ private Q_SLOTS:
         service.route("GET", "/api/auth/me", FakeReply::fail(503, "服务维护中"));
         service.route("GET", "/api/referral/stats", FakeReply::fail(503, "服务维护中"));
         app->appState()->setSection(AppSection::Profile);
-        awaitTask(app->commands()->refreshCurrentSection());
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+                 RefreshOutcome::failed(QStringLiteral("服务维护中")));
+        QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
+        awaitTask(app->commands()->refreshAndReport());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("服务维护中"));
         QVERIFY(ToastCenter::shared().isError());
-        QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
 
         // Creation data: an image-job failure wins over the video refresh's success.
+        service.route("GET", "/api/generate", FakeReply::fail(503, "任务服务维护中"));
         app->appState()->setSection(AppSection::Home);
-        auto task = app->commands()->refreshCurrentSection();
-        Q_EMIT app->genStore()->refreshFinished(false, QStringLiteral("网络连接失败，请检查网络后重试"));
-        awaitTask(std::move(task));
-        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("网络连接失败，请检查网络后重试"));
-        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+                 RefreshOutcome::failed(QStringLiteral("任务服务维护中")));
+        QCOMPARE(service.count("GET", "/api/generate"), 1);
+    }
+
+    // A refresh still waiting for the service when the session ends finishes
+    // at once, cancelled, and says nothing.
+    void refreshInFlightAtSessionEnd_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("outcome") << false;
+        QTest::newRow("the command's toast") << true;
+    }
+    void refreshInFlightAtSessionEnd()
+    {
+        QFETCH(bool, reported);
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        service.reset();
+        FakeReply never;
+        never.hang = true;
+        service.route("GET", "/api/generate", never);
+        service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
+        app->appState()->setSection(AppSection::Create);
+        ToastCenter::shared().dismiss();
+
+        if (reported) {
+            QCoro::Task<> refresh = app->commands()->refreshAndReport();
+            QVERIFY(service.waitForRequests(1));
+            awaitTask(app->appState()->logout());
+            awaitTask(std::move(refresh), 2000);
+            QVERIFY(!ToastCenter::shared().active());
+        } else {
+            QCoro::Task<RefreshOutcome> refresh = app->commands()->refreshCurrentSection();
+            QVERIFY(service.waitForRequests(1));
+            awaitTask(app->appState()->logout());
+            QCOMPARE(awaitTask(std::move(refresh), 2000), RefreshOutcome::cancelled());
+        }
+    }
+
+    // Pages on screen add their reload to the command: after the section's
+    // own steps, in the order they registered, while they are active.
+    void pageReloads()
+    {
+        auto app = startApp({}, true);
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        app->appState()->setSection(AppSection::Gallery);
+        QStringList log;
+        auto first = std::make_unique<ScriptedReloader>("first", RefreshOutcome::done(QStringLiteral("ignored")), &log);
+        auto second = std::make_unique<ScriptedReloader>("second", RefreshOutcome::failed(QStringLiteral("列表加载失败")),
+                                                         &log);
+        auto third = std::make_unique<ScriptedReloader>("third", RefreshOutcome::cancelled(), &log);
+        SectionRefresh firstRegistration(first.get(), nullptr);
+        SectionRefresh secondRegistration(second.get(), nullptr);
+        SectionRefresh thirdRegistration(third.get(), nullptr);
+        QVERIFY(firstRegistration.registered() && secondRegistration.registered());
+
+        // The first failure is the outcome; a page's own cancellation says nothing.
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+                 RefreshOutcome::failed(QStringLiteral("列表加载失败")));
+        QCOMPARE(log, (QStringList{"first", "second", "third"}));
+
+        // A page off screen, or gone, is not asked; the section confirms.
+        log.clear();
+        secondRegistration.setActive(false);
+        third.reset();
+        QVERIFY(!secondRegistration.registered() && !thirdRegistration.registered());
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(QStringLiteral("广场已刷新")));
+        QCOMPARE(log, QStringList{"first"});
+
+        // An object that is no reloader never registers.
+        QObject plain;
+        SectionRefresh plainRegistration(&plain, nullptr);
+        QVERIFY(!plainRegistration.registered());
     }
 
     void refreshOnlyWhileSplitViewShown()
@@ -333,7 +559,9 @@ private Q_SLOTS:
         app->windowContentShown();
         expectScreen(*app, Screen::SignIn);
         NotificationCenter::shared().post(NRNotification::refreshSection);
-        QTest::qWait(50);
+        // A refresh would have asked for the creation data by now.
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.requests().size(), 1);
         QVERIFY(!ToastCenter::shared().active());
     }
 

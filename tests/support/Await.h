@@ -2,11 +2,14 @@
 
 #include "Shared/APIError.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -32,14 +35,37 @@ QCoro::Task<> drive(QCoro::Task<T> task, State<T> *state)
         state->error = std::current_exception();
     }
     state->done = true;
+    // The task may end outside event handling (a manual clock's advance);
+    // a loop blocked in `waitUntil` must look again.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+
+/// Runs the event loop until `condition()` holds or `timeoutMs` has passed;
+/// answers whether it holds. Between events the thread sleeps: a guard timer
+/// wakes it at the deadline. The condition is tested after each batch of
+/// events, so whatever makes it true must happen in event handling or wake
+/// the event dispatcher.
+template<typename Condition>
+bool waitUntil(Condition condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.setTimerType(Qt::PreciseTimer);
+    while (!condition() && !deadline.hasExpired()) {
+        if (!guard.isActive())
+            guard.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return condition();
 }
 
 inline void spin(const bool &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    if (!done)
+    if (!waitUntil([&done] { return done; }, timeoutMs))
         throw std::runtime_error("the task did not finish in time");
 }
 

@@ -1,9 +1,14 @@
 #include "FakeService.h"
 
+#include "Await.h"
+#include "WaitUntil.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -99,16 +104,37 @@ FakeReply FakeReply::stream(const QList<QByteArray> &pieces, int pauseMs)
     return r;
 }
 
+FakeReply FakeReply::dripping(const QByteArray &contentType, const QByteArray &first, const QByteArray &piece,
+                               int intervalMs)
+{
+    FakeReply r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    if (!first.isEmpty())
+        r.chunks.append({0, first});
+    r.drip = piece;
+    r.dripIntervalMs = intervalMs;
+    return r;
+}
+
 FakeReply &FakeReply::withHeader(const QByteArray &name, const QByteArray &value)
 {
     headers.append(qMakePair(name, value));
     return *this;
 }
 
+FakeReply FakeReply::heldBack() const
+{
+    FakeReply r = *this;
+    r.held = true;
+    return r;
+}
+
 struct FakeService::Connection {
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
     bool busy = false; // a reply is in progress; later requests wait in the buffer
+    RecordedRequest current; // the request being answered
+    bool answered = true;    // its reply is written in full
 };
 
 FakeService::FakeService(QObject *parent)
@@ -121,8 +147,10 @@ FakeService::FakeService(QObject *parent)
 FakeService::~FakeService()
 {
     for (Connection *c : std::as_const(m_connections)) {
-        if (c->socket)
+        if (c->socket) {
+            QObject::disconnect(c->socket, nullptr, this, nullptr);
             c->socket->abort();
+        }
         delete c;
     }
 }
@@ -160,6 +188,9 @@ void FakeService::reset()
     m_sequences.clear();
     m_handlers.clear();
     m_requests.clear();
+    m_dripCount = 0;
+    // Replies still held stay unanswered, like hanging ones.
+    m_held.clear();
 }
 
 QList<RecordedRequest> FakeService::requestsTo(const QByteArray &method, const QString &path) const
@@ -177,12 +208,39 @@ int FakeService::count(const QByteArray &method, const QString &path) const
     return int(requestsTo(method, path).size());
 }
 
-bool FakeService::waitForRequests(int n, int timeoutMs)
+bool FakeService::waitForHeld(const QByteArray &method, const QString &path, int n, int timeoutMs)
+{
+    return waitUntil([&] { return heldCount(method, path) >= n; }, timeoutMs);
+}
+
+bool FakeService::roundTrip(QNetworkAccessManager *manager, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (m_requests.size() < n && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return m_requests.size() >= n;
+    // Everything written so far goes out first, so that it is ahead of the probe's reply.
+    const auto flushed = [this] {
+        return std::all_of(m_connections.begin(), m_connections.end(),
+                           [](const Connection *c) { return !c->socket || c->socket->bytesToWrite() == 0; });
+    };
+    if (!waitUntil(flushed, int(deadline.remainingTime())))
+        return false;
+    static int serial = 0;
+    QUrl url = baseUrl().resolved(QUrl(syncPath()));
+    url.setQuery(QStringLiteral("n=%1").arg(++serial));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = manager->get(request);
+    waitUntil([reply] { return reply->isFinished(); }, int(qMax<qint64>(1, deadline.remainingTime())));
+    const bool done = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+    return done;
+}
+
+bool FakeService::waitForRequests(int n, int timeoutMs)
+{
+    return waitUntil([&] { return m_requests.size() >= n; }, timeoutMs);
 }
 
 void FakeService::onNewConnection()
@@ -191,6 +249,13 @@ void FakeService::onNewConnection()
         auto *connection = new Connection{socket, {}, false};
         m_connections.append(connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
+            m_held.removeIf([connection](const Held &h) { return h.connection == connection; });
+            if (!connection->answered) {
+                connection->answered = true;
+                Q_EMIT abandoned(connection->current);
+            }
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
@@ -236,6 +301,13 @@ void FakeService::onReadyRead(Connection *connection)
 
 void FakeService::handle(Connection *connection, const RecordedRequest &request)
 {
+    connection->current = request;
+    connection->answered = false;
+    if (request.path == syncPath()) {
+        connection->busy = true;
+        respond(connection, FakeReply::okEmpty());
+        return;
+    }
     m_requests.append(request);
     Q_EMIT requestReceived(request);
 
@@ -250,8 +322,14 @@ void FakeService::handle(Connection *connection, const RecordedRequest &request)
     }
 
     connection->busy = true;
-    if (reply.hang)
+    if (reply.hang) {
+        Q_EMIT holding(request);
         return;
+    }
+    if (reply.held) {
+        hold(connection, [this, connection, reply] { respond(connection, reply); });
+        return;
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, [this, connection, reply] { respond(connection, reply); });
     } else {
@@ -268,20 +346,41 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
 
-    if (!reply.chunks.isEmpty()) {
+    if (!reply.chunks.isEmpty() || !reply.drip.isEmpty()) {
         head += "Transfer-Encoding: chunked\r\n\r\n";
         socket->write(head);
         // Each piece goes out as its own chunk after its pause.
         auto remaining = std::make_shared<QList<QPair<int, QByteArray>>>(reply.chunks);
         auto step = std::make_shared<std::function<void()>>();
-        *step = [this, connection, remaining, step] {
+        const bool dropAtEnd = reply.dropMidReply;
+        // Only a pending timer or hold owns the next step: a step that owned
+        // itself would never be freed when the connection closes early.
+        const std::weak_ptr<std::function<void()>> weakStep = step;
+        const auto schedule = [this, connection](int pause, const std::shared_ptr<std::function<void()>> &next) {
+            if (pause == FakeReply::untilReleased)
+                hold(connection, [next] { (*next)(); });
+            else
+                QTimer::singleShot(std::max(pause, 0), this, [next] { (*next)(); });
+        };
+        *step = [this, connection, remaining, weakStep, schedule, dropAtEnd, drip = reply.drip, interval = reply.dripIntervalMs] {
             QTcpSocket *s = connection->socket;
             if (!s)
                 return;
+            if (remaining->isEmpty() && !drip.isEmpty()) {
+                dripOn(connection, drip, interval);
+                return;
+            }
             if (remaining->isEmpty()) {
+                if (dropAtEnd) {
+                    // The pieces are out; the closing chunk never comes.
+                    s->flush();
+                    finishReply(connection);
+                    s->disconnectFromHost();
+                    return;
+                }
                 s->write("0\r\n\r\n");
                 connection->busy = false;
-                *step = nullptr;
+                finishReply(connection);
                 onReadyRead(connection);
                 return;
             }
@@ -289,9 +388,9 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
             s->write(QByteArray::number(piece.second.size(), 16) + "\r\n" + piece.second + "\r\n");
             s->flush();
             const int pause = remaining->isEmpty() ? 0 : remaining->first().first;
-            QTimer::singleShot(pause, this, *step);
+            schedule(pause, weakStep.lock());
         };
-        QTimer::singleShot(reply.chunks.first().first, this, *step);
+        schedule(reply.chunks.isEmpty() ? 0 : reply.chunks.first().first, step);
         return;
     }
 
@@ -299,10 +398,63 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
     if (reply.dropMidReply) {
         socket->write(head + reply.body.left(reply.body.size() / 2));
         socket->flush();
+        finishReply(connection);
         socket->disconnectFromHost();
         return;
     }
     socket->write(head + reply.body);
     connection->busy = false;
+    finishReply(connection);
     onReadyRead(connection);
+}
+
+void FakeService::dripOn(Connection *connection, const QByteArray &piece, int intervalMs)
+{
+    QTcpSocket *socket = connection->socket;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // A client slower than the drip is not buried: wait while much is unsent.
+    if (socket->bytesToWrite() < (qint64(1) << 20)) {
+        socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        socket->flush();
+        ++m_dripCount;
+    }
+    QTimer::singleShot(std::max(intervalMs, 0), this, [this, connection, piece, intervalMs] {
+        if (m_connections.contains(connection))
+            dripOn(connection, piece, intervalMs);
+    });
+}
+
+void FakeService::finishReply(Connection *connection)
+{
+    if (connection->answered)
+        return;
+    connection->answered = true;
+    if (connection->current.path != syncPath())
+        Q_EMIT replied(connection->current);
+}
+
+void FakeService::hold(Connection *connection, std::function<void()> resume)
+{
+    m_held.append({key(connection->current.method, connection->current.path), connection, std::move(resume)});
+    Q_EMIT holding(connection->current);
+}
+
+bool FakeService::release(const QByteArray &method, const QString &path)
+{
+    const QString k = key(method, path);
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        if (m_held.at(i).key != k)
+            continue;
+        const std::function<void()> resume = m_held.takeAt(i).resume;
+        resume();
+        return true;
+    }
+    return false;
+}
+
+int FakeService::heldCount(const QByteArray &method, const QString &path) const
+{
+    const QString k = key(method, path);
+    return int(std::count_if(m_held.begin(), m_held.end(), [&k](const Held &h) { return h.key == k; }));
 }

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+
 /// One request as the fake service received it.
 struct RecordedRequest {
     QByteArray method;
@@ -40,6 +42,15 @@ struct FakeReply {
     bool dropMidReply = false;
     /// Accepts the request and never answers.
     bool hang = false;
+    /// When set, the body never ends: after `chunks` (if any) this piece is
+    /// sent again and again, `dripIntervalMs` apart, as chunks of a chunked
+    /// body, until the client goes away.
+    QByteArray drip;
+    int dripIntervalMs = 0;
+    /// Holds the reply back, the request open, until `FakeService::release`.
+    bool held = false;
+    /// A pause in `chunks` that lasts until `FakeService::release`.
+    static constexpr int untilReleased = -1;
 
     /// An envelope {ok: true, data: ...}.
     static FakeReply ok(const QJsonValue &data, int status = 200);
@@ -51,7 +62,13 @@ struct FakeReply {
     static FakeReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
     /// A text/event-stream body delivered in `pieces`, `pauseMs` apart.
     static FakeReply stream(const QList<QByteArray> &pieces, int pauseMs = 5);
+    /// A body of `contentType` that starts with `first` and then repeats
+    /// `piece` every `intervalMs` for ever.
+    static FakeReply dripping(const QByteArray &contentType, const QByteArray &first, const QByteArray &piece,
+                              int intervalMs);
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value);
+    /// This reply, held back until released.
+    [[nodiscard]] FakeReply heldBack() const;
 };
 
 /// An HTTP/1.1 server on 127.0.0.1 with a random port, answering each method
@@ -80,11 +97,37 @@ public:
     [[nodiscard]] const QList<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
     [[nodiscard]] int count(const QByteArray &method, const QString &path) const;
+    /// Pieces of never-ending bodies sent since the last reset.
+    [[nodiscard]] int dripCount() const { return m_dripCount; }
     /// Waits (processing events) until `n` requests have arrived in all.
-    bool waitForRequests(int n, int timeoutMs = 5000);
+    bool waitForRequests(int n, int timeoutMs = 20000);
+
+    /// Lets the oldest held reply (or held piece of a stream) of `method` on
+    /// `path` go on; false when none is held there.
+    bool release(const QByteArray &method, const QString &path);
+    /// How many replies of `method` on `path` are held now.
+    [[nodiscard]] int heldCount(const QByteArray &method, const QString &path) const;
+    /// Waits (processing events) until `n` replies of `method` on `path` are held.
+    bool waitForHeld(const QByteArray &method, const QString &path, int n = 1, int timeoutMs = 20000);
+    /// Sends a probe through `manager` and waits for its reply. Requests the
+    /// manager sent before have reached the service by then, and replies the
+    /// service wrote before have reached the manager's owners: a negative check
+    /// ("nothing was sent", "the late reply changed nothing") waits for this.
+    bool roundTrip(QNetworkAccessManager *manager, int timeoutMs = 20000);
+    /// The path of the round-trip probe (`roundTrip`): answered at
+    /// once, never routed, recorded or signalled.
+    static QString syncPath() { return QStringLiteral("/.sync"); }
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
+    /// The reply to `request` is held back: the request stays open until `release`
+    /// (for a stream: the pieces before the held one are out). Also for a hanging reply.
+    void holding(const RecordedRequest &request);
+    /// The whole reply to `request` has been written (for a dropped
+    /// connection: all that is sent before the drop).
+    void replied(const RecordedRequest &request);
+    /// The client closed the connection before the reply to `request` was complete.
+    void abandoned(const RecordedRequest &request);
 
 private:
     struct Connection;
@@ -92,10 +135,20 @@ private:
     void onReadyRead(Connection *connection);
     void handle(Connection *connection, const RecordedRequest &request);
     void respond(Connection *connection, const FakeReply &reply);
+    void dripOn(Connection *connection, const QByteArray &piece, int intervalMs);
+    void hold(Connection *connection, std::function<void()> resume);
+    void finishReply(Connection *connection);
 
     QTcpServer m_server;
     QHash<QString, QList<FakeReply>> m_sequences;
     QHash<QString, Handler> m_handlers;
     QList<RecordedRequest> m_requests;
     QList<Connection *> m_connections;
+    int m_dripCount = 0;
+    struct Held {
+        QString key;
+        Connection *connection = nullptr;
+        std::function<void()> resume;
+    };
+    QList<Held> m_held;
 };

@@ -1,10 +1,12 @@
 #include "ManualClock.h"
 
 #include <algorithm>
+#include <utility>
 
 struct ManualClock::Sleeper {
     qint64 deadline = 0;
     quint64 sequence = 0;
+    bool timeLimit = false;
     std::shared_ptr<detail::Latch> latch = std::make_shared<detail::Latch>();
 };
 
@@ -14,7 +16,14 @@ ManualClock::ManualClock(QObject *parent)
 {
 }
 
-ManualClock::~ManualClock() = default;
+ManualClock::~ManualClock()
+{
+    // Sleeps still waiting end with the clock, as the system clock's end with
+    // the application, so that no coroutine frame is left suspended for ever.
+    const QList<std::shared_ptr<Sleeper>> sleepers = std::exchange(m_sleepers, {});
+    for (const auto &sleeper : sleepers)
+        sleeper->latch->fire();
+}
 
 QDateTime ManualClock::now() const
 {
@@ -29,11 +38,22 @@ void ManualClock::setNow(const QDateTime &wallClock)
 
 QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancelToken cancel)
 {
+    return wait(duration, std::move(cancel), false);
+}
+
+QCoro::Task<> ManualClock::sleepForTimeLimit(std::chrono::milliseconds duration, CancelToken cancel)
+{
+    return wait(duration, std::move(cancel), true);
+}
+
+QCoro::Task<> ManualClock::wait(std::chrono::milliseconds duration, CancelToken cancel, bool timeLimit)
+{
     if (cancel.isCancelled())
         co_return;
     auto sleeper = std::make_shared<Sleeper>();
     sleeper->deadline = m_nowMs + std::max<qint64>(0, duration.count());
     sleeper->sequence = m_sequence++;
+    sleeper->timeLimit = timeLimit;
     m_sleepers.append(sleeper);
     cancel.onCancel(this, [this, sleeper] {
         m_sleepers.removeAll(sleeper);
@@ -45,19 +65,40 @@ QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancelToken
     co_await awaiter;
 }
 
+int ManualClock::pending(bool timeLimit) const
+{
+    return int(std::count_if(m_sleepers.begin(), m_sleepers.end(),
+                             [timeLimit](const auto &s) { return s->timeLimit == timeLimit; }));
+}
+
+qint64 ManualClock::earliest(bool timeLimit) const
+{
+    qint64 next = -1;
+    for (const auto &s : m_sleepers) {
+        if (s->timeLimit == timeLimit && (next < 0 || s->deadline < next))
+            next = s->deadline;
+    }
+    return next;
+}
+
 int ManualClock::pendingSleeps() const
 {
-    return int(m_sleepers.size());
+    return pending(false);
 }
 
 qint64 ManualClock::nextDeadline() const
 {
-    qint64 next = -1;
-    for (const auto &s : m_sleepers) {
-        if (next < 0 || s->deadline < next)
-            next = s->deadline;
-    }
-    return next;
+    return earliest(false);
+}
+
+int ManualClock::pendingTimeLimits() const
+{
+    return pending(true);
+}
+
+qint64 ManualClock::nextTimeLimit() const
+{
+    return earliest(true);
 }
 
 void ManualClock::advance(qint64 ms)

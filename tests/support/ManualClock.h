@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 
 #include <QList>
 
@@ -19,20 +19,28 @@ public:
     [[nodiscard]] qint64 monotonicMs() const override { return m_nowMs; }
     [[nodiscard]] QDateTime now() const override;
     QCoro::Task<> sleep(std::chrono::milliseconds duration, CancelToken cancel = {}) override;
+    QCoro::Task<> sleepForTimeLimit(std::chrono::milliseconds duration, CancelToken cancel) override;
 
     void setNow(const QDateTime &wallClock);
     /// Moves time forward by `ms`, resuming every sleep that falls due.
     void advance(qint64 ms);
     void advance(std::chrono::milliseconds d) { advance(qint64(d.count())); }
-    /// Sleeps not yet resumed.
+    /// Sleeps not yet resumed (time limits not counted).
     [[nodiscard]] int pendingSleeps() const;
-    /// Deadline of the earliest pending sleep, or -1.
+    /// Deadline of the earliest pending sleep (time limits not counted), or -1.
     [[nodiscard]] qint64 nextDeadline() const;
+    /// Time limits (`sleepForTimeLimit`) neither reached nor cancelled.
+    [[nodiscard]] int pendingTimeLimits() const;
+    /// When the earliest pending time limit falls due, or -1.
+    [[nodiscard]] qint64 nextTimeLimit() const;
     /// Advances exactly to the next deadline (if any) and resumes what is due.
     bool advanceToNext();
 
 private:
     struct Sleeper;
+    QCoro::Task<> wait(std::chrono::milliseconds duration, CancelToken cancel, bool timeLimit);
+    [[nodiscard]] int pending(bool timeLimit) const;
+    [[nodiscard]] qint64 earliest(bool timeLimit) const;
     qint64 m_nowMs = 0;
     QDateTime m_wallStart;
     qint64 m_wallOffsetMs = 0;

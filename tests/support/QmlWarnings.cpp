@@ -4,6 +4,7 @@
 
 namespace {
 QtMessageHandler g_previous = nullptr;
+int g_installed = 0;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -23,11 +24,14 @@ QStringList &messages()
 
 void install()
 {
-    g_previous = qInstallMessageHandler(collect);
+    // Nested installs (a harness inside a test that installed too) share one handler.
+    if (g_installed++ == 0)
+        g_previous = qInstallMessageHandler(collect);
 }
 
 void uninstall()
 {
-    qInstallMessageHandler(g_previous);
+    if (g_installed > 0 && --g_installed == 0)
+        qInstallMessageHandler(g_previous);
 }
 } // namespace QmlWarnings

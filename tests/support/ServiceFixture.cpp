@@ -16,6 +16,9 @@ ServiceFixture::~ServiceFixture()
 void ServiceFixture::begin()
 {
     end();
+    // Requests the last test left on their way arrive now, and are forgotten
+    // with it instead of turning up in this one.
+    sync();
     service.reset();
     if (m_parts & WithPreferences) {
         m_dir = std::make_unique<QTemporaryDir>();

@@ -27,12 +27,16 @@ public:
     ServiceFixture(const ServiceFixture &) = delete;
     ServiceFixture &operator=(const ServiceFixture &) = delete;
 
-    /// Start of a test: forgets the routes and requests of the last one and
-    /// installs new preferences and a new clock (as chosen at construction).
+    /// Start of a test: lets what the last one sent arrive, forgets its
+    /// routes and requests, and installs new preferences and a new clock (as
+    /// chosen at construction).
     void begin();
     /// End of a test: uninstalls and drops the preferences and the clock.
     /// Objects that use them should be gone by now.
     void end();
+
+    /// A round trip through the client's network manager (`FakeService::roundTrip`).
+    bool sync(int timeoutMs = 20000) { return service.roundTrip(m_client->networkManager(), timeoutMs); }
 
     FakeService service;
     APIClient &client() { return *m_client; }

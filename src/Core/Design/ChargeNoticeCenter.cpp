@@ -1,6 +1,6 @@
 #include "ChargeNoticeCenter.h"
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 
 #include <QGuiApplication>
 #include <QPointer>

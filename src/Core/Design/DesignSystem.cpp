@@ -1,5 +1,7 @@
 #include "DesignSystem.h"
 
+#include "Core/Platform/LaunchOptions.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
@@ -12,7 +14,7 @@
 
 NRDesign::NRDesign(QObject *parent)
     : QObject(parent)
-    , m_reduceMotion(qEnvironmentVariable("SORVEX_REDUCE_MOTION") == QLatin1String("1"))
+    , m_reduceMotion(LaunchOptions::current().reduceMotion)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "ImageEncoding.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -67,6 +68,40 @@ std::optional<EncodedImage> nrUploadImageData(const QImage &image, double maxSid
     if (auto jpeg = encode(bitmap, "jpeg", jpegQuality(quality)))
         return EncodedImage{*jpeg, QStringLiteral("image/jpeg")};
     return std::nullopt;
+}
+
+QImage decodeForUpload(const QByteArray &bytes, double maxSide)
+{
+    if (bytes.isEmpty() || !(maxSide > 0))
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        if (qint64(stored.width()) * stored.height() > maxSourcePixels)
+            return {};
+        // The scaled size is asked for in the stored orientation; the reader
+        // turns the picture upright after decoding.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize target = scaledSize(upright, maxSide);
+        if (target != upright)
+            reader.setScaledSize(turned ? target.transposed() : target);
+    }
+    // Without a declared size the whole picture is decoded, within Qt's
+    // allocation limit.
+    return reader.read();
+}
+
+std::optional<EncodedImage> nrUploadImageData(const QByteArray &bytes, double maxSide, double quality)
+{
+    const QImage image = decodeForUpload(bytes, maxSide);
+    if (image.isNull())
+        return std::nullopt;
+    return nrUploadImageData(image, maxSide, quality);
 }
 
 std::optional<QByteArray> nrJPEGData(const QImage &image, double maxSide, double quality)

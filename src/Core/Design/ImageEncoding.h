@@ -26,6 +26,25 @@ namespace NRImageEncoding {
 [[nodiscard]] std::optional<EncodedImage> nrUploadImageData(const QImage &image, double maxSide = 2048,
                                                             double quality = 0.85);
 
+/// Pictures declaring more pixels than this are taken for decompression bombs
+/// and refused before any pixel is decoded: it is well beyond any camera's
+/// sensor, and the time a decoder spends grows with the declared size even
+/// when it decodes scaled.
+inline constexpr qint64 maxSourcePixels = 400'000'000;
+
+/// Decodes encoded picture bytes upright (the orientation tag applied), at no
+/// more than the size an upload with longer side `maxSide` needs: JPEG decodes
+/// straight at a reduced size, so a large photo costs memory for the picture
+/// it becomes, not for all its pixels. Null when the bytes are no picture, when
+/// they declare more than `maxSourcePixels`, or when the decoder refuses to
+/// allocate the picture (Qt's image allocation limit). Any thread.
+[[nodiscard]] QImage decodeForUpload(const QByteArray &bytes, double maxSide = 2048);
+
+/// `decodeForUpload` followed by `nrUploadImageData`: the reference road's
+/// preparation of picture bytes.
+[[nodiscard]] std::optional<EncodedImage> nrUploadImageData(const QByteArray &bytes, double maxSide = 2048,
+                                                            double quality = 0.85);
+
 /// The same scaling, always encoded as JPEG (alpha is composed over white
 /// rather than lost to black).
 [[nodiscard]] std::optional<QByteArray> nrJPEGData(const QImage &image,

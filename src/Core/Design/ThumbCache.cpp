@@ -1,6 +1,6 @@
 #include "ThumbCache.h"
 
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -70,12 +70,16 @@ QByteArray Preferences::bytesValue(const QString &key) const
 void Preferences::setValue(const QString &key, const QVariant &value)
 {
     m_settings->setValue(key, value);
+    // Written through at once: QSettings would otherwise write on a later turn
+    // of the event loop, and a crash before that loses the change.
+    m_settings->sync();
     Q_EMIT changed(key);
 }
 
 void Preferences::remove(const QString &key)
 {
     m_settings->remove(key);
+    m_settings->sync();
     Q_EMIT changed(key);
 }
 

@@ -27,6 +27,7 @@ public:
     [[nodiscard]] bool boolValue(const QString &key, bool fallback) const;
     [[nodiscard]] QString stringValue(const QString &key, const QString &fallback = {}) const;
     [[nodiscard]] QByteArray bytesValue(const QString &key) const;
+    /// Stores the change and writes it to disk before returning.
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     void sync();

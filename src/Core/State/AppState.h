@@ -1,15 +1,13 @@
 #pragma once
 
-#include "App/AppSection.h"
+#include "Core/State/AccountService.h"
 #include "Core/State/AppAppearance.h"
+#include "Core/State/AppSection.h"
 #include "Core/State/CreateDraft.h"
-#include "Shared/APIClient.h"
+#include "Core/State/SmsCooldowns.h"
 #include "Shared/APIModels/Account.h"
 #include "Shared/APIModels/Credits.h"
-#include "Shared/Cancellation.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
@@ -28,23 +26,12 @@ inline const QString notifyOnCompletion = QStringLiteral("nr.notify.completion")
 inline const QString notifySocial = QStringLiteral("nr.notify.social");
 } // namespace PreferenceKey
 
-/// How a request for an SMS code ended, for the page that asked.
-struct SmsCodeResult {
-    enum class Kind {
-        Sent,        ///< the code is on its way; a 60 s cooldown runs
-        RateLimited, ///< the service asked us to wait; its cooldown runs
-        Failed,      ///< show `message` as an error
-        CoolingDown, ///< nothing was sent: the previous cooldown still runs
-    };
-    Kind kind = Kind::Failed;
-    QString message;
-};
-
 /// The application's session and app-wide choices: the signed-in (or demo)
 /// user with credits and statistics, navigation, the industry context, the
-/// referral figures, the guest-conversation notice, the SMS-code cooldowns and
-/// five preferences. One instance lives for the whole process, on the main
-/// thread; every page reads it.
+/// referral figures, the guest-conversation notice and five preferences. One
+/// instance lives for the whole process, on the main thread; every page reads
+/// it. The account calls (`account`) and the SMS-code cooldowns
+/// (`smsCooldowns`) are objects of their own that it carries.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -76,19 +63,12 @@ class AppState : public QObject
     Q_PROPERTY(bool notifySocial READ notifySocial WRITE setNotifySocial NOTIFY notifySocialChanged)
     /// A one-shot request for the image page's demonstration submission.
     Q_PROPERTY(bool autoSubmitDemo READ autoSubmitDemo WRITE setAutoSubmitDemo NOTIFY autoSubmitDemoChanged)
-    /// Purpose ("login", "bind") to the end of its SMS-code cooldown.
-    Q_PROPERTY(QVariantMap smsCodeCountdownEnd READ smsCodeCountdownEndValue NOTIFY smsCodeCountdownEndChanged)
-    /// Purpose to whole seconds of cooldown left now; changes as the clock runs.
-    Q_PROPERTY(QVariantMap smsCodeRemainingSeconds READ smsCodeRemainingSeconds NOTIFY smsCodeRemainingChanged)
+    /// The sign-in and profile calls.
+    Q_PROPERTY(AccountService *account READ account CONSTANT)
+    Q_PROPERTY(SmsCooldowns *smsCooldowns READ smsCooldowns CONSTANT)
 
 public:
-    static constexpr qint64 smsCodeCooldownSec = 60;
-    /// The longest cooldown a service reply can impose.
-    static constexpr qint64 maxCooldownSec = 24 * 60 * 60;
-
     static const QString sessionExpiredText;
-    static const QString smsRateLimitedText;
-    static const QString demoUnavailableText;
 
     /// Reads the preferences and starts observing session expiry. Writes nothing.
     explicit AppState(QObject *parent = nullptr);
@@ -105,6 +85,13 @@ public:
     [[nodiscard]] bool signedIn() const { return m_user.has_value(); }
     [[nodiscard]] bool demoMode() const { return m_demoMode; }
     [[nodiscard]] bool bootstrapped() const { return m_bootstrapped; }
+    [[nodiscard]] AccountService *account() const { return m_account; }
+    [[nodiscard]] SmsCooldowns *smsCooldowns() const { return m_smsCooldowns; }
+    /// Changes whenever the session ends or demo mode begins: work started in
+    /// an older session applies nothing.
+    [[nodiscard]] quint64 sessionEpoch() const { return m_sessionEpoch; }
+    /// The referral figures, as the account calls load them.
+    void setReferral(const std::optional<ReferralStats> &referral);
 
     [[nodiscard]] AppSection section() const { return m_section; }
     void setSection(AppSection section);
@@ -160,41 +147,6 @@ public:
     /// Fire-and-forget forms for views; none of these can fail.
     Q_INVOKABLE void startBootstrap();
     Q_INVOKABLE void startLogout();
-    Q_INVOKABLE void startLoadReferral();
-
-    // Sign-in and profile calls. Each throws APIError unchanged; those that
-    // change the account reload it with refreshMe, whose failure becomes theirs.
-    // In demo mode none of them sends anything.
-
-    QCoro::Task<> login(QString username, QString password);
-    QCoro::Task<> registerAccount(QString username, QString password, QString ref);
-    QCoro::Task<> sendCode(QString phone, QString purpose);
-    QCoro::Task<> verifyPhone(QString phone, QString code);
-    QCoro::Task<SendEmailCodeResponse> sendResetCode(QString email);
-    QCoro::Task<> resetPassword(QString email, QString code, QString newPassword);
-    QCoro::Task<> changePassword(QString oldPassword, QString newPassword);
-    QCoro::Task<SendEmailCodeResponse> sendEmailCode(QString email);
-    QCoro::Task<> bindEmail(QString email, QString code);
-    QCoro::Task<> changePhone(QString phone, QString code);
-    QCoro::Task<> updateNickname(QString nickname);
-    QCoro::Task<> uploadAvatar(QByteArray jpegData);
-    /// Loads the referral figures; a failure empties them. Never fails.
-    QCoro::Task<> loadReferral();
-
-    // SMS-code cooldowns --------------------------------------------------
-
-    /// Starts (or replaces) the cooldown of `purpose`, `seconds` from now.
-    void startSmsCodeCountdown(const QString &purpose, qint64 seconds);
-    /// Whole seconds of the cooldown left at `at`, rounded up; 0 when none.
-    [[nodiscard]] qint64 smsCodeRemaining(const QString &purpose, const QDateTime &at) const;
-    Q_INVOKABLE qint64 smsCodeRemaining(const QString &purpose) const;
-    [[nodiscard]] const QHash<QString, QDateTime> &smsCodeCountdownEnd() const { return m_smsCodeCountdownEnd; }
-    [[nodiscard]] QVariantMap smsCodeCountdownEndValue() const;
-    [[nodiscard]] QVariantMap smsCodeRemainingSeconds() const;
-    /// Asks for an SMS code and applies the cooldown rules: 60 s after a sent
-    /// code, the service's retry time after a rate-limit refusal, nothing
-    /// while a cooldown still runs. Never throws.
-    QCoro::Task<SmsCodeResult> requestSmsCode(QString phone, QString purpose);
 
 Q_SIGNALS:
     void userChanged();
@@ -213,8 +165,6 @@ Q_SIGNALS:
     void notifyOnCompletionChanged();
     void notifySocialChanged();
     void autoSubmitDemoChanged();
-    void smsCodeCountdownEndChanged();
-    void smsCodeRemainingChanged();
     /// A message for the app-wide toast.
     void toastRequested(const QString &text, bool isError);
 
@@ -225,14 +175,8 @@ private:
     void setUser(const std::optional<NRUser> &user);
     void setCredits(const std::optional<CreditSummary> &credits);
     void setStats(const std::optional<MeStats> &stats);
-    void setReferral(const std::optional<ReferralStats> &referral);
     void setDemoMode(bool on);
     void showToast(const QString &text, bool isError);
-    /// Throws when demo mode is on: a demo session must not touch the real account.
-    void refuseInDemoMode() const;
-    QCoro::Task<> runSmsTicker();
-    /// Milliseconds until some cooldown's remaining seconds change; -1 when none runs.
-    [[nodiscard]] qint64 msUntilNextSmsTick() const;
 
     std::optional<NRUser> m_user;
     std::optional<CreditSummary> m_credits;
@@ -250,16 +194,12 @@ private:
     bool m_notifyOnCompletion = true;
     bool m_notifySocial = true;
     bool m_autoSubmitDemo = false;
-    QHash<QString, QDateTime> m_smsCodeCountdownEnd;
+    SmsCooldowns *m_smsCooldowns;
+    AccountService *m_account;
 
     // Late replies: the epoch changes whenever the session ends or demo mode
     // begins; the sequence numbers keep an older reply from replacing a newer one.
     quint64 m_sessionEpoch = 0;
     quint64 m_meIssued = 0;
     quint64 m_meApplied = 0;
-    quint64 m_referralIssued = 0;
-    quint64 m_referralApplied = 0;
-
-    bool m_smsTickerRunning = false;
-    CancelSource m_smsTicker;
 };

@@ -1,28 +1,17 @@
 #include "Core/State/CreateDraft.h"
 
 #include "Core/Models/IndustryCatalog.h"
+#include "Core/Platform/LaunchOptions.h"
 #include "Shared/APIModels/ModelSupport.h"
-
-#include <QCoreApplication>
 
 const QString CreateDraft::editPlaceholder = QStringLiteral("描述你想修改的地方，如：把背景换成海边");
 
 CreateDraft::CreateDraft(QObject* parent)
     : QObject(parent)
 {
-    if (QCoreApplication::instance()) {
-        if (std::optional<QString> prompt = demoPromptArgument(QCoreApplication::arguments()))
-            m_prompt = *prompt;
-    }
+    if (const std::optional<QString> &prompt = LaunchOptions::current().demoPrompt)
+        m_prompt = *prompt;
     m_estimate = estimatedCredits();
-}
-
-std::optional<QString> CreateDraft::demoPromptArgument(const QStringList& arguments)
-{
-    const qsizetype at = arguments.indexOf(QStringLiteral("-demoPrompt"));
-    if (at < 0 || at + 1 >= arguments.size())
-        return std::nullopt;
-    return arguments.at(at + 1);
 }
 
 QString CreateDraft::dataUrl(const QByteArray& bytes)

@@ -84,8 +84,6 @@ public:
     /// Initial values; a "-demoPrompt <text>" launch argument fills the prompt.
     explicit CreateDraft(QObject* parent = nullptr);
 
-    /// The argument after the first "-demoPrompt", if any.
-    [[nodiscard]] static std::optional<QString> demoPromptArgument(const QStringList& arguments);
     /// "data:image/png;base64,..." when the bytes carry the PNG signature, else "data:image/jpeg;base64,...".
     [[nodiscard]] static QString dataUrl(const QByteArray& bytes);
     /// Scales and encodes an image for upload (long side at most 2048 px; PNG

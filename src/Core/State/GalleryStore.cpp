@@ -1,14 +1,13 @@
 #include "Core/State/GalleryStore.h"
 
-#include <QTimer>
-
 GalleryStore::GalleryStore(AppState *appState, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
 {
 }
 
-void GalleryStore::reload()
+QCoro::Task<> GalleryStore::reload(bool)
 {
-    QTimer::singleShot(0, this, [this] { Q_EMIT reloadFinished(true, {}); });
+    Q_EMIT reloadFinished(true, {});
+    co_return;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 class AppState;
 
 /// The public gallery's feeds. Minimal form: the shell reloads it.
@@ -16,9 +18,9 @@ class GalleryStore : public QObject
 public:
     explicit GalleryStore(AppState *appState, QObject *parent = nullptr);
 
-    /// Drops the feed and loads its first page again, without waiting; the
-    /// outcome comes as reloadFinished.
-    Q_INVOKABLE void reload();
+    /// Drops the feed and loads its first page again; the outcome is reported
+    /// as reloadFinished before the task ends (nothing when it was dropped).
+    QCoro::Task<> reload(bool demo);
 
 Q_SIGNALS:
     void reloadFinished(bool ok, QString errorMessage);

@@ -1,22 +1,19 @@
 #include "Core/State/GenerationStore.h"
 
-#include "Core/Platform/Clock.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/Clock.h"
+#include "Core/Platform/LaunchOptions.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIClient.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
-#include <QUuid>
-
-#include <chrono>
 
 const QString GenerationStore::loadFailedText = QStringLiteral("加载失败");
 const QString GenerationStore::demoIdentityAnchor
     = QStringLiteral("与参考图人物为同一人：性别、脸型、发型与肤色保持一致");
 
 namespace {
-
-const QString kQueued = QStringLiteral("queued");
 
 QString jobPath(const QString& id)
 {
@@ -45,11 +42,6 @@ Generation fixture(
 
 } // namespace
 
-bool GenerationStore::isActiveStatus(const QString& status)
-{
-    return status == u"queued" || status == u"rendering" || status == u"processing";
-}
-
 const QList<Generation>& GenerationStore::demoFixtures()
 {
     static const QList<Generation> fixtures {
@@ -69,16 +61,13 @@ GenerationStore::GenerationStore(AppState* appState, QObject* parent)
 {
     if (QCoreApplication::instance())
         m_launchArguments = QCoreApplication::arguments();
-    // Nothing of an ended session may stay, whoever else reacts to its end.
-    NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { resetForSessionEnd(); });
 }
 
 GenerationStore::~GenerationStore()
 {
     // Stopped pollers and timers return at once without touching the store.
-    const QHash<QString, Poller> pollers = std::exchange(m_pollers, {});
-    for (const Poller& poller : pollers)
-        poller.cancel->cancel();
+    m_poller.cancelAll();
+    m_demo.cancelAll();
     m_loadCancel.cancel();
     m_sessionCancel->cancel();
 }
@@ -106,7 +95,7 @@ QVariant GenerationStore::data(const QModelIndex& index, int role) const
     case StatusTextRole:
         return g.statusText();
     case IsActiveRole:
-        return isActiveStatus(g.status);
+        return g.isActive();
     case ModelRole:
         return g.model;
     case SizeRole:
@@ -147,7 +136,7 @@ QList<Generation> GenerationStore::active() const
 {
     QList<Generation> out;
     for (const Generation& g : m_generations) {
-        if (isActiveStatus(g.status))
+        if (g.isActive())
             out.append(g);
     }
     return out;
@@ -157,7 +146,7 @@ QList<Generation> GenerationStore::finished() const
 {
     QList<Generation> out;
     for (const Generation& g : m_generations) {
-        if (!isActiveStatus(g.status))
+        if (!g.isActive())
             out.append(g);
     }
     return out;
@@ -183,11 +172,6 @@ QVariant GenerationStore::lastErrorValue() const
     return ModelSupport::optionalValue(m_lastError);
 }
 
-QStringList GenerationStore::polledIds() const
-{
-    return m_pollers.keys();
-}
-
 int GenerationStore::rowOf(const QString& id) const
 {
     if (m_rowIndexDirty) {
@@ -206,7 +190,7 @@ void GenerationStore::replaceRow(int row, const Generation& gen)
     Generation& held = m_generations[row];
     if (held == gen)
         return;
-    const int delta = int(isActiveStatus(gen.status)) - int(isActiveStatus(held.status));
+    const int delta = int(gen.isActive()) - int(held.isActive());
     const bool sameId = held.id == gen.id;
     held = gen;
     if (!sameId)
@@ -256,7 +240,7 @@ void GenerationStore::structureChanged()
     Q_EMIT countChanged();
     int active = 0;
     for (const Generation& g : m_generations)
-        active += isActiveStatus(g.status) ? 1 : 0;
+        active += g.isActive() ? 1 : 0;
     setActiveCount(active);
 }
 
@@ -307,6 +291,12 @@ QCoro::Task<> GenerationStore::runRefresh()
     CancelToken token = m_loadCancel.token();
     QPointer<GenerationStore> self(this);
     setIsLoading(true);
+    // Whatever way this load ends, it clears the flag, unless a newer load
+    // (or the session's end) took the store over and owns the flag now.
+    ScopeGuard loading([self, generation, token] {
+        if (self && !token.isCancelled() && generation == self->m_loadGeneration)
+            self->setIsLoading(false);
+    });
 
     std::optional<GenerationListResponse> reply;
     std::optional<QString> failure;
@@ -328,7 +318,7 @@ QCoro::Task<> GenerationStore::runRefresh()
 
     if (failure) {
         setLastError(failure);
-        setIsLoading(false);
+        setIsLoading(false); // before the outcome is announced
         Q_EMIT refreshFinished(false, *failure);
         co_return;
     }
@@ -341,7 +331,7 @@ QCoro::Task<> GenerationStore::runRefresh()
     setLastError(std::nullopt);
     resetList(jobs);
     for (const Generation& g : std::as_const(m_generations)) {
-        if (isActiveStatus(g.status))
+        if (g.isActive())
             startPolling(g.id, false);
     }
     setIsLoading(false);
@@ -380,7 +370,7 @@ QCoro::Task<Generation> GenerationStore::submit(QPointer<CreateDraft> draft, boo
         draft->setLastIdentityAnchor(reply.identityAnchor);
     Generation job;
     job.id = reply.generationId;
-    job.status = kQueued;
+    job.status = JobStatuses::word(JobStatus::Queued);
     job.model = body.model;
     job.prompt = body.prompt;
     job.size = body.size;
@@ -400,12 +390,8 @@ QCoro::Task<Generation> GenerationStore::submit(QPointer<CreateDraft> draft, boo
 
 void GenerationStore::startPolling(const QString& id, bool demo)
 {
-    if (demo || m_pollers.contains(id))
-        return;
-    Poller poller { ++m_pollerSerial, std::make_shared<CancelSource>() };
-    const CancelToken token = poller.cancel->token();
-    m_pollers.insert(id, poller);
-    runPoller(QPointer<GenerationStore>(this), id, poller.serial, token);
+    if (!demo)
+        m_poller.start(id);
 }
 
 QCoro::Task<std::optional<Generation>> GenerationStore::fetchJob(QString id, CancelToken token)
@@ -422,60 +408,9 @@ QCoro::Task<std::optional<Generation>> GenerationStore::fetchJob(QString id, Can
     co_return std::nullopt;
 }
 
-QCoro::Task<> GenerationStore::runPoller(QPointer<GenerationStore> self, QString id, quint64 serial, CancelToken token)
-{
-    using std::chrono::milliseconds;
-    int count = 0;
-    co_await Clock::shared().sleep(milliseconds(fastIntervalMs), token);
-    for (;;) {
-        if (token.isCancelled() || !self)
-            break;
-        const std::optional<Generation> job = co_await fetchJob(id, token);
-        if (token.isCancelled() || !self)
-            break;
-        if (job) {
-            self->applyUpdate(*job);
-            if (!isActiveStatus(job->status))
-                break;
-        }
-        if (count >= maxPolls - 1) {
-            // One last look after the schedule ran out, whatever it brings.
-            const std::optional<Generation> last = co_await fetchJob(id, token);
-            if (last && self && !token.isCancelled())
-                self->applyUpdate(*last);
-            break;
-        }
-        const qint64 wait = count < fastPolls ? fastIntervalMs : slowIntervalMs;
-        ++count;
-        co_await Clock::shared().sleep(milliseconds(wait), token);
-    }
-    if (self)
-        self->pollerEnded(id, serial);
-}
-
-void GenerationStore::pollerEnded(const QString& id, quint64 serial)
-{
-    // A newer poller of the same job may own the entry by now; leave it alone.
-    const auto it = m_pollers.constFind(id);
-    if (it != m_pollers.cend() && it->serial == serial)
-        m_pollers.erase(it);
-}
-
-void GenerationStore::stopPoller(const QString& id)
-{
-    const auto it = m_pollers.constFind(id);
-    if (it == m_pollers.cend())
-        return;
-    const Poller poller = *it;
-    m_pollers.erase(it);
-    poller.cancel->cancel();
-}
-
 void GenerationStore::cancelAllPolling()
 {
-    const QHash<QString, Poller> pollers = std::exchange(m_pollers, {});
-    for (const Poller& poller : pollers)
-        poller.cancel->cancel();
+    m_poller.cancelAll();
 }
 
 void GenerationStore::applyUpdate(const Generation& gen)
@@ -488,9 +423,9 @@ void GenerationStore::applyUpdate(const Generation& gen)
         insertAtTop(gen);
         return;
     }
-    const bool wasActive = isActiveStatus(m_generations.at(row).status);
+    const bool wasActive = m_generations.at(row).isActive();
     replaceRow(row, gen);
-    if (wasActive && !isActiveStatus(gen.status))
+    if (wasActive && !gen.isActive())
         NotificationCenter::shared().post(NRNotification::generationTerminal, QVariant::fromValue(gen));
 }
 
@@ -536,7 +471,7 @@ QCoro::Task<> GenerationStore::deleteGeneration(Generation gen, bool demo)
             co_return;
     }
     m_deletedIds.insert(gen.id);
-    stopPoller(gen.id);
+    m_poller.stop(gen.id);
     removeId(gen.id);
 }
 
@@ -545,6 +480,7 @@ QCoro::Task<> GenerationStore::deleteGeneration(Generation gen, bool demo)
 void GenerationStore::resetForSessionEnd()
 {
     cancelAllPolling();
+    m_demo.cancelAll();
     ++m_loadGeneration;
     m_loadCancel.cancel();
     // Swapped out before cancelling: work that resumes inside cancel() must
@@ -560,22 +496,22 @@ void GenerationStore::resetForSessionEnd()
 
 // Demo -------------------------------------------------------------------------
 
-template<typename Change> void GenerationStore::mutateDemo(const QString& id, Change change)
+void GenerationStore::mutateDemo(const QString& id, const DemoJobSource<Generation>::Change& change)
 {
     const int row = rowOf(id);
     if (row < 0)
         return; // deleted meanwhile
     Generation changed = m_generations.at(row);
-    const bool wasActive = isActiveStatus(changed.status);
+    const bool wasActive = changed.isActive();
     change(changed);
     replaceRow(row, changed);
-    if (wasActive && !isActiveStatus(changed.status))
+    if (wasActive && !changed.isActive())
         NotificationCenter::shared().post(NRNotification::generationTerminal, QVariant::fromValue(changed));
 }
 
 void GenerationStore::seedDemoIfNeeded()
 {
-    if (!m_generations.isEmpty() || m_launchArguments.contains(QStringLiteral("-demoEmpty")))
+    if (!m_generations.isEmpty() || LaunchOptions::parse(m_launchArguments).demoEmpty)
         return;
     resetList(demoFixtures());
 }
@@ -585,8 +521,8 @@ Generation GenerationStore::submitDemo(CreateDraft& draft)
     draft.setLastIdentityAnchor(
         draft.referenceImages().isEmpty() ? std::nullopt : std::optional<QString>(demoIdentityAnchor));
     Generation job;
-    job.id = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
-    job.status = kQueued;
+    job.id = DemoJobSource<Generation>::newId(QStringLiteral("demo-"));
+    job.status = JobStatuses::word(JobStatus::Queued);
     job.model = draft.model();
     job.prompt = draft.prompt();
     job.size = draft.sizeId();
@@ -594,20 +530,7 @@ Generation GenerationStore::submitDemo(CreateDraft& draft)
     job.demo = true;
     job.creditsCost = draft.estimatedCredits();
     insertAtTop(job);
-    runDemoTimers(QPointer<GenerationStore>(this), job.id, m_sessionCancel->token());
+    m_demo.start(job.id);
     draft.clearSubmitted(draft.prompt(), draft.referenceImages());
     return job;
-}
-
-QCoro::Task<> GenerationStore::runDemoTimers(QPointer<GenerationStore> self, QString id, CancelToken token)
-{
-    using std::chrono::milliseconds;
-    co_await Clock::shared().sleep(milliseconds(demoQueuedMs), token);
-    if (!self || token.isCancelled())
-        co_return;
-    self->mutateDemo(id, [](Generation& g) { g.status = QStringLiteral("rendering"); });
-    co_await Clock::shared().sleep(milliseconds(demoRenderingMs), token);
-    if (!self || token.isCancelled())
-        co_return;
-    self->mutateDemo(id, [](Generation& g) { g.status = QStringLiteral("succeeded"); });
 }

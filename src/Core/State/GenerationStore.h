@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/State/CreateDraft.h"
+#include "Core/State/DemoJobSource.h"
+#include "Core/State/JobPoller.h"
 #include "Shared/APIModels/Jobs.h"
 #include "Shared/Cancellation.h"
 
@@ -35,8 +37,9 @@ struct PublishResult {
 
 /// The signed-in user's image jobs, newest local ones first: the only place
 /// where image jobs are created, followed, published and deleted. Every
-/// unfinished job is followed by a poller of its own on `Clock::shared()`.
-/// In demo mode nothing is sent: fixtures and timed local jobs stand in.
+/// unfinished job is followed by a poller of its own (`JobPoller`) on
+/// `Clock::shared()`. In demo mode nothing is sent: fixtures and local jobs
+/// advanced by timers (`DemoJobSource`) stand in.
 ///
 /// As a list model it announces one changed job with one `dataChanged` of its
 /// row; only a whole new list from the service resets it.
@@ -80,6 +83,7 @@ public:
     static constexpr qint64 slowIntervalMs = 10000;
     static constexpr int fastPolls = 119;
     static constexpr int maxPolls = 270;
+    static constexpr PollSchedule pollSchedule{fastIntervalMs, slowIntervalMs, fastPolls, maxPolls};
     /// Demo jobs: queued this long, then rendering this long, then succeeded.
     static constexpr qint64 demoQueuedMs = 2000;
     static constexpr qint64 demoRenderingMs = 4000;
@@ -87,8 +91,6 @@ public:
     static const QString loadFailedText;
     static const QString demoIdentityAnchor;
 
-    /// Whether `status` is one of the active status words (exact, case-sensitive).
-    [[nodiscard]] static bool isActiveStatus(const QString& status);
     /// The three finished jobs a demo session starts with, in list order.
     [[nodiscard]] static const QList<Generation>& demoFixtures();
 
@@ -112,7 +114,7 @@ public:
     [[nodiscard]] const std::optional<QString>& lastError() const { return m_lastError; }
     [[nodiscard]] QVariant lastErrorValue() const;
     /// Ids of the jobs that have a running poller.
-    [[nodiscard]] QStringList polledIds() const;
+    [[nodiscard]] QStringList polledIds() const { return m_poller.polledIds(); }
 
     /// The launch arguments the demo seeding reads ("-demoEmpty"); the
     /// process's own unless a test sets others.
@@ -159,20 +161,12 @@ Q_SIGNALS:
     void refreshFinished(bool ok, QString errorMessage);
 
 private:
-    struct Poller {
-        quint64 serial = 0;
-        std::shared_ptr<CancelSource> cancel;
-    };
-
-    static QCoro::Task<> runPoller(QPointer<GenerationStore> self, QString id, quint64 serial, CancelToken token);
-    static QCoro::Task<> runDemoTimers(QPointer<GenerationStore> self, QString id, CancelToken token);
     /// One GET of the job; nothing when it failed or was cancelled.
     static QCoro::Task<std::optional<Generation>> fetchJob(QString id, CancelToken token);
     QCoro::Task<> runRefresh();
 
-    void pollerEnded(const QString& id, quint64 serial);
     /// Changes the first job with `id` in place; announces it when it ends.
-    template<typename Change> void mutateDemo(const QString& id, Change change);
+    void mutateDemo(const QString& id, const DemoJobSource<Generation>::Change& change);
     void seedDemoIfNeeded();
     Generation submitDemo(CreateDraft& draft);
 
@@ -186,7 +180,6 @@ private:
     void setActiveCount(int count);
     void setIsLoading(bool on);
     void setLastError(const std::optional<QString>& text);
-    void stopPoller(const QString& id);
 
     QPointer<AppState> m_appState;
     QList<Generation> m_generations;
@@ -195,14 +188,20 @@ private:
     int m_activeCount = 0;
     bool m_isLoading = false;
     std::optional<QString> m_lastError;
-    QHash<QString, Poller> m_pollers;
-    quint64 m_pollerSerial = 0;
+    JobPoller<Generation> m_poller { pollSchedule, &GenerationStore::fetchJob,
+        [this](const Generation& gen) { applyUpdate(gen); } };
+    /// Demo jobs: queued for `demoQueuedMs`, rendering for `demoRenderingMs`, then succeeded.
+    DemoJobSource<Generation> m_demo { { { std::chrono::milliseconds(demoQueuedMs),
+                                             [](Generation& g) { g.status = JobStatuses::word(JobStatus::Rendering); } },
+                                           { std::chrono::milliseconds(demoRenderingMs),
+                                               [](Generation& g) { g.status = JobStatuses::word(JobStatus::Succeeded); } } },
+        [this](const QString& id, const DemoJobSource<Generation>::Change& change) { mutateDemo(id, change); } };
     /// Jobs deleted in this session: a late list reply must not bring them back.
     QSet<QString> m_deletedIds;
     /// Bumped by each load, a demo seeding and session end; a reply of an older load is dropped.
     quint64 m_loadGeneration = 0;
     CancelSource m_loadCancel;
-    /// Cancels submits, publishes, deletes and demo timers of the current session.
+    /// Cancels submits, publishes and deletes of the current session.
     std::unique_ptr<CancelSource> m_sessionCancel = std::make_unique<CancelSource>();
     QStringList m_launchArguments;
 };

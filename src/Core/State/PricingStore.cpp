@@ -1,6 +1,7 @@
 #include "Core/State/PricingStore.h"
 
 #include "Shared/APIClient.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -120,23 +121,29 @@ QCoro::Task<> PricingStore::fetch(bool demo, bool force)
     m_loadCancel = CancelSource();
     CancelToken token = m_loadCancel.token();
     QPointer<PricingStore> self(this);
-    setLoading(true);
 
     std::optional<PricingResponse> reply;
     bool failed = false;
-    const QString path = QStringLiteral("/api/pricing");
-    const QueryItems noQuery;
-    const std::optional<double> defaultTimeout;
-    try {
-        reply = co_await APIClient::shared().get<PricingResponse>(path, noQuery, defaultTimeout, false, token);
-    } catch (const APIError& e) {
-        failed = !e.cancelled;
-    } catch (...) {
-        failed = true;
+    {
+        setLoading(true);
+        // Only the newest load lowers the flag: a newer one may be running.
+        const ScopeGuard loadEnded([self, generation] {
+            if (self && generation == self->m_loadGeneration)
+                self->setLoading(false);
+        });
+        const QString path = QStringLiteral("/api/pricing");
+        const QueryItems noQuery;
+        const std::optional<double> defaultTimeout;
+        try {
+            reply = co_await APIClient::shared().get<PricingResponse>(path, noQuery, defaultTimeout, false, token);
+        } catch (const APIError& e) {
+            failed = !e.cancelled;
+        } catch (...) {
+            failed = true;
+        }
+        if (!self || token.isCancelled() || generation != self->m_loadGeneration || (!reply && !failed))
+            co_return;
     }
-    if (!self || token.isCancelled() || generation != self->m_loadGeneration || (!reply && !failed))
-        co_return;
-    setLoading(false);
     if (reply)
         install(*reply, Source::Service);
     else if (m_source != Source::Service)

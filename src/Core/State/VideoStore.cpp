@@ -1,6 +1,6 @@
 #include "Core/State/VideoStore.h"
 
-#include <QTimer>
+#include "Core/State/AppState.h"
 
 VideoStore::VideoStore(AppState *appState, QObject *parent)
     : QObject(parent)
@@ -22,7 +22,13 @@ void VideoStore::resetForSessionEnd()
     cancelAllPolling();
 }
 
+QCoro::Task<> VideoStore::refresh(bool)
+{
+    Q_EMIT refreshFinished(true, {});
+    co_return;
+}
+
 void VideoStore::refresh()
 {
-    QTimer::singleShot(0, this, [this] { Q_EMIT refreshFinished(true, {}); });
+    refresh(m_appState && m_appState->demoMode());
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 class AppState;
 
 /// The user's video jobs. Minimal form: it holds no jobs yet; the shell reads
@@ -23,7 +25,10 @@ public:
     Q_INVOKABLE void cancelAllPolling();
     /// Stops every poller and clears the job list (session end).
     Q_INVOKABLE void resetForSessionEnd();
-    /// Reloads the job list without waiting; the outcome comes as refreshFinished.
+    /// Reloads the job list; the outcome is reported as refreshFinished before
+    /// the task ends (a load that was overtaken or dropped reports nothing).
+    QCoro::Task<> refresh(bool demo);
+    /// The same without waiting, with the application's demo flag.
     Q_INVOKABLE void refresh();
 
 Q_SIGNALS:

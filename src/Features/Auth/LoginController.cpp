@@ -1,10 +1,12 @@
 #include "Features/Auth/LoginController.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
+#include "Core/Platform/LaunchOptions.h"
 #include "Core/State/AppState.h"
 #include "Features/Profile/NRAppInfo.h"
 #include "Shared/APIError.h"
+#include "Shared/ScopeGuard.h"
 
 const QString LoginController::smsPurpose = QStringLiteral("login");
 
@@ -18,11 +20,12 @@ void LoginController::setAppState(AppState *appState)
     if (m_appState == appState)
         return;
     if (m_appState)
-        disconnect(m_appState, nullptr, this, nullptr);
+        disconnect(m_appState->smsCooldowns(), nullptr, this, nullptr);
     m_appState = appState;
     if (appState) {
-        connect(appState, &AppState::smsCodeRemainingChanged, this, &LoginController::sendCodeStateChanged);
-        connect(appState, &AppState::smsCodeCountdownEndChanged, this, &LoginController::sendCodeStateChanged);
+        SmsCooldowns *cooldowns = appState->smsCooldowns();
+        connect(cooldowns, &SmsCooldowns::smsCodeRemainingChanged, this, &LoginController::sendCodeStateChanged);
+        connect(cooldowns, &SmsCooldowns::smsCodeCountdownEndChanged, this, &LoginController::sendCodeStateChanged);
     }
     Q_EMIT appStateChanged();
     Q_EMIT sendCodeStateChanged();
@@ -64,7 +67,7 @@ QString LoginController::submitTitle() const
 
 int LoginController::cooldownRemaining() const
 {
-    return m_appState ? int(m_appState->smsCodeRemaining(smsPurpose)) : 0;
+    return m_appState ? int(m_appState->smsCooldowns()->smsCodeRemaining(smsPurpose)) : 0;
 }
 
 QString LoginController::sendCodeTitle() const
@@ -91,6 +94,11 @@ bool LoginController::sendCodeEnabled() const
 QString LoginController::versionText() const
 {
     return NRAppInfo::versionBuildText();
+}
+
+bool LoginController::resetSheetAtStart() const
+{
+    return LaunchOptions::current().resetPasswordSheet;
 }
 
 void LoginController::setBusy(bool on)
@@ -130,28 +138,25 @@ QCoro::Task<> LoginController::submitTask()
     if (m_isBusy || !m_appState)
         co_return;
     QPointer<LoginController> self(this);
-    AppState *state = m_appState;
-    setBusy(true);
+    AccountService *account = m_appState->account();
+    const BusyFlag busy(this, &LoginController::setBusy);
     setError(std::nullopt);
     std::optional<QString> failure;
     try {
         // Sent as typed: the service judges empty or malformed values.
         if (m_tab != 0)
-            co_await state->verifyPhone(m_phone, m_code);
+            co_await account->verifyPhone(m_phone, m_code);
         else if (m_isRegister)
-            co_await state->registerAccount(m_username, m_password, m_inviteRef);
+            co_await account->registerAccount(m_username, m_password, m_inviteRef);
         else
-            co_await state->login(m_username, m_password);
+            co_await account->login(m_username, m_password);
     } catch (const APIError &error) {
         failure = error.message;
     } catch (...) {
         failure = QStringLiteral("操作失败，请重试");
     }
-    if (!self)
-        co_return;
-    if (failure)
+    if (self && failure)
         setError(failure);
-    setBusy(false);
 }
 
 void LoginController::sendCode()
@@ -164,32 +169,15 @@ QCoro::Task<> LoginController::sendCodeTask()
     if (!m_appState || !sendCodeEnabled())
         co_return;
     QPointer<LoginController> self(this);
-    QPointer<AppState> state = m_appState;
+    AccountService *account = m_appState->account();
     setError(std::nullopt);
-    setSending(true);
-    std::optional<QString> failure;
-    bool sent = false;
-    try {
-        co_await state->sendCode(m_phone, smsPurpose);
-        sent = true;
-    } catch (const APIError &error) {
-        if (error.status == 429 && error.retryAfterSec && *error.retryAfterSec >= 1) {
-            if (state)
-                state->startSmsCodeCountdown(smsPurpose, *error.retryAfterSec);
-            failure = AppState::smsRateLimitedText;
-        } else {
-            failure = error.message;
-        }
-    } catch (...) {
-        failure = QStringLiteral("发送失败，请重试");
-    }
-    if (sent && state)
-        state->startSmsCodeCountdown(smsPurpose, AppState::smsCodeCooldownSec);
+    const BusyFlag sending(this, &LoginController::setSending);
+    // The cooldown rules are the account's: the same for every page that asks.
+    const SmsCodeResult result = co_await account->requestSmsCode(m_phone, smsPurpose);
     if (!self)
         co_return;
-    if (failure)
-        setError(failure);
-    setSending(false);
+    if (result.kind == SmsCodeResult::Kind::RateLimited || result.kind == SmsCodeResult::Kind::Failed)
+        setError(result.message);
 }
 
 void LoginController::registerVersionTap()

@@ -42,6 +42,8 @@ class LoginController : public QObject
     Q_PROPERTY(bool sendCodeBlocked READ sendCodeBlocked NOTIFY sendCodeStateChanged)
     Q_PROPERTY(bool sendCodeEnabled READ sendCodeEnabled NOTIFY sendCodeStateChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    /// The -resetPasswordSheet development switch: open the sheet at once.
+    Q_PROPERTY(bool resetSheetAtStart READ resetSheetAtStart CONSTANT)
 
 public:
     static const QString smsPurpose;
@@ -74,6 +76,7 @@ public:
     [[nodiscard]] bool sendCodeBlocked() const;
     [[nodiscard]] bool sendCodeEnabled() const;
     [[nodiscard]] QString versionText() const;
+    [[nodiscard]] bool resetSheetAtStart() const;
 
     /// The submit button and Return in any field. While a submission runs,
     /// nothing further is sent.

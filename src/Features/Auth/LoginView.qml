@@ -220,42 +220,18 @@ Item {
                                     font: NRType.footnote
                                     color: Brand.secondary
                                 }
-                                Row {
+                                SendCodeField {
                                     width: parent.width
-                                    spacing: 10
-                                    AuthField {
-                                        objectName: "codeField"
-                                        width: parent.width - sendButton.width - 10
-                                        placeholderText: "6 位验证码"
-                                        text: login.code
-                                        onTextEdited: login.code = text
-                                        onAccepted: login.submit()
-                                    }
-                                    NRPressableButton {
-                                        id: sendButton
-                                        objectName: "sendCodeButton"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        enabled: login.sendCodeEnabled
-                                        text: login.sendCodeTitle
-                                        Accessible.name: text
-                                        implicitWidth: Math.max(112, sendLabel.implicitWidth + 28)
-                                        implicitHeight: sendLabel.implicitHeight + 24
-                                        onClicked: login.sendCode()
-                                        background: Rectangle {
-                                            radius: height / 2
-                                            color: login.sendCodeBlocked ? Qt.rgba(0.5, 0.5, 0.5, 0.2) : Brand.lime
-                                        }
-                                        contentItem: Item {
-                                            Text {
-                                                id: sendLabel
-                                                anchors.centerIn: parent
-                                                text: sendButton.text
-                                                font.pixelSize: NRType.callout.pixelSize
-                                                font.weight: Font.Medium
-                                                color: login.sendCodeBlocked ? "gray" : Brand.acidInk
-                                            }
-                                        }
-                                    }
+                                    fieldObjectName: "codeField"
+                                    buttonObjectName: "sendCodeButton"
+                                    placeholderText: "6 位验证码"
+                                    text: login.code
+                                    onTextEdited: login.code = text
+                                    onAccepted: login.submit()
+                                    buttonTitle: login.sendCodeTitle
+                                    buttonEnabled: login.sendCodeEnabled
+                                    blocked: login.sendCodeBlocked
+                                    onSendClicked: login.sendCode()
                                 }
                             }
 
@@ -321,5 +297,5 @@ Item {
     }
 
     // -resetPasswordSheet (development only) opens the sheet at once, for screenshots.
-    Component.onCompleted: if (Qt.application.arguments.indexOf("-resetPasswordSheet") >= 0) openResetSheet()
+    Component.onCompleted: if (login.resetSheetAtStart) root.openResetSheet()
 }

@@ -3,6 +3,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIError.h"
+#include "Shared/ScopeGuard.h"
 
 namespace {
 bool isTrimmable(QChar c)
@@ -104,6 +105,18 @@ void ResetPasswordController::setError(std::optional<QString> text)
     Q_EMIT stateChanged();
 }
 
+void ResetPasswordController::setSending(bool on)
+{
+    m_isSending = on;
+    Q_EMIT stateChanged();
+}
+
+void ResetPasswordController::setSubmitting(bool on)
+{
+    m_isSubmitting = on;
+    Q_EMIT stateChanged();
+}
+
 void ResetPasswordController::sendCode()
 {
     sendCodeTask();
@@ -114,14 +127,13 @@ QCoro::Task<> ResetPasswordController::sendCodeTask()
     if (!canSend() || !m_appState)
         co_return;
     QPointer<ResetPasswordController> self(this);
-    AppState *state = m_appState;
+    AccountService *account = m_appState->account();
     m_errorText.reset();
-    m_isSending = true;
-    Q_EMIT stateChanged();
+    const BusyFlag sending(this, &ResetPasswordController::setSending);
 
     std::optional<QString> failure;
     try {
-        const SendEmailCodeResponse reply = co_await state->sendResetCode(trimmedOfWhitespace(m_email));
+        const SendEmailCodeResponse reply = co_await account->sendResetCode(trimmedOfWhitespace(m_email));
         // The toast is shown even when the sheet was closed meanwhile.
         if (reply.devCode && !reply.devCode->isEmpty())
             ToastCenter::shared().show(QStringLiteral("您的验证码：") + *reply.devCode, false, 6.0);
@@ -136,9 +148,7 @@ QCoro::Task<> ResetPasswordController::sendCodeTask()
         co_return;
     if (!failure)
         m_codeSent = true;
-    m_errorText = failure;
-    m_isSending = false;
-    Q_EMIT stateChanged();
+    setError(failure);
 }
 
 void ResetPasswordController::submit()
@@ -151,27 +161,26 @@ QCoro::Task<> ResetPasswordController::submitTask()
     if (!canSubmit() || !m_appState)
         co_return;
     QPointer<ResetPasswordController> self(this);
-    AppState *state = m_appState;
-    m_errorText.reset();
-    m_isSubmitting = true;
-    Q_EMIT stateChanged();
-
+    AccountService *account = m_appState->account();
     bool done = false;
-    std::optional<QString> failure;
-    try {
-        co_await state->resetPassword(trimmedOfWhitespace(m_email), trimmedOfWhitespace(m_code), m_newPassword);
-        done = true;
-        ToastCenter::shared().show(QStringLiteral("密码已重置，请用新密码登录"), false, 3.0);
-    } catch (const APIError &error) {
-        failure = error.message;
-    } catch (...) {
-        failure = QStringLiteral("重置失败，请重试");
+    {
+        m_errorText.reset();
+        const BusyFlag submitting(this, &ResetPasswordController::setSubmitting);
+        std::optional<QString> failure;
+        try {
+            co_await account->resetPassword(trimmedOfWhitespace(m_email), trimmedOfWhitespace(m_code), m_newPassword);
+            done = true;
+            ToastCenter::shared().show(QStringLiteral("密码已重置，请用新密码登录"), false, 3.0);
+        } catch (const APIError &error) {
+            failure = error.message;
+        } catch (...) {
+            failure = QStringLiteral("重置失败，请重试");
+        }
+        if (!self)
+            co_return;
+        setError(failure);
     }
-    if (!self)
-        co_return;
-    m_errorText = failure;
-    m_isSubmitting = false;
-    Q_EMIT stateChanged();
+    // The sheet closes once the flag is down.
     if (done)
         Q_EMIT finished();
 }

@@ -76,6 +76,8 @@ Q_SIGNALS:
 
 private:
     void setError(std::optional<QString> text);
+    void setSending(bool on);
+    void setSubmitting(bool on);
 
     QPointer<AppState> m_appState;
     QString m_email;

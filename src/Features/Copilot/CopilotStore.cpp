@@ -1,13 +1,12 @@
 #include "Features/Copilot/CopilotStore.h"
 
-#include <QTimer>
-
 CopilotStore::CopilotStore(QObject *parent)
     : QObject(parent)
 {
 }
 
-void CopilotStore::refreshSessions()
+QCoro::Task<> CopilotStore::refreshSessions()
 {
-    QTimer::singleShot(0, this, [this] { Q_EMIT sessionsRefreshed(true, {}); });
+    Q_EMIT sessionsRefreshed(true, {});
+    co_return;
 }

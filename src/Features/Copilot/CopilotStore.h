@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 /// The assistant's conversations. Minimal form: the shell refreshes the list.
 class CopilotStore : public QObject
 {
@@ -14,9 +16,9 @@ class CopilotStore : public QObject
 public:
     explicit CopilotStore(QObject *parent = nullptr);
 
-    /// Rebuilds the conversation list without waiting; the outcome comes as
-    /// sessionsRefreshed.
-    Q_INVOKABLE void refreshSessions();
+    /// Rebuilds the conversation list; the outcome is reported as
+    /// sessionsRefreshed before the task ends (nothing when it was dropped).
+    QCoro::Task<> refreshSessions();
 
 Q_SIGNALS:
     void sessionsRefreshed(bool ok, QString errorMessage);

@@ -28,27 +28,27 @@ ColumnLayout {
                 Layout.bottomMargin: 12
                 Text { text: "生成张数"; font: NRType.callout; color: Brand.primary }
                 Item { Layout.fillWidth: true }
-                Text { text: root.page.countTitle; font: NRType.callout; color: Brand.secondary }
+                Text { text: root.page.submitFlow.countTitle; font: NRType.callout; color: Brand.secondary }
                 SpinBox {
                     from: 1
                     to: 4
                     value: root.draft ? root.draft.n : 1
                     editable: false
                     Accessible.name: "生成张数"
-                    onValueModified: root.page.setCount(value)
+                    onValueModified: root.page.panels.setCount(value)
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 0.5
                 color: Brand.hairline
-                visible: root.page.showWatermarkSwitch
+                visible: root.page.panels.showWatermarkSwitch
             }
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
-                visible: root.page.showWatermarkSwitch
+                visible: root.page.panels.showWatermarkSwitch
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -59,7 +59,7 @@ ColumnLayout {
                 Switch {
                     checked: root.draft ? root.draft.watermarkOff : false
                     Accessible.name: "关闭「AI生成」徽章"
-                    onToggled: root.page.setWatermarkOff(checked)
+                    onToggled: root.page.panels.setWatermarkOff(checked)
                 }
             }
         }

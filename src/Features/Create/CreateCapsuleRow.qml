@@ -23,28 +23,28 @@ Item {
 
         IndustryContextChip {
             objectName: "industryChip"
-            visible: root.page.industryActive
+            visible: root.page.industryMode.industryActive
             page: root.page
         }
         Repeater {
-            model: root.page.styleChips
+            model: root.page.industryMode.styleChips
             delegate: NRChip {
                 required property string modelData
                 title: modelData
-                onClicked: root.page.appendStylePrompt(modelData)
+                onClicked: root.page.industryMode.appendStylePrompt(modelData)
             }
         }
         CreateConsoleCapsule {
             objectName: "negativeCapsule"
-            visible: root.page.industryActive
+            visible: root.page.industryMode.industryActive
             icon.name: "hand.raised"
-            title: root.page.negativeCapsuleTitle
+            title: root.page.industryMode.negativeCapsuleTitle
             minHeight: 44
-            Accessible.name: root.page.negativeCapsuleAccessibleName
-            onClicked: root.page.openNegativeSheet()
+            Accessible.name: root.page.industryMode.negativeCapsuleAccessibleName
+            onClicked: root.page.industryMode.openNegativeSheet()
         }
         Item {
-            visible: root.page.industryActive
+            visible: root.page.industryMode.industryActive
             width: 9; height: 32
             Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
         }
@@ -57,31 +57,31 @@ Item {
         CreateConsoleCapsule {
             objectName: "engineCapsule"
             icon.name: "cpu"
-            title: root.page.engineLabel
+            title: root.page.submitFlow.engineLabel
             highlighted: true
             minHeight: 32
-            onClicked: root.page.openPanel("model")
+            onClicked: root.page.panels.openPanel("model")
         }
         CreateConsoleCapsule {
             objectName: "sizeCapsule"
             icon.name: "aspectratio"
-            title: root.page.sizeSummary
+            title: root.page.submitFlow.sizeSummary
             minHeight: 32
-            onClicked: root.page.openPanel("size")
+            onClicked: root.page.panels.openPanel("size")
         }
         CreateConsoleCapsule {
             objectName: "countCapsule"
             icon.name: "square.stack.3d.up"
-            title: root.page.countTitle
+            title: root.page.submitFlow.countTitle
             minHeight: 32
-            onClicked: root.page.openPanel("count")
+            onClicked: root.page.panels.openPanel("count")
         }
         CreateConsoleCapsule {
             objectName: "referenceCapsule"
             icon.name: "photo.badge.plus"
-            title: root.page.referenceTitle
+            title: root.page.submitFlow.referenceTitle
             minHeight: 32
-            onClicked: root.page.openPanel("reference")
+            onClicked: root.page.panels.openPanel("reference")
         }
     }
 }

@@ -47,8 +47,8 @@ Item {
                 anchors.fill: parent
                 anchors.topMargin: 2
                 anchors.rightMargin: 36
-                visible: root.page.showPlaceholder
-                text: root.page.placeholderText
+                visible: root.page.submitFlow.showPlaceholder
+                text: root.page.submitFlow.placeholderText
                 textFormat: Text.PlainText
                 font.pixelSize: 22
                 color: Brand.secondary
@@ -73,7 +73,7 @@ Item {
                     selectedTextColor: Brand.primary
                     padding: 0
                     background: null
-                    Accessible.name: root.page.placeholderText
+                    Accessible.name: root.page.submitFlow.placeholderText
                 }
             }
             NRPressableButton {
@@ -87,7 +87,7 @@ Item {
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                 Accessible.name: "一键清空咒语"
-                onClicked: root.page.clearPrompt()
+                onClicked: root.page.submitFlow.clearPrompt()
                 contentItem: Item {
                     NRIcon { anchors.centerIn: parent; name: "xmark.circle.fill"; size: 18; color: Brand.withOpacity(Brand.primary, 0.35) }
                 }
@@ -96,8 +96,8 @@ Item {
 
         CreateIdentityAnchorRow {
             Layout.fillWidth: true
-            visible: root.page.identityAnchor !== ""
-            anchor: root.page.identityAnchor
+            visible: root.page.submitFlow.identityAnchor !== ""
+            anchor: root.page.submitFlow.identityAnchor
         }
 
         CreateCapsuleRow {
@@ -112,8 +112,8 @@ Item {
             spacing: 8
             Text {
                 Layout.fillWidth: true
-                visible: root.page.errorText !== ""
-                text: root.page.errorText
+                visible: root.page.submitFlow.errorText !== ""
+                text: root.page.submitFlow.errorText
                 textFormat: Text.PlainText
                 font: NRType.footnote
                 color: Brand.danger
@@ -121,7 +121,7 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
             }
-            Item { Layout.fillWidth: true; visible: root.page.errorText === "" }
+            Item { Layout.fillWidth: true; visible: root.page.submitFlow.errorText === "" }
             CreateGenerateButton {
                 page: root.page
             }

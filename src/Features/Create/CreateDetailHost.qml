@@ -19,12 +19,12 @@ Item {
             item.appState = Qt.binding(() => root.appState)
             item.draft = Qt.binding(() => root.draft)
             item.store = Qt.binding(() => root.genStore)
-            item.gen = Qt.binding(() => root.page.detailGen)
+            item.gen = Qt.binding(() => root.page.selection.detailGen)
         }
     }
     Connections {
         target: loader.item
         ignoreUnknownSignals: true
-        function onDismissed() { root.page.closeDetail() }
+        function onDismissed() { root.page.selection.closeDetail() }
     }
 }

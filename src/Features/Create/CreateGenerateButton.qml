@@ -6,13 +6,13 @@ import Sorvex
 NRPressableButton {
     id: root
     required property CreatePageController page
-    readonly property bool active: page.canGenerate
+    readonly property bool active: page.submitFlow.canGenerate
     enabled: active
-    Accessible.name: page.generateTitle
+    Accessible.name: page.submitFlow.generateTitle
     implicitWidth: row.implicitWidth + 40
     implicitHeight: row.implicitHeight + 24
     containmentMask: NRCapsuleMask { width: root.width; height: root.height }
-    onClicked: page.startSubmit()
+    onClicked: page.submitFlow.startSubmit()
 
     background: Item {
         Rectangle {
@@ -33,20 +33,20 @@ NRPressableButton {
                 anchors.verticalCenter: parent.verticalCenter
                 BusyIndicator {
                     anchors.fill: parent
-                    visible: root.page.submitting
+                    visible: root.page.submitFlow.submitting
                     running: visible
                     palette.dark: Brand.acidInk
                 }
                 NRIcon {
                     anchors.centerIn: parent
-                    visible: !root.page.submitting
+                    visible: !root.page.submitFlow.submitting
                     name: "sparkles"
                     size: 15
                     color: root.active ? Brand.acidInk : Brand.disabledInk
                 }
             }
             Text {
-                text: root.page.generateTitle
+                text: root.page.submitFlow.generateTitle
                 font: NRType.headline
                 color: root.active ? Brand.acidInk : Brand.disabledInk
                 anchors.verticalCenter: parent.verticalCenter

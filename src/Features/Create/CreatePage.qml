@@ -136,7 +136,7 @@ Item {
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: root.shown
-        onActivated: page.commandReturn()
+        onActivated: page.submitFlow.commandReturn()
     }
     Shortcut {
         sequences: [StandardKey.Paste]
@@ -149,6 +149,5 @@ Item {
     CreatePanelSheet { objectName: "panelSheet"; page: page; draft: root.draft; appState: root.appState }
     NegativePromptSheet { objectName: "negativePromptSheet"; page: page; draft: root.draft }
     CreateCreditsAlert { objectName: "creditsAlert"; page: page }
-    CreateRechargeSheet { page: page }
     CreateDetailHost { page: page; appState: root.appState; draft: root.draft; genStore: root.genStore }
 }

@@ -4,18 +4,21 @@ import QtQuick.Layouts
 import Sorvex
 
 // The sheet of the parameter panel named by the page's `activePanel`.
-CreateSheet {
+NRSheet {
     id: root
     required property CreatePageController page
     required property var draft
     required property var appState
-    title: page.activePanelTitle
-    visible: page.activePanel !== ""
-    onDismissed: page.closePanel()
+    title: page.panels.activePanelTitle
+    buttonTitle: "完成"
+    closeOnOutsideClick: true
+    minimumWidth: 520
+    minimumHeight: 400
+    visible: page.panels.activePanel !== ""
+    onDismissed: page.panels.closePanel()
 
     ScrollView {
         id: scroll
-        anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
         Item {
@@ -28,7 +31,7 @@ CreateSheet {
                 width: parent.width - 32
                 active: root.visible
                 sourceComponent: {
-                    switch (root.page.activePanel) {
+                    switch (root.page.panels.activePanel) {
                     case "model": return enginePanel
                     case "size": return sizePanel
                     case "count": return countPanel
@@ -38,12 +41,12 @@ CreateSheet {
                     return null
                 }
             }
+
+            Component { id: enginePanel; EnginePanel { page: root.page } }
+            Component { id: sizePanel; SizePanel { page: root.page; draft: root.draft } }
+            Component { id: countPanel; CountPanel { page: root.page; draft: root.draft } }
+            Component { id: referencePanel; ReferencePanel { page: root.page; draft: root.draft } }
+            Component { id: industryPanel; IndustryPanel { page: root.page } }
         }
     }
-
-    Component { id: enginePanel; EnginePanel { page: root.page } }
-    Component { id: sizePanel; SizePanel { page: root.page; draft: root.draft } }
-    Component { id: countPanel; CountPanel { page: root.page; draft: root.draft } }
-    Component { id: referencePanel; ReferencePanel { page: root.page; draft: root.draft } }
-    Component { id: industryPanel; IndustryPanel { page: root.page } }
 }

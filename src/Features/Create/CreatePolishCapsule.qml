@@ -7,7 +7,7 @@ NRPressableButton {
     id: root
     required property CreatePageController page
     property bool loading: false
-    readonly property bool dim: page.promptEmpty || loading
+    readonly property bool dim: page.submitFlow.promptEmpty || loading
     enabled: !dim
     opacity: dim ? 0.6 : 1
     Accessible.name: "咒语优化"

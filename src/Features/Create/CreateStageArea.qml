@@ -43,9 +43,9 @@ Item {
             id: strip
             width: parent.width
             model: root.page.stage
-            selection: root.page.currentFrameId
-            onSelectionRequested: key => root.page.selectFrame(key)
-            onTapped: (index, key) => root.page.frameTapped(key)
+            selection: root.page.selection.currentFrameId
+            onSelectionRequested: key => root.page.selection.selectFrame(key)
+            onTapped: (index, key) => root.page.selection.frameTapped(key)
             accessibleNameFor: entryModel => entryModel.frame.gen.prompt + " · " + entryModel.frame.statusCaption
             tile: ImageFrameTile {
                 frame: parent && parent.entryModel ? parent.entryModel.frame : StageKit.nullFrame()

@@ -8,11 +8,11 @@ ColumnLayout {
     id: root
     required property CreatePageController page
     spacing: 12
-    Component.onCompleted: page.loadPricing()
+    Component.onCompleted: page.panels.loadPricing()
 
     NRSectionHeader { Layout.fillWidth: true; title: "引擎"; icon: "cpu" }
     Repeater {
-        model: root.page.engineCards
+        model: root.page.panels.engineCards
         delegate: CreateOptionCard {
             required property var modelData
             Layout.fillWidth: true
@@ -22,7 +22,7 @@ ColumnLayout {
             badge: modelData.ratioBadge
             price: modelData.costText
             selected: modelData.selected
-            onClicked: root.page.selectEngine(modelData.id)
+            onClicked: root.page.panels.selectEngine(modelData.id)
         }
     }
 }

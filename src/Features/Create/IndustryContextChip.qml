@@ -23,8 +23,8 @@ Rectangle {
             objectName: "industryChipButton"
             height: parent.height
             implicitWidth: mainRow.implicitWidth
-            Accessible.name: root.page.industryChipAccessibleName
-            onClicked: root.page.openPanel("industry")
+            Accessible.name: root.page.industryMode.industryChipAccessibleName
+            onClicked: root.page.panels.openPanel("industry")
             contentItem: Item {
                 Row {
                     id: mainRow
@@ -41,7 +41,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
-                        text: root.page.industryName
+                        text: root.page.industryMode.industryName
                         textFormat: Text.PlainText
                         font: NRType.withWeight(NRType.footnote, Font.DemiBold)
                         color: Brand.primary
@@ -55,7 +55,7 @@ Rectangle {
             width: 44
             height: 44
             Accessible.name: "退出行业模式，回到通用模式"
-            onClicked: root.page.exitIndustry()
+            onClicked: root.page.industryMode.exitIndustry()
             containmentMask: NRCapsuleMask { width: 44; height: 44 }
             contentItem: Item {
                 Rectangle {

@@ -8,30 +8,30 @@ ColumnLayout {
     id: root
     required property CreatePageController page
     spacing: 12
-    Component.onCompleted: page.loadIndustries()
+    Component.onCompleted: page.industryMode.loadIndustries()
 
     NRSectionHeader { Layout.fillWidth: true; title: "行业方案"; icon: "square.grid.2x2"; hint: "选中即预选引擎与尺寸" }
     CreateOptionCard {
         Layout.fillWidth: true
-        visible: root.page.industryActive
+        visible: root.page.industryMode.industryActive
         neutralIcon: true
         iconName: "arrow.uturn.backward"
         title: "通用模式"
         subtitle: "退出行业模式，已输入内容保留"
-        onClicked: root.page.exitIndustryFromPanel()
+        onClicked: root.page.industryMode.exitIndustryFromPanel()
     }
     Text {
         Layout.fillWidth: true
         Layout.topMargin: 20
         Layout.bottomMargin: 20
-        visible: root.page.industryListText !== ""
-        text: root.page.industryListText
+        visible: root.page.industryMode.industryListText !== ""
+        text: root.page.industryMode.industryListText
         font: NRType.footnote
         color: Brand.secondary
         horizontalAlignment: Text.AlignHCenter
     }
     Repeater {
-        model: root.page.industryCards
+        model: root.page.industryMode.industryCards
         delegate: CreateOptionCard {
             required property var modelData
             Layout.fillWidth: true
@@ -41,7 +41,7 @@ ColumnLayout {
             trailingTop: modelData.engineLabel
             trailingBottom: modelData.templateText
             selected: modelData.current
-            onClicked: root.page.enterIndustry(modelData.slug)
+            onClicked: root.page.industryMode.enterIndustry(modelData.slug)
         }
     }
 }

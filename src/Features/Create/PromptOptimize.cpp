@@ -1,6 +1,6 @@
 #include "Features/Create/PromptOptimize.h"
 
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 #include "Shared/APIClient.h"
 
 #include <QCoreApplication>
@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -208,8 +207,7 @@ void PromptOptimizeStream::end(std::exception_ptr error)
         return;
     m_state->ended = true;
     m_state->error = std::move(error);
-    if (m_deadline)
-        m_deadline->stop();
+    m_deadline.cancel();
     releaseReply();
     wake(m_state);
 }
@@ -232,19 +230,11 @@ void PromptOptimizeStream::start(QNetworkAccessManager *manager, const QNetworkR
     if (m_state->ended)
         return;
     m_reply = manager->post(request, body);
+    APIClient::limitReadBuffer(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &PromptOptimizeStream::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &PromptOptimizeStream::onFinished);
-    m_deadline = new QTimer(this);
-    m_deadline->setSingleShot(true);
-    m_deadline->setTimerType(Qt::CoarseTimer);
-    connect(m_deadline, &QTimer::timeout, this, &PromptOptimizeStream::abortForDeadline);
-    m_deadline->start(resourceTimeoutMs);
-}
-
-void PromptOptimizeStream::abortForDeadline()
-{
-    if (m_reply && !m_state->ended)
-        m_reply->abort(); // reported by onFinished as a transport failure
+    // The abort at the deadline is reported by onFinished as a transport failure.
+    APIClient::abortAfter(m_reply, std::chrono::milliseconds(resourceTimeoutMs), m_deadline.token());
 }
 
 void PromptOptimizeStream::decideMode()
@@ -261,9 +251,25 @@ void PromptOptimizeStream::onReadyRead()
     if (!m_reply || m_state->ended)
         return;
     decideMode();
-    m_buffer += m_reply->readAll();
-    if (m_mode == Mode::EventStream)
-        consumeLines(false);
+    takeBody();
+}
+
+void PromptOptimizeStream::takeBody()
+{
+    if (m_mode == Mode::EventStream) {
+        m_reader.append(m_reply->readAll());
+        consumeLines();
+        return;
+    }
+    m_plainBody += m_reply->readAll();
+    if (m_plainBody.size() > APIClient::maxReplyBytes) {
+        // No reply of this call comes near the cap: stop collecting it.
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        m_plainBody = QByteArray();
+        emitEvent(PromptOptimizeStreamEvent::failure(
+            PromptOptimizeService::httpFallbackText(status.isValid() ? status.toLongLong() : -1)));
+        end();
+    }
 }
 
 void PromptOptimizeStream::onFinished()
@@ -283,44 +289,29 @@ void PromptOptimizeStream::onFinished()
     }
 
     decideMode();
-    m_buffer += m_reply->readAll();
-
+    takeBody();
+    if (m_state->ended)
+        return;
     if (m_mode == Mode::EventStream) {
-        consumeLines(true);
+        m_reader.finish();
+        consumeLines();
         end();
         return;
     }
     finishPlainReply(statusAttribute.toLongLong());
 }
 
-void PromptOptimizeStream::consumeLines(bool atEnd)
+void PromptOptimizeStream::consumeLines()
 {
-    // Lines are cut on bytes: a line break never falls inside a UTF-8
-    // sequence, so a character split across chunks is whole once its line is.
-    qsizetype start = 0;
     while (!m_state->ended) {
-        qsizetype i = start;
-        while (i < m_buffer.size() && m_buffer[i] != '\n' && m_buffer[i] != '\r')
-            ++i;
-        if (i == m_buffer.size())
+        std::optional<QString> line = m_reader.nextLine();
+        if (!line)
             break;
-        qsizetype nextStart = i + 1;
-        if (m_buffer[i] == '\r') {
-            // "\r\n" is one break; a "\r" at the end of the data may be its first half.
-            if (i + 1 == m_buffer.size() && !atEnd)
-                break;
-            if (i + 1 < m_buffer.size() && m_buffer[i + 1] == '\n')
-                ++nextStart;
-        }
-        handleLine(QString::fromUtf8(m_buffer.constData() + start, i - start));
-        start = nextStart;
+        handleLine(*line);
     }
-    m_buffer.remove(0, start);
-    if (atEnd && !m_state->ended && !m_buffer.isEmpty()) {
-        // The last line needs no line break.
-        const QByteArray last = std::exchange(m_buffer, {});
-        handleLine(QString::fromUtf8(last));
-    }
+    // A line beyond the cap means a broken body: fail like a broken transfer.
+    if (m_reader.lineTooLong())
+        end(std::make_exception_ptr(APIError::networkFailure()));
 }
 
 void PromptOptimizeStream::handleLine(const QString &line)
@@ -381,7 +372,7 @@ void PromptOptimizeStream::handleNode(const QJsonObject &node)
 
 void PromptOptimizeStream::finishPlainReply(qint64 status)
 {
-    const QByteArray body = std::exchange(m_buffer, {});
+    const QByteArray body = std::exchange(m_plainBody, {});
     if (auto result = PromptOptimizeService::decodeEnvelope(body)) {
         result->hadRefImage = m_hadRefImage;
         emitEvent(PromptOptimizeStreamEvent::done(*result));

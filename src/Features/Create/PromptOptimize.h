@@ -8,6 +8,7 @@
 
 #include "Shared/APIError.h"
 #include "Shared/Cancellation.h"
+#include "Shared/EventStreamReader.h"
 #include "Shared/Json.h"
 
 #include <QByteArray>
@@ -31,7 +32,6 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
-class QTimer;
 
 /// One aspect of the prompt the service filled in, with the value it chose.
 struct PromptOptimizeDimension {
@@ -206,9 +206,13 @@ private:
 /// pending anyway is resumed with the end.
 ///
 /// The transfer waits at most 60 s for the next data (the request's transfer
-/// timeout) and at most 300 s for the whole reply (a single-shot QTimer child
-/// of the stream, stopped when the stream ends); either failure ends the
-/// stream with the network-failure error.
+/// timeout) and at most 300 s for the whole reply (measured on the shared
+/// clock, stopped when the stream ends); either failure ends the stream with
+/// the network-failure error. So does an event-stream line longer than
+/// `EventStreamReader::defaultMaxLineBytes`: the body is broken, and the
+/// caller falls back as after any failed stream. A plain reply longer than
+/// `APIClient::maxReplyBytes` is not collected further and yields the HTTP
+/// fallback failure, as any other unreadable plain reply.
 class PromptOptimizeStream : public QObject
 {
     Q_OBJECT
@@ -246,9 +250,9 @@ private:
                const CancelToken &cancel);
     void onReadyRead();
     void onFinished();
-    void abortForDeadline();
     void decideMode();
-    void consumeLines(bool atEnd);
+    void takeBody();
+    void consumeLines();
     void handleLine(const QString &line);
     void handleNode(const QJsonObject &node);
     void finishPlainReply(qint64 status);
@@ -263,10 +267,11 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
     QNetworkReply *m_reply = nullptr;
     Mode m_mode = Mode::Undecided;
-    QByteArray m_buffer;
+    EventStreamReader m_reader;
+    QByteArray m_plainBody;
     QString m_eventName;
     bool m_hadRefImage = false;
-    QTimer *m_deadline = nullptr;
+    CancelSource m_deadline;
 };
 
 /// The two polish calls. Stateless; call on the main thread.

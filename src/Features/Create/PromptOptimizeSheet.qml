@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Sorvex
 
 // The sheet in which a prompt polish is watched and used. It opens while
@@ -9,25 +8,17 @@ import Sorvex
 // result with an editable copy of the polished prompt. What "替换原文" and
 // "插入到原文后" do is the presenting page's business (`replace`, `append`);
 // `dismissed` tells the page the sheet has closed, by whatever means.
-Popup {
+NRSheet {
     id: root
     property PromptOptimizeFlow flow: null
     // The editable copy of the polished prompt.
-    property alias edited: resultView.edited
+    property string edited
     readonly property bool hasResult: flow !== null && flow.hasResult
     signal replace(string text)
     signal append(string text)
-    signal dismissed()
 
-    parent: T.Overlay.overlay
-    modal: true
-    dim: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
-    padding: 0
-    anchors.centerIn: parent
-    width: parent ? Math.max(Math.min(560, parent.width - 40), Math.min(480, parent.width)) : 560
-    height: parent ? Math.max(Math.min(560, parent.height - 40), Math.min(380, parent.height)) : 560
+    title: "◈ 咒语优化"
+    buttonTitle: "取消"
 
     // Applies the text through one of the page's actions, trimmed; blank text does nothing.
     function apply(text: string, toAppend: bool) {
@@ -58,80 +49,27 @@ Popup {
             close()
     }
     onHasResultChanged: syncFromFlow()
-    onClosed: root.dismissed()
 
-    T.Overlay.modal: Rectangle { color: Brand.withOpacity("black", Brand.dark ? 0.45 : 0.25) }
+    Item {
+        clip: true
 
-    background: Rectangle {
-        radius: 18
-        color: Brand.windowBackground
-        border.width: 0.5
-        border.color: Brand.hairline
-    }
-
-    contentItem: ColumnLayout {
-        spacing: 0
-
-        Item {
-            Layout.fillWidth: true
-            implicitHeight: 52
-            Text {
-                anchors.centerIn: parent
-                text: "◈ 咒语优化"
-                textFormat: Text.PlainText
-                font: NRType.headline
-                color: Brand.primary
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Button {
-                id: cancelButton
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                text: "取消"
-                flat: true
-                Accessible.name: text
-                background: null
-                contentItem: Text {
-                    text: cancelButton.text
-                    textFormat: Text.PlainText
-                    font: NRType.callout
-                    color: Brand.lime
-                    opacity: cancelButton.pressed ? 0.6 : 1
-                }
-                onClicked: root.close()
-            }
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 0.5
-                color: Brand.hairline
-            }
+        PolishStreamingView {
+            anchors.fill: parent
+            streamedText: root.flow ? root.flow.streamedText : ""
+            visible: opacity > 0
+            opacity: root.hasResult ? 0 : 1
+            Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         }
-
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-
-            PolishStreamingView {
-                anchors.fill: parent
-                streamedText: root.flow ? root.flow.streamedText : ""
-                visible: opacity > 0
-                opacity: root.hasResult ? 0 : 1
-                Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-            }
-            PolishResultView {
-                id: resultView
-                anchors.fill: parent
-                result: root.hasResult ? root.flow.result : null
-                visible: opacity > 0
-                opacity: root.hasResult ? 1 : 0
-                Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-                onReplaceClicked: root.apply(root.edited, false)
-                onAppendClicked: root.apply(root.edited, true)
-            }
+        PolishResultView {
+            anchors.fill: parent
+            result: root.hasResult ? root.flow.result : null
+            edited: root.edited
+            onEditedChanged: root.edited = edited
+            visible: opacity > 0
+            opacity: root.hasResult ? 1 : 0
+            Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+            onReplaceClicked: root.apply(root.edited, false)
+            onAppendClicked: root.apply(root.edited, true)
         }
     }
 }

@@ -3,24 +3,11 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
-#include "Shared/APIClient.h"
+#include "Shared/ScopeGuard.h"
 
 const QString PromptPolishRun::signInRequiredText = QStringLiteral("登录后可使用咒语优化");
 const QString PromptPolishRun::replacedText = QStringLiteral("已替换为优化咒语");
 const QString PromptPolishRun::appendedText = QStringLiteral("已插入到原文后");
-
-// Whatever way a run ends, it clears the loading flag and lets go of its flow
-// unless the sheet still shows it. Holds the run weakly: a page that is gone
-// has nothing left to clear.
-struct PromptPolishRun::RunScope {
-    QPointer<PromptPolishRun> run;
-    QPointer<PromptOptimizeFlow> flow;
-    ~RunScope()
-    {
-        if (run)
-            run->endRun(flow);
-    }
-};
 
 PromptPolishRun::PromptPolishRun(QObject *parent)
     : QObject(parent)
@@ -102,32 +89,6 @@ QString PromptPolishRun::referenceDataUrl(const QByteArray &bytes)
         + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-namespace {
-struct PlainOptimizeBody {
-    QString prompt;
-    std::optional<QString> referenceImage;
-    static auto jsonFields()
-    {
-        return std::tuple{Json::required("prompt", &PlainOptimizeBody::prompt),
-                          Json::optional("referenceImage", &PlainOptimizeBody::referenceImage)};
-    }
-};
-} // namespace
-
-QCoro::Task<PromptOptimizeResult> PromptPolishRun::plainOptimize(QString prompt, std::optional<QString> reference)
-{
-    // The plain polish through the service client, its body built into a
-    // named local first: g++ 12 destroys a braced temporary inside a co_await
-    // expression twice.
-    const bool hadRefImage = reference.has_value();
-    PlainOptimizeBody body{std::move(prompt), std::move(reference)};
-    QCoro::Task<PromptOptimizeResult> call = APIClient::shared().post<PromptOptimizeResult>(
-        QString::fromLatin1(PromptOptimizeService::path), std::move(body));
-    PromptOptimizeResult result = co_await std::move(call);
-    result.hadRefImage = hadRefImage;
-    co_return result;
-}
-
 void PromptPolishRun::start()
 {
     // runOptimize catches everything itself; the task runs on its own.
@@ -150,7 +111,13 @@ QCoro::Task<> PromptPolishRun::runOptimize()
 
     auto *flow = new PromptOptimizeFlow(std::nullopt, this);
     m_runFlow = flow;
-    RunScope scope{self, flow};
+    // Whatever way the run ends, it clears the loading flag and lets go of
+    // its flow unless the sheet still shows it. A page that is gone has
+    // nothing left to clear.
+    ScopeGuard done([self, flow = QPointer<PromptOptimizeFlow>(flow)] {
+        if (self)
+            self->endRun(flow);
+    });
 
     bool sheetOpened = false;
     bool fallBack = false;
@@ -199,8 +166,8 @@ QCoro::Task<> PromptPolishRun::runOptimize()
         setOptimizeFlow(nullptr);
     std::optional<QString> failure;
     try {
-        // No cancel token here: a page that is gone simply ignores the reply.
-        QCoro::Task<PromptOptimizeResult> call = plainOptimize(prompt, reference);
+        // A page that goes away meanwhile aborts the request.
+        QCoro::Task<PromptOptimizeResult> call = PromptOptimizeService::optimize(prompt, reference, cancel);
         PromptOptimizeResult result = co_await std::move(call);
         if (!self || cancel.isCancelled())
             co_return;

@@ -68,14 +68,11 @@ Q_SIGNALS:
     void optimizeFlowChanged();
 
 private:
-    struct RunScope;
-
     void setOptimizeLoading(bool on);
     void endRun(PromptOptimizeFlow *flow);
     [[nodiscard]] QString currentPrompt() const;
     [[nodiscard]] std::optional<QString> firstReference() const;
     [[nodiscard]] bool maySignedOutPolish() const;
-    static QCoro::Task<PromptOptimizeResult> plainOptimize(QString prompt, std::optional<QString> reference);
 
     QPointer<CreateDraft> m_draft;
     QPointer<AppState> m_appState;

@@ -3,6 +3,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/FilePanels.h"
 #include "Core/State/CreateDraft.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -117,11 +118,11 @@ QStringList ReferenceIntake::imageNameFilters()
 QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepare(std::variant<QByteArray, QImage> image)
 {
     auto future = runInPool<std::optional<EncodedImage>>([image = std::move(image)]() {
-        QImage decoded;
+        // Bytes decode straight at the upload size, upright: a photo of any
+        // size costs only the memory of its reference.
         if (const auto *bytes = std::get_if<QByteArray>(&image))
-            decoded = QImage::fromData(*bytes);
-        else
-            decoded = std::get<QImage>(image);
+            return NRImageEncoding::nrUploadImageData(*bytes, 2048, 0.85);
+        const QImage &decoded = std::get<QImage>(image);
         if (decoded.isNull())
             return std::optional<EncodedImage>();
         return NRImageEncoding::nrUploadImageData(decoded, 2048, 0.85);
@@ -184,6 +185,11 @@ void ReferenceIntake::appendReferenceImage(const std::variant<QByteArray, QImage
 QCoro::Task<> ReferenceIntake::runAppend(std::variant<QByteArray, QImage> image)
 {
     QPointer<ReferenceIntake> self(this);
+    // Its spinner tile goes whatever way the preparation ends.
+    ScopeGuard done([self] {
+        if (self)
+            self->setRefsProcessing(self->m_refsProcessing - 1);
+    });
     std::optional<EncodedImage> prepared = co_await prepare(std::move(image));
     if (!self)
         co_return;
@@ -192,7 +198,6 @@ QCoro::Task<> ReferenceIntake::runAppend(std::variant<QByteArray, QImage> image)
     else if (m_draft && count() < limit())
         m_draft->appendReferenceImage(*prepared);
     // else: the list filled up meanwhile; the late image is dropped quietly.
-    setRefsProcessing(m_refsProcessing - 1);
 }
 
 void ReferenceIntake::appendReferenceImageFile(const QString &path)
@@ -204,12 +209,15 @@ void ReferenceIntake::appendReferenceImageFile(const QString &path)
 QCoro::Task<> ReferenceIntake::runAppendFile(QString path)
 {
     QPointer<ReferenceIntake> self(this);
+    ScopeGuard done([self] {
+        if (self)
+            self->endPending();
+    });
     std::optional<QByteArray> bytes = co_await readFile(std::move(path));
     if (!self)
         co_return;
     if (bytes)
         appendReferenceImage(*bytes);
-    endPending();
 }
 
 // Drop and Paste command ----------------------------------------------------------
@@ -381,6 +389,12 @@ QCoro::Task<> ReferenceIntake::loadPickedImages(QStringList paths)
         co_return;
     }
     setRefsProcessing(m_refsProcessing + int(slice.size()));
+    int outstanding = int(slice.size());
+    // However the loop ends, no spinner tile of this pick is left behind.
+    ScopeGuard done([self, &outstanding] {
+        if (self)
+            self->setRefsProcessing(self->m_refsProcessing - outstanding);
+    });
     int failures = 0;
     for (const QString &path : slice) {
         std::optional<EncodedImage> prepared;
@@ -398,6 +412,7 @@ QCoro::Task<> ReferenceIntake::loadPickedImages(QStringList paths)
         // the limit is checked again so that the list never grows past it.
         else if (m_draft && count() < limit())
             m_draft->appendReferenceImage(*prepared);
+        --outstanding;
         setRefsProcessing(m_refsProcessing - 1);
     }
     if (failures > 0)

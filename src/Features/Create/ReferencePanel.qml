@@ -12,7 +12,7 @@ ColumnLayout {
     required property var draft
     spacing: 12
 
-    NRSectionHeader { Layout.fillWidth: true; title: "参考图"; icon: "photo.badge.plus"; hint: root.page.referenceHint }
+    NRSectionHeader { Layout.fillWidth: true; title: "参考图"; icon: "photo.badge.plus"; hint: root.page.panels.referenceHint }
 
     Rectangle {
         visible: root.draft && root.draft.referenceCount > 0
@@ -43,14 +43,14 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
         CreateReferenceTile {
-            visible: root.page.canAddReference
+            visible: root.page.panels.canAddReference
             iconName: "plus"
             title: "添加"
             accent: true
             onClicked: root.page.intake.startPickImages()
         }
         CreateReferenceTile {
-            visible: root.page.canAddReference
+            visible: root.page.panels.canAddReference
             iconName: "folder"
             title: "文件…"
             ToolTip.visible: hovered
@@ -100,7 +100,7 @@ ColumnLayout {
                     x: parent.width - width + 5
                     y: -5
                     Accessible.name: "移除参考图 " + (thumb.index + 1)
-                    onClicked: root.page.removeReference(thumb.index)
+                    onClicked: root.page.panels.removeReference(thumb.index)
                     contentItem: Item {
                         Rectangle {
                             anchors.top: parent.top

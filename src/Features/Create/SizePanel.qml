@@ -14,21 +14,21 @@ ColumnLayout {
     NRSectionHeader { Layout.fillWidth: true; title: "尺寸"; icon: "aspectratio" }
     Flow {
         Layout.fillWidth: true
-        visible: root.page.usesSizeList
+        visible: root.page.panels.usesSizeList
         spacing: 8
         Repeater {
-            model: root.page.sizeOptions
+            model: root.page.panels.sizeOptions
             delegate: NRChip {
                 required property var modelData
                 title: modelData.title
                 selected: modelData.selected
-                onClicked: root.page.selectSize(modelData.id)
+                onClicked: root.page.panels.selectSize(modelData.id)
             }
         }
     }
     Flickable {
         Layout.fillWidth: true
-        visible: !root.page.usesSizeList
+        visible: !root.page.panels.usesSizeList
         implicitHeight: ratioRow.implicitHeight
         contentWidth: ratioRow.implicitWidth
         flickableDirection: Flickable.HorizontalFlick
@@ -38,31 +38,31 @@ ColumnLayout {
             id: ratioRow
             spacing: 8
             Repeater {
-                model: root.page.ratioOptions
+                model: root.page.panels.ratioOptions
                 delegate: NRChip {
                     required property string modelData
                     title: modelData
                     selected: root.draft && root.draft.selectedRatio === modelData
-                    onClicked: root.page.selectRatio(modelData)
+                    onClicked: root.page.panels.selectRatio(modelData)
                 }
             }
         }
     }
     Row {
-        visible: !root.page.usesSizeList
+        visible: !root.page.panels.usesSizeList
         spacing: 8
         Repeater {
-            model: root.page.clarityOptions
+            model: root.page.panels.clarityOptions
             delegate: NRChip {
                 required property string modelData
                 title: modelData
                 selected: root.draft && root.draft.selectedClarity === modelData
-                onClicked: root.page.selectClarity(modelData)
+                onClicked: root.page.panels.selectClarity(modelData)
             }
         }
     }
     Text {
-        text: root.page.outputSizeText
+        text: root.page.panels.outputSizeText
         font.family: NRType.monoLabel.family
         font.pixelSize: NRType.monoLabel.pixelSize
         font.weight: NRType.monoLabel.weight

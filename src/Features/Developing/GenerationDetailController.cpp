@@ -1,22 +1,21 @@
 #include "Features/Developing/GenerationDetailController.h"
 
-#include "App/AppSection.h"
+#include "Core/State/AppSection.h"
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Network.h"
+#include "Shared/Network.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Developing/PhotoSaver.h"
-#include "Shared/APIClient.h"
+#include "Shared/APIError.h"
+#include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
+#include "Shared/ScopeGuard.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QFuture>
-#include <QGuiApplication>
 #include <QImage>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -39,17 +38,10 @@ const QString GenerationDetailController::publishedText = QStringLiteral("已发
 const QString GenerationDetailController::unpublishedText = QStringLiteral("已取消发布");
 const QString GenerationDetailController::publishFailedText = QStringLiteral("操作失败，请检查网络后重试");
 const QString GenerationDetailController::deleteFailedText = QStringLiteral("删除失败，请检查网络后重试");
-const QString GenerationDetailController::linkCopiedText = QStringLiteral("图片链接已复制");
 
 namespace {
 
 constexpr int kDownloadTimeoutMs = 60 * 1000;
-
-bool isActiveStatus(const QString &status)
-{
-    return status == QLatin1String("queued") || status == QLatin1String("rendering")
-        || status == QLatin1String("processing");
-}
 
 struct DownloadFailed {
 };
@@ -142,7 +134,7 @@ void GenerationDetailController::setStore(GenerationStore *store)
 
 bool GenerationDetailController::isActive() const
 {
-    return isActiveStatus(m_gen.status);
+    return m_gen.isActive();
 }
 
 bool GenerationDetailController::isSucceeded() const
@@ -167,7 +159,7 @@ QList<QUrl> GenerationDetailController::imageUrls() const
     QList<QUrl> urls;
     urls.reserve(m_gen.images.size());
     for (const QString &entry : m_gen.images)
-        urls.append(imageLocation(entry));
+        urls.append(MediaLocation::urlOf(entry));
     return urls;
 }
 
@@ -185,7 +177,7 @@ QVariantList GenerationDetailController::metaRows() const
     if (isDemo())
         row(QStringLiteral("模式"), QStringLiteral("演示（占位图）"));
     if (m_gen.createdAt)
-        row(QStringLiteral("时间"), formatTime(*m_gen.createdAt));
+        row(QStringLiteral("时间"), NRFormat::formatTime(*m_gen.createdAt));
     return rows;
 }
 
@@ -201,7 +193,7 @@ QUrl GenerationDetailController::currentImageUrl() const
 {
     if (m_selectedImageIndex < 0 || m_selectedImageIndex >= m_gen.images.size())
         return {};
-    return imageLocation(m_gen.images.at(m_selectedImageIndex));
+    return MediaLocation::urlOf(m_gen.images.at(m_selectedImageIndex));
 }
 
 QString GenerationDetailController::saveTitle() const
@@ -228,31 +220,6 @@ QString GenerationDetailController::editTitle() const
 bool GenerationDetailController::canEdit() const
 {
     return isSucceeded() && !m_gen.images.isEmpty() && !m_editLoading;
-}
-
-QUrl GenerationDetailController::imageLocation(const QString &entry)
-{
-    if (entry.isEmpty())
-        return {};
-    if (entry.startsWith(QLatin1String("http"))) {
-        const QUrl url(entry, QUrl::StrictMode);
-        // Only web addresses: a picture is never read from the local disk or another scheme.
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            return {};
-        return url;
-    }
-    const QString path = entry.startsWith(QLatin1Char('/')) ? entry.mid(1) : entry;
-    return APIClient::shared().resolveMediaUrl(QLatin1Char('/') + path);
-}
-
-QString GenerationDetailController::formatTime(const QString &text)
-{
-    const std::optional<QDateTime> moment = NRFormat::parseTimestamp(text);
-    if (!moment)
-        return text;
-    static const QLocale zh(QLocale::Chinese, QLocale::China);
-    return zh.toString(moment->toLocalTime(), QStringLiteral("MM'月'dd'日' HH:mm"));
 }
 
 QNetworkAccessManager *GenerationDetailController::downloadManager()
@@ -315,15 +282,6 @@ void GenerationDetailController::goToImageCreation() const
 void GenerationDetailController::save()
 {
     saveToAlbum();
-}
-
-void GenerationDetailController::copyLink()
-{
-    const QUrl url = currentImageUrl();
-    if (!url.isValid())
-        return;
-    QGuiApplication::clipboard()->setText(url.toString());
-    ToastCenter::shared().show(linkCopiedText);
 }
 
 void GenerationDetailController::replicate()
@@ -396,7 +354,7 @@ QCoro::Task<> GenerationDetailController::startEdit()
     QPointer<CreateDraft> draft = m_draft;
     QPointer<AppState> appState = m_appState;
     const std::optional<QString> size = m_gen.size;
-    setEditLoading(true);
+    const BusyFlag loading(this, &GenerationDetailController::setEditLoading);
 
     QByteArray bytes;
     bool downloaded = false;
@@ -408,8 +366,6 @@ QCoro::Task<> GenerationDetailController::startEdit()
     }
     if (!downloaded) {
         ToastCenter::shared().show(editDownloadFailedText, true);
-        if (self)
-            self->setEditLoading(false);
         co_return;
     }
 
@@ -417,8 +373,6 @@ QCoro::Task<> GenerationDetailController::startEdit()
     const std::optional<EncodedImage> prepared = co_await preparing;
     if (!prepared) {
         ToastCenter::shared().show(editPrepareFailedText, true);
-        if (self)
-            self->setEditLoading(false);
         co_return;
     }
     if (draft)
@@ -430,8 +384,6 @@ QCoro::Task<> GenerationDetailController::startEdit()
     if (self)
         Q_EMIT self->dismissRequested();
     ToastCenter::shared().show(editStartedText);
-    if (self)
-        self->setEditLoading(false);
 }
 
 QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
@@ -442,7 +394,7 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
     QPointer<GenerationStore> store = m_store;
     const Generation gen = m_gen;
     const bool demo = m_appState && m_appState->demoMode();
-    setPublishBusy(true);
+    const BusyFlag busy(this, &GenerationDetailController::setPublishBusy);
 
     std::optional<QString> failure;
     try {
@@ -475,8 +427,6 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
             self->setPublished(value);
         ToastCenter::shared().show(value ? publishedText : unpublishedText);
     }
-    if (self)
-        self->setPublishBusy(false);
 }
 
 QCoro::Task<> GenerationDetailController::runDelete()

@@ -88,7 +88,6 @@ public:
     static const QString unpublishedText;
     static const QString publishFailedText;
     static const QString deleteFailedText;
-    static const QString linkCopiedText;
 
     explicit GenerationDetailController(QObject *parent = nullptr);
     ~GenerationDetailController() override;
@@ -133,21 +132,11 @@ public:
     [[nodiscard]] bool publishBusy() const { return m_publishBusy; }
     [[nodiscard]] bool publishEnabled() const { return !m_publishBusy && isSucceeded(); }
 
-    /// Where a picture of the job lives: an "http…" text as it is (http and
-    /// https only), anything else joined to the service's base URL; nothing
-    /// for an empty or unreadable text.
-    [[nodiscard]] static QUrl imageLocation(const QString &entry);
-    /// "MM月dd日 HH:mm" in local time for an internet date-time with a zone
-    /// (fractional seconds or not); any other text comes back unchanged.
-    [[nodiscard]] static QString formatTime(const QString &text);
-    Q_INVOKABLE QString formatTimeText(const QString &text) const { return formatTime(text); }
-
     /// The first time the publish row shows, the switch takes the job's `isPublic`.
     Q_INVOKABLE void syncPublished();
 
     // Actions for the view; each starts its task and returns.
     Q_INVOKABLE void save();
-    Q_INVOKABLE void copyLink();
     Q_INVOKABLE void replicate();
     Q_INVOKABLE void edit();
     Q_INVOKABLE void togglePublish(bool value);

@@ -8,76 +8,38 @@ import Sorvex
 // that publishes it and the actions (save, share, replicate, edit, delete).
 // It opens while `gen` holds a job and tells the presenter through
 // `dismissed` that it has closed, by whatever means.
-Popup {
+NRSheet {
     id: root
     property var gen: null
     property AppState appState: null
     property CreateDraft draft: null
     property GenerationStore store: null
-    readonly property alias controller: detail
-    signal dismissed()
 
-    parent: T.Overlay.overlay
-    modal: true
-    dim: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
-    padding: 0
-    anchors.centerIn: parent
-    width: parent ? Math.max(Math.min(680, parent.width - 40), Math.min(560, parent.width)) : 680
-    height: parent ? Math.max(Math.min(720, parent.height - 40), Math.min(480, parent.height)) : 720
+    title: "作品详情"
+    closeButton: true
+    minimumWidth: 560
+    minimumHeight: 480
+    idealWidth: 680
+    idealHeight: 720
+    // Every presentation starts from scratch: save, edit and publish states included.
+    freshEachOpen: true
 
     onGenChanged: gen ? open() : close()
     Component.onCompleted: if (gen) open()
-    onClosed: root.dismissed()
 
-    GenerationDetailController {
-        id: detail
-        gen: root.gen
-        appState: root.appState
-        draft: root.draft
-        store: root.store
-        onDismissRequested: root.close()
-    }
-
-    T.Overlay.modal: Rectangle { color: Brand.withOpacity("black", Brand.dark ? 0.45 : 0.25) }
-
-    background: Rectangle {
-        radius: 18
-        color: Brand.windowBackground
-        border.width: 0.5
-        border.color: Brand.hairline
-    }
-
-    contentItem: Item {
-        Item {
-            id: header
-            width: parent.width
-            height: 52
-            NRGlassCloseButton {
-                anchors.left: parent.left
-                anchors.leftMargin: 14
-                anchors.verticalCenter: parent.verticalCenter
-                onClicked: root.close()
-            }
-            Text {
-                anchors.centerIn: parent
-                text: "作品详情"
-                textFormat: Text.PlainText
-                font: NRType.headline
-                color: Brand.primary
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: Brand.hairline }
+    Item {
+        GenerationDetailController {
+            id: detail
+            gen: root.gen
+            appState: root.appState
+            draft: root.draft
+            store: root.store
+            onDismissRequested: root.close()
         }
 
         ScrollView {
             id: scroller
-            anchors.top: header.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.fill: parent
             contentWidth: availableWidth
             clip: true
 
@@ -191,6 +153,7 @@ Popup {
                         }
                         Switch {
                             id: publishSwitch
+                            objectName: "publishSwitch"
                             Accessible.name: "发布到广场"
                             enabled: detail.publishEnabled
                             checked: detail.published
@@ -224,17 +187,12 @@ Popup {
                 enabled: detail.canSave
                 onClicked: detail.save()
             }
-            NRGlassActionButton {
-                id: shareButton
-                icon.name: "square.and.arrow.up"
-                title: "分享"
+            ShareMenuButton {
+                url: detail.currentImageUrl
+                kind: MediaShare.Image
+                canSave: detail.canSave
                 enabled: detail.canShare
-                onClicked: shareMenu.popup(shareButton, 0, -shareMenu.implicitHeight - 6)
-                Menu {
-                    id: shareMenu
-                    MenuItem { text: "复制图片链接"; Accessible.name: text; onTriggered: detail.copyLink() }
-                    MenuItem { text: "存储为文件…"; Accessible.name: text; onTriggered: detail.save() }
-                }
+                onSaveRequested: detail.save()
             }
             NRGlassActionButton {
                 icon.name: "doc.on.doc"
@@ -256,50 +214,50 @@ Popup {
                 onClicked: deleteConfirm.open()
             }
         }
-    }
 
-    Dialog {
-        id: deleteConfirm
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: "删除这件作品？"
-        padding: 20
-        background: Rectangle {
-            radius: 14
-            color: Brand.windowBackground
-            border.width: 0.5
-            border.color: Brand.hairline
-        }
-        header: Text {
-            text: deleteConfirm.title
-            textFormat: Text.PlainText
-            font: NRType.headline
-            color: Brand.primary
+        Dialog {
+            id: deleteConfirm
+            parent: T.Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            title: "删除这件作品？"
             padding: 20
-            bottomPadding: 0
-        }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Button {
-                text: "取消"
-                flat: true
-                Accessible.name: text
-                palette.buttonText: Brand.primary
-                onClicked: deleteConfirm.close()
+            background: Rectangle {
+                radius: 14
+                color: Brand.windowBackground
+                border.width: 0.5
+                border.color: Brand.hairline
             }
-            Button {
-                text: "删除"
-                flat: true
-                Accessible.name: text
-                palette.buttonText: Brand.danger
-                onClicked: {
-                    deleteConfirm.close()
-                    detail.deleteConfirmed()
+            header: Text {
+                text: deleteConfirm.title
+                textFormat: Text.PlainText
+                font: NRType.headline
+                color: Brand.primary
+                padding: 20
+                bottomPadding: 0
+            }
+            footer: RowLayout {
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                Button {
+                    text: "取消"
+                    flat: true
+                    Accessible.name: text
+                    palette.buttonText: Brand.primary
+                    onClicked: deleteConfirm.close()
                 }
+                Button {
+                    text: "删除"
+                    flat: true
+                    Accessible.name: text
+                    palette.buttonText: Brand.danger
+                    onClicked: {
+                        deleteConfirm.close()
+                        detail.deleteConfirmed()
+                    }
+                }
+                Item { implicitWidth: 12 }
             }
-            Item { implicitWidth: 12 }
         }
     }
 }

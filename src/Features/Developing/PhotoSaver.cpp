@@ -1,6 +1,6 @@
 #include "Features/Developing/PhotoSaver.h"
 
-#include "Core/Platform/Clock.h"
+#include "Shared/Clock.h"
 #include "Core/Platform/FilePanels.h"
 
 #include <QBuffer>

@@ -1,5 +1,6 @@
 #include "Features/Stage/StageFixtures.h"
 
+#include "Core/Platform/LaunchOptions.h"
 #include "Features/Stage/StageModel.h"
 
 #include <QCoreApplication>
@@ -80,9 +81,7 @@ QStringList StageFixtures::states()
 
 QString StageFixtures::stateFromArguments()
 {
-    const QStringList args = QCoreApplication::arguments();
-    const qsizetype i = args.indexOf(QStringLiteral("-stageHarness"));
-    const QString named = i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+    const QString named = LaunchOptions::current().stageHarness.value_or(QString());
     return states().contains(named) ? named : QStringLiteral("developed");
 }
 
@@ -168,6 +167,7 @@ void StageFixtures::populate(StageModel *model, const QString &state)
     if (!model)
         return;
     model->setSelectedId(QString());
+    model->setLocalFixtures(true);
     model->setJobs(jobs(state));
     model->setSelectedId(initialSelection(state));
 }

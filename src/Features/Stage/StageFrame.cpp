@@ -1,7 +1,7 @@
 #include "Features/Stage/StageFrame.h"
 
 #include "Core/Models/EngineFailure.h"
-#include "Shared/APIClient.h"
+#include "Shared/MediaLocation.h"
 
 #include <QRandomGenerator>
 
@@ -53,7 +53,8 @@ QUrl StageFrame::pictureUrl() const
     std::optional<QString> location = imagePath();
     if (!location)
         location = gen.thumbUrl;
-    return stageMediaUrl(location, APIClient::shared().baseUrl());
+    return MediaLocation::urlOf(location, localFixture ? MediaLocation::Sources::WithLocalFixtures
+                                                       : MediaLocation::Sources::ServiceOnly);
 }
 
 bool StageFrame::isDemoPlaceholder() const
@@ -112,17 +113,11 @@ QList<StageFrame> stageFrames(const QList<Generation> &jobs)
     return frames;
 }
 
-bool isActiveJobStatus(const QString &status)
-{
-    return status == QLatin1String("queued") || status == QLatin1String("rendering")
-        || status == QLatin1String("processing");
-}
-
 StageState::State stageState(const std::optional<StageFrame> &frame)
 {
     if (!frame)
         return StageState::Empty;
-    if (isActiveJobStatus(frame->gen.status))
+    if (frame->gen.isActive())
         return StageState::Active;
     if (frame->gen.status == kSucceeded)
         return StageState::Developed;
@@ -135,34 +130,6 @@ QString stageMonoStatus(const QString &status)
         return QStringLiteral("DEVELOPED");
     // The other known words ("queued", "failed", ...) read as themselves in capitals.
     return status.toUpper();
-}
-
-QUrl stageMediaUrl(const std::optional<QString> &location, const QUrl &base)
-{
-    if (!location || location->isEmpty())
-        return {};
-    const QString &text = *location;
-    if (text.startsWith(QLatin1String("http"))) {
-        const QUrl url(text, QUrl::StrictMode);
-        return url.isValid() && !url.isRelative() && !url.host().isEmpty() ? url : QUrl();
-    }
-    if (text.startsWith(QLatin1String("file:"))) {
-        const QUrl url(text, QUrl::StrictMode);
-        return url.isValid() && url.isLocalFile() ? url : QUrl();
-    }
-    if (!base.isValid())
-        return {};
-    QString path = text.startsWith(QLatin1Char('/')) ? text.mid(1) : text;
-    QString basePath = base.path();
-    if (!basePath.endsWith(QLatin1Char('/')))
-        basePath.append(QLatin1Char('/'));
-    QUrl url = base;
-    // Tolerant mode keeps escapes the service made and encodes the rest, so
-    // a "?" or "#" in a path never becomes a query or fragment.
-    url.setPath(basePath + path, QUrl::TolerantMode);
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url.isValid() ? url : QUrl();
 }
 
 namespace NRInspireSpells {

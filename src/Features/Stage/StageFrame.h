@@ -45,6 +45,9 @@ public:
     QString id;
     Generation gen;
     int imageIndex = 0;
+    /// The job is one of our own fixtures, whose pictures are local files.
+    /// Jobs from the service never are: their "file:" locations load nothing.
+    bool localFixture = false;
 
     [[nodiscard]] bool isNull() const { return id.isEmpty(); }
     /// The stage state of this frame; `Empty` for the null frame.
@@ -81,17 +84,9 @@ public:
 
 /// The stage state of an optional frame.
 [[nodiscard]] StageState::State stageState(const std::optional<StageFrame> &frame);
-/// Whether a job status is one the job store still polls.
-[[nodiscard]] bool isActiveJobStatus(const QString &status);
 
 /// The monospaced caption for a job status ("succeeded" reads "DEVELOPED").
 [[nodiscard]] QString stageMonoStatus(const QString &status);
-
-/// Resolves a media location as the stage and the strip do: "http…" is taken
-/// as a URL unchanged, a local file URL is kept (fixtures and local files),
-/// anything else is a path on the service joined to `base`. Empty or
-/// unreadable locations give an invalid URL.
-[[nodiscard]] QUrl stageMediaUrl(const std::optional<QString> &location, const QUrl &base);
 
 /// Demo jobs that never got pictures are drawn as one placeholder per
 /// requested picture; a count from the service is not trusted beyond this.

@@ -52,7 +52,10 @@ QHash<int, QByteArray> StageModel::roleNames() const
 void StageModel::setJobs(const QList<Generation> &jobs)
 {
     m_jobs = jobs;
-    applyFrames(stageFrames(m_jobs));
+    QList<StageFrame> frames = stageFrames(m_jobs);
+    for (StageFrame &frame : frames)
+        frame.localFixture = m_localFixtures;
+    applyFrames(std::move(frames));
 }
 
 void StageModel::applyJob(const Generation &job)

@@ -44,6 +44,8 @@ public:
     void setJobs(const QList<Generation> &jobs);
     /// Replaces the job with the same id, or puts it first when there is none.
     void applyJob(const Generation &job);
+    /// The jobs are our own fixtures: their local picture files may load.
+    void setLocalFixtures(bool on) { m_localFixtures = on; }
 
     [[nodiscard]] QString selectedId() const { return m_selectedId; }
     void setSelectedId(const QString &id);
@@ -63,4 +65,5 @@ private:
     QList<Generation> m_jobs;
     QList<StageFrame> m_frames;
     QString m_selectedId;
+    bool m_localFixtures = false;
 };

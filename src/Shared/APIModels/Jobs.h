@@ -14,6 +14,39 @@
 
 #include <optional>
 
+/// A job's status word as the service sends it. Words are compared exactly
+/// and case-sensitively; any other word is `Other` and counts as terminal.
+enum class JobStatus {
+    Queued,
+    Rendering,
+    Processing,
+    Succeeded,
+    Failed,
+    Other,
+};
+
+/// The one rule of which statuses are still running (polled, counted as
+/// active) and which are final, for image and video jobs.
+namespace JobStatuses {
+[[nodiscard]] JobStatus parse(QStringView word);
+/// The word the service uses for `status`; empty for `Other`.
+[[nodiscard]] QString word(JobStatus status);
+/// Image jobs: "queued", "rendering" and "processing" are active.
+[[nodiscard]] constexpr bool isActive(JobStatus status)
+{
+    return status == JobStatus::Queued || status == JobStatus::Rendering || status == JobStatus::Processing;
+}
+[[nodiscard]] constexpr bool isTerminal(JobStatus status)
+{
+    return !isActive(status);
+}
+/// Video jobs know no "rendering": only "queued" and "processing" are active.
+[[nodiscard]] constexpr bool isVideoActive(JobStatus status)
+{
+    return status == JobStatus::Queued || status == JobStatus::Processing;
+}
+} // namespace JobStatuses
+
 /// One image job. Stores replace it with each polled copy and change single
 /// fields of a held job, so every member stays writable.
 struct Generation {
@@ -60,6 +93,9 @@ public:
     std::optional<QString> createdAt;
     std::optional<QString> updatedAt;
 
+    [[nodiscard]] JobStatus statusKind() const { return JobStatuses::parse(status); }
+    /// Still running: the store polls it (see `JobStatuses::isActive`).
+    [[nodiscard]] bool isActive() const { return JobStatuses::isActive(statusKind()); }
     /// The status word shown to the user; unknown words show as sent.
     [[nodiscard]] QString statusText() const;
     /// Width over height of `size` ("1536x1024" gives 1.5); 1 when unreadable.
@@ -149,6 +185,9 @@ public:
     std::optional<QString> createdAt;
     std::optional<QString> updatedAt;
 
+    [[nodiscard]] JobStatus statusKind() const { return JobStatuses::parse(status); }
+    /// Still running: the store polls it (see `JobStatuses::isVideoActive`).
+    [[nodiscard]] bool isActive() const { return JobStatuses::isVideoActive(statusKind()); }
     /// Width over height of `ratio` ("9:16" gives 0.5625); 16/9 when unreadable.
     [[nodiscard]] double aspectRatio() const;
 

@@ -1,4 +1,4 @@
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
@@ -6,10 +6,7 @@
 #include "Core/Design/DesignSystem.h"
 #include "Core/Design/ToastCenter.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
-#include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -19,13 +16,6 @@ class DesignGalleryTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        QmlWarnings::install();
-    }
-    void cleanupTestCase() { QmlWarnings::uninstall(); }
-
     void loadsWithoutWarnings_data()
     {
         QTest::addColumn<QString>("appearance");
@@ -38,27 +28,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, appearance);
         QFETCH(bool, reduceMotion);
-        QmlWarnings::messages().clear();
-        Brand::shared().setAppearance(appearance);
         NRDesign::shared().setReduceMotion(reduceMotion);
-        {
-            QQmlApplicationEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            engine.load(QUrl(QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")));
-            QCOMPARE(engine.rootObjects().size(), 1);
-            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-            QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            ToastCenter::shared().show(QStringLiteral("已保存"));
-            ChargeNoticeCenter::shared().show(QStringLiteral("Charged"), QStringLiteral("消耗 20 积分"), {}, false, 5);
-            QTest::qWait(300);
-            ToastCenter::shared().show(QStringLiteral("失败"), true);
-            Brand::shared().setAppearance(appearance == QLatin1String("dark") ? "light" : "dark");
-            QTest::qWait(300);
-            ToastCenter::shared().dismiss();
-            QTest::qWait(100);
-        }
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+        QmlHarness harness(appearance);
+        QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml"))),
+                 qPrintable(harness.error()));
+        QVERIFY(harness.frame());
+        // The overlays come up, change, and go, each drawn at least once.
+        ToastCenter::shared().show(QStringLiteral("已保存"));
+        ChargeNoticeCenter::shared().show(QStringLiteral("Charged"), QStringLiteral("消耗 20 积分"), {}, false, 5);
+        QVERIFY(harness.frame());
+        ToastCenter::shared().show(QStringLiteral("失败"), true);
+        QVERIFY(harness.switchAppearance());
+        ToastCenter::shared().dismiss();
+        QVERIFY(harness.frame());
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };
 

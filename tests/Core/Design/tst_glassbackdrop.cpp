@@ -1,8 +1,6 @@
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
 #include "TestMain.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -60,8 +58,8 @@ Window {
 class GlassBackdropTest : public QObject
 {
     Q_OBJECT
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QmlHarness> harness;
+    QQuickWindow *window = nullptr;
 
     QObject *named(const QString &name) const { return window->findChild<QObject *>(name); }
     QString foundName(const QString &glass) const
@@ -73,20 +71,17 @@ class GlassBackdropTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QmlWarnings::install();
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine);
-        component.setData(scene, QUrl(QStringLiteral("qrc:/tests/GlassScene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(window, qPrintable(component.errorString()));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        harness = std::make_unique<QmlHarness>();
+        QVERIFY2(harness->loadData(scene), qPrintable(harness->error()));
+        window = harness->window();
+        QVERIFY(window);
     }
     void cleanupTestCase()
     {
-        window.reset();
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join('\n')));
-        QmlWarnings::uninstall();
+        window = nullptr;
+        harness->unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(*harness);
+        harness.reset();
     }
 
     void findsItsBackdrop_data()

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Core/Design/ImageEncoding.h"
+#include "ImageFixtures.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -92,6 +93,77 @@ private Q_SLOTS:
         QVERIFY(!nrUploadImageData(QImage()));
         QVERIFY(!nrUploadImageData(QImage(0, 10, QImage::Format_RGB32)));
         QVERIFY(!nrJPEGData(QImage(), 512, 0.85));
+    }
+
+    // Picture bytes decode upright and no larger than the upload needs.
+    void decodeForUpload_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("expectedSize");
+        QTest::addColumn<QPointF>("red"); // where the stored left half must show, relative
+        QTest::addColumn<QPointF>("blue");
+        using namespace ImageFixtures;
+        const QPointF left(0.25, 0.5), right(0.75, 0.5), top(0.5, 0.25), bottom(0.5, 0.75);
+        QTest::newRow("large JPEG decodes at 2048") << encode(halves(4000, 3000), "jpeg") << QSize(2048, 1536) << left
+                                                    << right;
+        QTest::newRow("small JPEG keeps its size") << encode(halves(40, 20), "jpeg") << QSize(40, 20) << left << right;
+        QTest::newRow("orientation 1") << jpegWithOrientation(halves(40, 20), 1) << QSize(40, 20) << left << right;
+        QTest::newRow("orientation 3 is turned over") << jpegWithOrientation(halves(40, 20), 3) << QSize(40, 20)
+                                                      << right << left;
+        QTest::newRow("orientation 6 is turned clockwise") << jpegWithOrientation(halves(40, 20), 6) << QSize(20, 40)
+                                                           << top << bottom;
+        QTest::newRow("orientation 8 is turned anticlockwise") << jpegWithOrientation(halves(40, 20), 8)
+                                                               << QSize(20, 40) << bottom << top;
+        // The long side of the upright picture is the one capped at 2048.
+        QTest::newRow("turned and scaled") << jpegWithOrientation(halves(3000, 1000), 6) << QSize(682, 2048) << top
+                                           << bottom;
+        QTest::newRow("large PNG") << encode(halves(3000, 1200), "png") << QSize(2048, 819) << left << right;
+    }
+    void decodeForUpload()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, expectedSize);
+        QFETCH(QPointF, red);
+        QFETCH(QPointF, blue);
+        const QImage image = NRImageEncoding::decodeForUpload(bytes, 2048);
+        QCOMPARE(image.size(), expectedSize);
+        const auto at = [&](QPointF p) { return image.pixelColor(int(p.x() * image.width()), int(p.y() * image.height())); };
+        QVERIFY2(at(red).red() > 200 && at(red).blue() < 60, qPrintable(at(red).name()));
+        QVERIFY2(at(blue).blue() > 200 && at(blue).red() < 60, qPrintable(at(blue).name()));
+        // Bytes that go up as a reference come out at the same size.
+        const auto encoded = nrUploadImageData(bytes, 2048, 0.85);
+        QVERIFY(encoded);
+        QCOMPARE(decode(encoded->data).size(), expectedSize);
+    }
+
+    void uploadFromBytesKeepsAlphaAsPng()
+    {
+        const auto encoded = nrUploadImageData(ImageFixtures::encode(filled(3000, 2000, QImage::Format_ARGB32, Qt::transparent), "png"));
+        QVERIFY(encoded);
+        QCOMPARE(encoded->mimeType, QStringLiteral("image/png"));
+        const QImage back = decode(encoded->data);
+        QCOMPARE(back.size(), QSize(2048, 1365));
+        QCOMPARE(qAlpha(back.pixel(10, 10)), 0);
+    }
+
+    // A few hundred bytes declaring a gigantic picture decode to nothing,
+    // without allocating it.
+    void bombsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("JPEG 65500 x 65500") << ImageFixtures::bomb("jpeg", QSize(65500, 65500));
+        QTest::newRow("JPEG 30000 x 30000") << ImageFixtures::bomb("jpeg", QSize(30000, 30000));
+        QTest::newRow("PNG 100000 x 100000") << ImageFixtures::bomb("png", QSize(100000, 100000));
+        QTest::newRow("PNG 20001 x 20001") << ImageFixtures::bomb("png", QSize(20001, 20001));
+        QTest::newRow("no picture") << QByteArray("not an image");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void bombsAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(bytes.size() < 2000);
+        QVERIFY(NRImageEncoding::decodeForUpload(bytes, 2048).isNull());
+        QVERIFY(!nrUploadImageData(bytes, 2048, 0.85));
     }
 
     void qualityChangesJpegSize()

@@ -1,4 +1,4 @@
-#include "FakeService.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/NRThumbView.h"
@@ -38,12 +38,15 @@ class ThumbnailsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
+    std::unique_ptr<ServiceFixture> fixture;
+    FakeService *service = nullptr;
     std::unique_ptr<QQuickWindow> window;
 
     NRThumbView *makeView(const QUrl &url, qreal target, bool attach = true)
     {
         auto *view = new NRThumbView;
+        // A parent item does not own the view; the window does.
+        view->setParent(window.get());
         static_cast<QQmlParserStatus *>(view)->classBegin();
         view->setUrl(url);
         view->setTargetPixels(target);
@@ -55,20 +58,23 @@ class ThumbnailsTest : public QObject
 
     static bool waitForPhase(NRThumbView *view, NRThumbView::Phase phase)
     {
-        return QTest::qWaitFor([&] { return view->phase() == phase; }, 5000);
+        return QTest::qWaitFor([&] { return view->phase() == phase; }, SORVEX_TEST_WAIT_MS);
     }
 
 private Q_SLOTS:
     void init()
     {
-        service = std::make_unique<FakeService>();
+        fixture = std::make_unique<ServiceFixture>(ServiceFixture::ClientOnly);
+        fixture->begin();
+        service = &fixture->service;
         window = std::make_unique<QQuickWindow>();
         NRThumbCache::shared().clear();
     }
     void cleanup()
     {
         window.reset();
-        service.reset();
+        service = nullptr;
+        fixture.reset();
     }
 
     void downsample_data()
@@ -145,29 +151,32 @@ private Q_SLOTS:
     void newUrlKeepsOldPictureUntilItsLoadEnds()
     {
         service->route("GET", "/one.jpg", picture(encoded({100, 100})));
-        FakeReply slowFail = FakeReply::text(404, "");
-        slowFail.delayMs = 200;
-        service->route("GET", "/two.jpg", slowFail);
+        service->route("GET", "/two.jpg", FakeReply::text(404, "").heldBack());
         NRThumbView *view = makeView(service->baseUrl().resolved(QUrl("/one.jpg")), 64);
         QVERIFY(waitForPhase(view, NRThumbView::Success));
         view->setUrl(service->baseUrl().resolved(QUrl("/two.jpg")));
+        // While the new picture is on its way, the old one stays.
+        QVERIFY(service->waitForHeld("GET", "/two.jpg"));
         QCOMPARE(view->phase(), NRThumbView::Success);
         QVERIFY(!view->image().isNull());
+        QVERIFY(service->release("GET", "/two.jpg"));
         QVERIFY(waitForPhase(view, NRThumbView::Failure));
     }
 
     void leavingTheWindowCancelsAndComingBackLoadsAgain()
     {
-        FakeReply slow = picture(encoded({100, 100}));
-        slow.delayMs = 300;
-        service->route("GET", "/c.jpg", slow);
+        service->route("GET", "/c.jpg", picture(encoded({100, 100})).heldBack());
         const QUrl url = service->baseUrl().resolved(QUrl("/c.jpg"));
         NRThumbView *view = makeView(url, 64);
-        QVERIFY(service->waitForRequests(1));
+        QVERIFY(service->waitForHeld("GET", "/c.jpg"));
+        // Leaving the window gives the transfer up: the service sees it go.
+        QSignalSpy abandoned(service, &FakeService::abandoned);
         view->setParentItem(nullptr);
-        QTest::qWait(500);
+        QVERIFY(abandoned.wait(SORVEX_TEST_WAIT_MS));
+        QCOMPARE(abandoned.first().first().value<RecordedRequest>().path, QStringLiteral("/c.jpg"));
         QCOMPARE(view->phase(), NRThumbView::Empty);
         QVERIFY(!NRThumbCache::shared().find(url));
+        service->route("GET", "/c.jpg", picture(encoded({100, 100})));
         view->setParentItem(window->contentItem());
         QVERIFY(waitForPhase(view, NRThumbView::Success));
         QCOMPARE(service->count("GET", "/c.jpg"), 2);

@@ -1,11 +1,19 @@
 #include "ManualClock.h"
+#include "ScriptedLinkOpener.h"
 #include "TestMain.h"
 
-#include "Core/Platform/CookieJar.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
+#include "Shared/APIClient.h"
 
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 QCoro::Task<> sleeper(Clock &clock, qint64 ms, QList<QString> *log, QString name, CancelToken cancel = {})
@@ -21,6 +29,12 @@ QCoro::Task<> poller(Clock &clock, QList<QString> *log)
         log->append(QStringLiteral("poll@%1").arg(clock.monotonicMs()));
     }
 }
+const char *const kLinksFromQml = "import QtQml\n"
+                                  "import Sorvex\n"
+                                  "QtObject {\n"
+                                  "    property bool web: LinkOpener.open(\"https://svc.example/terms\")\n"
+                                  "    property bool file: LinkOpener.open(\"file:///etc/passwd\")\n"
+                                  "}\n";
 } // namespace
 
 class PlatformTest : public QObject
@@ -114,6 +128,25 @@ private Q_SLOTS:
         QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
     }
 
+    // A change is on disk when the call returns, before the event loop runs
+    // again: a crash right after it must not lose it.
+    void preferenceChangesAreWrittenThroughAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        const auto onDisk = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        Preferences prefs(path);
+        prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+        QVERIFY2(onDisk().contains("nr.appearance=dark"), onDisk().constData());
+        prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("light"));
+        QVERIFY2(onDisk().contains("nr.appearance=light"), onDisk().constData());
+        prefs.remove(QStringLiteral("nr.appearance"));
+        QVERIFY2(!onDisk().contains("nr.appearance"), onDisk().constData());
+    }
+
     // After every change of the jar its file holds what the jar holds, also
     // when a change is made of several (a replacement deletes, then inserts;
     // an expired cookie only deletes).
@@ -148,6 +181,76 @@ private Q_SLOTS:
         };
         QCOMPARE(names(jar), expected);
         QCOMPARE(names(PersistentCookieJar(path)), expected);
+    }
+
+    // Links leave the program only as web pages and mail addresses.
+    void linkOpener_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://svc.example/terms" << true;
+        QTest::newRow("http") << "http://svc.example" << true;
+        QTest::newRow("mail") << "mailto:help@svc.example" << true;
+        QTest::newRow("mail without an address") << "mailto:" << false;
+        QTest::newRow("web without a host") << "https:///terms" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "sorvex-helper://run" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "/terms" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void linkOpener()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        ScopedLinkOpener scoped;
+        QSignalSpy opened(&LinkOpener::shared(), &LinkOpener::opened);
+        QCOMPARE(LinkOpener::shared().open(QUrl(link)), opens);
+        QCOMPARE(scoped.opener.handedOver, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+
+        // A link the system could not open is no success.
+        scoped.opener.answer = false;
+        QVERIFY(!LinkOpener::shared().open(QUrl(link)));
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+    }
+
+    // Views reach the same opener, whichever is installed when they ask.
+    void linkOpenerFromQml()
+    {
+        ScopedLinkOpener scoped;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(kLinksFromQml, QUrl(QStringLiteral("qrc:/tests/Links.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(object->property("web").toBool());
+        QVERIFY(!object->property("file").toBool());
+        QCOMPARE(scoped.opener.handedOver, QList<QUrl>{QUrl("https://svc.example/terms")});
+    }
+
+    void servicePages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page"); // empty: none
+        QTest::newRow("the site") << "" << "https://svc.example";
+        QTest::newRow("the root") << "/" << "https://svc.example";
+        QTest::newRow("a page") << "/terms" << "https://svc.example/terms";
+        QTest::newRow("without a slash") << "privacy" << "https://svc.example/privacy";
+        QTest::newRow("another site") << "https://elsewhere.example/x" << "";
+        QTest::newRow("climbing") << "/../x" << "";
+    }
+    void servicePages()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        APIClient client(QUrl(QStringLiteral("https://svc.example")));
+        APIClient::setShared(&client);
+        ScopedLinkOpener scoped;
+        QCOMPARE(LinkOpener::shared().openServicePage(path), !page.isEmpty());
+        QCOMPARE(scoped.opener.handedOver, page.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(page)});
+        APIClient::setShared(nullptr);
     }
 };
 

@@ -2,8 +2,8 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
-#include "Core/Platform/CookieJar.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
@@ -50,18 +50,18 @@ enum class Interruption { Logout, Expiry, DemoMode };
 
 QCoro::Task<> runOperation(AppState &state, QString op)
 {
-    if (op == "login") co_await state.login("alice", " p w ");
-    else if (op == "register") co_await state.registerAccount("alice", "pw", "");
-    else if (op == "sendCode") co_await state.sendCode("13800000000", "login");
-    else if (op == "verifyPhone") co_await state.verifyPhone("13800000000", "1234");
-    else if (op == "sendResetCode") co_await state.sendResetCode("a@example.com");
-    else if (op == "resetPassword") co_await state.resetPassword("a@example.com", "9876", "new pw");
-    else if (op == "changePassword") co_await state.changePassword("old", "new");
-    else if (op == "sendEmailCode") co_await state.sendEmailCode("a@example.com");
-    else if (op == "bindEmail") co_await state.bindEmail("a@example.com", "9876");
-    else if (op == "changePhone") co_await state.changePhone("13900000000", "1234");
-    else if (op == "updateNickname") co_await state.updateNickname("新昵称");
-    else if (op == "uploadAvatar") co_await state.uploadAvatar(QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
+    if (op == "login") co_await state.account()->login("alice", " p w ");
+    else if (op == "register") co_await state.account()->registerAccount("alice", "pw", "");
+    else if (op == "sendCode") co_await state.account()->sendCode("13800000000", "login");
+    else if (op == "verifyPhone") co_await state.account()->verifyPhone("13800000000", "1234");
+    else if (op == "sendResetCode") co_await state.account()->sendResetCode("a@example.com");
+    else if (op == "resetPassword") co_await state.account()->resetPassword("a@example.com", "9876", "new pw");
+    else if (op == "changePassword") co_await state.account()->changePassword("old", "new");
+    else if (op == "sendEmailCode") co_await state.account()->sendEmailCode("a@example.com");
+    else if (op == "bindEmail") co_await state.account()->bindEmail("a@example.com", "9876");
+    else if (op == "changePhone") co_await state.account()->changePhone("13900000000", "1234");
+    else if (op == "updateNickname") co_await state.account()->updateNickname("新昵称");
+    else if (op == "uploadAvatar") co_await state.account()->uploadAvatar(QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
     else throw std::logic_error("unknown operation");
 }
 } // namespace
@@ -99,9 +99,10 @@ class AppStateTest : public QObject
     {
         service.route("GET", "/api/generate", FakeReply::fail(401, "unauthorised"));
         QVERIFY(awaitError(fixture.client().get<EmptyOK>("/api/generate")));
-        // The reaction runs on a later turn of the event loop.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // The reaction is queued: a call queued after it runs after it.
+        bool reacted = false;
+        QMetaObject::invokeMethod(this, [&reacted] { reacted = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(reacted);
     }
 
     int requestsTo(const QByteArray &method, const QString &path) const { return service.count(method, path); }
@@ -273,7 +274,7 @@ private Q_SLOTS:
         state.setSection(AppSection::Gallery);
         if (session == SessionState::SignedIn) {
             service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject{{"invitedCount", 2}}));
-            awaitTask(state.loadReferral());
+            awaitTask(state.account()->loadReferral());
             QVERIFY(state.referral());
         }
         const bool hadUser = state.user().has_value();
@@ -360,7 +361,7 @@ private Q_SLOTS:
         // Demo mode asks nobody: not for the session, not for the referral figures.
         service.route("GET", "/api/auth/me", FakeReply::ok(meData("real")));
         const MeResponse answered = awaitTask(state.refreshMe());
-        awaitTask(state.loadReferral());
+        awaitTask(state.account()->loadReferral());
         awaitTask(state.bootstrap());
         QVERIFY(service.requests().isEmpty());
         QCOMPARE(answered.user.id, QStringLiteral("demo-user"));
@@ -381,20 +382,22 @@ private Q_SLOTS:
         QFETCH(Interruption, interruption);
         AppState state;
         enter(state, SessionState::SignedIn);
-        FakeReply slow = FakeReply::ok(meData("late"));
-        slow.delayMs = 300;
+        const FakeReply slow = FakeReply::ok(meData("late")).heldBack();
         service.route("GET", "/api/auth/me", slow);
         service.route("GET", "/api/referral/stats", slow);
         service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
 
         auto me = state.refreshMe();
-        auto referral = state.loadReferral();
-        QVERIFY(service.waitForRequests(2));
+        auto referral = state.account()->loadReferral();
+        QVERIFY(service.waitForHeld("GET", "/api/auth/me"));
+        QVERIFY(service.waitForHeld("GET", "/api/referral/stats"));
         switch (interruption) {
         case Interruption::Logout: awaitTask(state.logout()); break;
         case Interruption::Expiry: expireSession(); break;
         case Interruption::DemoMode: state.enterDemoMode(); break;
         }
+        QVERIFY(service.release("GET", "/api/auth/me"));
+        QVERIFY(service.release("GET", "/api/referral/stats"));
         QCOMPARE(awaitTask(std::move(me)).user.id, QStringLiteral("late"));
         awaitTask(std::move(referral));
 
@@ -410,14 +413,14 @@ private Q_SLOTS:
     void olderReplyNeverOverwritesNewer()
     {
         AppState state;
-        FakeReply slow = FakeReply::ok(meData("older", 1));
-        slow.delayMs = 300;
-        service.routeSequence("GET", "/api/auth/me", {slow, FakeReply::ok(meData("newer", 2))});
+        service.routeSequence("GET", "/api/auth/me",
+                              {FakeReply::ok(meData("older", 1)).heldBack(), FakeReply::ok(meData("newer", 2))});
         auto first = state.refreshMe();
-        QVERIFY(service.waitForRequests(1));
+        QVERIFY(service.waitForHeld("GET", "/api/auth/me"));
         auto second = state.refreshMe();
         awaitTask(std::move(second));
         QCOMPARE(state.user()->id, QStringLiteral("newer"));
+        QVERIFY(service.release("GET", "/api/auth/me"));
         awaitTask(std::move(first));
         QCOMPARE(state.user()->id, QStringLiteral("newer"));
         QCOMPARE(state.credits()->balance, 2);
@@ -444,6 +447,7 @@ private Q_SLOTS:
         AppState state;
         state.enterDemoMode();
         state.setSection(AppSection::Profile);
+        state.smsCooldowns()->startSmsCodeCountdown("bind", 30);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.rootContext()->setContextProperty(QStringLiteral("appState"), &state);
@@ -458,6 +462,8 @@ QtObject {
     property bool noEmail: appState.user.email === null
     property double balance: appState.credits.balance
     property string code: appState.referral.referralCode
+    property bool hasAccount: appState.account !== null
+    property int bindCooldown: appState.smsCooldowns.smsCodeRemainingSeconds["bind"]
 })", QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
@@ -468,6 +474,8 @@ QtObject {
         QVERIFY(object->property("noEmail").toBool());
         QCOMPARE(object->property("balance").toDouble(), 999.0);
         QCOMPARE(object->property("code").toString(), QStringLiteral("DEMO26"));
+        QVERIFY(object->property("hasAccount").toBool());
+        QCOMPARE(object->property("bindCooldown").toInt(), 30);
     }
 
     // Sign-in and profile calls ---------------------------------------------------
@@ -538,7 +546,7 @@ QtObject {
         state.enterDemoMode();
         const auto error = awaitError(runOperation(state, op));
         QVERIFY(error);
-        QCOMPARE(error->message, AppState::demoUnavailableText);
+        QCOMPARE(error->message, QStringLiteral("演示模式下不可用"));
         QVERIFY(service.requests().isEmpty());
         QCOMPARE(state.user()->id, QStringLiteral("demo-user"));
     }
@@ -580,7 +588,7 @@ QtObject {
         service.route("POST", "/api/auth/login", FakeReply::okEmpty());
         service.routeSequence("GET", "/api/auth/me",
                               {FakeReply::fail(500, "服务繁忙"), FakeReply::ok(meData("u1"))});
-        const auto error = awaitError(state.login("alice", "pw"));
+        const auto error = awaitError(state.account()->login("alice", "pw"));
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("服务繁忙"));
         QVERIFY(!state.user());
@@ -592,12 +600,12 @@ QtObject {
     {
         AppState state;
         service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject{{"referralCode", "R1"}, {"invitedCount", 4}}));
-        awaitTask(state.loadReferral());
+        awaitTask(state.account()->loadReferral());
         QCOMPARE(state.referral()->referralCode, QStringLiteral("R1"));
         QCOMPARE(state.referral()->invitedCount, 4);
 
         service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject{{"invitedCount", "4"}}));
-        awaitTask(state.loadReferral());
+        awaitTask(state.account()->loadReferral());
         QVERIFY(!state.referral());
     }
 
@@ -623,51 +631,51 @@ QtObject {
         QFETCH(qint64, atMs);
         AppState state;
         const QDateTime start = Clock::shared().now();
-        state.startSmsCodeCountdown("login", 60);
-        QTEST(state.smsCodeRemaining(purpose, start.addMSecs(atMs)), "remaining");
+        state.smsCooldowns()->startSmsCodeCountdown("login", 60);
+        QTEST(state.smsCooldowns()->smsCodeRemaining(purpose, start.addMSecs(atMs)), "remaining");
         fixture.clock().advance(atMs);
-        QTEST(state.smsCodeRemaining(purpose), "remaining");
+        QTEST(state.smsCooldowns()->smsCodeRemaining(purpose), "remaining");
     }
 
     void countdownReplacesOnlyItsPurpose()
     {
         AppState state;
-        QSignalSpy ends(&state, &AppState::smsCodeCountdownEndChanged);
-        state.startSmsCodeCountdown("bind", 60);
-        state.startSmsCodeCountdown("login", 60);
+        QSignalSpy ends(state.smsCooldowns(), &SmsCooldowns::smsCodeCountdownEndChanged);
+        state.smsCooldowns()->startSmsCodeCountdown("bind", 60);
+        state.smsCooldowns()->startSmsCodeCountdown("login", 60);
         fixture.clock().advance(10000);
-        state.startSmsCodeCountdown("login", 30);
+        state.smsCooldowns()->startSmsCodeCountdown("login", 30);
         QCOMPARE(ends.count(), 3);
-        QCOMPARE(state.smsCodeRemaining("login"), 30);
-        QCOMPARE(state.smsCodeRemaining("bind"), 50);
-        QCOMPARE(state.smsCodeCountdownEndValue().size(), 2);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 30);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("bind"), 50);
+        QCOMPARE(state.smsCooldowns()->smsCodeCountdownEndValue().size(), 2);
 
         // Out-of-range lengths cannot overflow the end time.
-        state.startSmsCodeCountdown("login", std::numeric_limits<qint64>::max());
-        QCOMPARE(state.smsCodeRemaining("login"), AppState::maxCooldownSec);
-        state.startSmsCodeCountdown("login", std::numeric_limits<qint64>::min());
-        QCOMPARE(state.smsCodeRemaining("login"), 0);
+        state.smsCooldowns()->startSmsCodeCountdown("login", std::numeric_limits<qint64>::max());
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 86400LL);
+        state.smsCooldowns()->startSmsCodeCountdown("login", std::numeric_limits<qint64>::min());
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 0);
     }
 
     void countdownTicksOnTheClock()
     {
         AppState state;
-        QSignalSpy ticks(&state, &AppState::smsCodeRemainingChanged);
-        state.startSmsCodeCountdown("login", 3);
+        QSignalSpy ticks(state.smsCooldowns(), &SmsCooldowns::smsCodeRemainingChanged);
+        state.smsCooldowns()->startSmsCodeCountdown("login", 3);
         fixture.clock().advance(500);
-        state.startSmsCodeCountdown("bind", 1); // ends at 1.5 s
+        state.smsCooldowns()->startSmsCodeCountdown("bind", 1); // ends at 1.5 s
         ticks.clear();
-        QCOMPARE(state.smsCodeRemainingSeconds().value("login").toLongLong(), 3);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemainingSeconds().value("login").toLongLong(), 3);
         fixture.clock().advance(500); // 1.0 s: login 3 -> 2
         QCOMPARE(ticks.count(), 1);
-        QCOMPARE(state.smsCodeRemainingSeconds().value("login").toLongLong(), 2);
-        QCOMPARE(state.smsCodeRemainingSeconds().value("bind").toLongLong(), 1);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemainingSeconds().value("login").toLongLong(), 2);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemainingSeconds().value("bind").toLongLong(), 1);
         fixture.clock().advance(500); // 1.5 s: bind ends
         QCOMPARE(ticks.count(), 2);
-        QCOMPARE(state.smsCodeRemainingSeconds().value("bind").toLongLong(), 0);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemainingSeconds().value("bind").toLongLong(), 0);
         fixture.clock().advance(1500); // 2.0 s and 3.0 s
         QCOMPARE(ticks.count(), 4);
-        QCOMPARE(state.smsCodeRemaining("login"), 0);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 0);
         // Nothing left to count: the ticker sleeps no more.
         QCOMPARE(fixture.clock().pendingSleeps(), 0);
     }
@@ -686,7 +694,7 @@ QtObject {
         QTest::newRow("429 with retry time") << retry("30") << K::RateLimited << "验证码已发送，请稍后再重发" << 30LL;
         QTest::newRow("429 retry time 0") << retry("0") << K::Failed << "发送太频繁" << 0LL;
         QTest::newRow("429 without retry time") << FakeReply::fail(429, "发送太频繁") << K::Failed << "发送太频繁" << 0LL;
-        QTest::newRow("429 absurd retry time") << retry("9223372036854775807") << K::RateLimited << "验证码已发送，请稍后再重发" << AppState::maxCooldownSec;
+        QTest::newRow("429 absurd retry time") << retry("9223372036854775807") << K::RateLimited << "验证码已发送，请稍后再重发" << 86400LL;
         QTest::newRow("other failure") << FakeReply::fail(400, "手机号格式错误") << K::Failed << "手机号格式错误" << 0LL;
     }
 
@@ -697,14 +705,14 @@ QtObject {
         QFETCH(qint64, cooldown);
         AppState state;
         service.route("POST", "/api/auth/send-code", reply);
-        const SmsCodeResult result = awaitTask(state.requestSmsCode("13800000000", "bind"));
+        const SmsCodeResult result = awaitTask(state.account()->requestSmsCode("13800000000", "bind"));
         QTEST(result.kind, "kind");
         QCOMPARE(result.message, message);
-        QCOMPARE(state.smsCodeRemaining("bind"), cooldown);
-        QCOMPARE(state.smsCodeRemaining("login"), 0);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("bind"), cooldown);
+        QCOMPARE(state.smsCooldowns()->smsCodeRemaining("login"), 0);
 
         // While the cooldown runs, nothing more is sent.
-        const auto again = awaitTask(state.requestSmsCode("13800000000", "bind"));
+        const auto again = awaitTask(state.account()->requestSmsCode("13800000000", "bind"));
         QCOMPARE(again.kind, cooldown > 0 ? SmsCodeResult::Kind::CoolingDown : result.kind);
         QCOMPARE(requestsTo("POST", "/api/auth/send-code"), cooldown > 0 ? 1 : 2);
     }

@@ -65,27 +65,6 @@ private Q_SLOTS:
         QCOMPARE(bodyJson(draft), expected);
     }
 
-    void demoPromptArgument_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QVariant>("prompt"); // null: none
-        QTest::newRow("none") << QStringList{"app"} << QVariant();
-        QTest::newRow("given") << QStringList{"app", "-demoPrompt", "一只猫"} << QVariant("一只猫");
-        QTest::newRow("last argument") << QStringList{"app", "-demoPrompt"} << QVariant();
-        QTest::newRow("first occurrence wins")
-            << QStringList{"app", "-demoPrompt", "a", "-demoPrompt", "b"} << QVariant("a");
-    }
-
-    void demoPromptArgument()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QVariant, prompt);
-        const std::optional<QString> found = CreateDraft::demoPromptArgument(arguments);
-        QCOMPARE(found.has_value(), !prompt.isNull());
-        if (found)
-            QCOMPARE(*found, prompt.toString());
-    }
-
     void engineObserver_data()
     {
         QTest::addColumn<QString>("model");
@@ -387,8 +366,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("setup");
         QTest::addColumn<QJsonObject>("expected");
-        const QString png = CreateDraft::dataUrl(pngBytes().data);
-        const QString jpeg = CreateDraft::dataUrl(jpegBytes().data);
+        const QString png = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().data.toBase64());
+        const QString jpeg = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpegBytes().data.toBase64());
         QTest::newRow("trimmed prompt, references in order")
             << QByteArray("refs") << QJsonObject{{"prompt", "海边的灯塔"}, {"model", "seedream-lite"},
                                                  {"size", "1024x1024"}, {"n", 2}, {"mode", "image2image"},

@@ -2,8 +2,9 @@
 
 #include "Await.h"
 #include "ServiceFixture.h"
+#include "WaitUntil.h"
 
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/State/GenerationStore.h"
 #include "Shared/APIClient.h"
 
@@ -29,26 +30,6 @@ QJsonObject listJson(const QList<QJsonObject>& jobs)
     for (const QJsonObject& job : jobs)
         array.append(job);
     return QJsonObject { { "total", array.size() }, { "generations", array } };
-}
-
-/// Processes events until `condition` holds; false after `timeoutMs`.
-template<typename F> bool waitUntil(F condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-/// Lets queued events run for a moment (for asserting that nothing more happens).
-void settle(int ms = 50)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 EncodedImage jpegBytes()
@@ -118,18 +99,19 @@ private Q_SLOTS:
     {
         service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
         store->startPolling("job-1", false);
-        for (int fetch = 1; fetch <= GenerationStore::maxPolls; ++fetch) {
+        const int maxPolls = 270;
+        for (int fetch = 1; fetch <= maxPolls; ++fetch) {
             const qint64 due = fetch <= 120 ? 2500LL * fetch : 2500LL * 120 + 10000LL * (fetch - 120);
             QVERIFY(waitUntil([&] { return manual().pendingSleeps() == 1; }));
             QCOMPARE(manual().nextDeadline(), due);
             manual().advanceToNext();
             QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") >= fetch; }));
-            if (fetch < GenerationStore::maxPolls) // the 270th is followed at once by the last one
+            if (fetch < maxPolls) // the 270th is followed at once by the last one
                 QCOMPARE(service->count("GET", "/api/generate/job-1"), fetch);
         }
         // The last fetch follows the 270th at once, then the poller is gone.
         QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
-        QCOMPARE(service->count("GET", "/api/generate/job-1"), GenerationStore::maxPolls + 1);
+        QCOMPARE(service->count("GET", "/api/generate/job-1"), maxPolls + 1);
         QCOMPARE(manual().monotonicMs(), 1800000);
         QCOMPARE(manual().pendingSleeps(), 0);
         // The job, unknown to the list, came in at the top without an announcement.
@@ -199,8 +181,7 @@ private Q_SLOTS:
     {
         FakeReply reply = FakeReply::ok(QJsonObject { { "generationId", "gen-9" }, { "status", "processing" },
             { "creditsFrozen", 25 }, { "demo", false }, { "identityAnchor", "同一人" } });
-        reply.delayMs = 150;
-        service->route("POST", "/api/generate", reply);
+        service->route("POST", "/api/generate", reply.heldBack());
         service->route("GET", "/api/generate/gen-9", FakeReply::ok(jobJson("gen-9", "queued")));
         loadList({ jobJson("old", "succeeded") });
 
@@ -211,11 +192,12 @@ private Q_SLOTS:
         draft.setN(2);
         draft.setReferenceImages({ jpegBytes() });
         auto task = store->submit(&draft, false);
-        QVERIFY(service->waitForRequests(2));
+        QVERIFY(service->waitForHeld("POST", "/api/generate"));
         // Edited while the request is on its way: the edits stay and the job
         // shows what was sent.
         draft.setPrompt(QStringLiteral("下一张"));
         draft.setModel("gpt-image-2.5");
+        service->release("POST", "/api/generate");
         const Generation job = awaitTask(std::move(task));
 
         const QJsonObject sent = service->requestsTo("POST", "/api/generate").first().jsonBody();
@@ -297,17 +279,18 @@ private Q_SLOTS:
     void deleteStopsThePollerAndALatePollCannotRestoreTheJob()
     {
         loadList({ jobJson("job-1", "queued") });
-        FakeReply slow = FakeReply::ok(jobJson("job-1", "queued"));
-        slow.delayMs = 300;
-        service->route("GET", "/api/generate/job-1", slow);
+        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")).heldBack());
         service->route("DELETE", "/api/generate/job-1", FakeReply::okEmpty());
         wakeNext();
-        QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == 1; }));
+        QVERIFY(service->waitForHeld("GET", "/api/generate/job-1"));
         awaitTask(store->deleteGeneration(store->generations().first(), false)); // poll still on its way
         QVERIFY(store->polledIds().isEmpty());
-        settle(400);
+        // The poll's reply comes after all, and the clock runs on: neither
+        // brings the job back or asks again.
+        service->release("GET", "/api/generate/job-1");
+        QVERIFY(fixture->sync());
         manual().advance(60000);
-        settle();
+        QVERIFY(fixture->sync());
         QCOMPARE(store->rowCount(), 0);
         QCOMPARE(service->count("GET", "/api/generate/job-1"), 1);
         // A list reply that still carries it does not bring it back either.
@@ -319,14 +302,13 @@ private Q_SLOTS:
     void cancelledPollerAppliesNothingAndAFreshOneTakesOver()
     {
         loadList({ jobJson("job-1", "queued") });
-        FakeReply slow = FakeReply::ok(jobJson("job-1", "succeeded"));
-        slow.delayMs = 200;
-        service->route("GET", "/api/generate/job-1", slow);
+        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "succeeded")).heldBack());
         wakeNext();
-        QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == 1; }));
+        QVERIFY(service->waitForHeld("GET", "/api/generate/job-1"));
         store->cancelAllPolling();
         store->startPolling("job-1", false);
-        settle(300);
+        service->release("GET", "/api/generate/job-1");
+        QVERIFY(fixture->sync());
         // The old poller's reply was aborted; the new poller keeps its entry.
         QCOMPARE(store->polledIds(), QStringList { "job-1" });
         QCOMPARE(store->generations().first().status, QStringLiteral("queued"));
@@ -350,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(manual().pendingSleeps(), 2);
         manual().advance(2500);
         QVERIFY(waitUntil([&] { return service->requests().size() == 3; }));
-        settle();
+        QVERIFY(fixture->sync());
         QCOMPARE(service->count("GET", "/api/generate/job-1"), 1);
         QCOMPARE(service->count("GET", "/api/generate/job-2"), 1);
     }
@@ -365,15 +347,15 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().at(0).toBool(), false);
 
-        FakeReply older = FakeReply::ok(listJson({ jobJson("older", "succeeded") }));
-        older.delayMs = 300;
+        FakeReply older = FakeReply::ok(listJson({ jobJson("older", "succeeded") })).heldBack();
         service->routeSequence(
             "GET", "/api/generate", { older, FakeReply::ok(listJson({ jobJson("newer", "succeeded") })) });
         auto first = store->refresh(false);
-        QVERIFY(service->waitForRequests(2));
+        QVERIFY(service->waitForHeld("GET", "/api/generate"));
         awaitTask(store->refresh(false));
+        service->release("GET", "/api/generate");
         awaitTask(std::move(first));
-        settle(400);
+        QVERIFY(fixture->sync());
         QCOMPARE(store->rowCount(), 1);
         QCOMPARE(store->generations().first().id, QStringLiteral("newer"));
         QVERIFY(!store->lastError());
@@ -385,30 +367,32 @@ private Q_SLOTS:
     void sessionEndLeavesNothingBehind()
     {
         loadList({ jobJson("job-1", "queued") });
-        FakeReply slowList = FakeReply::ok(listJson({ jobJson("job-1", "queued") }));
-        slowList.delayMs = 200;
+        FakeReply slowList = FakeReply::ok(listJson({ jobJson("job-1", "queued") })).heldBack();
         service->route("GET", "/api/generate", slowList);
         FakeReply slowSubmit = FakeReply::ok(QJsonObject {
-            { "generationId", "gen-2" }, { "status", "queued" }, { "creditsFrozen", 10 }, { "demo", false } });
-        slowSubmit.delayMs = 200;
+            { "generationId", "gen-2" }, { "status", "queued" }, { "creditsFrozen", 10 }, { "demo", false } }).heldBack();
         service->route("POST", "/api/generate", slowSubmit);
         auto load = store->refresh(false);
         CreateDraft draft;
         draft.setPrompt("p");
         auto submit = store->submit(&draft, false);
-        QVERIFY(service->waitForRequests(3));
+        QVERIFY(service->waitForHeld("GET", "/api/generate"));
+        QVERIFY(service->waitForHeld("POST", "/api/generate"));
         QVERIFY(store->isLoading());
 
-        NotificationCenter::shared().post(NRNotification::sessionTerminated);
+        store->resetForSessionEnd();
         QCOMPARE(store->rowCount(), 0);
         QVERIFY(store->polledIds().isEmpty());
         QVERIFY(!store->isLoading());
         const std::optional<APIError> error = awaitError(std::move(submit));
         QVERIFY(error && error->cancelled);
         awaitTask(std::move(load));
-        settle(300);
+        // The replies come after all, and the clock runs on: nothing comes back.
+        service->release("GET", "/api/generate");
+        service->release("POST", "/api/generate");
+        QVERIFY(fixture->sync());
         manual().advance(10000);
-        settle();
+        QVERIFY(fixture->sync());
         QCOMPARE(store->rowCount(), 0);
         QCOMPARE(store->activeCount(), 0);
         QCOMPARE(draft.prompt(), QStringLiteral("p"));
@@ -452,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(job.prompt, QStringLiteral("雪山  "));
         QCOMPARE(job.creditsCost, 50);
         QCOMPARE(job.status, QStringLiteral("queued"));
-        QCOMPARE(draft.lastIdentityAnchor(), GenerationStore::demoIdentityAnchor);
+        QCOMPARE(draft.lastIdentityAnchor(), QStringLiteral("与参考图人物为同一人：性别、脸型、发型与肤色保持一致"));
         QVERIFY(store->polledIds().isEmpty());
 
         manual().advance(1999);
@@ -471,6 +455,23 @@ private Q_SLOTS:
         awaitTask(store->submit(&draft, true));
         QVERIFY(!draft.lastIdentityAnchor());
         QVERIFY(service->requests().isEmpty());
+    }
+
+    // A demo job of an ended session changes no more: its timers stop with it.
+    void sessionEndStopsDemoTimers()
+    {
+        CreateDraft draft;
+        draft.setPrompt("a");
+        awaitTask(store->submit(&draft, true));
+        QCOMPARE(manual().pendingSleeps(), 1);
+        store->resetForSessionEnd();
+        QCOMPARE(manual().pendingSleeps(), 0);
+        QCOMPARE(store->rowCount(), 0);
+        // The next session's demo jobs run on their own timers as usual.
+        const Generation next = awaitTask(store->submit(&draft, true));
+        manual().advance(6000);
+        QCOMPARE(store->job(next.id)->status, QStringLiteral("succeeded"));
+        QCOMPARE(terminal.size(), 1);
     }
 
     void demoJobsTimingAndDeletion()

@@ -1,31 +1,18 @@
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Platform/Preferences.h"
 #include "Core/State/GuestSessionArchive.h"
 
-#include <QTemporaryDir>
-
 class GuestSessionArchiveTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
+    ServiceFixture fixture{ServiceFixture::WithPreferences};
 
 private Q_SLOTS:
-    void init()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-    }
-
-    void cleanup()
-    {
-        Preferences::setShared(nullptr);
-        prefs.reset();
-        dir.reset();
-    }
+    void init() { fixture.begin(); }
+    void cleanup() { fixture.end(); }
 
     void localSessionCount_data()
     {
@@ -51,7 +38,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         if (!stored.isNull())
-            prefs->setValue(GuestSessionArchive::sessionsKey, stored);
+            fixture.prefs().setValue(GuestSessionArchive::sessionsKey, stored);
         QTEST(GuestSessionArchive::localSessionCount(), "count");
     }
 

@@ -108,30 +108,29 @@ private Q_SLOTS:
 
     void newestLoadWinsAndCancelledLoadChangesNothing()
     {
-        FakeReply slow = FakeReply::ok(industriesJson({ "old" }));
-        slow.delayMs = 300;
-        service->routeSequence("GET", "/api/industries", { slow, FakeReply::ok(industriesJson({ "new" })) });
+        service->routeSequence("GET", "/api/industries",
+            { FakeReply::ok(industriesJson({ "old" })).heldBack(), FakeReply::ok(industriesJson({ "new" })) });
         IndustryStore store(nullptr);
         QSignalSpy finished(&store, &IndustryStore::refreshFinished);
         auto first = store.fetch(false, true);
-        QVERIFY(service->waitForRequests(1));
+        QVERIFY(service->waitForHeld("GET", "/api/industries"));
         awaitTask(store.fetch(false, true));
+        service->release("GET", "/api/industries");
         awaitTask(std::move(first));
         QCOMPARE(slugs(store), QStringList { "new" });
 
         // A demo install overtakes a load in flight, whose failure then changes nothing.
-        FakeReply slowFailure = FakeReply::fail(500, "x");
-        slowFailure.delayMs = 200;
-        service->route("GET", "/api/industries", slowFailure);
+        service->route("GET", "/api/industries", FakeReply::fail(500, "x").heldBack());
         auto forced = store.fetch(false, true);
-        QVERIFY(service->waitForRequests(3));
+        QVERIFY(service->waitForHeld("GET", "/api/industries"));
         awaitTask(store.fetch(true, false));
+        service->release("GET", "/api/industries");
         awaitTask(std::move(forced));
         QCOMPARE(store.industries(), IndustryCatalog::demoIndustries());
 
         service->route("GET", "/api/industries", FakeReply::fail(503, "维护中"));
         store.refresh(); // no application state: not demo
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(SORVEX_TEST_WAIT_MS));
         QCOMPARE(finished.last().at(0).toBool(), false);
         QCOMPARE(finished.last().at(1).toString(), QStringLiteral("维护中"));
     }

@@ -116,15 +116,14 @@ private Q_SLOTS:
 
     void demoOvertakesALoadInFlight()
     {
-        FakeReply slow = FakeReply::ok(pricingJson({ row("seedream-lite", "9") }));
-        slow.delayMs = 200;
-        service->route("GET", "/api/pricing", slow);
+        service->route("GET", "/api/pricing", FakeReply::ok(pricingJson({ row("seedream-lite", "9") })).heldBack());
         PricingStore store(nullptr);
         QSignalSpy changes(&store, &PricingStore::pricingChanged);
         auto load = store.fetch(false, false);
-        QVERIFY(service->waitForRequests(1));
+        QVERIFY(service->waitForHeld("GET", "/api/pricing"));
         awaitTask(store.fetch(true, false));
         QVERIFY(!store.loading());
+        service->release("GET", "/api/pricing");
         awaitTask(std::move(load));
         QCOMPARE(store.source(), PricingStore::Source::Demo);
         QCOMPARE(store.costLabel(NRModel::seedreamLite), QStringLiteral("10 分"));

@@ -120,15 +120,18 @@ private Q_SLOTS:
 
     void secondSubmitWhileBusySendsNothing()
     {
-        FakeReply slow = FakeReply::okEmpty();
-        slow.delayMs = 200;
-        service.route("POST", "/api/auth/login", slow);
+        // The first sign-in is held on its way; a second one would be answered at once.
+        service.routeSequence("POST", "/api/auth/login", {FakeReply::okEmpty().heldBack(), FakeReply::okEmpty()});
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         auto first = login->submitTask();
         QVERIFY(login->isBusy());
+        QVERIFY(service.waitForHeld("POST", "/api/auth/login"));
         login->submit(); // Return in a field while the first one runs
         awaitTask(login->submitTask());
+        QVERIFY(login->isBusy());
+        QVERIFY(service.release("POST", "/api/auth/login"));
         awaitTask(std::move(first));
+        QVERIFY(fixture.sync());
         QCOMPARE(service.count("POST", "/api/auth/login"), 1);
         QVERIFY(!login->isBusy() && state->user());
     }
@@ -183,6 +186,25 @@ private Q_SLOTS:
             QCOMPARE(login->sendCodeTitle(), QStringLiteral("发送验证码"));
             QVERIFY(login->sendCodeEnabled());
         }
+    }
+
+    void cooldownIsTheAccountsOwn()
+    {
+        // A code asked for elsewhere (another sign-in screen, the account's own
+        // call) blocks this screen too, and this screen sends nothing meanwhile.
+        service.route("POST", "/api/auth/send-code", FakeReply::okEmpty());
+        const SmsCodeResult first = awaitTask(state->account()->requestSmsCode("13800000000", "login"));
+        QCOMPARE(first.kind, SmsCodeResult::Kind::Sent);
+        login->setPhone("13800000000");
+        QCOMPARE(login->sendCodeTitle(), QStringLiteral("60s 后重发"));
+        QVERIFY(!login->sendCodeEnabled());
+        awaitTask(login->sendCodeTask());
+        QCOMPARE(service.count("POST", "/api/auth/send-code"), 1);
+        // Another purpose's cooldown is not this screen's.
+        fixture.clock().advance(60000);
+        state->smsCooldowns()->startSmsCodeCountdown("bind", 30);
+        QVERIFY(login->sendCodeEnabled());
+        QCOMPARE(login->sendCodeTitle(), QStringLiteral("发送验证码"));
     }
 
     void demoEntryNeedsFiveQuickTaps()

@@ -173,14 +173,14 @@ private Q_SLOTS:
     void closedSheetStillToasts()
     {
         sendCode();
-        FakeReply slow = FakeReply::okEmpty();
-        slow.delayMs = 100;
-        service.route("POST", "/api/auth/reset-password", slow);
+        service.route("POST", "/api/auth/reset-password", FakeReply::okEmpty().heldBack());
         reset->setCode("123456");
         reset->setNewPassword("pw");
         reset->setConfirmPassword("pw");
         auto task = reset->submitTask();
         reset.reset(); // the sheet closed
+        QVERIFY(service.waitForHeld("POST", "/api/auth/reset-password"));
+        QVERIFY(service.release("POST", "/api/auth/reset-password"));
         awaitTask(std::move(task));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("密码已重置，请用新密码登录"));
     }

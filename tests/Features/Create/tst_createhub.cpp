@@ -1,11 +1,9 @@
 #include "Await.h"
-#include "ManualClock.h"
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
-#include "Core/Design/Brand.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
@@ -13,14 +11,10 @@
 #include "Features/Create/CreateHubController.h"
 #include "Features/Create/CreatePageController.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -56,23 +50,17 @@ class CreateHubTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Preferences> prefs;
+    ServiceFixture fixture;
+
+    /// The panel sheet is open on `panel`: the sheet is up and shows that panel's view.
+    static bool panelShown(const QmlHarness &harness, QObject *sheet, const char *view)
+    {
+        return sheet->property("opened").toBool() && !harness.objectsOfType(QString::fromLatin1(view), true).isEmpty();
+    }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        dir = std::make_unique<QTemporaryDir>();
-        prefs = std::make_unique<Preferences>(dir->filePath("prefs.ini"));
-        Preferences::setShared(prefs.get());
-        QmlWarnings::install();
-    }
-    void cleanupTestCase()
-    {
-        QmlWarnings::uninstall();
-        Preferences::setShared(nullptr);
-    }
+    void init() { fixture.begin(); }
+    void cleanup() { fixture.end(); }
 
     void tabsFollowAppState()
     {
@@ -110,81 +98,105 @@ private Q_SLOTS:
     void hubLoadsWithoutWarnings()
     {
         QFETCH(QString, appearance);
-        Brand::shared().setAppearance(appearance);
-        QmlWarnings::messages().clear();
+        QmlHarness harness(appearance);
         {
-            ScopedManualClock clock;
             AppState state;
             state.enterDemoMode();
             state.setSection(AppSection::Create);
             CreateDraft draft;
             GenerationStore store(&state);
             IndustryStore industries(&state);
-            QQmlEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            QQmlComponent component(&engine);
-            component.setData(hostQml, QUrl(QStringLiteral("qrc:/tst_createhub/Host.qml")));
-            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-            std::unique_ptr<QObject> root(component.createWithInitialProperties(
-                {{"appState", QVariant::fromValue(static_cast<QObject *>(&state))},
-                 {"draft", QVariant::fromValue(static_cast<QObject *>(&draft))},
-                 {"genStore", QVariant::fromValue(static_cast<QObject *>(&store))},
-                 {"industryStore", QVariant::fromValue(static_cast<QObject *>(&industries))}}));
-            QVERIFY2(root, qPrintable(component.errorString()));
-            auto *window = qobject_cast<QQuickWindow *>(root.get());
-            QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            auto *page = root->findChild<CreatePageController *>();
+            QVERIFY2(harness.loadData(hostQml,
+                                      {{"appState", QVariant::fromValue(static_cast<QObject *>(&state))},
+                                       {"draft", QVariant::fromValue(static_cast<QObject *>(&draft))},
+                                       {"genStore", QVariant::fromValue(static_cast<QObject *>(&store))},
+                                       {"industryStore", QVariant::fromValue(static_cast<QObject *>(&industries))}}),
+                     qPrintable(harness.error()));
+            QQuickWindow *window = harness.window();
+            auto *page = harness.root()->findChild<CreatePageController *>();
             QVERIFY(page);
+            QObject *panelSheet = harness.find(QStringLiteral("panelSheet"));
+            QObject *negativeSheet = harness.find(QStringLiteral("negativePromptSheet"));
+            QVERIFY(panelSheet && negativeSheet);
             QTRY_VERIFY(store.rowCount() > 0);
 
             draft.setPrompt(QStringLiteral("一只在霓虹雨夜里的猫"));
             // Each console capsule opens its panel when clicked.
-            const QList<QPair<QString, QString>> capsules{
-                {"Sorvex·Skarn Lite", "model"}, {"1:1 · 1K", "size"}, {"1 张", "count"}, {"参考图", "reference"}};
-            for (const auto &[title, panel] : capsules) {
+            const QList<std::tuple<QString, QString, const char *>> capsules{
+                {"Sorvex·Skarn Lite", "model", "EnginePanel"},
+                {"1:1 · 1K", "size", "SizePanel"},
+                {"1 张", "count", "CountPanel"},
+                {"参考图", "reference", "ReferencePanel"}};
+            for (const auto &[title, panel, view] : capsules) {
                 QQuickItem *capsule = nullptr;
-                for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
-                    if (item->property("title").toString() == title && item->isVisible()
-                        && QString::fromLatin1(item->metaObject()->className()).contains("CreateConsoleCapsule"))
-                        capsule = item;
+                for (QObject *object : harness.objectsOfType(QStringLiteral("CreateConsoleCapsule"), true)) {
+                    if (object->property("title").toString() == title)
+                        capsule = qobject_cast<QQuickItem *>(object);
                 }
                 QVERIFY2(capsule, qPrintable(title));
                 const QPointF centre = capsule->mapToScene(QPointF(capsule->width() / 2, capsule->height() / 2));
                 QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-                QTRY_COMPARE(page->activePanel(), panel);
-                page->closePanel();
-                QTest::qWait(20);
+                QTRY_COMPARE(page->panels()->activePanel(), panel);
+                QTRY_VERIFY2(panelShown(harness, panelSheet, view), view);
+                page->panels()->closePanel();
+                QTRY_VERIFY(!panelSheet->property("visible").toBool());
             }
-            for (const QString &panel : {"model", "size", "count", "reference", "industry"}) {
-                page->openPanel(panel);
-                QTest::qWait(50);
-                page->closePanel();
+            // Every panel by name, the industry one among them.
+            const QList<QPair<QString, const char *>> panels{{"model", "EnginePanel"},
+                                                             {"size", "SizePanel"},
+                                                             {"count", "CountPanel"},
+                                                             {"reference", "ReferencePanel"},
+                                                             {"industry", "IndustryPanel"}};
+            for (const auto &[panel, view] : panels) {
+                page->panels()->openPanel(panel);
+                QTRY_VERIFY2(panelShown(harness, panelSheet, view), view);
+                page->panels()->closePanel();
+                QTRY_VERIFY(!panelSheet->property("visible").toBool());
             }
-            // The detail sheet of a finished job, then the polish sheet.
-            page->frameTapped(page->currentFrameId());
-            QTRY_VERIFY(page->detailGen().has_value());
-            QTest::qWait(50);
-            page->closeDetail();
-            QTest::qWait(50);
-            page->enterIndustry(QStringLiteral("food"));
-            page->openNegativeSheet();
-            QTest::qWait(50);
-            page->setEditingNegative(false);
+            // The detail sheet of a finished job.
+            page->selection()->frameTapped(page->selection()->currentFrameId());
+            QTRY_VERIFY(page->selection()->detailGen().has_value());
+            const auto detailSheets = [&harness] {
+                return harness.objectsOfType(QStringLiteral("GenerationDetailSheet"));
+            };
+            QTRY_COMPARE(detailSheets().size(), 1);
+            QObject *detailSheet = detailSheets().constFirst();
+            QTRY_VERIFY(detailSheet->property("opened").toBool());
+            page->selection()->closeDetail();
+            QTRY_VERIFY(!detailSheet->property("visible").toBool());
+            // Industry mode: the negative prompt sheet, then the size panel of another engine.
+            page->industryMode()->enterIndustry(QStringLiteral("food"));
+            page->industryMode()->openNegativeSheet();
+            QTRY_VERIFY(negativeSheet->property("opened").toBool());
+            page->industryMode()->setEditingNegative(false);
+            QTRY_VERIFY(!negativeSheet->property("visible").toBool());
             draft.setModel(QStringLiteral("gpt-image-2.5"));
-            page->openPanel(QStringLiteral("size"));
-            QTest::qWait(50);
-            page->closePanel();
-            awaitTask(page->submit());
-            clock.clock.advance(3000);
-            QTest::qWait(50);
+            page->panels()->openPanel(QStringLiteral("size"));
+            QTRY_VERIFY(panelShown(harness, panelSheet, "SizePanel"));
+            page->panels()->closePanel();
+            QTRY_VERIFY(!panelSheet->property("visible").toBool());
+            // A demo job from the industry: rendering after two seconds on the clock.
+            awaitTask(page->submitFlow()->submit());
+            QCOMPARE(page->selection()->sessionGenIds().size(), 1);
+            const QString jobId = page->selection()->sessionGenIds().constFirst();
+            QCOMPARE(store.job(jobId)->status, QStringLiteral("queued"));
+            fixture.clock().advance(3000);
+            QCOMPARE(store.job(jobId)->status, QStringLiteral("rendering"));
+            QVERIFY(harness.frame());
+            // The works tab and back: the image page fades out and in again.
+            QQuickItem *imagePage = nullptr;
+            for (QObject *object : harness.objectsOfType(QStringLiteral("CreatePage")))
+                imagePage = qobject_cast<QQuickItem *>(object);
+            QVERIFY(imagePage);
             state.setCreateTab(CreateTab::Works);
-            QTest::qWait(50);
+            QTRY_VERIFY(!imagePage->isVisible());
             state.setCreateTab(CreateTab::Image);
-            page->exitIndustry();
-            QTest::qWait(50);
+            page->industryMode()->exitIndustry();
+            QTRY_COMPARE(imagePage->opacity(), 1.0);
+            QVERIFY(harness.frame());
+            harness.unload();
         }
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };
 

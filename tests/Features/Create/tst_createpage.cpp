@@ -4,9 +4,10 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
@@ -117,16 +118,16 @@ private Q_SLOTS:
 
     void placeholderChain()
     {
-        QCOMPARE(page->placeholderText(), QStringLiteral("写下此刻的灵感咒语…"));
+        QCOMPARE(page->submitFlow()->placeholderText(), QStringLiteral("写下此刻的灵感咒语…"));
         const NRIndustry food = IndustryCatalog::demoIndustries().at(1);
         appState->enterIndustry(food, *draft);
-        QCOMPARE(page->placeholderText(), IndustryCatalog::promptPlaceholder(food));
+        QCOMPARE(page->submitFlow()->placeholderText(), IndustryCatalog::promptPlaceholder(food));
         draft->setPromptPlaceholderOverride(QStringLiteral("描述你想修改的地方"));
-        QCOMPARE(page->placeholderText(), QStringLiteral("描述你想修改的地方"));
+        QCOMPARE(page->submitFlow()->placeholderText(), QStringLiteral("描述你想修改的地方"));
         draft->setPrompt(QStringLiteral("  "));
-        QVERIFY(!page->showPlaceholder());
-        QVERIFY(page->promptEmpty());
-        QVERIFY(!page->canGenerate());
+        QVERIFY(!page->submitFlow()->showPlaceholder());
+        QVERIFY(page->submitFlow()->promptEmpty());
+        QVERIFY(!page->submitFlow()->canGenerate());
     }
 
     void capsuleTitles_data()
@@ -157,18 +158,18 @@ private Q_SLOTS:
         }
         draft->setN(n);
         draft->setReferenceImages(QList<EncodedImage>(references, EncodedImage{QByteArray("x"), "image/jpeg"}));
-        QTEST(page->sizeSummary(), "sizeTitle");
-        QTEST(page->countTitle(), "countTitle");
-        QTEST(page->referenceTitle(), "referenceTitle");
-        QCOMPARE(page->engineLabel(), brandedModelName(engine));
+        QTEST(page->submitFlow()->sizeSummary(), "sizeTitle");
+        QTEST(page->submitFlow()->countTitle(), "countTitle");
+        QTEST(page->submitFlow()->referenceTitle(), "referenceTitle");
+        QCOMPARE(page->submitFlow()->engineLabel(), brandedModelName(engine));
     }
 
     void generateTitleCarriesTheEstimate()
     {
-        QCOMPARE(page->generateTitle(), QStringLiteral("成像 · 10 积分"));
+        QCOMPARE(page->submitFlow()->generateTitle(), QStringLiteral("成像 · 10 积分"));
         draft->replicate(QString(), "seedream-lite", "2048x2048");
         draft->setN(2);
-        QCOMPARE(page->generateTitle(), QStringLiteral("成像 · 30 积分"));
+        QCOMPARE(page->submitFlow()->generateTitle(), QStringLiteral("成像 · 30 积分"));
     }
 
     void stageSide_data()
@@ -204,13 +205,13 @@ private Q_SLOTS:
         service.route("POST", "/api/generate", FakeReply::ok(submitted("g1")));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         draft->setPrompt(QStringLiteral("  ") + graphemes(length) + QStringLiteral("\n"));
-        awaitTask(page->submit());
+        awaitTask(page->submitFlow()->submit());
         QCOMPARE(submits(), sent ? 1 : 0);
         if (sent) {
-            QCOMPARE(page->errorText(), QString());
+            QCOMPARE(page->submitFlow()->errorText(), QString());
         } else {
-            QCOMPARE(page->errorText(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
-            QCOMPARE(ToastCenter::shared().text(), page->errorText());
+            QCOMPARE(page->submitFlow()->errorText(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
             QVERIFY(ToastCenter::shared().isError());
         }
         QVERIFY(!draft->isSubmitting());
@@ -219,18 +220,20 @@ private Q_SLOTS:
     void doubleSubmitSendsOneJob()
     {
         signIn();
-        FakeReply slow = FakeReply::ok(submitted("g1"));
-        slow.delayMs = 50;
-        service.route("POST", "/api/generate", slow);
+        service.routeSequence("POST", "/api/generate",
+                              {FakeReply::ok(submitted("g1")).heldBack(), FakeReply::ok(submitted("g2"))});
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(90)));
         draft->setPrompt(QStringLiteral("一只猫"));
-        auto first = page->submit();
+        auto first = page->submitFlow()->submit();
         QVERIFY(draft->isSubmitting());
-        QVERIFY(!page->canGenerate());
-        page->commandReturn();
-        page->startSubmit();
-        awaitTask(page->submit());
+        QVERIFY(!page->submitFlow()->canGenerate());
+        QVERIFY(service.waitForHeld("POST", "/api/generate"));
+        page->submitFlow()->commandReturn();
+        page->submitFlow()->startSubmit();
+        awaitTask(page->submitFlow()->submit());
+        QVERIFY(service.release("POST", "/api/generate"));
         awaitTask(std::move(first));
+        QVERIFY(fixture.sync());
         QCOMPARE(submits(), 1);
         QVERIFY(!draft->isSubmitting());
     }
@@ -244,9 +247,9 @@ private Q_SLOTS:
         draft->setReferenceImages({EncodedImage{QByteArray("\xFF\xD8jpeg", 6), "image/jpeg"}});
         draft->setPromptPlaceholderOverride(QStringLiteral("描述你想修改的地方"));
         QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
-        awaitTask(page->submit());
-        QCOMPARE(page->sessionGenIds(), QStringList{"g7"});
-        QCOMPARE(page->currentFrameId(), QStringLiteral("g7#0"));
+        awaitTask(page->submitFlow()->submit());
+        QCOMPARE(page->selection()->sessionGenIds(), QStringList{"g7"});
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("g7#0"));
         QCOMPARE(draft->prompt(), QString());
         QCOMPARE(draft->referenceCount(), 0);
         QVERIFY(!draft->promptPlaceholderOverride());
@@ -268,7 +271,7 @@ private Q_SLOTS:
     {
         appState->enterDemoMode();
         draft->setPrompt(QStringLiteral("演示"));
-        awaitTask(page->submit());
+        awaitTask(page->submitFlow()->submit());
         const auto notice = ChargeNoticeCenter::shared().current();
         QVERIFY(notice);
         QCOMPARE(notice->title, QStringLiteral("演示模式"));
@@ -297,17 +300,18 @@ private Q_SLOTS:
         signIn();
         service.route("POST", "/api/generate", FakeReply::fail(status, message));
         draft->setPrompt(QStringLiteral("一只猫"));
-        awaitTask(page->submit());
-        QCOMPARE(page->insufficientCreditsOpen(), shortage);
+        awaitTask(page->submitFlow()->submit());
+        QCOMPARE(page->submitFlow()->insufficientCreditsOpen(), shortage);
         if (shortage) {
-            QCOMPARE(page->insufficientCreditsText(), message);
-            QCOMPARE(page->errorText(), QString());
+            QCOMPARE(page->submitFlow()->insufficientCreditsText(), message);
+            QCOMPARE(page->submitFlow()->errorText(), QString());
             QCOMPARE(ToastCenter::shared().text(), QString());
-            page->goRecharge();
-            QVERIFY(!page->insufficientCreditsOpen());
-            QVERIFY(page->showRechargeSheet());
+            page->submitFlow()->goRecharge();
+            QVERIFY(!page->submitFlow()->insufficientCreditsOpen());
+            QVERIFY(RechargeCenter::shared().isOpen());
+            RechargeCenter::shared().close();
         } else {
-            QCOMPARE(page->errorText(), message);
+            QCOMPARE(page->submitFlow()->errorText(), message);
             QCOMPARE(ToastCenter::shared().text(), message);
             QVERIFY(ToastCenter::shared().isError());
         }
@@ -322,47 +326,47 @@ private Q_SLOTS:
     {
         signIn();
         loadJobs({job("a", "rendering"), job("b", "succeeded", 2), job("c", "failed")});
-        QCOMPARE(page->currentFrameId(), QStringLiteral("a#0"));
-        page->selectFrame("b#img1");
-        QCOMPARE(page->currentFrameId(), QStringLiteral("b#img1"));
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("a#0"));
+        page->selection()->selectFrame("b#img1");
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("b#img1"));
         store->applyUpdate(decoded(job("a", "succeeded", 2)));
-        QCOMPARE(page->currentFrameId(), QStringLiteral("a#img0"));
-        page->selectFrame("b#img0");
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("a#img0"));
+        page->selection()->selectFrame("b#img0");
         store->applyUpdate(decoded(job("a", "succeeded", 3)));
-        QCOMPARE(page->currentFrameId(), QStringLiteral("b#img0"));
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("b#img0"));
         store->applyUpdate(decoded(job("c", "succeeded", 1)));
-        QCOMPARE(page->currentFrameId(), QStringLiteral("b#img0"));
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("b#img0"));
     }
 
     void refreshWithNewJobsFallsBackToTheFirstFrame()
     {
         signIn();
         loadJobs({job("a", "succeeded", 1)});
-        page->selectFrame("a#img0");
+        page->selection()->selectFrame("a#img0");
         loadJobs({job("x", "succeeded", 1), job("y", "rendering")});
-        QCOMPARE(page->selectedFrameId(), QStringLiteral("x#img0"));
+        QCOMPARE(page->selection()->selectedFrameId(), QStringLiteral("x#img0"));
     }
 
     void tabChangeResetsTheStage()
     {
         signIn();
         loadJobs({job("a", "succeeded", 1), job("b", "succeeded", 1)});
-        page->selectFrame("b#img0");
+        page->selection()->selectFrame("b#img0");
         appState->setCreateTab(CreateTab::Video);
         appState->setCreateTab(CreateTab::Image);
-        QCOMPARE(page->selectedFrameId(), QString());
-        QCOMPARE(page->currentFrameId(), QStringLiteral("a#img0"));
+        QCOMPARE(page->selection()->selectedFrameId(), QString());
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("a#img0"));
     }
 
     void tapOpensFinishedJobsOnly()
     {
         signIn();
         loadJobs({job("q", "queued"), job("f", "failed")});
-        page->frameTapped("q#0");
-        QCOMPARE(page->currentFrameId(), QStringLiteral("q#0"));
-        QVERIFY(!page->detailGen());
-        page->frameTapped("f#0");
-        QCOMPARE(page->detailGen()->id, QStringLiteral("f"));
+        page->selection()->frameTapped("q#0");
+        QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("q#0"));
+        QVERIFY(!page->selection()->detailGen());
+        page->selection()->frameTapped("f#0");
+        QCOMPARE(page->selection()->detailGen()->id, QStringLiteral("f"));
     }
 
     void demoFocusComesASecondAfterTheRefresh()
@@ -377,7 +381,7 @@ private Q_SLOTS:
         fixture.clock().advance(1);
         awaitTask(std::move(task));
         QCOMPARE(focus.size(), 1);
-        QVERIFY(!page->currentFrameId().isEmpty());
+        QVERIFY(!page->selection()->currentFrameId().isEmpty());
     }
 
     void newGenerationBringsTheImageTab()
@@ -421,7 +425,7 @@ private Q_SLOTS:
         QFETCH(QString, size);
         QFETCH(QString, to);
         draft->replicate(QString(), from, size);
-        page->selectEngine(to);
+        page->panels()->selectEngine(to);
         QCOMPARE(draft->model(), to);
         QTEST(draft->sizeId(), "newSize");
         QTEST(ToastCenter::shared().text(), "toast");
@@ -429,9 +433,9 @@ private Q_SLOTS:
 
     void countStaysWithinOneToFour()
     {
-        page->setCount(0);
+        page->panels()->setCount(0);
         QCOMPARE(draft->n(), 1);
-        page->setCount(9);
+        page->panels()->setCount(9);
         QCOMPARE(draft->n(), 4);
     }
 
@@ -439,9 +443,9 @@ private Q_SLOTS:
     {
         draft->setReferenceImages(QList<EncodedImage>(2, EncodedImage{QByteArray("x"), "image/jpeg"}));
         draft->setPromptPlaceholderOverride(QStringLiteral("改图"));
-        page->removeReference(0);
+        page->panels()->removeReference(0);
         QVERIFY(draft->promptPlaceholderOverride());
-        page->removeReference(0);
+        page->panels()->removeReference(0);
         QVERIFY(!draft->promptPlaceholderOverride());
     }
 
@@ -449,19 +453,19 @@ private Q_SLOTS:
     {
         appState->enterDemoMode();
         awaitTask(industries->fetch(true, false));
-        page->setActivePanel("industry");
-        page->enterIndustry("ecommerce");
-        QVERIFY(page->industryActive());
-        QCOMPARE(page->activePanel(), QString());
+        page->panels()->setActivePanel("industry");
+        page->industryMode()->enterIndustry("ecommerce");
+        QVERIFY(page->industryMode()->industryActive());
+        QCOMPARE(page->panels()->activePanel(), QString());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已进入电商行业模式"));
-        QCOMPARE(page->styleChips().size(), 4);
-        QCOMPARE(page->negativeCapsuleTitle(), QStringLiteral("负面词：变形、模糊、水印、文字乱码"));
+        QCOMPARE(page->industryMode()->styleChips().size(), 4);
+        QCOMPARE(page->industryMode()->negativeCapsuleTitle(), QStringLiteral("负面词：变形、模糊、水印、文字乱码"));
         draft->setPrompt(QStringLiteral("  精华液 \n"));
-        page->appendStylePrompt(QStringLiteral("卖点海报"));
+        page->industryMode()->appendStylePrompt(QStringLiteral("卖点海报"));
         QCOMPARE(draft->prompt(), QStringLiteral("精华液，卖点海报"));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已追加「卖点海报」"));
-        page->exitIndustry();
-        QVERIFY(!page->industryActive());
+        page->industryMode()->exitIndustry();
+        QVERIFY(!page->industryMode()->industryActive());
         QVERIFY(!draft->industrySlug());
         QCOMPARE(draft->negativePrompt(), QStringLiteral("变形、模糊、水印、文字乱码"));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已退出行业模式，回到通用模式"));
@@ -470,23 +474,23 @@ private Q_SLOTS:
     void negativeCapsuleAndSheet()
     {
         draft->setNegativePrompt(QStringLiteral("  \n"));
-        QCOMPARE(page->negativeCapsuleTitle(), QStringLiteral("负面词"));
-        QCOMPARE(page->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词，点按填写"));
-        QVERIFY(!page->negativeClearable());
+        QCOMPARE(page->industryMode()->negativeCapsuleTitle(), QStringLiteral("负面词"));
+        QCOMPARE(page->industryMode()->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词，点按填写"));
+        QVERIFY(!page->industryMode()->negativeClearable());
         draft->setNegativePrompt(QStringLiteral(" 水印 "));
-        QCOMPARE(page->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词：水印，点按编辑"));
-        QVERIFY(page->negativeClearable());
-        page->clearNegativePrompt();
+        QCOMPARE(page->industryMode()->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词：水印，点按编辑"));
+        QVERIFY(page->industryMode()->negativeClearable());
+        page->industryMode()->clearNegativePrompt();
         QCOMPARE(draft->negativePrompt(), QString());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已清空负面词"));
     }
 
     void industryListText()
     {
-        QCOMPARE(page->industryListText(), QStringLiteral("行业方案加载中…"));
+        QCOMPARE(page->industryMode()->industryListText(), QStringLiteral("行业方案加载中…"));
         service.route("GET", "/api/industries", FakeReply::ok(QJsonObject{{"industries", QJsonArray{}}}));
         awaitTask(industries->fetch(false, false));
-        QCOMPARE(page->industryListText(), QStringLiteral("暂无可用行业方案"));
+        QCOMPARE(page->industryMode()->industryListText(), QStringLiteral("暂无可用行业方案"));
     }
 };
 

@@ -1,8 +1,9 @@
 #include "Await.h"
-#include "FakeService.h"
+#include "ManualClock.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
-#include "Core/Platform/NotificationCenter.h"
+#include "Shared/NotificationCenter.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Shared/APIClient.h"
 
@@ -69,8 +70,8 @@ class PromptOptimizeTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
+    ServiceFixture fixture{ServiceFixture::ClientOnly};
+    FakeService &service = fixture.service;
     int sessionExpiredPosts = 0;
 
     Drained run(const std::optional<QString> &reference = std::nullopt)
@@ -82,16 +83,12 @@ class PromptOptimizeTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
         NotificationCenter::shared().observe(NRNotification::sessionExpired, this, [this] { ++sessionExpiredPosts; });
     }
 
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
+        fixture.begin();
         sessionExpiredPosts = 0;
     }
 
@@ -304,7 +301,7 @@ private Q_SLOTS:
             service.route("POST", kPath, reply);
         }
         const Drained drained = run();
-        APIClient::setShared(client.get());
+        APIClient::setShared(&fixture.client());
         QVERIFY(drained.error);
         QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
         QCOMPARE(drained.error->status, -1);
@@ -317,28 +314,27 @@ private Q_SLOTS:
         APIClient invalid{QUrl()};
         APIClient::setShared(&invalid);
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
-        APIClient::setShared(client.get());
+        APIClient::setShared(&fixture.client());
         QVERIFY(stream->hasEnded());
         const auto error = awaitError(nextOf(stream.get()));
         QVERIFY(error);
-        QCOMPARE(error->message, APIError::invalidAddressText);
+        QCOMPARE(error->message, QStringLiteral("非法请求地址"));
         QCOMPARE(service.requests().size(), 0);
     }
 
     void wholeTransferDeadline()
     {
+        ScopedManualClock manual;
         FakeReply hang;
         hang.hang = true;
         service.route("POST", kPath, hang);
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
-        auto *deadline = stream->findChild<QTimer *>();
-        QVERIFY(deadline);
-        QVERIFY(deadline->isActive());
-        QVERIFY(deadline->isSingleShot());
-        QCOMPARE(deadline->interval(), 300 * 1000);
         QVERIFY(service.waitForRequests(1));
-        // Fire it now rather than wait five minutes.
-        QVERIFY(QMetaObject::invokeMethod(deadline, "timeout"));
+        QCOMPARE(manual.clock.pendingTimeLimits(), 1);
+        QCOMPARE(manual.clock.nextTimeLimit(), 300 * 1000);
+        manual.clock.advance(300 * 1000 - 1);
+        QVERIFY(!stream->hasEnded());
+        manual.clock.advance(1);
         QVERIFY(stream->hasEnded());
         const auto error = awaitError(nextOf(stream.get()));
         QVERIFY(error);
@@ -348,18 +344,21 @@ private Q_SLOTS:
 
     void deadlineStopsWithTheStream()
     {
+        ScopedManualClock manual;
         service.route("POST", kPath, FakeReply::stream({"data: {\"text\":\"a\"}\n"}));
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
+        QCOMPARE(manual.clock.pendingTimeLimits(), 1);
         QCOMPARE(awaitTask(drain(stream.get())).events, QStringList{"delta:a"});
-        QVERIFY(!stream->findChild<QTimer *>()->isActive());
+        QCOMPARE(manual.clock.pendingTimeLimits(), 0);
     }
 
     void cancellationEndsWithoutFurtherEvents()
     {
-        // Two events arrive together; the owner takes one, then cancels.
-        service.route("POST", kPath,
-                      FakeReply::stream({"data: {\"text\":\"1\"}\ndata: {\"text\":\"2\"}\n", "data: {\"text\":\"3\"}\n"},
-                                        50));
+        // Two events arrive together; the owner takes one, then cancels. The
+        // third comes only after that.
+        FakeReply reply = FakeReply::stream({"data: {\"text\":\"1\"}\ndata: {\"text\":\"2\"}\n", "data: {\"text\":\"3\"}\n"});
+        reply.chunks[1].first = FakeReply::untilReleased;
+        service.route("POST", kPath, reply);
         CancelSource owner;
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt, owner.token());
         const auto first = awaitTask(nextOf(stream.get()));
@@ -367,6 +366,7 @@ private Q_SLOTS:
         QCOMPARE(describe(*first), QStringLiteral("delta:1"));
         owner.cancel();
         QVERIFY(stream->wasCancelled());
+        service.release("POST", kPath);
         QCOMPARE(awaitTask(drain(stream.get())).events, QStringList{});
         QVERIFY(!awaitTask(drain(stream.get())).error);
     }
@@ -393,10 +393,13 @@ private Q_SLOTS:
 
     void droppingTheStreamMidBodyIsQuiet()
     {
-        service.route("POST", kPath, FakeReply::stream({"data: {\"text\":\"1\"}\n", "data: {\"text\":\"2\"}\n"}, 20));
+        FakeReply reply = FakeReply::stream({"data: {\"text\":\"1\"}\n", "data: {\"text\":\"2\"}\n"});
+        reply.chunks[1].first = FakeReply::untilReleased;
+        service.route("POST", kPath, reply);
         auto stream = PromptOptimizeService::optimizeStream(QStringLiteral("p"), std::nullopt);
         QVERIFY(awaitTask(nextOf(stream.get())));
         stream.reset();
+        service.release("POST", kPath); // the rest of the dropped stream, if anyone still listens
         // The event loop keeps running through a whole later polish: nothing
         // of the dropped one may reach anyone.
         service.route("POST", kPath, FakeReply::stream({"data: {\"text\":\"next\"}\n"}));

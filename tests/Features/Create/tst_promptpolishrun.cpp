@@ -1,5 +1,5 @@
 #include "Await.h"
-#include "FakeService.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -45,8 +45,8 @@ class PromptPolishRunTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
+    ServiceFixture fixture;
+    FakeService &service = fixture.service;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<CreateDraft> draft;
     std::unique_ptr<PromptPolishRun> run;
@@ -71,16 +71,9 @@ class PromptPolishRunTest : public QObject
     QList<PromptOptimizeFlow *> shownFlows;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
-    }
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
-
     void init()
     {
-        service.reset();
+        fixture.begin();
         ToastCenter::shared().dismiss();
         appState = std::make_unique<AppState>();
         draft = std::make_unique<CreateDraft>();
@@ -99,6 +92,7 @@ private Q_SLOTS:
         run.reset();
         draft.reset();
         appState.reset();
+        fixture.end();
     }
 
     // Nothing is sent for a blank prompt; signed out and outside demo mode the
@@ -111,7 +105,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sends");
         QTest::addColumn<QString>("toast");
         QTest::newRow("blank prompt") << " \n\t" << false << false << false << QString();
-        QTest::newRow("signed out") << "猫" << true << false << false << PromptPolishRun::signInRequiredText;
+        QTest::newRow("signed out") << "猫" << true << false << false << "登录后可使用咒语优化";
         QTest::newRow("demo session") << "猫" << true << true << true << QString();
     }
     void gate()
@@ -239,13 +233,16 @@ private Q_SLOTS:
     // event, without a fallback or a message.
     void closingTheSheetEndsTheRun()
     {
-        service.route("POST", kPath,
-                      FakeReply::stream({"data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n",
-                                         "data: {\"text\":\"猫\"}\n"},
-                                        80));
+        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n",
+                                              "data: {\"text\":\"猫\"}\n"});
+        stream.chunks[1].first = FakeReply::untilReleased; // the rest comes once the sheet is closed
+        service.route("POST", kPath, stream);
         connect(run.get(), &PromptPolishRun::optimizeFlowChanged, this, [this] {
             if (run->optimizeFlow())
-                QTimer::singleShot(0, run.get(), [this] { run->setOptimizeFlow(nullptr); });
+                QTimer::singleShot(0, run.get(), [this] {
+                    run->setOptimizeFlow(nullptr);
+                    service.release("POST", kPath);
+                });
         });
         awaitTask(run->runOptimize());
         QCOMPARE(shownFlows.size(), 2);
@@ -259,11 +256,15 @@ private Q_SLOTS:
     // result: the fallback still runs and its result opens a new sheet.
     void closedAfterTheLastEventStillFallsBack()
     {
-        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一只\"}\n", "\n"}, 150);
+        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一只\"}\n", "\n"});
+        stream.chunks[1].first = FakeReply::untilReleased; // the end comes once the sheet is closed
         service.routeSequence("POST", kPath, {stream, plainResult(QStringLiteral("备用"))});
         connect(run.get(), &PromptPolishRun::optimizeFlowChanged, this, [this] {
             if (run->optimizeFlow() && shownFlows.size() == 1)
-                QTimer::singleShot(0, run.get(), [this] { run->setOptimizeFlow(nullptr); });
+                QTimer::singleShot(0, run.get(), [this] {
+                    run->setOptimizeFlow(nullptr);
+                    service.release("POST", kPath);
+                });
         });
         awaitTask(run->runOptimize());
         QCOMPARE(plainRequests(), 1);
@@ -275,20 +276,61 @@ private Q_SLOTS:
     // falls back and nothing is shown.
     void pageGoneCancelsWithoutFallback()
     {
-        service.routeSequence("POST", kPath,
-                              {FakeReply::stream({"data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n"}, 300),
-                               plainResult(QStringLiteral("不该出现"))});
+        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n"});
+        stream.chunks[1].first = FakeReply::untilReleased;
+        service.routeSequence("POST", kPath, {stream, plainResult(QStringLiteral("不该出现"))});
         bool ended = false;
         auto task = [](QCoro::Task<> t, bool *done) -> QCoro::Task<> {
             co_await std::move(t);
             *done = true;
         }(run->runOptimize(), &ended);
         QSignalSpy opened(run.get(), &PromptPolishRun::optimizeFlowChanged);
-        QVERIFY(opened.wait(5000));
+        QVERIFY(opened.wait(SORVEX_TEST_WAIT_MS));
+        run.reset();
+        QTRY_VERIFY(ended);
+        // The rest of the stream (if anyone still listens) and whatever the
+        // ended run had sent are in by now.
+        service.release("POST", kPath);
+        QVERIFY(fixture.sync());
+        QCOMPARE(plainRequests(), 0);
+        QVERIFY(!ToastCenter::shared().active());
+    }
+
+    // The plain call carries what the stream carried: the trimmed prompt and
+    // the first reference, and its result knows a reference was sent.
+    void plainCallCarriesTheReference()
+    {
+        const QByteArray png("\x89PNG\r\n\x1a\nrest", 12);
+        draft->appendReferenceImage(EncodedImage{png, QStringLiteral("image/png")});
+        service.routeSequence("POST", kPath,
+                              {FakeReply::stream({"event: error\ndata: {}\n"}), plainResult(QStringLiteral("备用"))});
+        awaitTask(run->runOptimize());
+        QCOMPARE(plainRequests(), 1);
+        const QJsonObject sent = service.requests().last().jsonBody();
+        QCOMPARE(sent.value(QLatin1String("prompt")).toString(), QStringLiteral("一只猫"));
+        QCOMPARE(sent.value(QLatin1String("referenceImage")).toString(),
+                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        QVERIFY(run->optimizeFlow());
+        QVERIFY(run->optimizeFlow()->result()->hadRefImage);
+    }
+
+    // A page that goes away while the plain call waits aborts it: the run
+    // ends at once instead of waiting for a reply that never comes.
+    void pageGoneAbortsThePlainCall()
+    {
+        FakeReply never = plainResult(QStringLiteral("不该出现"));
+        never.hang = true;
+        service.routeSequence("POST", kPath, {FakeReply::stream({"event: error\ndata: {}\n"}), never});
+        bool ended = false;
+        auto task = [](QCoro::Task<> t, bool *done) -> QCoro::Task<> {
+            co_await std::move(t);
+            *done = true;
+        }(run->runOptimize(), &ended);
+        QVERIFY(service.waitForRequests(2));
+        QCOMPARE(plainRequests(), 1);
+        QVERIFY(!ended);
         run.reset();
         QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
-        QTest::qWait(400);
-        QCOMPARE(plainRequests(), 0);
         QVERIFY(!ToastCenter::shared().active());
     }
 
@@ -316,7 +358,7 @@ private Q_SLOTS:
 
     void secondRunWhileLoadingDoesNothing()
     {
-        service.route("POST", kPath, FakeReply::stream({"data: " + resultJson(QStringLiteral("x")) + "\n"}, 100));
+        service.route("POST", kPath, FakeReply::stream({"data: " + resultJson(QStringLiteral("x")) + "\n"}));
         auto first = run->runOptimize();
         QVERIFY(run->optimizeLoading());
         awaitTask(run->runOptimize());
@@ -330,10 +372,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("append");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("replace") << " 旧 " << false << "新的咒语" << PromptPolishRun::replacedText;
-        QTest::newRow("append to blanks") << "  \n " << true << "新的咒语" << PromptPolishRun::appendedText;
+        QTest::newRow("replace") << " 旧 " << false << "新的咒语" << "已替换为优化咒语";
+        QTest::newRow("append to blanks") << "  \n " << true << "新的咒语" << "已插入到原文后";
         QTest::newRow("append trims the prompt")
-            << " \n 一只猫 在窗边\n " << true << "一只猫 在窗边\n新的咒语" << PromptPolishRun::appendedText;
+            << " \n 一只猫 在窗边\n " << true << "一只猫 在窗边\n新的咒语" << "已插入到原文后";
     }
     void actions()
     {

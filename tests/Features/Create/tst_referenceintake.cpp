@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "ImageFixtures.h"
 #include "ManualClock.h"
 #include "ScriptedFilePanels.h"
 #include "TestMain.h"
@@ -37,7 +38,7 @@ class ReferenceIntakeTest : public QObject
         draft->setReferenceImages(QList<EncodedImage>(count, one));
     }
     QStringList goods(int n) const { return QStringList(n, goodPath); }
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!intake->busy(), 10000); }
+    void settle() { QTRY_VERIFY(!intake->busy()); }
     QString toastText() const { return ToastCenter::shared().text(); }
     bool toastIsError() const { return ToastCenter::shared().isError(); }
 
@@ -149,12 +150,53 @@ private Q_SLOTS:
         QCOMPARE(draft->referenceImages().constFirst().mimeType, QStringLiteral("image/jpeg"));
     }
 
+    // Photos of any size become references decoded at the upload size and
+    // upright; a decompression bomb fails like any picture that cannot be read.
+    void largeAndTurnedPhotos_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("expectedSize"); // invalid: refused
+        QTest::addColumn<QPointF>("red");         // where the stored left half must show, relative
+        using namespace ImageFixtures;
+        QTest::newRow("48 MP photo") << encode(halves(8000, 6000), "jpeg") << QSize(2048, 1536) << QPointF(0.25, 0.5);
+        QTest::newRow("turned photo") << jpegWithOrientation(halves(3000, 1000), 6) << QSize(682, 2048)
+                                      << QPointF(0.5, 0.25);
+        QTest::newRow("bomb") << bomb("jpeg", QSize(30000, 30000)) << QSize() << QPointF();
+    }
+    void largeAndTurnedPhotos()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, expectedSize);
+        QFETCH(QPointF, red);
+        const QString path = dir->filePath(QStringLiteral("photo-%1.jpg").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QVERIFY(intake->handleDrop({QUrl::fromLocalFile(path)}));
+        settle();
+        QCOMPARE(intake->refsProcessing(), 0);
+        if (!expectedSize.isValid()) {
+            QCOMPARE(draft->referenceCount(), 0);
+            QCOMPARE(toastText(), ReferenceIntake::processingFailedText);
+            QVERIFY(toastIsError());
+            return;
+        }
+        QCOMPARE(toastText(), QString());
+        QCOMPARE(draft->referenceCount(), 1);
+        QCOMPARE(draft->referenceImages().constFirst().mimeType, QStringLiteral("image/jpeg"));
+        const QImage prepared = QImage::fromData(draft->referenceImages().constFirst().data);
+        QCOMPARE(prepared.size(), expectedSize);
+        const QColor shown = prepared.pixelColor(int(red.x() * prepared.width()), int(red.y() * prepared.height()));
+        QVERIFY2(shown.red() > 200 && shown.blue() < 60, qPrintable(shown.name()));
+    }
+
     void unreadableImagesReportEachFailure()
     {
         QVERIFY(intake->handleDrop({QUrl::fromLocalFile(brokenPath)}));
         settle();
         QCOMPARE(draft->referenceCount(), 0);
-        QCOMPARE(toastText(), ReferenceIntake::processingFailedText);
+        QCOMPARE(toastText(), QStringLiteral("图片处理失败，请换一张试试"));
         QVERIFY(toastIsError());
         QCOMPARE(intake->refsProcessing(), 0);
     }

@@ -1,6 +1,6 @@
 #include "Await.h"
-#include "FakeService.h"
 #include "ScriptedFilePanels.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -70,8 +70,8 @@ class GenerationDetailTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
+    ServiceFixture fixture{ServiceFixture::ClientOnly};
+    FakeService &service = fixture.service;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<CreateDraft> draft;
     std::unique_ptr<GenerationStore> store;
@@ -98,14 +98,11 @@ private Q_SLOTS:
     {
         qputenv("TZ", "Asia/Shanghai");
         tzset();
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
     }
-    void cleanupTestCase() { APIClient::setShared(nullptr); }
 
     void init()
     {
-        service.reset();
+        fixture.begin();
         ToastCenter::shared().dismiss();
         appState = std::make_unique<AppState>();
         draft = std::make_unique<CreateDraft>();
@@ -121,45 +118,6 @@ private Q_SLOTS:
         store.reset();
         draft.reset();
         appState.reset();
-    }
-
-    void formatTime_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("UTC to UTC+8") << "2025-03-09T08:05:00Z" << "03月09日 16:05";
-        QTest::newRow("fractional seconds") << "2025-03-09T08:05:00.250Z" << "03月09日 16:05";
-        QTest::newRow("an offset") << "2025-12-31T23:30:00-02:00" << "01月01日 09:30";
-        QTest::newRow("no zone: unchanged") << "2025-03-09T08:05:00" << "2025-03-09T08:05:00";
-        QTest::newRow("no date: unchanged") << "昨天" << "昨天";
-        QTest::newRow("empty") << "" << "";
-    }
-    void formatTime()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(GenerationDetailController::formatTime(text), expected);
-    }
-
-    void imageLocation_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QString>("expected");
-        const QString base = service.baseUrl().toString();
-        QTest::newRow("absolute") << "https://cdn.example/a.png" << "https://cdn.example/a.png";
-        QTest::newRow("leading slash") << "/media/a.png" << base + "/media/a.png";
-        QTest::newRow("no leading slash") << "media/a.png" << base + "/media/a.png";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("another scheme after http") << "httpx://host/a" << "";
-        // Never read from the local disk: a non-http text is a path on the service.
-        QTest::newRow("a file URL stays on the service") << "file:///etc/passwd" << base + "/file:///etc/passwd";
-    }
-    void imageLocation()
-    {
-        QFETCH(QString, entry);
-        QFETCH(QString, expected);
-        const QUrl url = GenerationDetailController::imageLocation(entry);
-        QCOMPARE(url.isValid() ? url.toString() : QString(), expected);
     }
 
     // What the sheet shows and offers for each kind of job.
@@ -246,7 +204,7 @@ private Q_SLOTS:
 
         QCOMPARE(detail->saveState(), GenerationDetailController::SaveState::Saved);
         QCOMPARE(detail->saveTitle(), QStringLiteral("已保存"));
-        QCOMPARE(ToastCenter::shared().text(), GenerationDetailController::savedText);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已保存到文件"));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), red);
@@ -265,9 +223,9 @@ private Q_SLOTS:
         using S = GenerationDetailController::SaveState;
         // An error status is a failed download, even when its body is a picture.
         QTest::newRow("not found") << 404 << false << int(S::Failed) << "重试保存"
-                                   << GenerationDetailController::saveFailedText << false;
+                                   << QStringLiteral("保存失败，请重试") << false;
         QTest::newRow("server error") << 500 << false << int(S::Failed) << "重试保存"
-                                      << GenerationDetailController::saveFailedText << false;
+                                      << QStringLiteral("保存失败，请重试") << false;
         QTest::newRow("panel cancelled") << 200 << true << int(S::Idle) << "保存" << QString() << true;
     }
     void saveFailures()
@@ -300,7 +258,7 @@ private Q_SLOTS:
         awaitTask(detail->saveToAlbum());
         QCOMPARE(detail->saveState(), GenerationDetailController::SaveState::Failed);
         QCOMPARE(detail->saveTitle(), QStringLiteral("重试保存"));
-        QCOMPARE(ToastCenter::shared().text(), GenerationDetailController::noImageText);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("没有可保存的图片"));
         QVERIFY(ToastCenter::shared().isError());
     }
 
@@ -322,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(appState->section(), AppSection::Create);
         QCOMPARE(appState->createTab(), CreateTab::Image);
         QCOMPARE(dismissed.size(), 1);
-        QCOMPARE(ToastCenter::shared().text(), GenerationDetailController::editStartedText);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("编辑模式：原图已挂载为参考图，描述你想修改的地方"));
         QVERIFY(!detail->editLoading());
     }
 
@@ -331,9 +289,9 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("toast");
         QTest::newRow("error status") << FakeReply::text(403, red, "image/jpeg")
-                                      << GenerationDetailController::editDownloadFailedText;
+                                      << QStringLiteral("原图加载失败，请检查网络后重试");
         QTest::newRow("not a picture") << FakeReply::text(200, "<html>hello</html>")
-                                       << GenerationDetailController::editPrepareFailedText;
+                                       << QStringLiteral("原图处理失败，请稍后再试");
     }
     void editFailures()
     {
@@ -363,13 +321,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("isError");
         QTest::newRow("publish") << true << FakeReply::ok(QJsonObject{{"id", "g/1"}, {"isPublic", true}}) << true
-                                 << GenerationDetailController::publishedText << false;
+                                 << QStringLiteral("已发布到广场") << false;
         QTest::newRow("withdraw") << false << FakeReply::ok(QJsonObject{{"id", "g/1"}, {"isPublic", false}}) << false
-                                  << GenerationDetailController::unpublishedText << false;
+                                  << QStringLiteral("已取消发布") << false;
         QTest::newRow("service error") << true << FakeReply::fail(500, "审核未通过") << false << "审核未通过" << true;
         // The service kept the work private: that is no success.
         QTest::newRow("not confirmed") << true << FakeReply::ok(QJsonObject{{"id", "g/1"}, {"isPublic", false}})
-                                       << false << GenerationDetailController::publishFailedText << true;
+                                       << false << QStringLiteral("操作失败，请检查网络后重试") << true;
     }
     void publish()
     {
@@ -392,7 +350,7 @@ private Q_SLOTS:
         awaitTask(std::move(task));
 
         QCOMPARE(service.count("POST", "/api/generate/g/1/publish"), 1);
-        const RecordedRequest &request = service.requestsTo("POST", "/api/generate/g/1/publish").first();
+        const RecordedRequest request = service.requestsTo("POST", "/api/generate/g/1/publish").first();
         QVERIFY(request.rawPath.startsWith("/api/generate/g%2F1/publish"));
         QCOMPARE(request.jsonBody(), (QJsonObject{{"published", wanted}}));
         QCOMPARE(detail->published(), published);

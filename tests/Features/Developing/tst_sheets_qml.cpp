@@ -1,20 +1,18 @@
-#include "FakeService.h"
-#include "QmlWarnings.h"
+#include "QmlHarness.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/Brand.h"
+#include "Core/Design/RechargeCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Create/PromptOptimize.h"
-#include "Shared/APIClient.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -37,6 +35,7 @@ ApplicationWindow {
     AuroraBackground { anchors.fill: parent }
     PromptOptimizeSheet { id: polishSheet }
     GenerationDetailSheet { id: detailSheet }
+    RechargeSheet { }
 }
 )";
 
@@ -94,35 +93,31 @@ class SheetsQmlTest : public QObject
 {
     Q_OBJECT
 
-    FakeService service;
-    std::unique_ptr<APIClient> client;
+    ServiceFixture fixture{ServiceFixture::ClientOnly};
+    FakeService &service = fixture.service;
     QString shotsDir = qEnvironmentVariable("SORVEX_SHEET_SHOTS");
 
-    void shoot(QQuickWindow *window, const QString &name)
+    // Each state is drawn; with pictures asked for, it is also saved once its
+    // transitions have had time to end (pictures only: the test waits on frames).
+    void shoot(QmlHarness &harness, const QString &name)
     {
-        QTest::qWait(450);
+        QVERIFY(harness.frame());
         if (shotsDir.isEmpty())
             return;
+        QTest::qWait(450);
         QDir().mkpath(shotsDir);
-        window->grabWindow().save(QDir(shotsDir).filePath(name + QStringLiteral(".png")));
+        harness.window()->grabWindow().save(QDir(shotsDir).filePath(name + QStringLiteral(".png")));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        client = std::make_unique<APIClient>(service.baseUrl());
-        APIClient::setShared(client.get());
+        fixture.begin();
         service.route("GET", "/media/0.jpg", FakeReply::text(200, jpeg(QColor(40, 90, 160), {640, 960}), "image/jpeg"));
         service.route("GET", "/media/1.jpg", FakeReply::text(200, jpeg(QColor(200, 70, 90), {640, 960}), "image/jpeg"));
         service.route("GET", "/media/broken.jpg", FakeReply::text(404, "missing"));
-        QmlWarnings::install();
     }
-    void cleanupTestCase()
-    {
-        QmlWarnings::uninstall();
-        APIClient::setShared(nullptr);
-    }
+    void cleanupTestCase() { fixture.end(); }
 
     void sheets_data()
     {
@@ -133,19 +128,13 @@ private Q_SLOTS:
     void sheets()
     {
         QFETCH(QString, appearance);
-        QmlWarnings::messages().clear();
-        Brand::shared().setAppearance(appearance);
+        QmlHarness harness(appearance);
         AppState appState;
         CreateDraft draft;
         GenerationStore store(&appState);
         {
-            QQmlApplicationEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            engine.loadData(kHarness, QUrl(QStringLiteral("qrc:/sheets_smoke.qml")));
-            QCOMPARE(engine.rootObjects().size(), 1);
-            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-            QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY2(harness.loadData(kHarness), qPrintable(harness.error()));
+            QQuickWindow *window = harness.window();
             auto *polish = window->property("polish").value<QObject *>();
             auto *detail = window->property("detail").value<QObject *>();
             QVERIFY(polish && detail);
@@ -155,12 +144,12 @@ private Q_SLOTS:
             QSignalSpy polishClosed(polish, SIGNAL(dismissed()));
             polish->setProperty("flow", QVariant::fromValue(&flow));
             QTRY_VERIFY(polish->property("opened").toBool());
-            shoot(window, QStringLiteral("polish-waiting-") + appearance);
+            shoot(harness, QStringLiteral("polish-waiting-") + appearance);
             flow.setStreamedText(QStringLiteral("一只橘猫蜷在洒满晨光的窗台上，柔和侧光"));
-            shoot(window, QStringLiteral("polish-streaming-") + appearance);
+            shoot(harness, QStringLiteral("polish-streaming-") + appearance);
             flow.setResult(fixtureResult());
             QTRY_COMPARE(polish->property("edited").toString(), fixtureResult().optimized);
-            shoot(window, QStringLiteral("polish-result-") + appearance);
+            shoot(harness, QStringLiteral("polish-result-") + appearance);
             QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow *>(nullptr))));
             QTRY_COMPARE(polishClosed.size(), 1);
 
@@ -188,15 +177,41 @@ private Q_SLOTS:
             for (const auto &[name, gen] : jobs) {
                 detail->setProperty("gen", QVariant::fromValue(gen));
                 QTRY_VERIFY(detail->property("opened").toBool());
-                shoot(window, name);
+                shoot(harness, name);
                 detail->setProperty("gen", QVariant());
                 ++closings;
                 QTRY_COMPARE(detailClosed.size(), closings);
             }
-            Brand::shared().setAppearance(appearance == QLatin1String("dark") ? "light" : "dark");
-            QTest::qWait(100);
+            // Every presentation starts afresh: a published job, then one that is not.
+            Generation published = fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg")});
+            published.isPublic = true;
+            Generation unpublished = published;
+            unpublished.id = QStringLiteral("g2");
+            unpublished.isPublic = std::nullopt;
+            for (const Generation &gen : {published, unpublished}) {
+                detail->setProperty("gen", QVariant::fromValue(gen));
+                QTRY_VERIFY(detail->property("opened").toBool());
+                auto *content = detail->property("contentLoaded").value<QObject *>();
+                QVERIFY(content);
+                auto *publishSwitch = content->findChild<QObject *>(QStringLiteral("publishSwitch"));
+                QVERIFY(publishSwitch);
+                QCOMPARE(publishSwitch->property("checked").toBool(), gen.isPublic.value_or(false));
+                detail->setProperty("gen", QVariant());
+                QTRY_VERIFY(!detail->property("visible").toBool());
+            }
+
+            // The window's recharge sheet, opened from outside any page; Escape closes it.
+            RechargeCenter::shared().open();
+            auto *recharge = window->findChild<QObject *>(QStringLiteral("rechargeSheet"));
+            QVERIFY(recharge);
+            QTRY_VERIFY(recharge->property("opened").toBool());
+            shoot(harness, QStringLiteral("recharge-") + appearance);
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!RechargeCenter::shared().isOpen());
+            QVERIFY(harness.switchAppearance());
+            harness.unload();
         }
-        QVERIFY2(QmlWarnings::messages().isEmpty(), qPrintable(QmlWarnings::messages().join(QLatin1Char('\n'))));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };
 

@@ -114,36 +114,6 @@ private Q_SLOTS:
             QCOMPARE(*got, path.toString());
     }
 
-    void mediaUrl_data()
-    {
-        QTest::addColumn<QVariant>("location");
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("url");
-        const QString base = QStringLiteral("https://svc.example");
-        QTest::newRow("absent") << QVariant() << base << QString();
-        QTest::newRow("empty") << QVariant(QString()) << base << QString();
-        QTest::newRow("leading slash dropped once") << QVariant("/files/a.png") << base
-                                                    << "https://svc.example/files/a.png";
-        QTest::newRow("no slash") << QVariant("files/a.png") << base << "https://svc.example/files/a.png";
-        QTest::newRow("base with a path") << QVariant("/files/a.png") << "https://svc.example/app"
-                                          << "https://svc.example/app/files/a.png";
-        QTest::newRow("https unchanged") << QVariant("https://cdn.example/x.png?sig=1") << base
-                                         << "https://cdn.example/x.png?sig=1";
-        QTest::newRow("http that does not parse") << QVariant("http://[bad") << base << QString();
-        QTest::newRow("query marks stay in the path") << QVariant("/files/a?.png") << base
-                                                      << "https://svc.example/files/a%3F.png";
-        QTest::newRow("local file kept") << QVariant("file:///tmp/p.png") << base << "file:///tmp/p.png";
-        QTest::newRow("path without a base") << QVariant("/files/a.png") << QString() << QString();
-    }
-    void mediaUrl()
-    {
-        QFETCH(QVariant, location);
-        QFETCH(QString, base);
-        QFETCH(QString, url);
-        const std::optional<QString> loc = location.isValid() ? std::optional(location.toString()) : std::nullopt;
-        QCOMPARE(stageMediaUrl(loc, QUrl(base)).toString(QUrl::FullyEncoded), url);
-    }
-
     void pictureUrlFallsBackToThumbnail()
     {
         APIClient client(QUrl(QStringLiteral("https://svc.example")));
@@ -162,6 +132,22 @@ private Q_SLOTS:
         QCOMPARE(frames.at(0).placeholderPrompt(), QStringLiteral("雪山·0"));
         QCOMPARE(frames.at(1).placeholderPrompt(), QStringLiteral("雪山·1"));
         APIClient::setShared(nullptr);
+    }
+
+    // Local picture files load only for our own fixtures, never for a job
+    // that came from the service.
+    void localPicturesOnlyForFixtures()
+    {
+        const QString local = QStringLiteral("file:///tmp/picture-0.png");
+        const Generation job = makeJob("succeeded", 1, std::nullopt, {local});
+        StageModel model;
+        model.setJobs({job});
+        QVERIFY(!model.frameAt(0).pictureUrl().isValid());
+        QVERIFY(!model.data(model.index(0), StageModel::PictureUrlRole).toUrl().isValid());
+        model.setLocalFixtures(true);
+        model.setJobs({job});
+        QCOMPARE(model.frameAt(0).pictureUrl(), QUrl(local));
+        QCOMPARE(model.data(model.index(0), StageModel::PictureUrlRole).toUrl(), QUrl(local));
     }
 
     void failureTexts_data()

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Core/State/AppAppearance.h"
+#include "Core/State/AppSection.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// The development switches of the command line and the environment, read in
+/// one place. The program runs as a user would see it when none is given.
+///
+/// A new switch is one member here and one row in the table of
+/// LaunchOptions.cpp (and a line in the README's list).
+struct LaunchOptions {
+    // Command line. A switch that takes a value uses the next argument; the
+    // first occurrence of a switch wins; unknown arguments are ignored.
+
+    /// -appearance dark|light|system: the palette to start with, without
+    /// touching the stored preference. Another word is ignored.
+    std::optional<AppAppearance> appearance;
+    /// -demoMode: start in demo mode, as the hidden entry would.
+    bool demoMode = false;
+    /// -section home|create|copilot|gallery|profile: the section to open on.
+    std::optional<AppSection> section;
+    /// -resetPasswordSheet: open the password-reset sheet on the sign-in screen.
+    bool resetPasswordSheet = false;
+    /// -designGallery: show every design component instead of the program.
+    bool designGallery = false;
+    /// -stageHarness [empty|developing|developed|failed]: show the image stage
+    /// on fixture jobs (empty text when no state is named).
+    std::optional<QString> stageHarness;
+    /// -demoEmpty: the demo job list starts without its fixture jobs.
+    bool demoEmpty = false;
+    /// -demoPrompt <text>: the image draft starts with this prompt.
+    std::optional<QString> demoPrompt;
+    /// -demoFocus: the image page focuses its prompt a second after it appears.
+    bool demoFocus = false;
+
+    // Environment.
+
+    /// SORVEX_REDUCE_MOTION=1: animated views keep still.
+    bool reduceMotion = false;
+    /// SORVEX_SCREENSHOT=<path>: save the first window there once it settled, then quit.
+    QString screenshotPath;
+    /// SORVEX_SCREENSHOT_DELAY_MS=<ms>: how long the window settles first.
+    int screenshotDelayMs = 2500;
+
+    /// Reads `arguments` (as QCoreApplication::arguments() gives them: the
+    /// program first) and `environment`.
+    [[nodiscard]] static LaunchOptions parse(const QStringList &arguments,
+                                             const QProcessEnvironment &environment = QProcessEnvironment());
+    /// The options of this process, read once on first use.
+    [[nodiscard]] static const LaunchOptions &current();
+    /// Every switch and environment variable read, by name.
+    [[nodiscard]] static QStringList switchNames();
+    [[nodiscard]] static QStringList variableNames();
+
+    bool operator==(const LaunchOptions &) const = default;
+};

@@ -1,0 +1,65 @@
+#include "Core/Platform/LinkOpener.h"
+
+#include "Shared/APIClient.h"
+#include "Shared/MediaLocation.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+
+namespace {
+LinkOpener *g_installed = nullptr;
+} // namespace
+
+bool LinkOpener::isOpenable(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme == QLatin1String("mailto"))
+        return url.path().contains(QLatin1Char('@'));
+    return false;
+}
+
+bool LinkOpener::open(const QUrl &url)
+{
+    if (!isOpenable(url) || !openExternally(url))
+        return false;
+    Q_EMIT opened(url);
+    return true;
+}
+
+QUrl LinkOpener::servicePage(const QString &path)
+{
+    const QUrl base = APIClient::shared().baseUrl();
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return base;
+    // A page of the site is joined to its address as a media path is; anything
+    // that names another site or scheme gives no page.
+    const MediaLocation page = MediaLocation::resolve(path, base);
+    return page.kind() == MediaLocation::Kind::Web && page.url().host() == base.host() ? page.url() : QUrl();
+}
+
+bool LinkOpener::openServicePage(const QString &path)
+{
+    return open(servicePage(path));
+}
+
+LinkOpener &LinkOpener::shared()
+{
+    if (g_installed)
+        return *g_installed;
+    static LinkOpener *opener = new LinkOpener(QCoreApplication::instance());
+    return *opener;
+}
+
+void LinkOpener::setShared(LinkOpener *opener)
+{
+    g_installed = opener;
+}
+
+bool LinkOpener::openExternally(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
