@@ -3,13 +3,14 @@ import Sorvex
 
 // The window's content: one continuous backdrop, exactly one of the splash,
 // the sign-in screen and the signed-in content (cross-faded in 0.3 s), the
-// window's recharge sheet, the toast and charge-notice overlays and the notice about local conversations,
-// which hold on every screen.
+// window's recharge sheet, the toast and charge-notice overlays and the notice
+// about local conversations, which hold on every screen.
 //
 // Only the splash is part of this file. Everything else is loaded by file
 // name when it is first needed, so that neither its objects nor its types
 // (and theirs, down the tree) cost anything before: the screens when shown,
-// the overlays just after the first frame, the notice when there is one.
+// the overlays just after the first frame, the recharge sheet when it is
+// first opened, the notice when there is one.
 // (Not asynchronously: the window incubates only while it draws, and a
 // window at rest draws nothing.)
 Item {
@@ -54,8 +55,13 @@ Item {
         source: "SectionSplitView.qml"
     }
 
-    // TODO(startup): the recharge sheet, made when first asked for.
-    RechargeSheet {}
+    // Made the first time a page opens it; kept, as it shows and hides itself
+    // with RechargeCenter.
+    LazyLoader {
+        anchors.fill: parent
+        shown: RechargeCenter.isOpen
+        file: Qt.resolvedUrl("RechargeSheet.qml")
+    }
 
     // The overlays are made just after the first frame, long before anything
     // can be shown in them.

@@ -33,20 +33,23 @@ void scheduleScreenshot(QQmlApplicationEngine &engine, const LaunchOptions &opti
     });
 }
 
-// SORVEX_STARTUP_PROBE=first-frame|sign-in|main (development, for the start-up
-// benchmark): prints "probe <moment> <ms since main>" on stdout at the first
-// frame of the window, at the first frame in which the sign-in form takes
-// typing, or at the first frame of the signed-in content. The first two then
-// quit; "main" activates the window and keeps running.
-void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorvex, const QElapsedTimer &sinceMain)
+// SORVEX_STARTUP_PROBE (development, for the start-up benchmark): prints
+// "probe <moment> <ms since main>" on stdout at the first frame of the window,
+// at the first frame in which the sign-in form takes typing, or at the first
+// frame of the signed-in content. The first two then quit; "main" activates
+// the window and keeps running.
+void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorvex, const LaunchOptions &options,
+                         const QElapsedTimer &sinceMain)
 {
-    const QByteArray moment = qgetenv("SORVEX_STARTUP_PROBE");
-    if (moment.isEmpty() || engine.rootObjects().isEmpty())
+    using Probe = LaunchOptions::StartupProbe;
+    const Probe probe = options.startupProbe;
+    if (probe == Probe::None || engine.rootObjects().isEmpty())
         return;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return;
-    const bool quits = moment != "main";
+    const char *const moment = probe == Probe::FirstFrame ? "first-frame" : probe == Probe::SignIn ? "sign-in" : "main";
+    const bool quits = probe != Probe::Main;
     if (!quits)
         window->requestActivate();
     // Armed once the moment's content exists; reported at the next frame,
@@ -55,19 +58,19 @@ void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorve
     auto stage = std::make_shared<Stage>(Stage::Waiting);
     const auto ready = [=, &sorvex] {
         const RootController::Screen screen = sorvex.root()->screen();
-        if (moment == "sign-in" && screen == RootController::Screen::SignIn) {
+        if (probe == Probe::SignIn && screen == RootController::Screen::SignIn) {
             auto *field = window->findChild<QQuickItem *>(QStringLiteral("usernameField"));
             return field && field->isVisible() && field->isEnabled();
         }
-        if (moment == "main" && screen == RootController::Screen::Main)
+        if (probe == Probe::Main && screen == RootController::Screen::Main)
             return window->findChild<QQuickItem *>(QStringLiteral("pages")) != nullptr;
-        return moment == "first-frame";
+        return probe == Probe::FirstFrame;
     };
     // frameSwapped comes from the render thread: the check runs on the main one.
     QObject::connect(window, &QQuickWindow::frameSwapped, &engine, [=, &sinceMain] {
         if (*stage == Stage::Armed) {
             *stage = Stage::Reported;
-            std::printf("probe %s %lld\n", moment.constData(), static_cast<long long>(sinceMain.elapsed()));
+            std::printf("probe %s %lld\n", moment, static_cast<long long>(sinceMain.elapsed()));
             std::fflush(stdout);
             if (quits)
                 QCoreApplication::exit(0);
@@ -76,7 +79,7 @@ void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorve
             window->update();
         }
     }, Qt::QueuedConnection);
-    if (moment == "first-frame")
+    if (probe == Probe::FirstFrame)
         *stage = Stage::Armed;
     // Later frames may never come on their own (nothing animates): ask for them.
     QObject::connect(sorvex.root(), &RootController::screenChanged, window, &QQuickWindow::update);
@@ -113,6 +116,6 @@ int main(int argc, char *argv[])
                      : options.stageHarness ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
                                             : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
     scheduleScreenshot(engine, options);
-    installStartupProbe(engine, sorvex, sinceMain);
+    installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();
 }

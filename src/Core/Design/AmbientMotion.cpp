@@ -1,34 +1,41 @@
 #include "AmbientMotion.h"
 
 #include "DesignSystem.h"
+#include "Shared/Clock.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
 
-AmbientMotion::AmbientMotion(QObject *parent)
+#include <chrono>
+
+AmbientMotion::AmbientMotion(QObject *parent, Clock &clock)
     : QObject(parent)
-    , m_restedSince(NRDesign::referenceSeconds())
+    , m_clock(clock)
+    , m_startSeconds(NRDesign::referenceSeconds())
+    , m_startMs(clock.monotonicMs())
+    , m_lastInputMs(m_startMs)
+    , m_restedSinceMs(m_startMs)
 {
-    m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, &AmbientMotion::idleCheck);
-    m_sinceInput.start();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->installEventFilter(this);
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                wake();
-            else
-                setRunning(false);
-        });
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive)
-            wake();
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { setApplicationActive(state == Qt::ApplicationActive); });
+        setApplicationActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
     }
+}
+
+AmbientMotion::~AmbientMotion()
+{
+    // While the members still exist: the watch returns at once.
+    m_idleWatch.cancel();
 }
 
 AmbientMotion &AmbientMotion::shared()
 {
-    static AmbientMotion *instance = new AmbientMotion(qApp);
+    // Its own real clock, not the shared one that tests replace.
+    static SystemClock clock;
+    static AmbientMotion *instance = new AmbientMotion(qApp, clock);
     return *instance;
 }
 
@@ -41,24 +48,34 @@ AmbientMotion *AmbientMotion::create(QQmlEngine *, QJSEngine *)
 
 double AmbientMotion::seconds() const
 {
-    return (m_running ? NRDesign::referenceSeconds() : m_restedSince) - m_rested;
+    const qint64 at = m_running ? m_clock.monotonicMs() : m_restedSinceMs;
+    return m_startSeconds + double(at - m_startMs - m_restedMs) / 1000.0;
 }
 
 void AmbientMotion::setIdleMs(int ms)
 {
     m_idleMs = qMax(0, ms);
     if (m_running)
-        m_idle.start(qMax<qint64>(0, m_idleMs - m_sinceInput.elapsed()));
+        restWhenIdle(); // the watch under the old period is cancelled
+}
+
+void AmbientMotion::setApplicationActive(bool active)
+{
+    m_active = active;
+    if (active)
+        wake();
+    else
+        setRunning(false);
 }
 
 void AmbientMotion::wake()
 {
-    m_sinceInput.restart();
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+    m_lastInputMs = m_clock.monotonicMs();
+    if (!m_active)
         return;
     if (!m_running) {
         setRunning(true);
-        m_idle.start(m_idleMs);
+        restWhenIdle();
     }
 }
 
@@ -82,27 +99,34 @@ bool AmbientMotion::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void AmbientMotion::idleCheck()
+QCoro::Task<> AmbientMotion::restWhenIdle()
 {
-    // Inputs only note their time; the timer runs out once per idle period.
-    const qint64 left = m_idleMs - m_sinceInput.elapsed();
-    if (left > 0)
-        m_idle.start(left);
-    else
-        setRunning(false);
+    m_idleWatch = CancelSource(); // one watch at a time
+    const CancelToken token = m_idleWatch.token();
+    // Inputs only note their time; the watch wakes once per idle period.
+    for (;;) {
+        const qint64 left = m_idleMs - (m_clock.monotonicMs() - m_lastInputMs);
+        if (left <= 0) {
+            setRunning(false);
+            co_return;
+        }
+        co_await m_clock.sleep(std::chrono::milliseconds(left), token);
+        if (token.isCancelled())
+            co_return;
+    }
 }
 
 void AmbientMotion::setRunning(bool on)
 {
     if (on == m_running)
         return;
-    const double now = NRDesign::referenceSeconds();
+    const qint64 now = m_clock.monotonicMs();
     if (on)
-        m_rested += now - m_restedSince;
+        m_restedMs += now - m_restedSinceMs;
     else
-        m_restedSince = now;
+        m_restedSinceMs = now;
     m_running = on;
     if (!on)
-        m_idle.stop();
+        m_idleWatch.cancel();
     Q_EMIT runningChanged();
 }

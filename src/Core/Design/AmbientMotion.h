@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "Shared/Cancellation.h"
+
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
+class Clock;
 class QQmlEngine;
 class QJSEngine;
 
@@ -27,14 +30,18 @@ class AmbientMotion : public QObject
 public:
     static constexpr int defaultIdleMs = 8000;
 
-    // No default argument: QML must take the shared instance through create().
-    explicit AmbientMotion(QObject *parent);
+    /// Times idleness and the time base on `clock` (tests pass a manual one).
+    /// No default argument: QML must take the shared instance through create().
+    AmbientMotion(QObject *parent, Clock &clock);
+    ~AmbientMotion() override;
 
+    /// The program's instance, on the real clock.
     static AmbientMotion &shared();
     static AmbientMotion *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] bool running() const { return m_running; }
-    /// Seconds since 2001-01-01 00:00:00 UTC, less the time motion rested.
+    /// Seconds since 2001-01-01 00:00:00 UTC (as of construction), less the
+    /// time motion rested.
     Q_INVOKABLE [[nodiscard]] double seconds() const;
 
     [[nodiscard]] int idleMs() const { return m_idleMs; }
@@ -43,6 +50,9 @@ public:
 
     /// Someone used the window (or came back to the application).
     void wake();
+    /// Follows the application's state (tests set it themselves): motion
+    /// rests at once while another application is active.
+    void setApplicationActive(bool active);
 
 Q_SIGNALS:
     void runningChanged();
@@ -51,13 +61,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void idleCheck();
+    /// Waits until `idleMs` passed without input, then rests.
+    QCoro::Task<> restWhenIdle();
     void setRunning(bool on);
 
-    QTimer m_idle;
-    QElapsedTimer m_sinceInput;
+    Clock &m_clock;
+    CancelSource m_idleWatch;
     int m_idleMs = defaultIdleMs;
+    bool m_active = false;
     bool m_running = false;
-    double m_restedSince = 0; // reference seconds when motion came to rest
-    double m_rested = 0;      // seconds motion rested before that
+    double m_startSeconds = 0; // reference seconds at construction
+    qint64 m_startMs = 0;      // the clock at construction
+    qint64 m_lastInputMs = 0;
+    qint64 m_restedSinceMs = 0; // the clock when motion came to rest
+    qint64 m_restedMs = 0;      // how long motion rested before that
 };
