@@ -41,9 +41,10 @@ ApplicationWindow {
         settingsWindow.requestActivate()
     }
 
-    // Window-wide commands; the menu items show them.
-    readonly property Action settingsAction: Action { text: "设置…"; shortcut: StandardKey.Preferences; onTriggered: window.openSettings() }
-    readonly property Action quitAction: Action { text: "退出 Sorvex"; shortcut: StandardKey.Quit; onTriggered: Qt.quit() }
+    // Window-wide commands; the menu items show them. Settings and quit name
+    // their keys: the platform's standard ones are empty on some desktops.
+    readonly property Action settingsAction: Action { text: "设置…"; shortcut: "Ctrl+,"; onTriggered: window.openSettings() }
+    readonly property Action quitAction: Action { text: "退出 Sorvex"; shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
     readonly property Action newGenerationAction: Action {
         text: "新建生成"
         shortcut: "Ctrl+N"
