@@ -90,6 +90,13 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    // Qt Quick sizes its texture atlas after the window: 2048 × 1024 (8 MiB)
+    // here, for a few dozen small icons. A quarter of a megapixel holds them
+    // all; larger pictures get textures of their own anyway.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
     QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));

@@ -167,6 +167,13 @@ private Q_SLOTS:
             QTRY_VERIFY(find<QQuickItem>(window, "promptField")->hasActiveFocus());
             QVERIFY(!app.commands()->promptFocusPending());
 
+            // The film strip starts at its first tile, though the page was
+            // made before its loader gave it a size.
+            QObject *strip = find(window, "filmStripList");
+            QVERIFY(strip);
+            QTRY_VERIFY(strip->property("count").toInt() > 0);
+            QCOMPARE(strip->property("contentX").toReal(), -strip->property("leftMargin").toReal());
+
             // The hub keeps the image page across tab switches.
             const QPointer<CreatePageController> imagePage = window->findChild<CreatePageController *>();
             QVERIFY(imagePage);
