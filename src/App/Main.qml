@@ -31,145 +31,59 @@ ApplicationWindow {
     palette.toolTipText: Brand.primary
 
     readonly property bool signedIn: App.commands.enabled
-    property SettingsWindow settingsWindow: null
+    // Made the first time it is opened.
+    property Window settingsWindow: null
 
     function openSettings() {
         if (!settingsWindow)
-            settingsWindow = settingsComponent.createObject(null, { appState: App.appState })
+            settingsWindow = Qt.createComponent("SettingsWindow.qml").createObject(null, { appState: App.appState })
         settingsWindow.show()
         settingsWindow.requestActivate()
     }
 
-    Component { id: settingsComponent; SettingsWindow {} }
-
-    // Window-wide commands; the menu items show them.
-    Action { id: settingsAction; text: "设置…"; shortcut: StandardKey.Preferences; onTriggered: window.openSettings() }
-    Action { id: quitAction; text: "退出 Sorvex"; shortcut: StandardKey.Quit; onTriggered: Qt.quit() }
-    Action {
-        id: newGenerationAction
+    // Window-wide commands; the menu items show them. Settings and quit name
+    // their keys: the platform's standard ones are empty on some desktops.
+    readonly property Action settingsAction: Action { text: "设置…"; shortcut: "Ctrl+,"; onTriggered: window.openSettings() }
+    readonly property Action quitAction: Action { text: "退出 Sorvex"; shortcut: "Ctrl+Q"; onTriggered: Qt.quit() }
+    readonly property Action newGenerationAction: Action {
         text: "新建生成"
         shortcut: "Ctrl+N"
         enabled: window.signedIn
         onTriggered: App.commands.newGeneration()
     }
-    Action {
-        id: pasteReferenceAction
+    readonly property Action pasteReferenceAction: Action {
         text: "粘贴图片为参考图"
         shortcut: "Ctrl+Alt+V"
         enabled: window.signedIn
         onTriggered: App.commands.pasteReferenceImage()
     }
-    Action {
-        id: refreshAction
+    readonly property Action refreshAction: Action {
         text: "刷新当前页"
         shortcut: "Ctrl+R"
         enabled: window.signedIn
         onTriggered: App.commands.refreshSection()
     }
-    Action { id: goHome; text: "首页"; shortcut: "Ctrl+1"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Home) }
-    Action { id: goCreate; text: "创作"; shortcut: "Ctrl+2"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Create) }
-    Action { id: goCopilot; text: "阿澜"; shortcut: "Ctrl+3"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Copilot) }
-    Action { id: goGallery; text: "广场"; shortcut: "Ctrl+4"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Gallery) }
-    Action { id: goProfile; text: "我的"; shortcut: "Ctrl+5"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Profile) }
+    readonly property Action goHome: Action { text: "首页"; shortcut: "Ctrl+1"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Home) }
+    readonly property Action goCreate: Action { text: "创作"; shortcut: "Ctrl+2"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Create) }
+    readonly property Action goCopilot: Action { text: "阿澜"; shortcut: "Ctrl+3"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Copilot) }
+    readonly property Action goGallery: Action { text: "广场"; shortcut: "Ctrl+4"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Gallery) }
+    readonly property Action goProfile: Action { text: "我的"; shortcut: "Ctrl+5"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Profile) }
 
-    component CommandItem: MenuItem {
-        id: item
-        property string keys
-        Accessible.name: text
-        contentItem: Item {
-            implicitWidth: label.implicitWidth + keys.implicitWidth + 40
-            implicitHeight: label.implicitHeight
-            Text {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                leftPadding: item.checkable ? 20 : 0
-                text: item.text
-                font: item.font
-                color: item.enabled ? Brand.primary : Brand.secondary
-            }
-            Text {
-                id: keys
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: item.keys
-                font.pixelSize: NRType.footnote.pixelSize
-                color: Brand.secondary
-            }
-        }
-    }
-
-    menuBar: MenuBar {
-        objectName: "menuBar"
-        background: Rectangle {
-            implicitHeight: 28
+    // The menu bar is made just after the first frame, which shows only its
+    // ground (of the bar's own height, so nothing moves when it comes).
+    menuBar: Item {
+        objectName: "menuBarSlot"
+        implicitHeight: 30
+        Rectangle {
+            anchors.fill: parent
             color: Brand.windowBackground
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: Brand.hairline }
         }
-        delegate: MenuBarItem {
-            id: menuBarItem
-            Accessible.name: text
-            contentItem: Text {
-                text: menuBarItem.text
-                font: menuBarItem.font
-                color: Brand.primary
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                color: menuBarItem.highlighted ? Brand.withOpacity(Brand.primary, 0.08) : "transparent"
-            }
-        }
-        Menu {
-            title: "Sorvex"
-            CommandItem { action: settingsAction; keys: "Ctrl+," }
-            MenuSeparator {}
-            CommandItem { action: quitAction; keys: "Ctrl+Q" }
-        }
-        Menu {
-            title: "文件"
-            CommandItem { action: newGenerationAction; keys: "Ctrl+N" }
-        }
-        Menu {
-            title: "编辑"
-            CommandItem { action: pasteReferenceAction; keys: "Ctrl+Alt+V" }
-        }
-        Menu {
-            title: "显示"
-            CommandItem { action: refreshAction; keys: "Ctrl+R" }
-            MenuSeparator {}
-            Menu {
-                title: "外观"
-                CommandItem {
-                    text: "跟随系统"
-                    checkable: true
-                    checked: App.appState.appearance === AppAppearance.System
-                    onTriggered: App.commands.setAppearance(AppAppearance.System)
-                }
-                CommandItem {
-                    text: "浅色"
-                    checkable: true
-                    checked: App.appState.appearance === AppAppearance.Light
-                    onTriggered: App.commands.setAppearance(AppAppearance.Light)
-                }
-                CommandItem {
-                    text: "深色"
-                    checkable: true
-                    checked: App.appState.appearance === AppAppearance.Dark
-                    onTriggered: App.commands.setAppearance(AppAppearance.Dark)
-                }
-            }
-        }
-        Menu {
-            title: "前往"
-            CommandItem { action: goHome; keys: "Ctrl+1" }
-            CommandItem { action: goCreate; keys: "Ctrl+2" }
-            CommandItem { action: goCopilot; keys: "Ctrl+3" }
-            CommandItem { action: goGallery; keys: "Ctrl+4" }
-            CommandItem { action: goProfile; keys: "Ctrl+5" }
-        }
-        Menu {
-            title: "帮助"
-            CommandItem { text: App.commands.helpTitle; onTriggered: App.commands.openHelp() }
+        LazyLoader {
+            anchors.fill: parent
+            shown: App.root.firstFrameShown
+            file: Qt.resolvedUrl("WindowMenuBar.qml")
+            properties: ({ window: window })
         }
     }
 
@@ -180,6 +94,7 @@ ApplicationWindow {
     Component.onCompleted: {
         x = Screen.virtualX + (Screen.width - width) / 2
         y = Screen.virtualY + (Screen.height - height) / 2
+        App.root.watchFirstFrame(window)
         App.windowContentShown()
     }
 }

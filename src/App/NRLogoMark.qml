@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Sorvex
 
 // The rounded logo tile: a lime tile with the ink "S" stroke, corner radius
@@ -26,27 +25,15 @@ Item {
             GradientStop { position: 1; color: "#8CCB14" }
         }
     }
-    // The glyph, drawn in a 100 × 100 box and scaled to the tile.
-    Shape {
+    // The glyph, drawn in a 100 × 100 box and rendered at the tile's size
+    // (antialiased by the painter, so no multisampled layer is needed).
+    Image {
         anchors.fill: parent
-        antialiasing: true
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.samples: 4
-        ShapePath {
-            strokeColor: "#0A0C04"
-            strokeWidth: root.size * 0.115
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            scale: Qt.size(root.size / 100, root.size / 100)
-            PathSvg { path: "M 68 31 C 62 22 38 21 35 34 C 32 47 68 49 66 64 C 64 79 37 80 31 69" }
-        }
-        ShapePath {
-            strokeColor: "transparent"
-            fillColor: "#0A0C04"
-            scale: Qt.size(root.size / 100, root.size / 100)
-            PathAngleArc { centerX: 76; centerY: 76; radiusX: 5.5; radiusY: 5.5; startAngle: 0; sweepAngle: 360 }
-        }
+        source: "NRLogoGlyph.svg"
+        sourceSize: Qt.size(Math.ceil(root.size), Math.ceil(root.size))
+        fillMode: Image.Stretch
+        smooth: true
+        mipmap: false
     }
     Rectangle {
         anchors.fill: parent

@@ -7,6 +7,10 @@
 #include "Core/State/GuestSessionArchive.h"
 #include "Shared/APIModels/Jobs.h"
 
+#include <QQuickWindow>
+
+#include <memory>
+
 RootController::RootController(AppState *appState, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
@@ -42,6 +46,25 @@ QString RootController::guestNoticeButton() const
 void RootController::dismissGuestNotice()
 {
     m_appState->dismissGuestSessionNotice();
+}
+
+void RootController::watchFirstFrame(QObject *object)
+{
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (!window || m_firstFrameShown)
+        return;
+    // The signal comes from the render thread; it is handled on this one.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, connection] {
+            disconnect(*connection);
+            if (m_firstFrameShown)
+                return;
+            m_firstFrameShown = true;
+            Q_EMIT firstFrameShownChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void RootController::updateScreen()

@@ -23,6 +23,9 @@ class RootController : public QObject
     Q_PROPERTY(bool spotlight READ spotlight NOTIFY spotlightChanged)
     Q_PROPERTY(QString guestNoticeTitle READ guestNoticeTitle CONSTANT)
     Q_PROPERTY(QString guestNoticeButton READ guestNoticeButton CONSTANT)
+    /// The main window has shown its first frame: what that frame does not
+    /// need (the menu bar, the overlays) is made from then on.
+    Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
     enum class Screen { Splash, SignIn, Main };
@@ -45,9 +48,14 @@ public:
     /// Closes the notice about local conversations, however it was closed.
     Q_INVOKABLE void dismissGuestNotice();
 
+    [[nodiscard]] bool firstFrameShown() const { return m_firstFrameShown; }
+    /// Watches `window` (a QQuickWindow) for its first frame (see firstFrameShown).
+    Q_INVOKABLE void watchFirstFrame(QObject *window);
+
 Q_SIGNALS:
     void screenChanged();
     void spotlightChanged();
+    void firstFrameShownChanged();
 
 private:
     void updateScreen();
@@ -55,4 +63,5 @@ private:
 
     AppState *m_appState;
     Screen m_screen = Screen::Splash;
+    bool m_firstFrameShown = false;
 };

@@ -5,6 +5,14 @@ import Sorvex
 // the sign-in screen and the signed-in content (cross-faded in 0.3 s), the
 // window's recharge sheet, the toast and charge-notice overlays and the notice
 // about local conversations, which hold on every screen.
+//
+// Only the splash is part of this file. Everything else is loaded by file
+// name when it is first needed, so that neither its objects nor its types
+// (and theirs, down the tree) cost anything before: the screens when shown,
+// the overlays just after the first frame, the recharge sheet when it is
+// first opened, the notice when there is one.
+// (Not asynchronously: the window incubates only while it draws, and a
+// window at rest draws nothing.)
 Item {
     id: root
     readonly property int screen: App.root.screen
@@ -39,16 +47,42 @@ Item {
     ScreenSlot {
         objectName: "signInSlot"
         shows: RootController.SignIn
-        sourceComponent: LoginView {}
+        source: "../Features/Auth/LoginView.qml"
     }
     ScreenSlot {
         objectName: "mainSlot"
         shows: RootController.Main
-        sourceComponent: MacSplitView {}
+        source: "SectionSplitView.qml"
     }
 
-    RechargeSheet {}
-    ToastHost {}
-    NRChargeNoticeHost { objectName: "chargeNoticeHost" }
-    GuestSessionNotice {}
+    // Made the first time a page opens it; kept, as it shows and hides itself
+    // with RechargeCenter.
+    LazyLoader {
+        anchors.fill: parent
+        shown: RechargeCenter.isOpen
+        file: Qt.resolvedUrl("RechargeSheet.qml")
+    }
+
+    // The overlays are made just after the first frame, long before anything
+    // can be shown in them.
+    LazyLoader {
+        anchors.fill: parent
+        z: 1000
+        shown: App.root.firstFrameShown
+        file: Qt.resolvedUrl("../Core/Design/ToastHost.qml")
+    }
+    LazyLoader {
+        anchors.fill: parent
+        z: 1001
+        shown: App.root.firstFrameShown
+        file: Qt.resolvedUrl("../Core/Design/NRChargeNoticeHost.qml")
+        properties: ({ objectName: "chargeNoticeHost" })
+    }
+    // Made once there is a notice to show; kept, as it closes itself.
+    LazyLoader {
+        anchors.fill: parent
+        z: 1002
+        shown: App.appState.guestSessionNotice > 0
+        file: Qt.resolvedUrl("GuestSessionNotice.qml")
+    }
 }

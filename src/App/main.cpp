@@ -4,12 +4,17 @@
 #include "Core/Platform/LaunchOptions.h"
 #include "Shared/Network.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+
+#include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -27,10 +32,71 @@ void scheduleScreenshot(QQmlApplicationEngine &engine, const LaunchOptions &opti
         QCoreApplication::exit(saved ? 0 : 2);
     });
 }
+
+// SORVEX_STARTUP_PROBE (development, for the start-up benchmark): prints
+// "probe <moment> <ms since main>" on stdout at the first frame of the window,
+// at the first frame in which the sign-in form takes typing, or at the first
+// frame of the signed-in content. The first two then quit; "main" activates
+// the window and keeps running.
+void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorvex, const LaunchOptions &options,
+                         const QElapsedTimer &sinceMain)
+{
+    using Probe = LaunchOptions::StartupProbe;
+    const Probe probe = options.startupProbe;
+    if (probe == Probe::None || engine.rootObjects().isEmpty())
+        return;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return;
+    const char *const moment = probe == Probe::FirstFrame ? "first-frame" : probe == Probe::SignIn ? "sign-in" : "main";
+    const bool quits = probe != Probe::Main;
+    if (!quits)
+        window->requestActivate();
+    // Armed once the moment's content exists; reported at the next frame,
+    // which is then sure to show it.
+    enum class Stage { Waiting, Armed, Reported };
+    auto stage = std::make_shared<Stage>(Stage::Waiting);
+    const auto ready = [=, &sorvex] {
+        const RootController::Screen screen = sorvex.root()->screen();
+        if (probe == Probe::SignIn && screen == RootController::Screen::SignIn) {
+            auto *field = window->findChild<QQuickItem *>(QStringLiteral("usernameField"));
+            return field && field->isVisible() && field->isEnabled();
+        }
+        if (probe == Probe::Main && screen == RootController::Screen::Main)
+            return window->findChild<QQuickItem *>(QStringLiteral("pages")) != nullptr;
+        return probe == Probe::FirstFrame;
+    };
+    // frameSwapped comes from the render thread: the check runs on the main one.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &engine, [=, &sinceMain] {
+        if (*stage == Stage::Armed) {
+            *stage = Stage::Reported;
+            std::printf("probe %s %lld\n", moment, static_cast<long long>(sinceMain.elapsed()));
+            std::fflush(stdout);
+            if (quits)
+                QCoreApplication::exit(0);
+        } else if (*stage == Stage::Waiting && ready()) {
+            *stage = Stage::Armed;
+            window->update();
+        }
+    }, Qt::QueuedConnection);
+    if (probe == Probe::FirstFrame)
+        *stage = Stage::Armed;
+    // Later frames may never come on their own (nothing animates): ask for them.
+    QObject::connect(sorvex.root(), &RootController::screenChanged, window, &QQuickWindow::update);
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    // Qt Quick sizes its texture atlas after the window: 2048 × 1024 (8 MiB)
+    // here, for a few dozen small icons. A quarter of a megapixel holds them
+    // all; larger pictures get textures of their own anyway.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
     QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
@@ -57,5 +123,6 @@ int main(int argc, char *argv[])
                      : options.stageHarness ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
                                             : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
     scheduleScreenshot(engine, options);
+    installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();
 }

@@ -8,10 +8,12 @@
 #include "Core/Platform/Preferences.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/GuestSessionArchive.h"
+#include "Features/Create/CreatePageController.h"
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -28,6 +30,16 @@ class MainQmlTest : public QObject
     static T *find(QQuickWindow *window, const char *name)
     {
         return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    /// The shortcut text that the menu item titled `title` shows.
+    static QString menuKeys(QQuickWindow *window, const QString &title)
+    {
+        for (QObject *object : window->findChildren<QObject *>()) {
+            if (object->property("text").toString() == title && object->property("keys").isValid())
+                return object->property("keys").toString();
+        }
+        return QStringLiteral("(no menu item)");
     }
 
     static void press(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -72,6 +84,22 @@ private Q_SLOTS:
             QTRY_VERIFY(find(window, "submitButton"));
             QTRY_VERIFY(!find(window, "splashSlot")->property("visible").toBool());
 
+            // What the first frame does not show comes just after it: the menu
+            // bar, whose items name their actions' shortcuts, and the overlays.
+            // The sheets and the signed-in content wait until they are shown.
+            QTRY_VERIFY(find(window, "menuBar"));
+            QTRY_VERIFY(find(window, "chargeNoticeHost"));
+            QCOMPARE(menuKeys(window, QStringLiteral("新建生成")), QStringLiteral("Ctrl+N"));
+            QCOMPARE(menuKeys(window, QStringLiteral("粘贴图片为参考图")), QStringLiteral("Ctrl+Alt+V"));
+            QCOMPARE(menuKeys(window, QStringLiteral("刷新当前页")), QStringLiteral("Ctrl+R"));
+            QCOMPARE(menuKeys(window, QStringLiteral("我的")), QStringLiteral("Ctrl+5"));
+            QCOMPARE(menuKeys(window, QStringLiteral("设置…")), QStringLiteral("Ctrl+,"));
+            QCOMPARE(menuKeys(window, QStringLiteral("退出 Sorvex")), QStringLiteral("Ctrl+Q"));
+            QVERIFY(!find(window, "resetPasswordSheet"));
+            QVERIFY(!find(window, "rechargeSheet"));
+            QVERIFY(!find(window, "guestSessionNotice"));
+            QVERIFY(!find(window, "pages"));
+
             // Signed out, the section shortcuts do nothing.
             press(window, Qt::Key_4);
             press(window, Qt::Key_N);
@@ -104,6 +132,10 @@ private Q_SLOTS:
             // Demo mode: the split view, and the shortcuts work.
             state->enterDemoMode();
             QTRY_VERIFY(find(window, "sectionList"));
+            // The toolbar's help names the shortcuts too.
+            QCOMPARE(find(window, "refreshButton")->property("help").toString(), QStringLiteral("刷新当前页（Ctrl+R）"));
+            QCOMPARE(find(window, "newGenerationButton")->property("help").toString(),
+                     QStringLiteral("新建生成（Ctrl+N）"));
             press(window, Qt::Key_3);
             QCOMPARE(state->section(), AppSection::Copilot);
             press(window, Qt::Key_4);
@@ -116,6 +148,17 @@ private Q_SLOTS:
             QTRY_VERIFY(find(window, "rechargeSheet")->property("opened").toBool());
             press(window, Qt::Key_Escape, Qt::NoModifier);
             QTRY_VERIFY(!RechargeCenter::shared().isOpen());
+            // Kept once made: opened again, it is the same sheet.
+            {
+                const QPointer<QObject> recharge = find(window, "rechargeSheet");
+                RechargeCenter::shared().open();
+                QTRY_VERIFY(recharge && recharge->property("opened").toBool());
+                QCOMPARE(find(window, "rechargeSheet"), recharge.data());
+                RechargeCenter::shared().close();
+                QTRY_VERIFY(!recharge->property("visible").toBool());
+            }
+            // No image page before the create section is first shown.
+            QVERIFY(!window->findChild<CreatePageController *>());
 
             // New generation from another section ends in the prompt field.
             press(window, Qt::Key_N);
@@ -124,17 +167,41 @@ private Q_SLOTS:
             QTRY_VERIFY(find<QQuickItem>(window, "promptField")->hasActiveFocus());
             QVERIFY(!app.commands()->promptFocusPending());
 
+            // The film strip starts at its first tile, though the page was
+            // made before its loader gave it a size.
+            QObject *strip = find(window, "filmStripList");
+            QVERIFY(strip);
+            QTRY_VERIFY(strip->property("count").toInt() > 0);
+            QCOMPARE(strip->property("contentX").toReal(), -strip->property("leftMargin").toReal());
+
+            // The hub keeps the image page across tab switches.
+            const QPointer<CreatePageController> imagePage = window->findChild<CreatePageController *>();
+            QVERIFY(imagePage);
+            state->setCreateTab(CreateTab::Works);
+            QTRY_VERIFY(!find<QQuickItem>(window, "promptField")->isVisible());
+            state->setCreateTab(CreateTab::Image);
+            QTRY_VERIFY(find<QQuickItem>(window, "promptField")->isVisible());
+            QCOMPARE(window->findChildren<CreatePageController *>().size(), 1);
+            QCOMPARE(window->findChild<CreatePageController *>(), imagePage.data());
+
             press(window, Qt::Key_1);
             QCOMPARE(state->section(), AppSection::Home);
             press(window, Qt::Key_R);
             QTRY_COMPARE(ToastCenter::shared().text(), QStringLiteral("已刷新创作数据"));
 
-            // The settings window opens with the application state alone.
-            QMetaObject::invokeMethod(window, "openSettings");
+            // The settings window is made when first opened (here by its
+            // shortcut), with the application state alone.
+            QVERIFY(!window->property("settingsWindow").value<QObject *>());
+            press(window, Qt::Key_Comma);
             auto *settings = qvariant_cast<QQuickWindow *>(window->property("settingsWindow"));
             QVERIFY(settings && settings->isVisible());
             QCOMPARE(settings->minimumWidth(), 520);
             QCOMPARE(settings->property("appState").value<AppState *>(), state);
+            // Made once: opened again, it is the same window.
+            settings->hide();
+            QMetaObject::invokeMethod(window, "openSettings");
+            QCOMPARE(qvariant_cast<QQuickWindow *>(window->property("settingsWindow")), settings);
+            QVERIFY(settings->isVisible());
 
             // The other appearance re-colours everything without complaint.
             QVERIFY(harness.switchAppearance());

@@ -23,7 +23,9 @@ private Q_SLOTS:
     void pageLoadsWithoutWarnings_data()
     {
         QmlHarness::addPageColumns();
-        QmlHarness::addPageRows("root view", "RootView { anchors.fill: parent }");
+        // With the overlays it makes after the window's first frame.
+        QmlHarness::addPageRows("root view", "RootView { anchors.fill: parent; "
+                                             "Component.onCompleted: App.root.watchFirstFrame(Window.window) }");
         QmlHarness::addPageRows("splash", "SplashView { anchors.fill: parent }");
         QmlHarness::addPageRows("sign-in", "LoginView { anchors.fill: parent }");
         QmlHarness::addPageRows("password reset", "ResetPasswordView { Component.onCompleted: open() }");

@@ -11,7 +11,9 @@ Item {
     property bool breathe: false
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
-    readonly property bool running: !NRDesign.reduceMotion && visible && Window.window !== null
+    readonly property bool shown: visible && Window.window !== null
+    // It rests (finishing the breath under way) while the window is not in use.
+    readonly property bool running: !NRDesign.reduceMotion && shown && AmbientMotion.running
 
     Item {
         id: glow
@@ -46,8 +48,9 @@ Item {
         }
         SequentialAnimation {
             running: root.running
+            alwaysRunToEnd: root.shown && !NRDesign.reduceMotion
             loops: Animation.Infinite
-            onRunningChanged: if (!running) { glow.scale = 0.85; glow.opacity = NRDesign.reduceMotion ? 0.4 : 0.35 }
+            onRunningChanged: if (!running && !alwaysRunToEnd) { glow.scale = 0.85; glow.opacity = NRDesign.reduceMotion ? 0.4 : 0.35 }
             ParallelAnimation {
                 NumberAnimation { target: glow; property: "scale"; to: 1.25; duration: 3200; easing.type: Easing.InOutQuad }
                 NumberAnimation { target: glow; property: "opacity"; to: 0.9; duration: 3200; easing.type: Easing.InOutQuad }

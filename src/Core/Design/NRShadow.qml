@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 import Sorvex
 
 // The soft shadow of a rounded rectangle the size of this item: `color`
@@ -18,15 +17,23 @@ Item {
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
     enabled: false
 
-    GE.RectangularGlow {
+    // A rectangular glow, drawn by our own shader: the graphical-effects
+    // module would load a shader compiler with it (megabytes, at start-up).
+    ShaderEffect {
         visible: root.effectsAvailable
-        x: root.offsetX; y: root.offsetY
-        width: root.width; height: root.height
         // The glow fades outward from the rectangle's edge.
-        glowRadius: root.blur
-        spread: 0
-        cornerRadius: Math.min(root.radius, Math.min(root.width, root.height) / 2) + root.blur
-        color: root.color
+        readonly property real glowRadius: root.blur
+        readonly property real cornerRadius: Math.max(0, Math.min(Math.min(root.radius, Math.min(root.width, root.height) / 2) + root.blur,
+                                                                  Math.min(root.width, root.height) / 2 + glowRadius))
+        x: root.offsetX + (root.width - width) / 2
+        y: root.offsetY + (root.height - height) / 2
+        width: root.width + glowRadius * 2 + cornerRadius * 2
+        height: root.height + glowRadius * 2 + cornerRadius * 2
+        property color color: root.color
+        property real relativeSizeX: width > 0 ? (glowRadius + cornerRadius * 2) / width : 0
+        property real relativeSizeY: height > 0 ? relativeSizeX * (width / height) : 0
+        property real spread: 0
+        fragmentShader: "qrc:/Sorvex/Core/Design/shaders/rectglow.frag.qsb"
     }
     Rectangle {
         visible: !root.effectsAvailable

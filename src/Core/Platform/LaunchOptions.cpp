@@ -46,6 +46,14 @@ const Variable kVariables[] = {
         if (ok && ms >= 0)
             o.screenshotDelayMs = ms;
     }},
+    {"SORVEX_STARTUP_PROBE", [](LaunchOptions &o, const QString &v) {
+        if (v == QLatin1String("first-frame"))
+            o.startupProbe = LaunchOptions::StartupProbe::FirstFrame;
+        else if (v == QLatin1String("sign-in"))
+            o.startupProbe = LaunchOptions::StartupProbe::SignIn;
+        else if (v == QLatin1String("main"))
+            o.startupProbe = LaunchOptions::StartupProbe::Main;
+    }},
 };
 // clang-format on
 

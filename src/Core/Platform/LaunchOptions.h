@@ -15,6 +15,14 @@
 /// A new switch is one member here and one row in the table of
 /// LaunchOptions.cpp (and a line in the README's list).
 struct LaunchOptions {
+    /// The moments the start-up benchmark times (SORVEX_STARTUP_PROBE).
+    enum class StartupProbe {
+        None,
+        FirstFrame, ///< "first-frame": the window's first frame; then quit
+        SignIn,     ///< "sign-in": the first frame in which the sign-in form takes typing; then quit
+        Main,       ///< "main": the first frame of the signed-in content; keep running
+    };
+
     // Command line. A switch that takes a value uses the next argument; the
     // first occurrence of a switch wins; unknown arguments are ignored.
 
@@ -47,6 +55,10 @@ struct LaunchOptions {
     QString screenshotPath;
     /// SORVEX_SCREENSHOT_DELAY_MS=<ms>: how long the window settles first.
     int screenshotDelayMs = 2500;
+    /// SORVEX_STARTUP_PROBE=first-frame|sign-in|main: print "probe <moment>
+    /// <ms since start>" on stdout at that moment (for the start-up
+    /// benchmark). Another word is ignored.
+    StartupProbe startupProbe = StartupProbe::None;
 
     /// Reads `arguments` (as QCoreApplication::arguments() gives them: the
     /// program first) and `environment`.

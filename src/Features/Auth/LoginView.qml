@@ -189,7 +189,7 @@ Item {
                                         objectName: "forgotPasswordButton"
                                         anchors.right: parent.right
                                         Accessible.name: "忘记密码？"
-                                        onClicked: resetSheet.open()
+                                        onClicked: root.openResetSheet()
                                         contentItem: Text {
                                             text: "忘记密码？"
                                             font: NRType.footnote
@@ -282,10 +282,20 @@ Item {
         }
     }
 
-    ResetPasswordView {
+    // The password-reset sheet is made the first time it is asked for.
+    LazyLoader {
         id: resetSheet
+        anchors.fill: parent
+        file: Qt.resolvedUrl("ResetPasswordView.qml")
+        onLoaded: item.open()
+    }
+    function openResetSheet() {
+        if (resetSheet.item)
+            resetSheet.item.open()
+        else
+            resetSheet.shown = true
     }
 
     // -resetPasswordSheet (development only) opens the sheet at once, for screenshots.
-    Component.onCompleted: if (login.resetSheetAtStart) resetSheet.open()
+    Component.onCompleted: if (login.resetSheetAtStart) root.openResetSheet()
 }

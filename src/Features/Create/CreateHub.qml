@@ -4,9 +4,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvex
 
-// The create section: a glass tab switcher over the five creation pages. All
-// pages are built once and kept; only the current tab's page is visible,
-// takes clicks and is exposed to accessibility.
+// The create section: a glass tab switcher over the five creation pages. Each
+// page is built when its tab is first shown and kept; only the current tab's
+// page is visible, takes clicks and is exposed to accessibility.
 Item {
     id: hub
     required property var appState
@@ -17,6 +17,17 @@ Item {
     property var commands: null
 
     CreateHubController { id: hubController; appState: hub.appState }
+
+    // What a tab's page is given when it is made.
+    function pageProperties(tab: int): var {
+        switch (tab) {
+        case CreateTab.Image:
+            return { appState: hub.appState, draft: hub.draft, genStore: hub.genStore,
+                     industryStore: hub.industryStore, commands: hub.commands }
+        default:
+            return {}
+        }
+    }
 
     AuroraBackground { id: aurora; anchors.fill: parent; spotlight: true }
     property Item nrBackdrop: auroraBackdrop
@@ -48,49 +59,48 @@ Item {
             controller: hubController
         }
 
+        // A tab's page is made the first time its tab is shown and kept from
+        // then on (hidden, taking no clicks, out of the accessibility tree), so
+        // it keeps its state across switches while a tab never shown costs
+        // nothing. A tab's page is the file the controller names for it.
         Item {
             id: pages
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            CreatePage {
+            component TabPage: LazyLoader {
+                required property int index
+                readonly property bool current: hubController.currentIndex === index
                 anchors.fill: parent
-                readonly property bool current: hubController.currentIndex === 0
                 opacity: current ? 1 : 0
                 enabled: current
                 visible: opacity > 0
                 Accessible.ignored: !current
                 Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-                appState: hub.appState
-                draft: hub.draft
-                genStore: hub.genStore
-                industryStore: hub.industryStore
-                commands: hub.commands
+                shown: current
+                file: hubController.tabs[index].page
+                properties: hub.pageProperties(hubController.tabs[index].tab)
             }
-
-            Repeater {
-                model: hubController.tabs.slice(1)
-                delegate: Loader {
-                    required property var modelData
-                    required property int index
-                    readonly property bool current: hubController.currentIndex === index + 1
-                    anchors.fill: parent
-                    opacity: current ? 1 : 0
-                    enabled: current
-                    visible: opacity > 0
-                    Accessible.ignored: !current
-                    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-                    active: modelData.page !== ""
-                    source: modelData.page
-                }
-            }
+            // One per tab, in tab order (declared, not repeated: a page stays
+            // a child of the hub's object tree).
+            TabPage { index: 0 }
+            TabPage { index: 1 }
+            TabPage { index: 2 }
+            TabPage { index: 3 }
+            TabPage { index: 4 }
         }
     }
 
-    CreateLedgerPage {
+    LazyLoader {
+        id: ledger
         anchors.fill: parent
         visible: hubController.showLedger
-        page: hubController.pageIfBuilt("Features/Profile/LedgerView.qml")
-        onBack: hubController.showLedger = false
+        shown: hubController.showLedger
+        file: Qt.resolvedUrl("CreateLedgerPage.qml")
+        properties: ({ page: hubController.pageIfBuilt("Features/Profile/LedgerView.qml") })
+    }
+    Connections {
+        target: ledger.item
+        function onBack() { hubController.showLedger = false }
     }
 }

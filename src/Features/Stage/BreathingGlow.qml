@@ -2,7 +2,9 @@ import QtQuick
 import Sorvex
 
 // The pulsing dot of waiting and running captions: it swells and brightens
-// for 1.6 s, then shrinks and dims for 1.6 s, for as long as it is shown.
+// for 1.6 s, then shrinks and dims for 1.6 s, for as long as it is shown and
+// the window is in use (AmbientMotion); a window left alone lets it finish
+// its breath and rest, small and dim.
 // Lays out as size × size; the glow spills over unclipped.
 Item {
     id: root
@@ -38,12 +40,15 @@ Item {
         opacity: 0.3 + 0.7 * root.breathe
         antialiasing: true
     }
+    readonly property bool shown: visible && Window.window !== null
     SequentialAnimation on breathe {
         id: cycle
-        running: root.visible && root.Window.window !== null
+        running: root.shown && AmbientMotion.running
+        // Coming to rest ends the breath under way; leaving the screen ends it at once.
+        alwaysRunToEnd: root.shown
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 1600; easing.type: Easing.InOutQuad }
         NumberAnimation { from: 1; to: 0; duration: 1600; easing.type: Easing.InOutQuad }
-        onRunningChanged: if (!running) root.breathe = 0
+        onRunningChanged: if (!running && !root.shown) root.breathe = 0
     }
 }

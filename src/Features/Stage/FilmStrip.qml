@@ -106,10 +106,12 @@ Item {
     }
 
     // A new selection (by a tap or by the caller) scrolls its tile to the
-    // middle; none leaves the row where it is. Not on first show.
+    // middle; none leaves the row where it is. Not on first show, nor in a
+    // strip not laid out yet (a page made before its loader sizes it), where
+    // the middle of no width would leave the row scrolled.
     onSelectionChanged: {
         const row = root.model && root.selection !== "" ? root.model.indexOfId(root.selection) : -1
-        if (row < 0)
+        if (row < 0 || list.width <= 0)
             return
         scrollAnimation.stop()
         const from = list.contentX

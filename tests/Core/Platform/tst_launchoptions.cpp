@@ -31,6 +31,7 @@ QString describe(const LaunchOptions &o)
         QStringLiteral("reduceMotion=%1").arg(o.reduceMotion),
         QStringLiteral("screenshotPath=") + o.screenshotPath,
         QStringLiteral("screenshotDelayMs=%1").arg(o.screenshotDelayMs),
+        QStringLiteral("startupProbe=%1").arg(int(o.startupProbe)),
     }.join(QLatin1Char(' '));
 }
 } // namespace
@@ -53,7 +54,8 @@ private Q_SLOTS:
             << QStringList{"-appearance", "dark", "-demoMode", "-section", "gallery", "-resetPasswordSheet",
                            "-designGallery", "-stageHarness", "failed", "-demoEmpty", "-demoPrompt", "一只猫",
                            "-demoFocus"}
-            << QStringList{"SORVEX_REDUCE_MOTION=1", "SORVEX_SCREENSHOT=/tmp/a.png", "SORVEX_SCREENSHOT_DELAY_MS=7000"}
+            << QStringList{"SORVEX_REDUCE_MOTION=1", "SORVEX_SCREENSHOT=/tmp/a.png", "SORVEX_SCREENSHOT_DELAY_MS=7000",
+                           "SORVEX_STARTUP_PROBE=sign-in"}
             << with([](LaunchOptions &o) {
                    o.appearance = AppAppearance::Dark;
                    o.demoMode = true;
@@ -64,6 +66,7 @@ private Q_SLOTS:
                    o.reduceMotion = true;
                    o.screenshotPath = QStringLiteral("/tmp/a.png");
                    o.screenshotDelayMs = 7000;
+                   o.startupProbe = LaunchOptions::StartupProbe::SignIn;
                });
         QTest::newRow("unknown words and arguments are ignored")
             << QStringList{"-appearance", "Dark", "-section", "nowhere", "-platform", "xcb", "--demoMode"}
@@ -87,8 +90,15 @@ private Q_SLOTS:
         QTest::newRow("stage harness last") << QStringList{"-stageHarness"} << QStringList{}
                                             << with([](LaunchOptions &o) { o.stageHarness = QString(); });
         QTest::newRow("environment values that do not read")
-            << QStringList{} << QStringList{"SORVEX_REDUCE_MOTION=yes", "SORVEX_SCREENSHOT_DELAY_MS=soon"}
+            << QStringList{}
+            << QStringList{"SORVEX_REDUCE_MOTION=yes", "SORVEX_SCREENSHOT_DELAY_MS=soon", "SORVEX_STARTUP_PROBE=later"}
             << LaunchOptions{};
+        QTest::newRow("the first-frame moment")
+            << QStringList{} << QStringList{"SORVEX_STARTUP_PROBE=first-frame"}
+            << with([](LaunchOptions &o) { o.startupProbe = LaunchOptions::StartupProbe::FirstFrame; });
+        QTest::newRow("the signed-in moment")
+            << QStringList{} << QStringList{"SORVEX_STARTUP_PROBE=main"}
+            << with([](LaunchOptions &o) { o.startupProbe = LaunchOptions::StartupProbe::Main; });
     }
 
     void parse()

@@ -4,9 +4,26 @@ import QtQuick.Controls.Basic
 import Sorvex
 
 // The detail column's toolbar items: appearance menu, refresh, new generation.
+// The help texts name the shortcuts of the window's actions as this platform
+// writes them.
 Row {
     id: root
     spacing: 8
+
+    readonly property var hostWindow: Window.window
+    function withKeys(title: string, keys: string): string {
+        return keys.length > 0 ? title + "（" + keys + "）" : title
+    }
+    Shortcut {
+        id: refreshKeys
+        enabled: false
+        sequence: root.hostWindow && root.hostWindow.refreshAction ? root.hostWindow.refreshAction.shortcut : ""
+    }
+    Shortcut {
+        id: newGenerationKeys
+        enabled: false
+        sequence: root.hostWindow && root.hostWindow.newGenerationAction ? root.hostWindow.newGenerationAction.shortcut : ""
+    }
 
     component ToolButtonItem: NRPressableButton {
         id: tool
@@ -52,13 +69,13 @@ Row {
     ToolButtonItem {
         objectName: "refreshButton"
         iconName: "arrow.clockwise"
-        help: "刷新当前页（⌘R）"
+        help: root.withKeys("刷新当前页", refreshKeys.nativeText)
         onClicked: App.commands.refreshSection()
     }
     ToolButtonItem {
         objectName: "newGenerationButton"
         iconName: "square.and.pencil"
-        help: "新建生成（⌘N）"
+        help: root.withKeys("新建生成", newGenerationKeys.nativeText)
         onClicked: App.commands.newGeneration()
     }
 }

@@ -6,15 +6,39 @@ import Sorvex
 // create badge, the account area) and the page of the current section with
 // its title and toolbar. The section lives in AppState; this view reads it and
 // writes it when a row is picked.
+//
+// A section's page is loaded by file name when the section is shown, so a
+// section never shown costs nothing, not even the loading of its types. To
+// add a page, name its file in pageFile() below; the page reads the stores
+// from the App singleton itself.
 Item {
     id: root
 
     readonly property int section: App.appState.section
 
-    function pageFor(section: int): Component {
+    // The page file of a section, relative to this file; "" for a section
+    // whose page is not part of the program yet.
+    function pageFile(section: int): string {
         switch (section) {
-        case AppSection.Create: return createPage
-        default: return placeholderPage
+        case AppSection.Create: return "../Features/Create/CreateHub.qml"
+        default: return ""
+        }
+    }
+    function showPage(operation: int) {
+        const file = pageFile(section)
+        if (file === "")
+            pages.replace(null, placeholderPage, { section: section }, operation)
+        else
+            pages.replace(null, Qt.resolvedUrl(file), pageProperties(section), operation)
+    }
+    // What a page is given when it is made.
+    function pageProperties(section: int): var {
+        switch (section) {
+        case AppSection.Create:
+            return { appState: App.appState, draft: App.createDraft, genStore: App.genStore,
+                     industryStore: App.industryStore, commands: App.commands }
+        default:
+            return {}
         }
     }
 
@@ -166,7 +190,7 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            MacToolbar {
+            WindowToolbar {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -184,7 +208,7 @@ Item {
             readonly property int duration: NRDesign.reduceMotion ? 200 : 280
             readonly property real travel: NRDesign.reduceMotion ? 0 : width
 
-            Component.onCompleted: pages.push(root.pageFor(root.section), { section: root.section }, StackView.Immediate)
+            Component.onCompleted: root.showPage(StackView.Immediate)
 
             replaceEnter: Transition {
                 NumberAnimation { property: "x"; from: pages.travel; to: 0; duration: pages.duration; easing.type: Easing.InOutQuad }
@@ -198,9 +222,7 @@ Item {
         Connections {
             target: App.appState
             // A new section builds its page afresh; the old one goes with its state.
-            function onSectionChanged() {
-                pages.replace(root.pageFor(root.section), { section: root.section })
-            }
+            function onSectionChanged() { root.showPage(StackView.Transition) }
         }
     }
 
@@ -210,17 +232,6 @@ Item {
             property int section
             title: App.commands.sections[section].title
             icon: App.commands.sections[section].icon
-        }
-    }
-    Component {
-        id: createPage
-        CreateHub {
-            property int section
-            appState: App.appState
-            draft: App.createDraft
-            genStore: App.genStore
-            industryStore: App.industryStore
-            commands: App.commands
         }
     }
 }

@@ -1,0 +1,44 @@
+// The floor of the start-up benchmark: a bare Qt Quick program with one
+// 1320 × 860 window holding one text. With SORVEX_STARTUP_PROBE set it prints
+// "probe first-frame <ms since main>" at its first frame and quits, as the
+// real program does.
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <utility>
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData(QByteArrayLiteral("import QtQuick\n"
+                                      "Window {\n"
+                                      "    width: 1320; height: 860; visible: true; title: \"Bare\"\n"
+                                      "    Text { anchors.centerIn: parent; text: \"Sorvex\"; font.pixelSize: 22 }\n"
+                                      "}\n"));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    if (!qEnvironmentVariableIsEmpty("SORVEX_STARTUP_PROBE")) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app,
+            [&sinceMain] {
+                static bool reported = false;
+                if (std::exchange(reported, true))
+                    return;
+                std::printf("probe first-frame %lld\n", static_cast<long long>(sinceMain.elapsed()));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+    return app.exec();
+}
