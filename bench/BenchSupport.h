@@ -18,9 +18,9 @@ namespace BenchSupport {
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
+    void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run &run : runs) {
+        for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
                 times[run.benchmark_name()] = run.GetAdjustedCPUTime();
             // Keep the real time too for measurements that are wall-clock bound.
@@ -32,9 +32,9 @@ public:
     std::map<std::string, double> realTimes;
 };
 
-inline double find(const std::map<std::string, double> &m, const std::string &prefix)
+inline double find(const std::map<std::string, double>& m, const std::string& prefix)
 {
-    for (const auto &[name, t] : m) {
+    for (const auto& [name, t] : m) {
         if (name.rfind(prefix, 0) == 0)
             return t;
     }
@@ -42,8 +42,8 @@ inline double find(const std::map<std::string, double> &m, const std::string &pr
 }
 
 /// Prints "<label>: <ratio>x (target <op><target>)" for the time of `a` over `b`.
-inline double verdict(const RecordingReporter &r, const std::string &label, const std::string &a,
-                      const std::string &b, const char *op, double target)
+inline double verdict(const RecordingReporter& r, const std::string& label, const std::string& a, const std::string& b,
+    const char* op, double target)
 {
     const double ta = find(r.times, a);
     const double tb = find(r.times, b);
@@ -55,7 +55,7 @@ inline double verdict(const RecordingReporter &r, const std::string &label, cons
 
 /// The floor a reply decode is measured against: parsing `bytes` as JSON and
 /// nothing more, once per iteration.
-inline void bareParse(benchmark::State &state, const QByteArray &bytes)
+inline void bareParse(benchmark::State& state, const QByteArray& bytes)
 {
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(bytes);
@@ -68,10 +68,10 @@ inline void bareParse(benchmark::State &state, const QByteArray &bytes)
 
 /// main() of a benchmark binary; `VERDICTS` is a lambda taking the reporter.
 #define SORVEX_BENCH_MAIN(VERDICTS)                                                                                    \
-    int main(int argc, char **argv)                                                                                    \
+    int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         /* glibc hands large blocks back to the kernel on free; a loop that    */                                      \
-        /* allocates and frees the same megabytes would measure page faults.  */                                      \
+        /* allocates and frees the same megabytes would measure page faults.  */                                       \
         mallopt(M_MMAP_THRESHOLD, 256 << 20);                                                                          \
         mallopt(M_TRIM_THRESHOLD, 512 << 20);                                                                          \
         QGuiApplication app(argc, argv);                                                                               \

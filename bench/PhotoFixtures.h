@@ -13,7 +13,7 @@
 
 namespace PhotoFixtures {
 
-inline QByteArray encodeJpeg(const QImage &image, int quality = 88)
+inline QByteArray encodeJpeg(const QImage& image, int quality = 88)
 {
     QByteArray out;
     QBuffer buffer(&out);
@@ -42,7 +42,7 @@ inline QImage scene(int width, int height, quint32 seed)
     for (int i = 0; i < shapes; ++i) {
         p.setBrush(QColor(rng.bounded(256), rng.bounded(256), rng.bounded(256), 90));
         p.drawEllipse(QPointF(rng.bounded(width), rng.bounded(height)), rng.bounded(reach / 15 + 1, reach),
-                      rng.bounded(reach / 15 + 1, reach));
+            rng.bounded(reach / 15 + 1, reach));
     }
     return image;
 }
@@ -50,21 +50,21 @@ inline QImage scene(int width, int height, quint32 seed)
 /// Adds luminance noise drawn on a grid of `cell` pixels and interpolated
 /// between, so cell 1 is independent per-pixel grain and larger cells are
 /// texture with some spatial extent.
-inline void addTexture(QImage &image, int cell, int amplitude, quint32 seed)
+inline void addTexture(QImage& image, int cell, int amplitude, quint32 seed)
 {
     QRandomGenerator rng(seed);
     QImage noise(image.width() / cell + 1, image.height() / cell + 1, QImage::Format_Grayscale8);
     for (int y = 0; y < noise.height(); ++y) {
-        uchar *line = noise.scanLine(y);
+        uchar* line = noise.scanLine(y);
         for (int x = 0; x < noise.width(); ++x)
             line[x] = uchar(rng.bounded(256));
     }
     if (cell > 1)
-        noise = noise.scaled(noise.width() * cell, noise.height() * cell, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
+        noise = noise.scaled(
+            noise.width() * cell, noise.height() * cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const uchar *n = noise.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uchar* n = noise.constScanLine(y);
         for (int x = 0; x < image.width(); ++x) {
             const int d = (int(n[x]) - 128) * amplitude / 128;
             const QRgb c = line[x];

@@ -20,7 +20,7 @@ QByteArray body(int lines)
     return out;
 }
 
-void BM_EventStream(benchmark::State &state, int lines)
+void BM_EventStream(benchmark::State& state, int lines)
 {
     const QByteArray bytes = body(lines);
     for (auto _ : state) {
@@ -48,7 +48,7 @@ void BM_EventStream(benchmark::State &state, int lines)
 BENCHMARK_CAPTURE(BM_EventStream, oneLine, 1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK_CAPTURE(BM_EventStream, eightLines, 8)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-SORVEX_BENCH_MAIN([](const BenchSupport::RecordingReporter &r) {
+SORVEX_BENCH_MAIN([](const BenchSupport::RecordingReporter& r) {
     BenchSupport::verdict(r, "event stream 8 MB line vs 8 x 1 MB lines", "BM_EventStream/oneLine",
-                          "BM_EventStream/eightLines", "<=", 1.5);
+        "BM_EventStream/eightLines", "<=", 1.5);
 })

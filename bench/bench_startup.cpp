@@ -41,51 +41,51 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
 double now()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double seconds(const timeval &tv)
+double seconds(const timeval& tv)
 {
     return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
 }
 
 struct Figures {
     double moment = 0; // s from fork to the probe's line
-    double wall = 0;   // s from fork to exit
-    double cpu = 0;    // user + system s
+    double wall = 0; // s from fork to exit
+    double cpu = 0; // user + system s
     double peakMiB = 0;
 };
 
 struct Home {
     QString home, cache, config, data, runtime;
-    explicit Home(const QString &root)
+    explicit Home(const QString& root)
         : home(root + "/home")
         , cache(root + "/cache")
         , config(root + "/config")
         , data(root + "/data")
         , runtime(root + "/runtime")
     {
-        for (const QString &dir : {home, cache, config, data, runtime})
+        for (const QString& dir : { home, cache, config, data, runtime })
             QDir().mkpath(dir);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 
-std::vector<std::string> childEnvironment(const Home &home, const char *probe)
+std::vector<std::string> childEnvironment(const Home& home, const char* probe)
 {
     std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
+    for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
-        for (const char *drop : {"HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=",
-                                 "SORVEX_STARTUP_PROBE=", "SORVEX_BASE_URL=", "SORVEX_SCREENSHOT="}) {
+        for (const char* drop : { "HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=",
+                 "SORVEX_STARTUP_PROBE=", "SORVEX_BASE_URL=", "SORVEX_SCREENSHOT=" }) {
             if (entry.rfind(drop, 0) == 0)
                 goto skip;
         }
@@ -108,21 +108,21 @@ struct Child {
     double started = 0;
 };
 
-Child spawn(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env,
-            const std::string &errFile)
+Child spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+    const std::string& errFile)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         std::perror("pipe");
         std::exit(1);
     }
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
+    std::vector<char*> argv { const_cast<char*>(program.c_str()) };
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (const std::string &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
     Child child;
@@ -144,12 +144,12 @@ Child spawn(const std::string &program, const std::vector<std::string> &args, co
 }
 
 /// Waits up to `timeout` s for the probe's line; returns the time it came.
-std::optional<double> awaitLine(const Child &child, double timeout)
+std::optional<double> awaitLine(const Child& child, double timeout)
 {
     std::string buffer;
     const double deadline = now() + timeout;
     while (now() < deadline) {
-        pollfd fd{child.out, POLLIN, 0};
+        pollfd fd { child.out, POLLIN, 0 };
         const int ready = poll(&fd, 1, 100);
         if (ready < 0 && errno != EINTR)
             return std::nullopt;
@@ -166,14 +166,13 @@ std::optional<double> awaitLine(const Child &child, double timeout)
     return std::nullopt;
 }
 
-Figures finish(Child &child, std::optional<double> moment, bool terminate)
+Figures finish(Child& child, std::optional<double> moment, bool terminate)
 {
     if (terminate || !moment)
         kill(child.pid, moment ? SIGTERM : SIGKILL);
     int status = 0;
-    rusage usage{};
-    while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    rusage usage {};
+    while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) { }
     Figures f;
     f.wall = now() - child.started;
     f.moment = moment ? *moment - child.started : 0;
@@ -183,7 +182,7 @@ Figures finish(Child &child, std::optional<double> moment, bool terminate)
     return f;
 }
 
-void failRun(const std::string &what, const std::string &errFile)
+void failRun(const std::string& what, const std::string& errFile)
 {
     std::fprintf(stderr, "%s did not report its moment; its messages:\n", what.c_str());
     QFile err(QString::fromStdString(errFile));
@@ -192,8 +191,8 @@ void failRun(const std::string &what, const std::string &errFile)
     std::exit(1);
 }
 
-Figures runOnce(const std::string &program, const std::vector<std::string> &args, const Home &home, const char *probe,
-                const std::string &errFile)
+Figures runOnce(const std::string& program, const std::vector<std::string>& args, const Home& home, const char* probe,
+    const std::string& errFile)
 {
     Child child = spawn(program, args, childEnvironment(home, probe), errFile);
     const std::optional<double> moment = awaitLine(child, 120);
@@ -212,17 +211,15 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-template<typename Get>
-double medianOf(const std::vector<Figures> &runs, Get get)
+template<typename Get> double medianOf(const std::vector<Figures>& runs, Get get)
 {
     std::vector<double> v;
-    for (const Figures &f : runs)
+    for (const Figures& f : runs)
         v.push_back(get(f));
     return median(v);
 }
 
-template<typename Get>
-double pairedRatio(const std::vector<Figures> &a, const std::vector<Figures> &b, Get get)
+template<typename Get> double pairedRatio(const std::vector<Figures>& a, const std::vector<Figures>& b, Get get)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
@@ -232,13 +229,12 @@ double pairedRatio(const std::vector<Figures> &a, const std::vector<Figures> &b,
     return median(ratios);
 }
 
-void printRow(const char *label, const std::vector<Figures> &runs)
+void printRow(const char* label, const std::vector<Figures>& runs)
 {
     std::printf("  %-34s moment %6.3f s  exit %6.3f s  CPU %6.3f s  peak %6.1f MiB\n", label,
-                medianOf(runs, [](const Figures &f) { return f.moment; }),
-                medianOf(runs, [](const Figures &f) { return f.wall; }),
-                medianOf(runs, [](const Figures &f) { return f.cpu; }),
-                medianOf(runs, [](const Figures &f) { return f.peakMiB; }));
+        medianOf(runs, [](const Figures& f) { return f.moment; }),
+        medianOf(runs, [](const Figures& f) { return f.wall; }), medianOf(runs, [](const Figures& f) { return f.cpu; }),
+        medianOf(runs, [](const Figures& f) { return f.peakMiB; }));
 }
 
 /// CPU time (s) of a running process, from /proc.
@@ -259,9 +255,8 @@ double processCpu(pid_t pid)
 
 void sleepFor(double s)
 {
-    timespec ts{time_t(s), long((s - double(time_t(s))) * 1e9)};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    timespec ts { time_t(s), long((s - double(time_t(s))) * 1e9) };
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) { }
 }
 
 } // namespace
@@ -312,10 +307,12 @@ int main()
     printRow("cold sorvex, first frame", coldFirst);
     printRow("cold sorvex, sign-in ready", coldSignIn);
 
-    const auto moment = [](const Figures &f) { return f.moment; };
-    const auto peak = [](const Figures &f) { return f.peakMiB; };
-    std::printf("start to first frame vs bare window: %.2fx (target <=1.5)\n", pairedRatio(firstRuns, bareRuns, moment));
-    std::printf("start to sign-in ready vs bare window: %.2fx (target <=2)\n", pairedRatio(signInRuns, bareRuns, moment));
+    const auto moment = [](const Figures& f) { return f.moment; };
+    const auto peak = [](const Figures& f) { return f.peakMiB; };
+    std::printf(
+        "start to first frame vs bare window: %.2fx (target <=1.5)\n", pairedRatio(firstRuns, bareRuns, moment));
+    std::printf(
+        "start to sign-in ready vs bare window: %.2fx (target <=2)\n", pairedRatio(signInRuns, bareRuns, moment));
     std::printf("start peak memory vs bare window: %.2fx (target <=1.3)\n", pairedRatio(signInRuns, bareRuns, peak));
     std::fflush(stdout);
 
@@ -324,7 +321,8 @@ int main()
     constexpr double watchSeconds = 10;
     std::vector<double> shares;
     for (int i = 0; i < 3; ++i) {
-        Child child = spawn(sorvex, {"-demoMode", "-section", "create"}, childEnvironment(sorvexHome, "main"), errFile);
+        Child child
+            = spawn(sorvex, { "-demoMode", "-section", "create" }, childEnvironment(sorvexHome, "main"), errFile);
         const std::optional<double> shown = awaitLine(child, 120);
         if (!shown) {
             finish(child, shown, true);
@@ -339,7 +337,7 @@ int main()
         shares.push_back(share);
     }
     std::printf("settled window: %.4f, %.4f, %.4f CPU s per s (after %.0f s, over %.0f s)\n", shares[0], shares[1],
-                shares[2], settleSeconds, watchSeconds);
+        shares[2], settleSeconds, watchSeconds);
     std::printf("settled window CPU share: %.3fx (target <=0.01)\n", median(shares));
     return 0;
 }

@@ -14,15 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
-QStringList inputsOf(const QString &path)
+QStringList inputsOf(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isFile())
-        return {info.filePath()};
+        return { info.filePath() };
     QStringList files;
     if (!info.isDir())
         return files;
@@ -38,13 +38,13 @@ QStringList inputsOf(const QString &path)
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
-        for (const QString &file : inputsOf(QString::fromLocal8Bit(argv[i]))) {
+        for (const QString& file : inputsOf(QString::fromLocal8Bit(argv[i]))) {
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
             const QByteArray bytes = f.readAll();
             // A copy of exactly the input's size, so that a read past its end
             // is caught as it would be under libFuzzer.
-            auto *copy = new uint8_t[size_t(bytes.size())];
+            auto* copy = new uint8_t[size_t(bytes.size())];
             std::copy(bytes.cbegin(), bytes.cend(), copy);
             std::printf("%s\n", qPrintable(file));
             std::fflush(stdout);

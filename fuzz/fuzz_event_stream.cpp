@@ -50,9 +50,9 @@ void check(QByteArrayView body, qsizetype limit, std::uint64_t seed)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArrayView body(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArrayView body(reinterpret_cast<const char*>(data), qsizetype(size));
     std::uint64_t seed = 1469598103934665603ULL;
     for (std::size_t i = 0; i < size; ++i)
         seed = (seed ^ data[i]) * 1099511628211ULL;

@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Image format plugins are found through the application's library
     // paths. Kept for the life of the process, never destroyed after main.
-    static QCoreApplication *app = new QCoreApplication(*argc, *argv);
+    static QCoreApplication* app = new QCoreApplication(*argc, *argv);
     (void)app;
     // Large enough for any picture the caps below leave, small enough that a
     // bomb the checks let through is refused quickly instead of slowing the run.
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QImage thumbnail = NRThumbCache::downsample(bytes, 64);
     if (!thumbnail.isNull() && std::max(thumbnail.width(), thumbnail.height()) > 64) {
         std::fprintf(stderr, "thumbnail of %d x %d exceeds 64 pixels\n", thumbnail.width(), thumbnail.height());

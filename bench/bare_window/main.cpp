@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <utility>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
                                       "}\n"));
     if (engine.rootObjects().isEmpty())
         return 1;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
     if (!qEnvironmentVariableIsEmpty("SORVEX_STARTUP_PROBE")) {

@@ -5,7 +5,7 @@
 
 #include <QTextBoundaryFinder>
 
-AccountArea::AccountArea(AppState *appState, QObject *parent)
+AccountArea::AccountArea(AppState* appState, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
 {
@@ -17,7 +17,7 @@ AccountArea::AccountArea(AppState *appState, QObject *parent)
 
 QString AccountArea::nameLine() const
 {
-    const auto &user = m_appState->user();
+    const auto& user = m_appState->user();
     if (user && user->nickname)
         return *user->nickname;
     if (user && user->username)
@@ -27,14 +27,14 @@ QString AccountArea::nameLine() const
 
 QString AccountArea::secondLine() const
 {
-    if (const auto &credits = m_appState->credits())
+    if (const auto& credits = m_appState->credits())
         return QStringLiteral("余额 %1 积分").arg(credits->balance);
     return m_appState->demoMode() ? QStringLiteral("演示模式") : QStringLiteral("账户与设置");
 }
 
 QUrl AccountArea::avatarUrl() const
 {
-    const auto &user = m_appState->user();
+    const auto& user = m_appState->user();
     if (!user)
         return {};
     return MediaLocation::urlOf(user->avatarUrl);
@@ -42,7 +42,7 @@ QUrl AccountArea::avatarUrl() const
 
 QString AccountArea::avatarInitial() const
 {
-    const auto &user = m_appState->user();
+    const auto& user = m_appState->user();
     std::optional<QString> source;
     if (user && user->nickname)
         source = user->nickname;

@@ -25,7 +25,7 @@ class AccountArea : public QObject
     Q_PROPERTY(bool highlighted READ highlighted NOTIFY highlightedChanged)
 
 public:
-    explicit AccountArea(AppState *appState, QObject *parent = nullptr);
+    explicit AccountArea(AppState* appState, QObject* parent = nullptr);
 
     [[nodiscard]] QString nameLine() const;
     [[nodiscard]] QString secondLine() const;
@@ -38,5 +38,5 @@ Q_SIGNALS:
     void highlightedChanged();
 
 private:
-    AppState *m_appState;
+    AppState* m_appState;
 };

@@ -2,16 +2,16 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/EngineFailure.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Shared/APIModels/Jobs.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QQuickWindow>
 
 #include <memory>
 
-RootController::RootController(AppState *appState, QObject *parent)
+RootController::RootController(AppState* appState, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
 {
@@ -20,11 +20,11 @@ RootController::RootController(AppState *appState, QObject *parent)
     connect(appState, &AppState::sectionChanged, this, &RootController::spotlightChanged);
     updateScreen();
 
-    NotificationCenter &center = NotificationCenter::shared();
-    center.observe(NRNotification::generationTerminal, this,
-                   [this](const QVariant &payload) { onJobTerminal(false, payload); });
-    center.observe(NRNotification::videoTaskTerminal, this,
-                   [this](const QVariant &payload) { onJobTerminal(true, payload); });
+    NotificationCenter& center = NotificationCenter::shared();
+    center.observe(
+        NRNotification::generationTerminal, this, [this](const QVariant& payload) { onJobTerminal(false, payload); });
+    center.observe(
+        NRNotification::videoTaskTerminal, this, [this](const QVariant& payload) { onJobTerminal(true, payload); });
 }
 
 bool RootController::spotlight() const
@@ -48,9 +48,9 @@ void RootController::dismissGuestNotice()
     m_appState->dismissGuestSessionNotice();
 }
 
-void RootController::watchFirstFrame(QObject *object)
+void RootController::watchFirstFrame(QObject* object)
 {
-    auto *window = qobject_cast<QQuickWindow *>(object);
+    auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window || m_firstFrameShown)
         return;
     // The signal comes from the render thread; it is handled on this one.
@@ -80,18 +80,19 @@ void RootController::updateScreen()
     Q_EMIT screenChanged();
 }
 
-std::optional<QString> RootController::failureToastText(bool video, const QString &status,
-                                                        const std::optional<QString> &error)
+std::optional<QString> RootController::failureToastText(
+    bool video, const QString& status, const std::optional<QString>& error)
 {
     if (status != QLatin1String("failed"))
         return std::nullopt;
-    QString text = video ? QStringLiteral("视频生成失败，冻结积分已退回账户") : QStringLiteral("生成失败，冻结积分已退回账户");
+    QString text
+        = video ? QStringLiteral("视频生成失败，冻结积分已退回账户") : QStringLiteral("生成失败，冻结积分已退回账户");
     if (nrIsLikelyEngineFailure(error))
         text += QStringLiteral(" · 引擎疑似异常，可到「设置 › 服务状态」查看");
     return text;
 }
 
-void RootController::onJobTerminal(bool video, const QVariant &payload)
+void RootController::onJobTerminal(bool video, const QVariant& payload)
 {
     // Anything but a job of the announced kind is ignored.
     std::optional<QString> text;

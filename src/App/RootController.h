@@ -33,7 +33,7 @@ public:
 
     static constexpr double failureToastSeconds = 3.5;
 
-    explicit RootController(AppState *appState, QObject *parent = nullptr);
+    explicit RootController(AppState* appState, QObject* parent = nullptr);
 
     [[nodiscard]] Screen screen() const { return m_screen; }
     [[nodiscard]] bool spotlight() const;
@@ -42,15 +42,15 @@ public:
 
     /// The toast for a job that reached `status`: none unless exactly "failed";
     /// `video` picks the video wording.
-    [[nodiscard]] static std::optional<QString> failureToastText(bool video, const QString &status,
-                                                                 const std::optional<QString> &error);
+    [[nodiscard]] static std::optional<QString> failureToastText(
+        bool video, const QString& status, const std::optional<QString>& error);
 
     /// Closes the notice about local conversations, however it was closed.
     Q_INVOKABLE void dismissGuestNotice();
 
     [[nodiscard]] bool firstFrameShown() const { return m_firstFrameShown; }
     /// Watches `window` (a QQuickWindow) for its first frame (see firstFrameShown).
-    Q_INVOKABLE void watchFirstFrame(QObject *window);
+    Q_INVOKABLE void watchFirstFrame(QObject* window);
 
 Q_SIGNALS:
     void screenChanged();
@@ -59,9 +59,9 @@ Q_SIGNALS:
 
 private:
     void updateScreen();
-    void onJobTerminal(bool video, const QVariant &payload);
+    void onJobTerminal(bool video, const QVariant& payload);
 
-    AppState *m_appState;
+    AppState* m_appState;
     Screen m_screen = Screen::Splash;
     bool m_firstFrameShown = false;
 };

@@ -3,13 +3,13 @@
 #include "App/RootController.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/LinkOpener.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GalleryStore.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/APIClient.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -26,15 +26,15 @@ const QString refreshFailedText = QStringLiteral("刷新失败，请重试");
 /// cancelled. The report is watched only while the load runs, so nothing is
 /// left waiting on a report that never comes.
 template<typename Store, typename Report, typename Start>
-QCoro::Task<RefreshOutcome> runLoad(Store *store, Report report, Start start)
+QCoro::Task<RefreshOutcome> runLoad(Store* store, Report report, Start start)
 {
     auto outcome = std::make_shared<std::optional<RefreshOutcome>>();
-    const QMetaObject::Connection connection =
-        QObject::connect(store, report, store, [outcome](bool ok, const QString &message) {
-            if (!*outcome)
-                *outcome = ok ? RefreshOutcome::done()
-                              : RefreshOutcome::failed(message.isEmpty() ? refreshFailedText : message);
-        });
+    const QMetaObject::Connection connection
+        = QObject::connect(store, report, store, [outcome](bool ok, const QString& message) {
+              if (!*outcome)
+                  *outcome = ok ? RefreshOutcome::done()
+                                : RefreshOutcome::failed(message.isEmpty() ? refreshFailedText : message);
+          });
     try {
         QCoro::Task<> load = start();
         co_await std::move(load);
@@ -49,9 +49,12 @@ QCoro::Task<RefreshOutcome> runLoad(Store *store, Report report, Start start)
 QString appearanceTitle(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::System: return QStringLiteral("跟随系统");
-    case AppAppearance::Light: return QStringLiteral("浅色");
-    case AppAppearance::Dark: return QStringLiteral("深色");
+    case AppAppearance::System:
+        return QStringLiteral("跟随系统");
+    case AppAppearance::Light:
+        return QStringLiteral("浅色");
+    case AppAppearance::Dark:
+        return QStringLiteral("深色");
     }
     return {};
 }
@@ -59,17 +62,20 @@ QString appearanceTitle(AppAppearance appearance)
 QString appearanceIconName(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::System: return QStringLiteral("circle.lefthalf.filled");
-    case AppAppearance::Light: return QStringLiteral("sun.max.fill");
-    case AppAppearance::Dark: return QStringLiteral("moon.fill");
+    case AppAppearance::System:
+        return QStringLiteral("circle.lefthalf.filled");
+    case AppAppearance::Light:
+        return QStringLiteral("sun.max.fill");
+    case AppAppearance::Dark:
+        return QStringLiteral("moon.fill");
     }
     return {};
 }
 
 } // namespace
 
-ShellCommands::ShellCommands(AppState *appState, GenerationStore *generations, VideoStore *videos,
-                             GalleryStore *gallery, CopilotStore *copilot, RootController *root, QObject *parent)
+ShellCommands::ShellCommands(AppState* appState, GenerationStore* generations, VideoStore* videos,
+    GalleryStore* gallery, CopilotStore* copilot, RootController* root, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
     , m_generations(generations)
@@ -104,10 +110,10 @@ QVariantList ShellCommands::sections() const
     int position = 0;
     for (const AppSection section : AppSections::allCases()) {
         ++position;
-        list << QVariantMap{{QStringLiteral("section"), QVariant::fromValue(section)},
-                            {QStringLiteral("title"), AppSections::title(section)},
-                            {QStringLiteral("icon"), AppSections::icon(section)},
-                            {QStringLiteral("shortcut"), QStringLiteral("Ctrl+%1").arg(position)}};
+        list << QVariantMap { { QStringLiteral("section"), QVariant::fromValue(section) },
+            { QStringLiteral("title"), AppSections::title(section) },
+            { QStringLiteral("icon"), AppSections::icon(section) },
+            { QStringLiteral("shortcut"), QStringLiteral("Ctrl+%1").arg(position) } };
     }
     return list;
 }
@@ -115,10 +121,9 @@ QVariantList ShellCommands::sections() const
 QVariantList ShellCommands::appearances() const
 {
     QVariantList list;
-    for (const AppAppearance a : {AppAppearance::System, AppAppearance::Light, AppAppearance::Dark})
-        list << QVariantMap{{QStringLiteral("appearance"), int(a)},
-                            {QStringLiteral("title"), appearanceTitle(a)},
-                            {QStringLiteral("icon"), appearanceIconName(a)}};
+    for (const AppAppearance a : { AppAppearance::System, AppAppearance::Light, AppAppearance::Dark })
+        list << QVariantMap { { QStringLiteral("appearance"), int(a) }, { QStringLiteral("title"), appearanceTitle(a) },
+            { QStringLiteral("icon"), appearanceIconName(a) } };
     return list;
 }
 
@@ -218,9 +223,14 @@ QCoro::Task<> ShellCommands::refreshAndReport()
     QCoro::Task<RefreshOutcome> run = refreshCurrentSection();
     const RefreshOutcome outcome = co_await std::move(run);
     switch (outcome.kind) {
-    case RefreshOutcome::Kind::Done: ToastCenter::shared().show(outcome.text); break;
-    case RefreshOutcome::Kind::Failed: ToastCenter::shared().show(outcome.text, true); break;
-    case RefreshOutcome::Kind::Cancelled: break;
+    case RefreshOutcome::Kind::Done:
+        ToastCenter::shared().show(outcome.text);
+        break;
+    case RefreshOutcome::Kind::Failed:
+        ToastCenter::shared().show(outcome.text, true);
+        break;
+    case RefreshOutcome::Kind::Cancelled:
+        break;
     }
 }
 
@@ -236,14 +246,13 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
     // The account that asked is gone: whatever comes back is not worth a word.
     // The user is cleared before the session end is announced, and a store may
     // finish its cancelled load while the announcement is still going round.
-    const auto sessionEnded = [self, session] {
-        return !self || self->m_sessionSerial != session || !self->m_appState->signedIn();
-    };
+    const auto sessionEnded
+        = [self, session] { return !self || self->m_sessionSerial != session || !self->m_appState->signedIn(); };
 
     std::optional<QString> failure;
     // A step overtaken by a newer load of the same store is no failure: the
     // newer load brings the list.
-    const auto note = [&failure](const RefreshOutcome &step) {
+    const auto note = [&failure](const RefreshOutcome& step) {
         if (step.kind == RefreshOutcome::Kind::Failed && !failure)
             failure = step.text;
     };
@@ -251,12 +260,13 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
     switch (section) {
     case AppSection::Home:
     case AppSection::Create: {
-        GenerationStore *generations = m_generations;
-        VideoStore *videos = m_videos;
+        GenerationStore* generations = m_generations;
+        VideoStore* videos = m_videos;
         // Named starters: GCC 12 mishandles temporaries inside a co_await expression.
         const auto startGenerations = [generations, demo] { return generations->refresh(demo); };
         const auto startVideos = [videos, demo] { return videos->refresh(demo); };
-        const RefreshOutcome images = co_await runLoad(generations, &GenerationStore::refreshFinished, startGenerations);
+        const RefreshOutcome images
+            = co_await runLoad(generations, &GenerationStore::refreshFinished, startGenerations);
         if (sessionEnded())
             co_return RefreshOutcome::cancelled();
         note(images);
@@ -268,7 +278,7 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
         break;
     }
     case AppSection::Copilot: {
-        CopilotStore *copilot = m_copilot;
+        CopilotStore* copilot = m_copilot;
         const auto start = [copilot] { return copilot->refreshSessions(); };
         const RefreshOutcome step = co_await runLoad(copilot, &CopilotStore::sessionsRefreshed, start);
         if (sessionEnded())
@@ -278,7 +288,7 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
         break;
     }
     case AppSection::Gallery: {
-        GalleryStore *gallery = m_gallery;
+        GalleryStore* gallery = m_gallery;
         const auto start = [gallery, demo] { return gallery->reload(demo); };
         const RefreshOutcome step = co_await runLoad(gallery, &GalleryStore::reloadFinished, start);
         if (sessionEnded())
@@ -292,10 +302,10 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
             confirmation = QStringLiteral("演示模式无需刷新");
             break;
         }
-        AppState *state = m_appState;
+        AppState* state = m_appState;
         try {
             co_await state->refreshMe();
-        } catch (const APIError &error) {
+        } catch (const APIError& error) {
             if (!error.cancelled)
                 failure = error.message;
         } catch (...) {
@@ -312,8 +322,8 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
     }
 
     // Then the pages on screen that reload on this command, in turn.
-    for (const QPointer<QObject> &page : pages) {
-        auto *reloader = page ? qobject_cast<SectionReloader *>(page.data()) : nullptr;
+    for (const QPointer<QObject>& page : pages) {
+        auto* reloader = page ? qobject_cast<SectionReloader*>(page.data()) : nullptr;
         if (!reloader)
             continue;
         RefreshOutcome step;

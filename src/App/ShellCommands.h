@@ -43,8 +43,8 @@ class ShellCommands : public QObject
     Q_PROPERTY(QString helpTitle READ helpTitle CONSTANT)
 
 public:
-    ShellCommands(AppState *appState, GenerationStore *generations, VideoStore *videos, GalleryStore *gallery,
-                  CopilotStore *copilot, RootController *root, QObject *parent = nullptr);
+    ShellCommands(AppState* appState, GenerationStore* generations, VideoStore* videos, GalleryStore* gallery,
+        CopilotStore* copilot, RootController* root, QObject* parent = nullptr);
 
     [[nodiscard]] bool enabled() const;
     [[nodiscard]] QVariantList sections() const;
@@ -95,12 +95,12 @@ Q_SIGNALS:
 private:
     void setPromptFocusPending(bool pending);
 
-    AppState *m_appState;
-    GenerationStore *m_generations;
-    VideoStore *m_videos;
-    GalleryStore *m_gallery;
-    CopilotStore *m_copilot;
-    RootController *m_root;
+    AppState* m_appState;
+    GenerationStore* m_generations;
+    VideoStore* m_videos;
+    GalleryStore* m_gallery;
+    CopilotStore* m_copilot;
+    RootController* m_root;
     bool m_promptFocusPending = false;
     /// Counts session ends: a refresh begun in an earlier session reports nothing.
     quint64 m_sessionSerial = 0;

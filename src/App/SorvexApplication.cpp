@@ -6,7 +6,6 @@
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GalleryStore.h"
@@ -18,14 +17,14 @@
 #include "Features/Drama/DramaStore.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Features/Fold/FoldStore.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QJSEngine>
 
 namespace {
-SorvexApplication *g_current = nullptr;
+SorvexApplication* g_current = nullptr;
 
-template<typename T, typename... Args>
-T *lazily(std::unique_ptr<T> &slot, Args &&...args)
+template<typename T, typename... Args> T* lazily(std::unique_ptr<T>& slot, Args&&... args)
 {
     if (!slot) {
         slot = std::make_unique<T>(std::forward<Args>(args)...);
@@ -36,7 +35,7 @@ T *lazily(std::unique_ptr<T> &slot, Args &&...args)
 }
 } // namespace
 
-SorvexApplication::SorvexApplication(Options options, QObject *parent)
+SorvexApplication::SorvexApplication(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
@@ -56,14 +55,14 @@ SorvexApplication::~SorvexApplication()
     m_root.reset();
 }
 
-SorvexApplication *SorvexApplication::current()
+SorvexApplication* SorvexApplication::current()
 {
     return g_current;
 }
 
-SorvexApplication *SorvexApplication::create(QQmlEngine *, QJSEngine *)
+SorvexApplication* SorvexApplication::create(QQmlEngine*, QJSEngine*)
 {
-    SorvexApplication *app = g_current;
+    SorvexApplication* app = g_current;
     if (app)
         QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
     return app;
@@ -89,28 +88,28 @@ void SorvexApplication::start()
         m_appState->setSection(*m_options.section);
 }
 
-AppState *SorvexApplication::appState()
+AppState* SorvexApplication::appState()
 {
     if (m_appState)
         return m_appState.get();
-    AppState *state = lazily(m_appState);
+    AppState* state = lazily(m_appState);
 
     // The palette follows the preference, unless a start-up switch chose one;
     // a later choice of the user applies either way.
     if (!m_options.appearance)
         Brand::shared().setAppearance(AppAppearances::rawValue(state->appearance()));
     connect(state, &AppState::appearanceChanged, this,
-            [state] { Brand::shared().setAppearance(AppAppearances::rawValue(state->appearance())); });
+        [state] { Brand::shared().setAppearance(AppAppearances::rawValue(state->appearance())); });
 
     const auto syncBalance = [state] {
-        const auto &credits = state->credits();
+        const auto& credits = state->credits();
         ChargeNoticeCenter::shared().setBalance(credits ? std::optional<qint64>(credits->balance) : std::nullopt);
     };
     connect(state, &AppState::creditsChanged, this, syncBalance);
     syncBalance();
 
     connect(state, &AppState::toastRequested, this,
-            [](const QString &text, bool isError) { ToastCenter::shared().show(text, isError); });
+        [](const QString& text, bool isError) { ToastCenter::shared().show(text, isError); });
 
     NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { stopSessionWork(); });
     // A demo session and a real one share no jobs, in either direction.
@@ -118,52 +117,52 @@ AppState *SorvexApplication::appState()
     return state;
 }
 
-GenerationStore *SorvexApplication::genStore()
+GenerationStore* SorvexApplication::genStore()
 {
     return lazily(m_genStore, appState());
 }
 
-GalleryStore *SorvexApplication::galleryStore()
+GalleryStore* SorvexApplication::galleryStore()
 {
     return lazily(m_galleryStore, appState());
 }
 
-CreateDraft *SorvexApplication::createDraft()
+CreateDraft* SorvexApplication::createDraft()
 {
     return lazily(m_createDraft);
 }
 
-VideoStore *SorvexApplication::videoStore()
+VideoStore* SorvexApplication::videoStore()
 {
     return lazily(m_videoStore, appState());
 }
 
-VideoDraft *SorvexApplication::videoDraft()
+VideoDraft* SorvexApplication::videoDraft()
 {
     return lazily(m_videoDraft);
 }
 
-CopilotStore *SorvexApplication::copilotStore()
+CopilotStore* SorvexApplication::copilotStore()
 {
     return lazily(m_copilotStore);
 }
 
-IndustryStore *SorvexApplication::industryStore()
+IndustryStore* SorvexApplication::industryStore()
 {
     return lazily(m_industryStore, appState());
 }
 
-DramaStore *SorvexApplication::dramaStore()
+DramaStore* SorvexApplication::dramaStore()
 {
     return lazily(m_dramaStore);
 }
 
-FoldStore *SorvexApplication::foldStore()
+FoldStore* SorvexApplication::foldStore()
 {
     return lazily(m_foldStore);
 }
 
-EnterpriseStore *SorvexApplication::enterpriseStore()
+EnterpriseStore* SorvexApplication::enterpriseStore()
 {
     return lazily(m_enterpriseStore);
 }
@@ -177,19 +176,19 @@ void SorvexApplication::ensureShell()
     lazily(m_account, appState());
 }
 
-RootController *SorvexApplication::root()
+RootController* SorvexApplication::root()
 {
     ensureShell();
     return m_root.get();
 }
 
-ShellCommands *SorvexApplication::commands()
+ShellCommands* SorvexApplication::commands()
 {
     ensureShell();
     return m_commands.get();
 }
 
-AccountArea *SorvexApplication::account()
+AccountArea* SorvexApplication::account()
 {
     ensureShell();
     return m_account.get();

@@ -37,52 +37,52 @@ class SorvexApplication : public QObject
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
 
-    Q_PROPERTY(AppState *appState READ appState CONSTANT)
-    Q_PROPERTY(GenerationStore *genStore READ genStore CONSTANT)
-    Q_PROPERTY(GalleryStore *galleryStore READ galleryStore CONSTANT)
-    Q_PROPERTY(CreateDraft *createDraft READ createDraft CONSTANT)
-    Q_PROPERTY(VideoStore *videoStore READ videoStore CONSTANT)
-    Q_PROPERTY(VideoDraft *videoDraft READ videoDraft CONSTANT)
-    Q_PROPERTY(CopilotStore *copilotStore READ copilotStore CONSTANT)
-    Q_PROPERTY(IndustryStore *industryStore READ industryStore CONSTANT)
-    Q_PROPERTY(DramaStore *dramaStore READ dramaStore CONSTANT)
-    Q_PROPERTY(FoldStore *foldStore READ foldStore CONSTANT)
-    Q_PROPERTY(EnterpriseStore *enterpriseStore READ enterpriseStore CONSTANT)
+    Q_PROPERTY(AppState* appState READ appState CONSTANT)
+    Q_PROPERTY(GenerationStore* genStore READ genStore CONSTANT)
+    Q_PROPERTY(GalleryStore* galleryStore READ galleryStore CONSTANT)
+    Q_PROPERTY(CreateDraft* createDraft READ createDraft CONSTANT)
+    Q_PROPERTY(VideoStore* videoStore READ videoStore CONSTANT)
+    Q_PROPERTY(VideoDraft* videoDraft READ videoDraft CONSTANT)
+    Q_PROPERTY(CopilotStore* copilotStore READ copilotStore CONSTANT)
+    Q_PROPERTY(IndustryStore* industryStore READ industryStore CONSTANT)
+    Q_PROPERTY(DramaStore* dramaStore READ dramaStore CONSTANT)
+    Q_PROPERTY(FoldStore* foldStore READ foldStore CONSTANT)
+    Q_PROPERTY(EnterpriseStore* enterpriseStore READ enterpriseStore CONSTANT)
 
-    Q_PROPERTY(RootController *root READ root CONSTANT)
-    Q_PROPERTY(ShellCommands *commands READ commands CONSTANT)
-    Q_PROPERTY(AccountArea *account READ account CONSTANT)
+    Q_PROPERTY(RootController* root READ root CONSTANT)
+    Q_PROPERTY(ShellCommands* commands READ commands CONSTANT)
+    Q_PROPERTY(AccountArea* account READ account CONSTANT)
 
 public:
     /// The development switches it applies (appearance, demo mode, section).
     using Options = LaunchOptions;
 
     // No default constructor: QML must take this instance through create().
-    explicit SorvexApplication(Options options, QObject *parent = nullptr);
+    explicit SorvexApplication(Options options, QObject* parent = nullptr);
     ~SorvexApplication() override;
 
     /// The one instance while it lives (QML reaches it as `App`).
-    static SorvexApplication *current();
-    static SorvexApplication *create(QQmlEngine *, QJSEngine *);
+    static SorvexApplication* current();
+    static SorvexApplication* create(QQmlEngine*, QJSEngine*);
 
     /// Makes every store, in declaration order, and applies the options.
     void start();
 
-    AppState *appState();
-    GenerationStore *genStore();
-    GalleryStore *galleryStore();
-    CreateDraft *createDraft();
-    VideoStore *videoStore();
-    VideoDraft *videoDraft();
-    CopilotStore *copilotStore();
-    IndustryStore *industryStore();
-    DramaStore *dramaStore();
-    FoldStore *foldStore();
-    EnterpriseStore *enterpriseStore();
+    AppState* appState();
+    GenerationStore* genStore();
+    GalleryStore* galleryStore();
+    CreateDraft* createDraft();
+    VideoStore* videoStore();
+    VideoDraft* videoDraft();
+    CopilotStore* copilotStore();
+    IndustryStore* industryStore();
+    DramaStore* dramaStore();
+    FoldStore* foldStore();
+    EnterpriseStore* enterpriseStore();
 
-    RootController *root();
-    ShellCommands *commands();
-    AccountArea *account();
+    RootController* root();
+    ShellCommands* commands();
+    AccountArea* account();
 
     /// The window's content came on screen: bootstrap the session.
     Q_INVOKABLE void windowContentShown();

@@ -20,14 +20,14 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 // SORVEX_SCREENSHOT=path: grab the first window after it settled, save it and quit.
-void scheduleScreenshot(QQmlApplicationEngine &engine, const LaunchOptions &options)
+void scheduleScreenshot(QQmlApplicationEngine& engine, const LaunchOptions& options)
 {
     const QString path = options.screenshotPath;
     if (path.isEmpty())
         return;
     QTimer::singleShot(options.screenshotDelayMs, &engine, [&engine, path] {
-        auto *window = engine.rootObjects().isEmpty() ? nullptr
-                                                      : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        auto* window
+            = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         const bool saved = window && window->grabWindow().save(path);
         QCoreApplication::exit(saved ? 0 : 2);
     });
@@ -38,17 +38,17 @@ void scheduleScreenshot(QQmlApplicationEngine &engine, const LaunchOptions &opti
 // at the first frame in which the sign-in form takes typing, or at the first
 // frame of the signed-in content. The first two then quit; "main" activates
 // the window and keeps running.
-void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorvex, const LaunchOptions &options,
-                         const QElapsedTimer &sinceMain)
+void installStartupProbe(QQmlApplicationEngine& engine, SorvexApplication& sorvex, const LaunchOptions& options,
+    const QElapsedTimer& sinceMain)
 {
     using Probe = LaunchOptions::StartupProbe;
     const Probe probe = options.startupProbe;
     if (probe == Probe::None || engine.rootObjects().isEmpty())
         return;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window)
         return;
-    const char *const moment = probe == Probe::FirstFrame ? "first-frame" : probe == Probe::SignIn ? "sign-in" : "main";
+    const char* const moment = probe == Probe::FirstFrame ? "first-frame" : probe == Probe::SignIn ? "sign-in" : "main";
     const bool quits = probe != Probe::Main;
     if (!quits)
         window->requestActivate();
@@ -59,26 +59,29 @@ void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorve
     const auto ready = [=, &sorvex] {
         const RootController::Screen screen = sorvex.root()->screen();
         if (probe == Probe::SignIn && screen == RootController::Screen::SignIn) {
-            auto *field = window->findChild<QQuickItem *>(QStringLiteral("usernameField"));
+            auto* field = window->findChild<QQuickItem*>(QStringLiteral("usernameField"));
             return field && field->isVisible() && field->isEnabled();
         }
         if (probe == Probe::Main && screen == RootController::Screen::Main)
-            return window->findChild<QQuickItem *>(QStringLiteral("pages")) != nullptr;
+            return window->findChild<QQuickItem*>(QStringLiteral("pages")) != nullptr;
         return probe == Probe::FirstFrame;
     };
     // frameSwapped comes from the render thread: the check runs on the main one.
-    QObject::connect(window, &QQuickWindow::frameSwapped, &engine, [=, &sinceMain] {
-        if (*stage == Stage::Armed) {
-            *stage = Stage::Reported;
-            std::printf("probe %s %lld\n", moment, static_cast<long long>(sinceMain.elapsed()));
-            std::fflush(stdout);
-            if (quits)
-                QCoreApplication::exit(0);
-        } else if (*stage == Stage::Waiting && ready()) {
-            *stage = Stage::Armed;
-            window->update();
-        }
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &engine,
+        [=, &sinceMain] {
+            if (*stage == Stage::Armed) {
+                *stage = Stage::Reported;
+                std::printf("probe %s %lld\n", moment, static_cast<long long>(sinceMain.elapsed()));
+                std::fflush(stdout);
+                if (quits)
+                    QCoreApplication::exit(0);
+            } else if (*stage == Stage::Waiting && ready()) {
+                *stage = Stage::Armed;
+                window->update();
+            }
+        },
+        Qt::QueuedConnection);
     if (probe == Probe::FirstFrame)
         *stage = Stage::Armed;
     // Later frames may never come on their own (nothing animates): ask for them.
@@ -86,7 +89,7 @@ void installStartupProbe(QQmlApplicationEngine &engine, SorvexApplication &sorve
 }
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
@@ -106,7 +109,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // Development switches (see the README).
-    const LaunchOptions &options = LaunchOptions::current();
+    const LaunchOptions& options = LaunchOptions::current();
     SorvexApplication sorvex(options);
     sorvex.start();
 
@@ -119,9 +122,9 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     // -designGallery and -stageHarness <state> show the design components or the
     // image stage on fixture jobs instead of the app.
-    engine.load(QUrl(options.designGallery  ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
-                     : options.stageHarness ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
-                                            : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+    engine.load(QUrl(options.designGallery ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
+            : options.stageHarness         ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
+                                           : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
     scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();

@@ -18,25 +18,25 @@
 
 namespace {
 
-APIClient *g_installed = nullptr;
+APIClient* g_installed = nullptr;
 
 const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP %1），请稍后重试");
 const QString kEmptyData = QStringLiteral("服务返回了空数据（HTTP %1），请稍后重试");
 const QString kRequestFailed = QStringLiteral("请求失败（HTTP %1）");
 
-QString withStatus(const QString &text, qint64 status)
+QString withStatus(const QString& text, qint64 status)
 {
     return text.arg(QString::number(status));
 }
 
-bool isAbsent(const QJsonValue &v)
+bool isAbsent(const QJsonValue& v)
 {
     return v.isUndefined() || v.isNull();
 }
 
 // The retry time of a failure reply: `data.retryAfterSec` when the body reads
 // as {ok?: bool, data?: {retryAfterSec?: integer}}; nothing otherwise.
-std::optional<qint64> retryAfter(const QJsonObject &object)
+std::optional<qint64> retryAfter(const QJsonObject& object)
 {
     const QJsonValue ok = object.value(QLatin1String("ok"));
     if (!isAbsent(ok) && !ok.isBool())
@@ -53,7 +53,7 @@ std::optional<qint64> retryAfter(const QJsonObject &object)
 }
 
 struct DeleteLater {
-    void operator()(QObject *o) const { o->deleteLater(); }
+    void operator()(QObject* o) const { o->deleteLater(); }
 };
 
 QCoro::Task<> abortWhenDue(QPointer<QNetworkReply> reply, std::chrono::milliseconds limit, CancelToken stop)
@@ -70,7 +70,7 @@ struct BodyReader {
     bool tooLarge = false;
     qint64 status = -1;
 
-    void refuse(QNetworkReply *reply)
+    void refuse(QNetworkReply* reply)
     {
         tooLarge = true;
         bytes = QByteArray();
@@ -79,13 +79,13 @@ struct BodyReader {
         if (reply->isRunning())
             reply->abort();
     }
-    void onMetaData(QNetworkReply *reply)
+    void onMetaData(QNetworkReply* reply)
     {
         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!tooLarge && declared.isValid() && declared.toLongLong() > APIClient::maxReplyBytes)
             refuse(reply);
     }
-    void take(QNetworkReply *reply)
+    void take(QNetworkReply* reply)
     {
         if (tooLarge)
             return;
@@ -97,22 +97,22 @@ struct BodyReader {
 
 } // namespace
 
-APIClient::APIClient(const QUrl &baseUrl, QObject *parent)
+APIClient::APIClient(const QUrl& baseUrl, QObject* parent)
     : QObject(parent)
     , m_baseUrl(baseUrl)
     , m_manager(Network::makeManager(this))
 {
 }
 
-APIClient &APIClient::shared()
+APIClient& APIClient::shared()
 {
     if (g_installed)
         return *g_installed;
-    static APIClient *client = new APIClient(defaultBaseUrl());
+    static APIClient* client = new APIClient(defaultBaseUrl());
     return *client;
 }
 
-void APIClient::setShared(APIClient *client)
+void APIClient::setShared(APIClient* client)
 {
     g_installed = client;
 }
@@ -137,12 +137,12 @@ QString APIClient::makeBoundary()
     return QStringLiteral("NRBoundary-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString APIClient::pathSegment(const QString &identifier)
+QString APIClient::pathSegment(const QString& identifier)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
 }
 
-QUrl APIClient::plainJoin(const QString &path) const
+QUrl APIClient::plainJoin(const QString& path) const
 {
     QUrl url = m_baseUrl;
     // Tolerant mode keeps escapes the caller made (an identifier's "%2F") and
@@ -151,15 +151,15 @@ QUrl APIClient::plainJoin(const QString &path) const
     return url;
 }
 
-PreparedRequest APIClient::prepare(const QByteArray &method, const QString &path, Join join,
-                                   const QueryItems &query) const
+PreparedRequest APIClient::prepare(
+    const QByteArray& method, const QString& path, Join join, const QueryItems& query) const
 {
     if (!m_baseUrl.isValid())
         throw APIError::invalidAddress();
     QUrl url = plainJoin(path);
     if (join == Join::Components && !query.isEmpty()) {
         QByteArray encoded;
-        for (const QueryItem &item : query) {
+        for (const QueryItem& item : query) {
             if (!encoded.isEmpty())
                 encoded += '&';
             // toPercentEncoding leaves only unreserved characters, so "+",
@@ -180,7 +180,7 @@ PreparedRequest APIClient::prepare(const QByteArray &method, const QString &path
     return prepared;
 }
 
-PreparedRequest APIClient::prepareJson(const QByteArray &method, const QString &path, const QJsonValue &body) const
+PreparedRequest APIClient::prepareJson(const QByteArray& method, const QString& path, const QJsonValue& body) const
 {
     PreparedRequest prepared = prepare(method, path, Join::Plain);
     prepared.request.setRawHeader("Content-Type", "application/json");
@@ -189,9 +189,8 @@ PreparedRequest APIClient::prepareJson(const QByteArray &method, const QString &
     return prepared;
 }
 
-PreparedRequest APIClient::prepareUpload(const QString &path, const QByteArray &data, const QString &fileName,
-                                         const QString &mimeType, const QString &fieldName,
-                                         const QString &boundary) const
+PreparedRequest APIClient::prepareUpload(const QString& path, const QByteArray& data, const QString& fileName,
+    const QString& mimeType, const QString& fieldName, const QString& boundary) const
 {
     PreparedRequest prepared = prepare("POST", path, Join::Plain);
     const QByteArray b = boundary.toUtf8();
@@ -210,7 +209,7 @@ PreparedRequest APIClient::prepareUpload(const QString &path, const QByteArray &
     return prepared;
 }
 
-void APIClient::setTimeout(PreparedRequest &prepared, double seconds)
+void APIClient::setTimeout(PreparedRequest& prepared, double seconds)
 {
     // The caller's value goes through unchanged; only what a millisecond
     // integer cannot hold is clamped.
@@ -222,29 +221,30 @@ void APIClient::setTimeout(PreparedRequest &prepared, double seconds)
     prepared.request.setTransferTimeout(int(ms));
 }
 
-std::chrono::milliseconds APIClient::replyDeadline(const PreparedRequest &prepared)
+std::chrono::milliseconds APIClient::replyDeadline(const PreparedRequest& prepared)
 {
     const std::chrono::milliseconds floor = prepared.deadlineFloor.value_or(replyDeadlineFloor);
-    const std::chrono::milliseconds scaled(qint64(replyDeadlineFactor) * std::max(0, prepared.request.transferTimeout()));
+    const std::chrono::milliseconds scaled(
+        qint64(replyDeadlineFactor) * std::max(0, prepared.request.transferTimeout()));
     return std::max(floor, scaled);
 }
 
-void APIClient::limitReadBuffer(QNetworkReply *reply)
+void APIClient::limitReadBuffer(QNetworkReply* reply)
 {
     reply->setReadBufferSize(readBufferBytes);
     // A request with a body can reach the transfer thread before the size
     // does, which then forgets it; once the head is in, it is kept.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                     [reply] { reply->setReadBufferSize(readBufferBytes); });
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, reply, [reply] { reply->setReadBufferSize(readBufferBytes); });
 }
 
-void APIClient::abortAfter(QNetworkReply *reply, std::chrono::milliseconds limit, CancelToken stop)
+void APIClient::abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit, CancelToken stop)
 {
     abortWhenDue(reply, limit, std::move(stop));
 }
 
-void APIClient::readEnvelope(qint64 status, const QByteArray &body, bool emptyOK,
-                             const std::function<void(const QJsonValue &)> &readData)
+void APIClient::readEnvelope(
+    qint64 status, const QByteArray& body, bool emptyOK, const std::function<void(const QJsonValue&)>& readData)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -261,7 +261,7 @@ void APIClient::readEnvelope(qint64 status, const QByteArray &body, bool emptyOK
     if (typed && !isAbsent(data)) {
         try {
             readData(data);
-        } catch (const Json::DecodeError &) {
+        } catch (const Json::DecodeError&) {
             typed = false;
         }
     }
@@ -290,7 +290,7 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
         throw APIError::networkFailure(true);
 
     Q_EMIT requestStarted(prepared.request, prepared.method);
-    QNetworkReply *raw = prepared.body ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+    QNetworkReply* raw = prepared.body ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
                                        : m_manager->sendCustomRequest(prepared.request, prepared.method);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     limitReadBuffer(raw);

@@ -32,7 +32,7 @@ using QueryItems = QList<QueryItem>;
 /// The reply type of calls whose payload is not used: any `data` is accepted,
 /// and an envelope without `data` still succeeds.
 struct EmptyOK {
-    static EmptyOK fromJson(const QJsonValue &) { return {}; }
+    static EmptyOK fromJson(const QJsonValue&) { return {}; }
 };
 
 /// A request as a builder hands it to the executor.
@@ -83,11 +83,11 @@ public:
 
     /// A client of the service at `baseUrl`. An invalid base URL makes every
     /// builder fail with the invalid-address error.
-    explicit APIClient(const QUrl &baseUrl, QObject *parent = nullptr);
+    explicit APIClient(const QUrl& baseUrl, QObject* parent = nullptr);
 
-    static APIClient &shared();
+    static APIClient& shared();
     /// Installs `client` as the shared client (for tests); null restores the default.
-    static void setShared(APIClient *client);
+    static void setShared(APIClient* client);
 
     /// "https://" + the built-in host, or the environment's SORVEX_BASE_URL.
     /// Anything that is not an http(s) URL with a host yields an invalid URL.
@@ -97,46 +97,44 @@ public:
 
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
     /// The manager every request of this client goes through (tests send probes on it).
-    [[nodiscard]] QNetworkAccessManager *networkManager() const { return m_manager; }
+    [[nodiscard]] QNetworkAccessManager* networkManager() const { return m_manager; }
 
     /// Percent-encodes a service identifier as one path segment.
-    [[nodiscard]] static QString pathSegment(const QString &identifier);
+    [[nodiscard]] static QString pathSegment(const QString& identifier);
 
     // Request preparation. Public so that tests can check exactly what would be sent.
     enum class Join { Plain, Components };
-    [[nodiscard]] PreparedRequest prepare(const QByteArray &method, const QString &path, Join join,
-                                          const QueryItems &query = {}) const; // throws APIError
-    [[nodiscard]] PreparedRequest prepareJson(const QByteArray &method, const QString &path,
-                                              const QJsonValue &body) const;
-    [[nodiscard]] PreparedRequest prepareUpload(const QString &path, const QByteArray &data,
-                                                const QString &fileName, const QString &mimeType,
-                                                const QString &fieldName, const QString &boundary) const;
-    static void setTimeout(PreparedRequest &prepared, double seconds);
+    [[nodiscard]] PreparedRequest prepare(const QByteArray& method, const QString& path, Join join,
+        const QueryItems& query = {}) const; // throws APIError
+    [[nodiscard]] PreparedRequest prepareJson(
+        const QByteArray& method, const QString& path, const QJsonValue& body) const;
+    [[nodiscard]] PreparedRequest prepareUpload(const QString& path, const QByteArray& data, const QString& fileName,
+        const QString& mimeType, const QString& fieldName, const QString& boundary) const;
+    static void setTimeout(PreparedRequest& prepared, double seconds);
     /// The overall deadline of a prepared call: `replyDeadlineFactor` times its
     /// transfer timeout, at least its floor.
-    [[nodiscard]] static std::chrono::milliseconds replyDeadline(const PreparedRequest &prepared);
+    [[nodiscard]] static std::chrono::milliseconds replyDeadline(const PreparedRequest& prepared);
 
     /// Gives `reply` the read buffer of `readBufferBytes`. Also used by streamed calls.
-    static void limitReadBuffer(QNetworkReply *reply);
+    static void limitReadBuffer(QNetworkReply* reply);
     /// Aborts `reply` once `limit` has passed on the shared clock, unless
     /// `stop` fires first (its owner cancels it when the reply ends). The
     /// owner sees the abort as a failed transfer. Also used by streamed calls.
-    static void abortAfter(QNetworkReply *reply, std::chrono::milliseconds limit, CancelToken stop);
+    static void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit, CancelToken stop);
 
     /// Reads a reply body as the service envelope. Returns normally when the
     /// envelope holds a readable payload (handed to `readData`) or, when
     /// `emptyOK`, none at all; otherwise throws the matching APIError.
-    static void readEnvelope(qint64 status, const QByteArray &body, bool emptyOK,
-                             const std::function<void(const QJsonValue &)> &readData);
+    static void readEnvelope(
+        qint64 status, const QByteArray& body, bool emptyOK, const std::function<void(const QJsonValue&)>& readData);
 
-    template<typename T>
-    static T decodeReply(const RawReply &raw)
+    template<typename T> static T decodeReply(const RawReply& raw)
     {
         std::optional<T> value;
         readEnvelope(raw.status, raw.body, std::is_same_v<T, EmptyOK>,
-                     [&value](const QJsonValue &data) { value.emplace(Json::read<T>(data)); });
+            [&value](const QJsonValue& data) { value.emplace(Json::read<T>(data)); });
         if constexpr (std::is_same_v<T, EmptyOK>)
-            return value.value_or(EmptyOK{});
+            return value.value_or(EmptyOK {});
         else
             return std::move(*value);
     }
@@ -157,7 +155,7 @@ public:
 
     template<typename T>
     QCoro::Task<T> get(QString path, QueryItems query = {}, std::optional<double> timeout = std::nullopt,
-                       bool exemptSessionExpiredBroadcast = false, CancelToken cancel = {})
+        bool exemptSessionExpiredBroadcast = false, CancelToken cancel = {})
     {
         PreparedRequest p = prepare("GET", path, Join::Components, query);
         if (timeout)
@@ -174,55 +172,49 @@ public:
         co_return co_await perform<T>(std::move(p), false, std::move(cancel));
     }
 
-    template<typename T, typename Body>
-    QCoro::Task<T> put(QString path, Body body, CancelToken cancel = {})
+    template<typename T, typename Body> QCoro::Task<T> put(QString path, Body body, CancelToken cancel = {})
     {
         co_return co_await perform<T>(prepareJson("PUT", path, encodeBody(body)), false, std::move(cancel));
     }
 
-    template<typename Body>
-    QCoro::Task<> patch(QString path, Body body, CancelToken cancel = {})
+    template<typename Body> QCoro::Task<> patch(QString path, Body body, CancelToken cancel = {})
     {
         co_await perform<EmptyOK>(prepareJson("PATCH", path, encodeBody(body)), false, std::move(cancel));
     }
 
-    template<typename T, typename Body>
-    QCoro::Task<T> patchJSON(QString path, Body body, CancelToken cancel = {})
+    template<typename T, typename Body> QCoro::Task<T> patchJSON(QString path, Body body, CancelToken cancel = {})
     {
         co_return co_await perform<T>(prepareJson("PATCH", path, encodeBody(body)), false, std::move(cancel));
     }
 
     QCoro::Task<> deleteRequest(QString path, QueryItems query = {}, CancelToken cancel = {});
 
-    template<typename T>
-    QCoro::Task<T> deleteJSON(QString path, CancelToken cancel = {})
+    template<typename T> QCoro::Task<T> deleteJSON(QString path, CancelToken cancel = {})
     {
         co_return co_await perform<T>(prepare("DELETE", path, Join::Plain), false, std::move(cancel));
     }
 
     QCoro::Task<> postEmpty(QString path, CancelToken cancel = {});
 
-    template<typename T>
-    QCoro::Task<T> postNoBody(QString path, CancelToken cancel = {})
+    template<typename T> QCoro::Task<T> postNoBody(QString path, CancelToken cancel = {})
     {
         co_return co_await perform<T>(prepare("POST", path, Join::Plain), false, std::move(cancel));
     }
 
     template<typename T>
-    QCoro::Task<T> upload(QString path, QByteArray data, QString fileName, QString mimeType, QString fieldName,
-                          CancelToken cancel = {})
+    QCoro::Task<T> upload(
+        QString path, QByteArray data, QString fileName, QString mimeType, QString fieldName, CancelToken cancel = {})
     {
-        co_return co_await perform<T>(prepareUpload(path, data, fileName, mimeType, fieldName, makeBoundary()), false,
-                                      std::move(cancel));
+        co_return co_await perform<T>(
+            prepareUpload(path, data, fileName, mimeType, fieldName, makeBoundary()), false, std::move(cancel));
     }
 
 Q_SIGNALS:
     /// Emitted as each request leaves, exactly as it is sent.
-    void requestStarted(const QNetworkRequest &request, const QByteArray &method);
+    void requestStarted(const QNetworkRequest& request, const QByteArray& method);
 
 private:
-    template<typename Body>
-    static QJsonValue encodeBody(const Body &body)
+    template<typename Body> static QJsonValue encodeBody(const Body& body)
     {
         if constexpr (std::is_same_v<Body, QJsonObject> || std::is_same_v<Body, QJsonValue>)
             return body;
@@ -230,8 +222,8 @@ private:
             return Json::write(body); // may throw Json::EncodeError: nothing is sent then
     }
 
-    [[nodiscard]] QUrl plainJoin(const QString &path) const;
+    [[nodiscard]] QUrl plainJoin(const QString& path) const;
 
     QUrl m_baseUrl;
-    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkAccessManager* m_manager = nullptr;
 };

@@ -32,7 +32,7 @@ public:
     static const QString networkFailureText;
     static const QString invalidAddressText;
 
-    [[nodiscard]] const char *what() const noexcept override { return m_what.c_str(); }
+    [[nodiscard]] const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
     std::string m_what;

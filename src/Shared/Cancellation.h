@@ -32,8 +32,7 @@ public:
     [[nodiscard]] bool isCancelled() const { return m_state && m_state->cancelled; }
 
     /// Runs `f` (in `context`) when the owner cancels; at once if it already has.
-    template<typename F>
-    QMetaObject::Connection onCancel(QObject *context, F &&f) const
+    template<typename F> QMetaObject::Connection onCancel(QObject* context, F&& f) const
     {
         if (!m_state)
             return {};
@@ -63,10 +62,10 @@ public:
     {
     }
     ~CancelSource() { cancel(); }
-    CancelSource(const CancelSource &) = delete;
-    CancelSource &operator=(const CancelSource &) = delete;
-    CancelSource(CancelSource &&) = default;
-    CancelSource &operator=(CancelSource &&other) noexcept
+    CancelSource(const CancelSource&) = delete;
+    CancelSource& operator=(const CancelSource&) = delete;
+    CancelSource(CancelSource&&) = default;
+    CancelSource& operator=(CancelSource&& other) noexcept
     {
         if (this != &other) {
             cancel();

@@ -9,10 +9,10 @@
 #include <vector>
 
 namespace {
-Clock *g_installed = nullptr;
+Clock* g_installed = nullptr;
 } // namespace
 
-Clock &Clock::shared()
+Clock& Clock::shared()
 {
     if (g_installed)
         return *g_installed;
@@ -20,14 +20,15 @@ Clock &Clock::shared()
     return system;
 }
 
-void Clock::setShared(Clock *clock)
+void Clock::setShared(Clock* clock)
 {
     g_installed = clock;
 }
 
 qint64 SystemClock::monotonicMs() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 QDateTime SystemClock::now() const
@@ -41,24 +42,24 @@ namespace {
 // to its end (its owner is gone or its token cancelled by then, or it has
 // nothing left to do) and its frame is freed instead of leaking.
 struct PendingSleep {
-    QTimer *timer = nullptr;
+    QTimer* timer = nullptr;
     std::shared_ptr<detail::Latch> latch;
 };
 std::vector<PendingSleep> g_pending;
 bool g_shutdownHooked = false;
-const QCoreApplication *g_endedApp = nullptr;
+const QCoreApplication* g_endedApp = nullptr;
 
 // Whether timers can still fire: there is an application, and it is not
 // going away.
 bool timersRun()
 {
-    const QCoreApplication *app = QCoreApplication::instance();
+    const QCoreApplication* app = QCoreApplication::instance();
     return app && app != g_endedApp;
 }
 
-void forget(const QTimer *timer)
+void forget(const QTimer* timer)
 {
-    std::erase_if(g_pending, [timer](const PendingSleep &p) { return p.timer == timer; });
+    std::erase_if(g_pending, [timer](const PendingSleep& p) { return p.timer == timer; });
 }
 
 void endPendingSleeps()
@@ -68,7 +69,7 @@ void endPendingSleeps()
     // Ending one sleep may run code that starts another; that one never
     // ends (no timer runs any more), and must not be waited for here.
     std::vector<PendingSleep> pending = std::exchange(g_pending, {});
-    for (PendingSleep &p : pending) {
+    for (PendingSleep& p : pending) {
         delete p.timer;
         p.latch->fire();
     }
@@ -84,7 +85,7 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
         // Without an application no timer will ever fire: the sleep never
         // ends, unless it is cancelled.
         cancel.onCancel(this, [latch] { latch->fire(); });
-        detail::LatchAwaiter awaiter{latch.get()};
+        detail::LatchAwaiter awaiter { latch.get() };
         co_await awaiter;
         co_return;
     }
@@ -97,7 +98,7 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
     QPointer<QTimer> timer = new QTimer;
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    g_pending.push_back({timer.data(), latch});
+    g_pending.push_back({ timer.data(), latch });
     // The timer is released before the waiter resumes: the waiter's frame may
     // end inside fire().
     QObject::connect(timer, &QTimer::timeout, timer, [latch, timer] {
@@ -114,9 +115,9 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
         delete timer.data();
         latch->fire();
     });
-    timer->start(std::max<std::chrono::milliseconds>(duration, std::chrono::milliseconds{0}));
+    timer->start(std::max<std::chrono::milliseconds>(duration, std::chrono::milliseconds { 0 }));
     // A named awaiter: GCC 12 destroys a brace-initialised temporary of a co_await
     // expression twice, which would release the latch while it is still in use.
-    detail::LatchAwaiter awaiter{latch.get()};
+    detail::LatchAwaiter awaiter { latch.get() };
     co_await awaiter;
 }

@@ -34,10 +34,10 @@ struct Latch {
 // awaiter that shares ownership is exposed to g++ 12 destroying a temporary
 // awaiter twice.
 struct LatchAwaiter {
-    Latch *latch;
+    Latch* latch;
     bool await_ready() const noexcept { return latch->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { latch->waiter = h; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 } // namespace detail
 
@@ -65,9 +65,9 @@ public:
         return sleep(duration, std::move(cancel));
     }
 
-    static Clock &shared();
+    static Clock& shared();
     /// Installs `clock` as the shared clock (for tests); null restores the system clock.
-    static void setShared(Clock *clock);
+    static void setShared(Clock* clock);
 };
 
 /// The real clock: a steady timer and QTimer-driven sleeps. Sleeps still

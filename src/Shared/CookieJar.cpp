@@ -9,16 +9,16 @@
 
 #include <utility>
 
-PersistentCookieJar::PersistentCookieJar(const QString &filePath, QObject *parent)
+PersistentCookieJar::PersistentCookieJar(const QString& filePath, QObject* parent)
     : QNetworkCookieJar(parent)
     , m_filePath(filePath)
 {
     load();
 }
 
-PersistentCookieJar &PersistentCookieJar::shared()
+PersistentCookieJar& PersistentCookieJar::shared()
 {
-    static PersistentCookieJar *jar = [] {
+    static PersistentCookieJar* jar = [] {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         // Owned by nobody: network managers come and go, the jar stays.
         return new PersistentCookieJar(dir + QStringLiteral("/cookies"));
@@ -26,14 +26,13 @@ PersistentCookieJar &PersistentCookieJar::shared()
     return *jar;
 }
 
-QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl &url) const
+QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl& url) const
 {
     QMutexLocker lock(&m_lock);
     return QNetworkCookieJar::cookiesForUrl(url);
 }
 
-template<typename Change>
-bool PersistentCookieJar::changing(Change &&change)
+template<typename Change> bool PersistentCookieJar::changing(Change&& change)
 {
     QMutexLocker lock(&m_lock);
     ++m_depth;
@@ -44,32 +43,32 @@ bool PersistentCookieJar::changing(Change &&change)
     return changed;
 }
 
-bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
+bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url)
 {
     return changing([&] { return QNetworkCookieJar::setCookiesFromUrl(cookies, url); });
 }
 
-bool PersistentCookieJar::insertCookie(const QNetworkCookie &cookie)
+bool PersistentCookieJar::insertCookie(const QNetworkCookie& cookie)
 {
     return changing([&] { return QNetworkCookieJar::insertCookie(cookie); });
 }
 
-bool PersistentCookieJar::updateCookie(const QNetworkCookie &cookie)
+bool PersistentCookieJar::updateCookie(const QNetworkCookie& cookie)
 {
     return changing([&] { return QNetworkCookieJar::updateCookie(cookie); });
 }
 
-bool PersistentCookieJar::deleteCookie(const QNetworkCookie &cookie)
+bool PersistentCookieJar::deleteCookie(const QNetworkCookie& cookie)
 {
     return changing([&] { return QNetworkCookieJar::deleteCookie(cookie); });
 }
 
-void PersistentCookieJar::removeCookiesForHost(const QString &host)
+void PersistentCookieJar::removeCookiesForHost(const QString& host)
 {
     QMutexLocker lock(&m_lock);
     QList<QNetworkCookie> kept;
     bool removed = false;
-    for (const QNetworkCookie &cookie : allCookies()) {
+    for (const QNetworkCookie& cookie : allCookies()) {
         QString domain = cookie.domain();
         if (domain.startsWith(QLatin1Char('.')))
             domain.remove(0, 1);
@@ -91,7 +90,7 @@ QList<QNetworkCookie> PersistentCookieJar::cookies() const
     QMutexLocker lock(&m_lock);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QNetworkCookie> live;
-    for (const QNetworkCookie &cookie : allCookies()) {
+    for (const QNetworkCookie& cookie : allCookies()) {
         if (cookie.isSessionCookie() || cookie.expirationDate() > now)
             live.append(cookie);
     }
@@ -109,7 +108,7 @@ void PersistentCookieJar::load()
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty())
             continue;
-        for (const QNetworkCookie &cookie : QNetworkCookie::parseCookies(line)) {
+        for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(line)) {
             if (cookie.isSessionCookie() || cookie.expirationDate() > now)
                 loaded.append(cookie);
         }
@@ -126,7 +125,7 @@ void PersistentCookieJar::save() const
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const QNetworkCookie &cookie : cookies()) {
+    for (const QNetworkCookie& cookie : cookies()) {
         file.write(cookie.toRawForm(QNetworkCookie::Full));
         file.write("\n");
     }

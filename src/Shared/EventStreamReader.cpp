@@ -39,7 +39,7 @@ std::optional<QString> EventStreamReader::nextLine()
 {
     if (m_tooLong)
         return std::nullopt;
-    const char *data = m_buffer.constData();
+    const char* data = m_buffer.constData();
     const qsizetype size = m_buffer.size();
 
     if (m_dropLineFeed && m_lineStart < size) {
@@ -51,9 +51,9 @@ std::optional<QString> EventStreamReader::nextLine()
     }
 
     // Only bytes not looked at before are scanned.
-    const char *end = data + size;
-    const char *from = data + std::max(m_scanFrom, m_lineStart);
-    const char *lineBreak = std::find_if(from, end, [](char c) { return c == '\n' || c == '\r'; });
+    const char* end = data + size;
+    const char* from = data + std::max(m_scanFrom, m_lineStart);
+    const char* lineBreak = std::find_if(from, end, [](char c) { return c == '\n' || c == '\r'; });
     const qsizetype breakAt = lineBreak - data;
     const qsizetype length = breakAt - m_lineStart;
     if (length > m_maxLineBytes) {

@@ -55,7 +55,7 @@ private:
 
     QByteArray m_buffer;
     qsizetype m_lineStart = 0; // first byte of the line not yet taken
-    qsizetype m_scanFrom = 0;  // bytes before this one hold no line break of the current line
+    qsizetype m_scanFrom = 0; // bytes before this one hold no line break of the current line
     qsizetype m_maxLineBytes;
     bool m_finished = false;
     bool m_tooLong = false;

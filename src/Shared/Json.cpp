@@ -5,7 +5,7 @@
 
 namespace Json {
 
-bool isInteger(const QJsonValue &value)
+bool isInteger(const QJsonValue& value)
 {
     if (!value.isDouble())
         return false;
@@ -14,22 +14,22 @@ bool isInteger(const QJsonValue &value)
     return value.toInteger(0) != 0 || value.toInteger(1) != 1;
 }
 
-void fail(const QString &what)
+void fail(const QString& what)
 {
     throw DecodeError(what);
 }
 
-void rethrowAt(const char *key, const DecodeError &inner)
+void rethrowAt(const char* key, const DecodeError& inner)
 {
     throw DecodeError(QLatin1StringView(key) + QStringLiteral(": ") + QString::fromUtf8(inner.what()));
 }
 
-void rethrowAt(qsizetype index, const DecodeError &inner)
+void rethrowAt(qsizetype index, const DecodeError& inner)
 {
     throw DecodeError(QStringLiteral("[%1]: ").arg(index) + QString::fromUtf8(inner.what()));
 }
 
-QJsonValue parse(const QByteArray &bytes)
+QJsonValue parse(const QByteArray& bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

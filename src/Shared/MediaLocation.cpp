@@ -9,7 +9,7 @@ namespace {
 // A scheme as URLs spell it: a letter, then letters, digits, "+", "-" or ".",
 // then a colon. A relative path never has one (its first segment would need
 // a "./" in front of a colon).
-QString schemeOf(const QString &text)
+QString schemeOf(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
     const QRegularExpressionMatch match = pattern.match(text);
@@ -18,11 +18,11 @@ QString schemeOf(const QString &text)
 
 // A ".." segment could climb out of the service's path (servers also read
 // "\" and percent-encoded dots as separators and dots).
-bool climbs(const QString &path)
+bool climbs(const QString& path)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const QStringList segments = path.split(separators);
-    for (const QString &segment : segments) {
+    for (const QString& segment : segments) {
         if (QUrl::fromPercentEncoding(segment.toUtf8()) == QLatin1String(".."))
             return true;
     }
@@ -31,11 +31,11 @@ bool climbs(const QString &path)
 
 } // namespace
 
-MediaLocation MediaLocation::resolve(const std::optional<QString> &location, const QUrl &base, Sources sources)
+MediaLocation MediaLocation::resolve(const std::optional<QString>& location, const QUrl& base, Sources sources)
 {
     if (!location || location->isEmpty())
         return {};
-    const QString &text = *location;
+    const QString& text = *location;
 
     const QString scheme = schemeOf(text);
     if (scheme == QLatin1String("demo"))
@@ -73,12 +73,12 @@ MediaLocation MediaLocation::resolve(const std::optional<QString> &location, con
     return MediaLocation(Kind::Web, url);
 }
 
-MediaLocation MediaLocation::resolve(const std::optional<QString> &location, Sources sources)
+MediaLocation MediaLocation::resolve(const std::optional<QString>& location, Sources sources)
 {
     return resolve(location, APIClient::shared().baseUrl(), sources);
 }
 
-QUrl MediaLocation::urlOf(const std::optional<QString> &location, Sources sources)
+QUrl MediaLocation::urlOf(const std::optional<QString>& location, Sources sources)
 {
     return resolve(location, sources).url();
 }

@@ -27,9 +27,9 @@ class MediaLocation
 {
 public:
     enum class Kind {
-        None,      ///< nothing to load: absent, empty, unreadable or refused
-        Web,       ///< an http(s) address, as given or joined to the service
-        Demo,      ///< a "demo://" marker: show the placeholder, load nothing
+        None, ///< nothing to load: absent, empty, unreadable or refused
+        Web, ///< an http(s) address, as given or joined to the service
+        Demo, ///< a "demo://" marker: show the placeholder, load nothing
         LocalFile, ///< a local file URL of a built-in fixture
     };
 
@@ -41,13 +41,13 @@ public:
     MediaLocation() = default;
 
     /// Resolves `location` against `base`, the service's address.
-    [[nodiscard]] static MediaLocation resolve(const std::optional<QString> &location, const QUrl &base,
-                                               Sources sources = Sources::ServiceOnly);
+    [[nodiscard]] static MediaLocation resolve(
+        const std::optional<QString>& location, const QUrl& base, Sources sources = Sources::ServiceOnly);
     /// Resolves `location` against the shared client's address.
-    [[nodiscard]] static MediaLocation resolve(const std::optional<QString> &location,
-                                               Sources sources = Sources::ServiceOnly);
+    [[nodiscard]] static MediaLocation resolve(
+        const std::optional<QString>& location, Sources sources = Sources::ServiceOnly);
     /// The address to load for `location` (see `url()`), against the shared client's address.
-    [[nodiscard]] static QUrl urlOf(const std::optional<QString> &location, Sources sources = Sources::ServiceOnly);
+    [[nodiscard]] static QUrl urlOf(const std::optional<QString>& location, Sources sources = Sources::ServiceOnly);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     /// The address to load: valid for `Web` and `LocalFile` only.

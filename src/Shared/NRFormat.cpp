@@ -9,7 +9,7 @@
 
 namespace NRFormat {
 
-std::optional<QDateTime> parseTimestamp(const QString &text)
+std::optional<QDateTime> parseTimestamp(const QString& text)
 {
     // Qt's own ISO reading accepts a missing zone and more; the service's
     // time stamps are read strictly.
@@ -40,7 +40,7 @@ std::optional<QDateTime> parseTimestamp(const QString &text)
     return instant;
 }
 
-QString shortDate(const std::optional<QString> &timestamp)
+QString shortDate(const std::optional<QString>& timestamp)
 {
     if (!timestamp || timestamp->isEmpty())
         return {};
@@ -51,7 +51,7 @@ QString shortDate(const std::optional<QString> &timestamp)
     return zhCN.toString(instant->toLocalTime(), QStringLiteral("MM-dd HH:mm"));
 }
 
-QString formatTime(const QString &text)
+QString formatTime(const QString& text)
 {
     const std::optional<QDateTime> moment = parseTimestamp(text);
     if (!moment)

@@ -9,19 +9,19 @@
 namespace Network {
 
 namespace {
-QNetworkAccessManager *managerWithJar(QObject *parent, QNetworkCookieJar *jar)
+QNetworkAccessManager* managerWithJar(QObject* parent, QNetworkCookieJar* jar)
 {
-    auto *manager = new QNetworkAccessManager(parent);
+    auto* manager = new QNetworkAccessManager(parent);
     manager->setCookieJar(jar);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return manager;
 }
 } // namespace
 
-QNetworkAccessManager *makeManager(QObject *parent)
+QNetworkAccessManager* makeManager(QObject* parent)
 {
-    PersistentCookieJar &jar = PersistentCookieJar::shared();
-    QNetworkAccessManager *manager = managerWithJar(parent, &jar);
+    PersistentCookieJar& jar = PersistentCookieJar::shared();
+    QNetworkAccessManager* manager = managerWithJar(parent, &jar);
     // setCookieJar adopts the jar; it is shared, so hand it back to nobody.
     jar.setParent(nullptr);
     return manager;
@@ -34,11 +34,11 @@ class SharedJarView : public QNetworkCookieJar
 {
 public:
     using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override
+    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override
     {
         return PersistentCookieJar::shared().cookiesForUrl(url);
     }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override
     {
         return PersistentCookieJar::shared().setCookiesFromUrl(cookies, url);
     }
@@ -48,14 +48,11 @@ public:
 class SharedJarFactory : public QQmlNetworkAccessManagerFactory
 {
 public:
-    QNetworkAccessManager *create(QObject *parent) override
-    {
-        return managerWithJar(parent, new SharedJarView);
-    }
+    QNetworkAccessManager* create(QObject* parent) override { return managerWithJar(parent, new SharedJarView); }
 };
 } // namespace
 
-void useForQml(QQmlEngine *engine)
+void useForQml(QQmlEngine* engine)
 {
     // The engine does not take the factory; one serves every engine.
     static SharedJarFactory factory;

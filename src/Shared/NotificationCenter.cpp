@@ -1,12 +1,12 @@
 #include "Shared/NotificationCenter.h"
 
-NotificationCenter &NotificationCenter::shared()
+NotificationCenter& NotificationCenter::shared()
 {
     static NotificationCenter center;
     return center;
 }
 
-void NotificationCenter::post(const QString &name, const QVariant &payload)
+void NotificationCenter::post(const QString& name, const QVariant& payload)
 {
     Q_EMIT posted(name, payload);
 }

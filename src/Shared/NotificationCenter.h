@@ -23,25 +23,24 @@ class NotificationCenter : public QObject
 public:
     using QObject::QObject;
 
-    static NotificationCenter &shared();
+    static NotificationCenter& shared();
 
-    Q_INVOKABLE void post(const QString &name, const QVariant &payload = {});
+    Q_INVOKABLE void post(const QString& name, const QVariant& payload = {});
 
     /// Calls `f(payload)` for every post of `name` while `context` lives.
-    template<typename F>
-    QMetaObject::Connection observe(const QString &name, QObject *context, F &&f)
+    template<typename F> QMetaObject::Connection observe(const QString& name, QObject* context, F&& f)
     {
         return connect(this, &NotificationCenter::posted, context,
-                       [name, f = std::forward<F>(f)](const QString &posted, const QVariant &payload) {
-                           if (posted == name) {
-                               if constexpr (std::is_invocable_v<F, const QVariant &>)
-                                   f(payload);
-                               else
-                                   f();
-                           }
-                       });
+            [name, f = std::forward<F>(f)](const QString& posted, const QVariant& payload) {
+                if (posted == name) {
+                    if constexpr (std::is_invocable_v<F, const QVariant&>)
+                        f(payload);
+                    else
+                        f();
+                }
+            });
     }
 
 Q_SIGNALS:
-    void posted(const QString &name, const QVariant &payload);
+    void posted(const QString& name, const QVariant& payload);
 };

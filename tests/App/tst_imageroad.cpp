@@ -3,7 +3,6 @@
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
-#include "Shared/Network.h"
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
@@ -13,6 +12,7 @@
 #include "Features/Create/CreatePageController.h"
 #include "Features/Stage/StageFrame.h"
 #include "Shared/APIClient.h"
+#include "Shared/Network.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -33,22 +33,22 @@ constexpr int kWait = SORVEX_TEST_WAIT_MS;
 
 QJsonObject meData(qint64 balance)
 {
-    return QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nickname", "Alice"}}},
-                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 0}}},
-                       {"stats", QJsonObject{{"generationCount", 0}}},
-                       {"demoMode", false}};
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Alice" } } },
+        { "credits", QJsonObject { { "balance", balance }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
 }
 
-QJsonObject submitted(const QString &id, qint64 frozen)
+QJsonObject submitted(const QString& id, qint64 frozen)
 {
-    return QJsonObject{{"generationId", id}, {"status", "queued"}, {"creditsFrozen", frozen}, {"demo", false}};
+    return QJsonObject { { "generationId", id }, { "status", "queued" }, { "creditsFrozen", frozen },
+        { "demo", false } };
 }
 
-QJsonObject job(const QString &id, const QString &status, const QString &prompt, const QJsonArray &images = {},
-                const QJsonValue &error = {})
+QJsonObject job(const QString& id, const QString& status, const QString& prompt, const QJsonArray& images = {},
+    const QJsonValue& error = {})
 {
-    QJsonObject o{{"id", id},           {"status", status}, {"model", "seedream-lite"}, {"prompt", prompt},
-                  {"size", "1024x1024"}, {"n", 1},          {"images", images}};
+    QJsonObject o { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", prompt },
+        { "size", "1024x1024" }, { "n", 1 }, { "images", images } };
     if (!error.isUndefined())
         o.insert("error", error);
     return o;
@@ -84,19 +84,19 @@ class ImageRoadTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
     QString shotsDir;
     QHash<QString, int> shotCounters;
 
     // The application and its window for one run.
     struct Run {
         QmlHarness harness; // goes last: the window goes before the stores it shows
-        SorvexApplication *app = nullptr;
-        QQuickWindow *window = nullptr;
+        SorvexApplication* app = nullptr;
+        QQuickWindow* window = nullptr;
         QString appearance;
     };
 
-    bool startRun(Run &run, const QString &appearance, bool demo)
+    bool startRun(Run& run, const QString& appearance, bool demo)
     {
         SorvexApplication::Options options;
         options.appearance = AppAppearances::fromRawValue(appearance);
@@ -114,33 +114,32 @@ class ImageRoadTest : public QObject
         return QTest::qWaitForWindowActive(run.window, SORVEX_TEST_WAIT_MS);
     }
 
-    template<typename T = QQuickItem>
-    static T *find(QQuickWindow *window, const char *name)
+    template<typename T = QQuickItem> static T* find(QQuickWindow* window, const char* name)
     {
-        return window->findChild<T *>(QString::fromLatin1(name));
+        return window->findChild<T*>(QString::fromLatin1(name));
     }
 
     /// The one of several like-named items that is on screen. Items a
     /// Repeater made are no QObject children of the tree: walk the items.
-    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
+    static QQuickItem* findVisible(QQuickItem* item, const QString& name)
     {
         if (!item->isVisible())
             return nullptr;
         if (item->objectName() == name)
             return item;
         const auto children = item->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = findVisible(child, name))
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = findVisible(child, name))
                 return found;
         }
         return nullptr;
     }
-    static QQuickItem *findVisible(QQuickWindow *window, const char *name)
+    static QQuickItem* findVisible(QQuickWindow* window, const char* name)
     {
         return findVisible(window->contentItem(), QString::fromLatin1(name));
     }
 
-    static void click(QQuickWindow *window, QQuickItem *item)
+    static void click(QQuickWindow* window, QQuickItem* item)
     {
         QVERIFY(item);
         QTRY_VERIFY(item->isVisible());
@@ -161,45 +160,42 @@ class ImageRoadTest : public QObject
     }
 
     // Types Latin text key by key into whatever has the focus.
-    static void typeText(QQuickWindow *window, const QString &text)
+    static void typeText(QQuickWindow* window, const QString& text)
     {
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
         QCoreApplication::processEvents();
     }
 
-    static CreatePageController *pageOf(QQuickWindow *window)
-    {
-        return window->findChild<CreatePageController *>();
-    }
+    static CreatePageController* pageOf(QQuickWindow* window) { return window->findChild<CreatePageController*>(); }
 
-    static int stageState(QQuickWindow *window)
+    static int stageState(QQuickWindow* window)
     {
-        CreatePageController *page = pageOf(window);
+        CreatePageController* page = pageOf(window);
         return page ? page->stage()->selectedFrame().state() : -1;
     }
 
     /// Saves the window as <dir>/<appearance>-<NN>-<step>.png when shots are asked for.
-    void shot(const Run &run, const QString &step)
+    void shot(const Run& run, const QString& step)
     {
         if (shotsDir.isEmpty())
             return;
         // Let the transitions of the step finish before the picture is taken.
         QTest::qWait(700);
         const int n = ++shotCounters[run.appearance];
-        const QString path =
-            QDir(shotsDir).filePath(QStringLiteral("%1-%2-%3.png").arg(run.appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
+        const QString path = QDir(shotsDir).filePath(
+            QStringLiteral("%1-%2-%3.png").arg(run.appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
         QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
     }
 
-    static void expectNoWarnings(Run &run)
+    static void expectNoWarnings(Run& run)
     {
         run.harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(run.harness);
     }
 
     // Ctrl+N from anywhere: the image tab with the prompt focused.
-    void openImageTab(Run &run)
+    void openImageTab(Run& run)
     {
         QTest::keyClick(run.window, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(run.app->appState()->section(), AppSection::Create);
@@ -210,7 +206,7 @@ class ImageRoadTest : public QObject
         QTRY_VERIFY(!find(run.window, "pages")->property("busy").toBool());
     }
 
-    void typePrompt(Run &run, const QString &prompt)
+    void typePrompt(Run& run, const QString& prompt)
     {
         typeText(run.window, prompt);
         QTRY_COMPARE(run.app->createDraft()->prompt(), prompt);
@@ -219,23 +215,24 @@ class ImageRoadTest : public QObject
 
     // Lets the job poller's next fetch fall due and waits until its reply is
     // in and the poller sleeps again (or has ended).
-    void pollOnce(Run &run, int fetches)
+    void pollOnce(Run& run, int fetches)
     {
         QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
         fixture.clock().advance(2500);
         QTRY_COMPARE_WITH_TIMEOUT(service.count("GET", "/api/generate/g1"), fetches, kWait);
         const qint64 next = fixture.clock().monotonicMs() + 2500;
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.clock().nextDeadline() == next
-                                     || run.app->genStore()->polledIds().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            fixture.clock().nextDeadline() == next || run.app->genStore()->polledIds().isEmpty(), kWait);
     }
 
     void routeSignedIn()
     {
-        service.route("GET", "/api/generate", FakeReply::ok(QJsonObject{{"total", 0}, {"generations", QJsonArray{}}}));
+        service.route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", 0 }, { "generations", QJsonArray {} } }));
     }
 
     // Starts signed out and signs in through the form.
-    void signIn(Run &run)
+    void signIn(Run& run)
     {
         service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
         QVERIFY(startRun(run, run.appearance, false));
@@ -250,8 +247,8 @@ class ImageRoadTest : public QObject
         typeText(run.window, QStringLiteral("s3cret!"));
         shot(run, "signin-filled");
 
-        service.route("POST", "/api/auth/login",
-                      FakeReply::okEmpty().withHeader("Set-Cookie", "sid=road; Path=/; HttpOnly"));
+        service.route(
+            "POST", "/api/auth/login", FakeReply::okEmpty().withHeader("Set-Cookie", "sid=road; Path=/; HttpOnly"));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(100)));
         routeSignedIn();
         QTest::keyClick(run.window, Qt::Key_Return);
@@ -259,7 +256,7 @@ class ImageRoadTest : public QObject
         QTRY_VERIFY(find(run.window, "sectionList"));
         const auto logins = service.requestsTo("POST", "/api/auth/login");
         QCOMPARE(logins.size(), 1);
-        QCOMPARE(logins.first().jsonBody(), (QJsonObject{{"username", "alice"}, {"password", "s3cret!"}}));
+        QCOMPARE(logins.first().jsonBody(), (QJsonObject { { "username", "alice" }, { "password", "s3cret!" } }));
         QCOMPARE(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(100));
         shot(run, "home");
     }
@@ -305,15 +302,15 @@ private Q_SLOTS:
 
             service.route("POST", "/api/generate", FakeReply::ok(submitted("g1", 12)));
             service.route("GET", "/api/auth/me", FakeReply::ok(meData(88)));
-            const QJsonArray images{QStringLiteral("/media/g1-%1.png").arg(appearance)};
+            const QJsonArray images { QStringLiteral("/media/g1-%1.png").arg(appearance) };
             service.routeSequence("GET", "/api/generate/g1",
-                                  {FakeReply::ok(job("g1", "queued", prompt)), FakeReply::ok(job("g1", "rendering", prompt)),
-                                   FakeReply::ok(job("g1", "succeeded", prompt, images))});
+                { FakeReply::ok(job("g1", "queued", prompt)), FakeReply::ok(job("g1", "rendering", prompt)),
+                    FakeReply::ok(job("g1", "succeeded", prompt, images)) });
             service.route("GET", QStringLiteral("/media/g1-%1.png").arg(appearance),
-                          FakeReply::text(200, picturePng(QColor(0xd9, 0x48, 0x1c), QColor(0x1c, 0x3a, 0x6e)), "image/png"));
+                FakeReply::text(200, picturePng(QColor(0xd9, 0x48, 0x1c), QColor(0x1c, 0x3a, 0x6e)), "image/png"));
 
-            const QJsonObject expected{
-                {"prompt", prompt}, {"model", "seedream-lite"}, {"size", "1024x1024"}, {"n", 1}, {"mode", "text2image"}};
+            const QJsonObject expected { { "prompt", prompt }, { "model", "seedream-lite" }, { "size", "1024x1024" },
+                { "n", 1 }, { "mode", "text2image" } };
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
 
             // One job is sent, the charge is noticed, the job is on the stage.
@@ -338,13 +335,13 @@ private Q_SLOTS:
             pollOnce(run, 3);
             QTRY_COMPARE(stageState(run.window), int(StageState::Developed));
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
-            QQuickItem *picture = findVisible(run.window, "stagePicture");
+            QQuickItem* picture = findVisible(run.window, "stagePicture");
             QTRY_COMPARE_WITH_TIMEOUT(picture->property("imageStatus").toInt(), 1 /* Image.Ready */, kWait);
             // Fetched once for the strip's thumbnail and once for the stage,
             // both with the session's cookie.
             const auto fetches = service.requestsTo("GET", QStringLiteral("/media/g1-%1.png").arg(appearance));
             QCOMPARE(fetches.size(), 2);
-            for (const RecordedRequest &fetch : fetches)
+            for (const RecordedRequest& fetch : fetches)
                 QVERIFY2(fetch.header("cookie").contains("sid=road"), fetch.header("cookie").constData());
             shot(run, "picture-developed");
 
@@ -383,7 +380,7 @@ private Q_SLOTS:
             QCOMPARE(ChargeNoticeCenter::shared().headline(), QStringLiteral("不扣积分"));
             QVERIFY(ChargeNoticeCenter::shared().demo());
             QTRY_VERIFY(find(run.window, "chargeNoticeHost")->property("up").toBool());
-            CreatePageController *page = pageOf(run.window);
+            CreatePageController* page = pageOf(run.window);
             QCOMPARE(page->selection()->sessionGenIds().size(), 1);
             const QString id = page->selection()->sessionGenIds().constFirst();
             QTRY_COMPARE(page->selection()->currentFrameId(), id + QStringLiteral("#0"));
@@ -424,14 +421,13 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
             openImageTab(run);
-            CreatePageController *page = pageOf(run.window);
-            QObject *panelSheet = find<QObject>(run.window, "panelSheet");
+            CreatePageController* page = pageOf(run.window);
+            QObject* panelSheet = find<QObject>(run.window, "panelSheet");
             QVERIFY(panelSheet);
 
-            const QList<QPair<const char *, QString>> capsules{{"engineCapsule", "model"},
-                                                               {"sizeCapsule", "size"},
-                                                               {"countCapsule", "count"}};
-            for (const auto &[capsule, panel] : capsules) {
+            const QList<QPair<const char*, QString>> capsules { { "engineCapsule", "model" }, { "sizeCapsule", "size" },
+                { "countCapsule", "count" } };
+            for (const auto& [capsule, panel] : capsules) {
                 click(run.window, find(run.window, capsule));
                 QCOMPARE(page->panels()->activePanel(), panel);
                 QTRY_VERIFY(panelSheet->property("opened").toBool());
@@ -442,9 +438,10 @@ private Q_SLOTS:
             }
 
             // Two references in the reference panel.
-            CreateDraft *draft = run.app->createDraft();
-            draft->setReferenceImages({EncodedImage{picturePng(QColor(0x2e, 0x8b, 0x57), QColor(0xf0, 0xe6, 0x8c)), "image/png"},
-                                       EncodedImage{picturePng(QColor(0x6a, 0x0d, 0xad), QColor(0xff, 0xa5, 0x00)), "image/png"}});
+            CreateDraft* draft = run.app->createDraft();
+            draft->setReferenceImages(
+                { EncodedImage { picturePng(QColor(0x2e, 0x8b, 0x57), QColor(0xf0, 0xe6, 0x8c)), "image/png" },
+                    EncodedImage { picturePng(QColor(0x6a, 0x0d, 0xad), QColor(0xff, 0xa5, 0x00)), "image/png" } });
             click(run.window, find(run.window, "referenceCapsule"));
             QCOMPARE(page->panels()->activePanel(), QStringLiteral("reference"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
@@ -464,7 +461,7 @@ private Q_SLOTS:
             QTest::keyClick(run.window, Qt::Key_Escape);
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
 
-            QObject *negativeSheet = find<QObject>(run.window, "negativePromptSheet");
+            QObject* negativeSheet = find<QObject>(run.window, "negativePromptSheet");
             click(run.window, find(run.window, "negativeCapsule"));
             QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
@@ -478,17 +475,17 @@ private Q_SLOTS:
             find(run.window, "promptField")->forceActiveFocus();
             typePrompt(run, QStringLiteral("a cat"));
             service.route("POST", "/api/prompt/optimize",
-                          FakeReply::stream({"event: delta\ndata: {\"optimized\":\"a ginger cat\"}\n",
-                                             "event: done\ndata: "
-                                             "{\"optimized\":\"a ginger cat asleep on a sunlit windowsill, soft morning light\","
-                                             "\"optimizedEn\":\"\",\"negative\":\"blurry\",\"dimensions\":[],\"source\":\"llm\"}\n"}));
-            QObject *polishSheet = find<QObject>(run.window, "polishSheet");
+                FakeReply::stream({ "event: delta\ndata: {\"optimized\":\"a ginger cat\"}\n",
+                    "event: done\ndata: "
+                    "{\"optimized\":\"a ginger cat asleep on a sunlit windowsill, soft morning light\","
+                    "\"optimizedEn\":\"\",\"negative\":\"blurry\",\"dimensions\":[],\"source\":\"llm\"}\n" }));
+            QObject* polishSheet = find<QObject>(run.window, "polishSheet");
             click(run.window, find(run.window, "polishCapsule"));
             QTRY_VERIFY_WITH_TIMEOUT(polishSheet->property("opened").toBool(), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/prompt/optimize"), 1, kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(!polishSheet->property("flow").isNull() &&
-                                         polishSheet->property("flow").value<QObject *>()->property("hasResult").toBool(),
-                                     kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!polishSheet->property("flow").isNull()
+                    && polishSheet->property("flow").value<QObject*>()->property("hasResult").toBool(),
+                kWait);
             shot(run, "sheet-polish");
             QTest::keyClick(run.window, Qt::Key_Escape);
             QTRY_VERIFY(!polishSheet->property("visible").toBool());
@@ -498,7 +495,7 @@ private Q_SLOTS:
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(page->submitFlow()->insufficientCreditsOpen(), kWait);
-            QObject *creditsAlert = find<QObject>(run.window, "creditsAlert");
+            QObject* creditsAlert = find<QObject>(run.window, "creditsAlert");
             QTRY_VERIFY(creditsAlert->property("opened").toBool());
             shot(run, "insufficient-credits");
             QTest::keyClick(run.window, Qt::Key_Escape);
@@ -507,7 +504,8 @@ private Q_SLOTS:
             // A job that fails shows on the stage as such.
             service.route("POST", "/api/generate", FakeReply::ok(submitted("g2", 12)));
             service.route("GET", "/api/generate/g2",
-                          FakeReply::ok(job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
+                FakeReply::ok(
+                    job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
             QTRY_VERIFY(!page->submitFlow()->insufficientCreditsOpen());
             find(run.window, "promptField")->forceActiveFocus();
             QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);

@@ -5,15 +5,15 @@
 #include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
 #include "Core/Design/RechargeCenter.h"
-#include "Core/Platform/Preferences.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Platform/Preferences.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Create/CreatePageController.h"
 
+#include <QPointer>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QPointer>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -23,26 +23,25 @@ class MainQmlTest : public QObject
 {
     Q_OBJECT
 
-    ServiceFixture fixture{ServiceFixture::WithPreferences};
-    FakeService &service = fixture.service;
+    ServiceFixture fixture { ServiceFixture::WithPreferences };
+    FakeService& service = fixture.service;
 
-    template<typename T = QObject>
-    static T *find(QQuickWindow *window, const char *name)
+    template<typename T = QObject> static T* find(QQuickWindow* window, const char* name)
     {
-        return window->findChild<T *>(QString::fromLatin1(name));
+        return window->findChild<T*>(QString::fromLatin1(name));
     }
 
     /// The shortcut text that the menu item titled `title` shows.
-    static QString menuKeys(QQuickWindow *window, const QString &title)
+    static QString menuKeys(QQuickWindow* window, const QString& title)
     {
-        for (QObject *object : window->findChildren<QObject *>()) {
+        for (QObject* object : window->findChildren<QObject*>()) {
             if (object->property("text").toString() == title && object->property("keys").isValid())
                 return object->property("keys").toString();
         }
         return QStringLiteral("(no menu item)");
     }
 
-    static void press(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    static void press(QQuickWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
         QTest::keyClick(window, key, modifiers);
         QCoreApplication::processEvents();
@@ -67,13 +66,13 @@ private Q_SLOTS:
         fixture.prefs().remove(GuestSessionArchive::migrationAskedKey);
         QmlHarness harness;
         {
-            SorvexApplication &app = harness.makeApp();
-            AppState *state = app.appState();
+            SorvexApplication& app = harness.makeApp();
+            AppState* state = app.appState();
             QCOMPARE(Brand::shared().appearance(), appearance);
 
             harness.setInteractive(true); // it uses the shortcuts
             QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))), qPrintable(harness.error()));
-            QQuickWindow *window = harness.window();
+            QQuickWindow* window = harness.window();
             QVERIFY(window);
             QCOMPARE(window->minimumWidth(), 1180);
             window->requestActivate();
@@ -107,7 +106,7 @@ private Q_SLOTS:
 
             // The password-reset sheet opens and closes.
             QMetaObject::invokeMethod(find(window, "forgotPasswordButton"), "clicked");
-            auto *sheet = find(window, "resetPasswordSheet");
+            auto* sheet = find(window, "resetPasswordSheet");
             QVERIFY(sheet);
             QTRY_VERIFY(sheet->property("opened").toBool());
             QVERIFY(find(window, "sendResetCodeButton"));
@@ -123,7 +122,7 @@ private Q_SLOTS:
 
             // The notice about local conversations, closed by its button.
             state->setGuestSessionNotice(2);
-            auto *notice = find(window, "guestSessionNotice");
+            auto* notice = find(window, "guestSessionNotice");
             QTRY_VERIFY(notice->property("opened").toBool());
             QMetaObject::invokeMethod(notice, "close");
             QTRY_COMPARE(state->guestSessionNotice(), 0);
@@ -133,9 +132,10 @@ private Q_SLOTS:
             state->enterDemoMode();
             QTRY_VERIFY(find(window, "sectionList"));
             // The toolbar's help names the shortcuts too.
-            QCOMPARE(find(window, "refreshButton")->property("help").toString(), QStringLiteral("刷新当前页（Ctrl+R）"));
-            QCOMPARE(find(window, "newGenerationButton")->property("help").toString(),
-                     QStringLiteral("新建生成（Ctrl+N）"));
+            QCOMPARE(
+                find(window, "refreshButton")->property("help").toString(), QStringLiteral("刷新当前页（Ctrl+R）"));
+            QCOMPARE(
+                find(window, "newGenerationButton")->property("help").toString(), QStringLiteral("新建生成（Ctrl+N）"));
             press(window, Qt::Key_3);
             QCOMPARE(state->section(), AppSection::Copilot);
             press(window, Qt::Key_4);
@@ -158,7 +158,7 @@ private Q_SLOTS:
                 QTRY_VERIFY(!recharge->property("visible").toBool());
             }
             // No image page before the create section is first shown.
-            QVERIFY(!window->findChild<CreatePageController *>());
+            QVERIFY(!window->findChild<CreatePageController*>());
 
             // New generation from another section ends in the prompt field.
             press(window, Qt::Key_N);
@@ -169,20 +169,20 @@ private Q_SLOTS:
 
             // The film strip starts at its first tile, though the page was
             // made before its loader gave it a size.
-            QObject *strip = find(window, "filmStripList");
+            QObject* strip = find(window, "filmStripList");
             QVERIFY(strip);
             QTRY_VERIFY(strip->property("count").toInt() > 0);
             QCOMPARE(strip->property("contentX").toReal(), -strip->property("leftMargin").toReal());
 
             // The hub keeps the image page across tab switches.
-            const QPointer<CreatePageController> imagePage = window->findChild<CreatePageController *>();
+            const QPointer<CreatePageController> imagePage = window->findChild<CreatePageController*>();
             QVERIFY(imagePage);
             state->setCreateTab(CreateTab::Works);
             QTRY_VERIFY(!find<QQuickItem>(window, "promptField")->isVisible());
             state->setCreateTab(CreateTab::Image);
             QTRY_VERIFY(find<QQuickItem>(window, "promptField")->isVisible());
-            QCOMPARE(window->findChildren<CreatePageController *>().size(), 1);
-            QCOMPARE(window->findChild<CreatePageController *>(), imagePage.data());
+            QCOMPARE(window->findChildren<CreatePageController*>().size(), 1);
+            QCOMPARE(window->findChild<CreatePageController*>(), imagePage.data());
 
             press(window, Qt::Key_1);
             QCOMPARE(state->section(), AppSection::Home);
@@ -191,21 +191,22 @@ private Q_SLOTS:
 
             // The settings window is made when first opened (here by its
             // shortcut), with the application state alone.
-            QVERIFY(!window->property("settingsWindow").value<QObject *>());
+            QVERIFY(!window->property("settingsWindow").value<QObject*>());
             press(window, Qt::Key_Comma);
-            auto *settings = qvariant_cast<QQuickWindow *>(window->property("settingsWindow"));
+            auto* settings = qvariant_cast<QQuickWindow*>(window->property("settingsWindow"));
             QVERIFY(settings && settings->isVisible());
             QCOMPARE(settings->minimumWidth(), 520);
-            QCOMPARE(settings->property("appState").value<AppState *>(), state);
+            QCOMPARE(settings->property("appState").value<AppState*>(), state);
             // Made once: opened again, it is the same window.
             settings->hide();
             QMetaObject::invokeMethod(window, "openSettings");
-            QCOMPARE(qvariant_cast<QQuickWindow *>(window->property("settingsWindow")), settings);
+            QCOMPARE(qvariant_cast<QQuickWindow*>(window->property("settingsWindow")), settings);
             QVERIFY(settings->isVisible());
 
             // The other appearance re-colours everything without complaint.
             QVERIFY(harness.switchAppearance());
-            QCOMPARE(state->appearance(), appearance == QLatin1String("dark") ? AppAppearance::Light : AppAppearance::Dark);
+            QCOMPARE(
+                state->appearance(), appearance == QLatin1String("dark") ? AppAppearance::Light : AppAppearance::Dark);
 
             // Signing out returns to the sign-in screen.
             state->startLogout();

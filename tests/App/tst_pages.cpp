@@ -24,19 +24,22 @@ private Q_SLOTS:
     {
         QmlHarness::addPageColumns();
         // With the overlays it makes after the window's first frame.
-        QmlHarness::addPageRows("root view", "RootView { anchors.fill: parent; "
-                                             "Component.onCompleted: App.root.watchFirstFrame(Window.window) }");
+        QmlHarness::addPageRows("root view",
+            "RootView { anchors.fill: parent; "
+            "Component.onCompleted: App.root.watchFirstFrame(Window.window) }");
         QmlHarness::addPageRows("splash", "SplashView { anchors.fill: parent }");
         QmlHarness::addPageRows("sign-in", "LoginView { anchors.fill: parent }");
         QmlHarness::addPageRows("password reset", "ResetPasswordView { Component.onCompleted: open() }");
-        QmlHarness::addPageRows("create hub", "CreateHub { anchors.fill: parent; appState: App.appState; "
-                                              "draft: App.createDraft; genStore: App.genStore; "
-                                              "industryStore: App.industryStore; commands: App.commands }");
-        QmlHarness::addPageRows("image page", "CreatePage { anchors.fill: parent; appState: App.appState; "
-                                              "draft: App.createDraft; genStore: App.genStore; "
-                                              "industryStore: App.industryStore }");
-        QmlHarness::addPageRows("section placeholder",
-                                "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
+        QmlHarness::addPageRows("create hub",
+            "CreateHub { anchors.fill: parent; appState: App.appState; "
+            "draft: App.createDraft; genStore: App.genStore; "
+            "industryStore: App.industryStore; commands: App.commands }");
+        QmlHarness::addPageRows("image page",
+            "CreatePage { anchors.fill: parent; appState: App.appState; "
+            "draft: App.createDraft; genStore: App.genStore; "
+            "industryStore: App.industryStore }");
+        QmlHarness::addPageRows(
+            "section placeholder", "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
     }
     void pageLoadsWithoutWarnings()
     {

@@ -7,11 +7,11 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/SectionRefresh.h"
 #include "Features/Auth/LoginController.h"
 #include "Shared/APIModels/Jobs.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,10 +24,9 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 using Screen = RootController::Screen;
 
 namespace QTest {
-template<>
-char *toString(const RefreshOutcome &outcome)
+template<> char* toString(const RefreshOutcome& outcome)
 {
-    static const char *const kinds[] = {"done", "failed", "cancelled"};
+    static const char* const kinds[] = { "done", "failed", "cancelled" };
     return qstrdup(qPrintable(QStringLiteral("%1(%2)").arg(QLatin1String(kinds[int(outcome.kind)]), outcome.text)));
 }
 } // namespace QTest
@@ -38,7 +37,7 @@ class ScriptedReloader : public QObject, public SectionReloader
     Q_OBJECT
     Q_INTERFACES(SectionReloader)
 public:
-    ScriptedReloader(QString name, RefreshOutcome outcome, QStringList *log)
+    ScriptedReloader(QString name, RefreshOutcome outcome, QStringList* log)
         : m_name(std::move(name))
         , m_outcome(std::move(outcome))
         , m_log(log)
@@ -53,22 +52,21 @@ public:
 private:
     QString m_name;
     RefreshOutcome m_outcome;
-    QStringList *m_log;
+    QStringList* m_log;
 };
 
 namespace {
-QJsonObject meData(const QString &id, qint64 balance = 100)
+QJsonObject meData(const QString& id, qint64 balance = 100)
 {
-    return QJsonObject{{"user", QJsonObject{{"id", id}, {"nickname", id + "-nick"}}},
-                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 0}}},
-                       {"stats", QJsonObject{{"generationCount", 1}}},
-                       {"demoMode", false}};
+    return QJsonObject { { "user", QJsonObject { { "id", id }, { "nickname", id + "-nick" } } },
+        { "credits", QJsonObject { { "balance", balance }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 1 } } }, { "demoMode", false } };
 }
 
-QJsonObject jobJson(const QString &id, const QString &status)
+QJsonObject jobJson(const QString& id, const QString& status)
 {
-    return QJsonObject{{"id", id},          {"status", status}, {"model", "seedream-lite"}, {"prompt", "灯塔"},
-                       {"size", "1024x1024"}, {"n", 1},          {"images", QJsonArray{}}};
+    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "灯塔" },
+        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray {} } };
 }
 
 enum class DemoEntry { SettingsPage, VersionTaps };
@@ -83,9 +81,9 @@ class ShellTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
 
-    std::unique_ptr<SorvexApplication> startApp(const QJsonValue &meReply = {}, bool demo = false)
+    std::unique_ptr<SorvexApplication> startApp(const QJsonValue& meReply = {}, bool demo = false)
     {
         if (meReply.isObject())
             service.route("GET", "/api/auth/me", FakeReply::ok(meReply));
@@ -98,10 +96,7 @@ class ShellTest : public QObject
         return app;
     }
 
-    static void expectScreen(SorvexApplication &app, Screen screen)
-    {
-        QTRY_COMPARE(app.root()->screen(), screen);
-    }
+    static void expectScreen(SorvexApplication& app, Screen screen) { QTRY_COMPARE(app.root()->screen(), screen); }
 
 private Q_SLOTS:
     void init()
@@ -109,10 +104,7 @@ private Q_SLOTS:
         fixture.begin();
         ToastCenter::shared().dismiss();
     }
-    void cleanup()
-    {
-        fixture.end();
-    }
+    void cleanup() { fixture.end(); }
 
     // Start-up ----------------------------------------------------------------
 
@@ -145,13 +137,13 @@ private Q_SLOTS:
 
     void storesAreMadeOnceInOrder()
     {
-        SorvexApplication app(SorvexApplication::Options{});
-        AppState *state = app.appState();
+        SorvexApplication app(SorvexApplication::Options {});
+        AppState* state = app.appState();
         app.start();
         QCOMPARE(app.appState(), state);
         QVERIFY(app.genStore() && app.galleryStore() && app.createDraft() && app.videoStore() && app.videoDraft()
-                && app.copilotStore() && app.industryStore() && app.dramaStore() && app.foldStore()
-                && app.enterpriseStore());
+            && app.copilotStore() && app.industryStore() && app.dramaStore() && app.foldStore()
+            && app.enterpriseStore());
         QCOMPARE(SorvexApplication::current(), &app);
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
@@ -176,10 +168,10 @@ private Q_SLOTS:
 
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 2);
-        const RecordedRequest &post = service.requests().at(0);
+        const RecordedRequest& post = service.requests().at(0);
         QCOMPARE(post.method, QByteArray("POST"));
         QCOMPARE(post.path, QStringLiteral("/api/auth/login"));
-        QCOMPARE(post.jsonBody(), (QJsonObject{{"username", " alice "}, {"password", "p w"}}));
+        QCOMPARE(post.jsonBody(), (QJsonObject { { "username", " alice " }, { "password", "p w" } }));
         QCOMPARE(service.requests().at(1).path, QStringLiteral("/api/auth/me"));
         QCOMPARE(app->root()->screen(), Screen::Main);
         QVERIFY(!login.hasError() && !login.isBusy());
@@ -203,7 +195,7 @@ private Q_SLOTS:
 
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("登录已过期，请重新登录"));
         QVERIFY(ToastCenter::shared().isError());
-        QCOMPARE(stops, (QStringList{"drama", "fold", "enterprise"}));
+        QCOMPARE(stops, (QStringList { "drama", "fold", "enterprise" }));
         QVERIFY(!app->commands()->enabled());
         // Signing out leaves the section where it was.
         QCOMPARE(app->appState()->section(), AppSection::Gallery);
@@ -269,11 +261,12 @@ private Q_SLOTS:
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
         service.route("GET", "/api/generate",
-                      FakeReply::ok(QJsonObject{{"total", 1}, {"generations", QJsonArray{jobJson("job-1", "queued")}}}));
+            FakeReply::ok(
+                QJsonObject { { "total", 1 }, { "generations", QJsonArray { jobJson("job-1", "queued") } } }));
         service.route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
-        GenerationStore *store = app->genStore();
+        GenerationStore* store = app->genStore();
         awaitTask(store->refresh(false));
-        QCOMPARE(store->polledIds(), QStringList{"job-1"});
+        QCOMPARE(store->polledIds(), QStringList { "job-1" });
 
         if (entry == DemoEntry::SettingsPage) {
             app->appState()->enterDemoMode();
@@ -304,9 +297,9 @@ private Q_SLOTS:
         auto app = startApp({}, true);
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
-        GenerationStore *store = app->genStore();
+        GenerationStore* store = app->genStore();
         awaitTask(store->refresh(true));
-        CreateDraft *draft = app->createDraft();
+        CreateDraft* draft = app->createDraft();
         draft->setPrompt(QStringLiteral("一只猫"));
         const Generation demoJob = awaitTask(store->submit(draft, true));
         QCOMPARE(store->rowCount(), 4);
@@ -338,8 +331,8 @@ private Q_SLOTS:
         QStringList posted;
         QObject context; // the observer goes with this test
         connect(&NotificationCenter::shared(), &NotificationCenter::posted, &context,
-                [&](const QString &name) { posted << name; });
-        ShellCommands *commands = app->commands();
+            [&](const QString& name) { posted << name; });
+        ShellCommands* commands = app->commands();
         commands->selectSection(AppSection::Gallery);
         commands->newGeneration();
         commands->refreshSection();
@@ -354,19 +347,19 @@ private Q_SLOTS:
         auto app = startApp({}, true);
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
-        AppState *state = app->appState();
+        AppState* state = app->appState();
         state->setSection(AppSection::Gallery);
         state->setCreateTab(CreateTab::Video);
         QStringList posted;
         QObject context; // the observer goes with this test
         connect(&NotificationCenter::shared(), &NotificationCenter::posted, &context,
-                [&](const QString &name) { posted << name; });
+            [&](const QString& name) { posted << name; });
 
-        ShellCommands *commands = app->commands();
+        ShellCommands* commands = app->commands();
         commands->newGeneration();
         QCOMPARE(state->section(), AppSection::Create);
         QCOMPARE(state->createTab(), CreateTab::Image);
-        QCOMPARE(posted, QStringList{NRNotification::newGeneration});
+        QCOMPARE(posted, QStringList { NRNotification::newGeneration });
         // The page that appears later still gets the focus, once.
         state->setCreateTab(CreateTab::Video);
         QVERIFY(commands->takePromptFocusRequest());
@@ -385,7 +378,7 @@ private Q_SLOTS:
         ScopedLinkOpener links;
         auto app = startApp();
         app->commands()->openHelp();
-        QCOMPARE(links.opener.handedOver, QList<QUrl>{service.baseUrl()});
+        QCOMPARE(links.opener.handedOver, QList<QUrl> { service.baseUrl() });
     }
 
     // The recharge sheet opens from any page and closes with the session.
@@ -408,12 +401,12 @@ private Q_SLOTS:
         const QVariantList sections = app->commands()->sections();
         QStringList titles;
         QStringList shortcuts;
-        for (const QVariant &s : sections) {
+        for (const QVariant& s : sections) {
             titles << s.toMap().value("title").toString();
             shortcuts << s.toMap().value("shortcut").toString();
         }
-        QCOMPARE(titles, (QStringList{"首页", "创作", "阿澜", "广场", "我的"}));
-        QCOMPARE(shortcuts, (QStringList{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5"}));
+        QCOMPARE(titles, (QStringList { "首页", "创作", "阿澜", "广场", "我的" }));
+        QCOMPARE(shortcuts, (QStringList { "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5" }));
     }
 
     // Refresh ---------------------------------------------------------------------
@@ -441,8 +434,8 @@ private Q_SLOTS:
         service.reset();
         service.route("GET", "/api/auth/me", FakeReply::ok(meData("u1")));
         service.route("GET", "/api/referral/stats",
-                      FakeReply::ok(QJsonObject{{"referralCode", "R"}, {"invitedCount", 1}, {"bonusTotal", 50},
-                                                {"bonusPerSide", 50}}));
+            FakeReply::ok(QJsonObject {
+                { "referralCode", "R" }, { "invitedCount", 1 }, { "bonusTotal", 50 }, { "bonusPerSide", 50 } }));
         app->appState()->setSection(section);
         QFETCH(QString, text);
         QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(text));
@@ -465,8 +458,8 @@ private Q_SLOTS:
         service.route("GET", "/api/auth/me", FakeReply::fail(503, "服务维护中"));
         service.route("GET", "/api/referral/stats", FakeReply::fail(503, "服务维护中"));
         app->appState()->setSection(AppSection::Profile);
-        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
-                 RefreshOutcome::failed(QStringLiteral("服务维护中")));
+        QCOMPARE(
+            awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::failed(QStringLiteral("服务维护中")));
         QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
         awaitTask(app->commands()->refreshAndReport());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("服务维护中"));
@@ -476,7 +469,7 @@ private Q_SLOTS:
         service.route("GET", "/api/generate", FakeReply::fail(503, "任务服务维护中"));
         app->appState()->setSection(AppSection::Home);
         QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
-                 RefreshOutcome::failed(QStringLiteral("任务服务维护中")));
+            RefreshOutcome::failed(QStringLiteral("任务服务维护中")));
         QCOMPARE(service.count("GET", "/api/generate"), 1);
     }
 
@@ -526,8 +519,8 @@ private Q_SLOTS:
         app->appState()->setSection(AppSection::Gallery);
         QStringList log;
         auto first = std::make_unique<ScriptedReloader>("first", RefreshOutcome::done(QStringLiteral("ignored")), &log);
-        auto second = std::make_unique<ScriptedReloader>("second", RefreshOutcome::failed(QStringLiteral("列表加载失败")),
-                                                         &log);
+        auto second = std::make_unique<ScriptedReloader>(
+            "second", RefreshOutcome::failed(QStringLiteral("列表加载失败")), &log);
         auto third = std::make_unique<ScriptedReloader>("third", RefreshOutcome::cancelled(), &log);
         SectionRefresh firstRegistration(first.get(), nullptr);
         SectionRefresh secondRegistration(second.get(), nullptr);
@@ -536,16 +529,17 @@ private Q_SLOTS:
 
         // The first failure is the outcome; a page's own cancellation says nothing.
         QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
-                 RefreshOutcome::failed(QStringLiteral("列表加载失败")));
-        QCOMPARE(log, (QStringList{"first", "second", "third"}));
+            RefreshOutcome::failed(QStringLiteral("列表加载失败")));
+        QCOMPARE(log, (QStringList { "first", "second", "third" }));
 
         // A page off screen, or gone, is not asked; the section confirms.
         log.clear();
         secondRegistration.setActive(false);
         third.reset();
         QVERIFY(!secondRegistration.registered() && !thirdRegistration.registered());
-        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(QStringLiteral("广场已刷新")));
-        QCOMPARE(log, QStringList{"first"});
+        QCOMPARE(
+            awaitTask(app->commands()->refreshCurrentSection()), RefreshOutcome::done(QStringLiteral("广场已刷新")));
+        QCOMPARE(log, QStringList { "first" });
 
         // An object that is no reloader never registers.
         QObject plain;
@@ -572,17 +566,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("video");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QVariant>("error"); // null: absent
-        QTest::addColumn<QString>("text");   // empty: no toast
+        QTest::addColumn<QString>("text"); // empty: no toast
         const QString pointer = QStringLiteral(" · 引擎疑似异常，可到「设置 › 服务状态」查看");
         QTest::newRow("image, no text") << false << "failed" << QVariant() << "生成失败，冻结积分已退回账户" + pointer;
-        QTest::newRow("image, empty text") << false << "failed" << QVariant("") << "生成失败，冻结积分已退回账户" + pointer;
-        QTest::newRow("image, request fault") << false << "failed" << QVariant("提示词包含敏感内容")
-                                              << "生成失败，冻结积分已退回账户";
+        QTest::newRow("image, empty text")
+            << false << "failed" << QVariant("") << "生成失败，冻结积分已退回账户" + pointer;
+        QTest::newRow("image, request fault")
+            << false << "failed" << QVariant("提示词包含敏感内容") << "生成失败，冻结积分已退回账户";
         QTest::newRow("image, succeeded") << false << "succeeded" << QVariant() << "";
         QTest::newRow("image, Failed") << false << "Failed" << QVariant() << "";
-        QTest::newRow("video, request fault") << true << "failed" << QVariant("提示词包含敏感内容")
-                                              << "视频生成失败，冻结积分已退回账户";
-        QTest::newRow("video, no text") << true << "failed" << QVariant() << "视频生成失败，冻结积分已退回账户" + pointer;
+        QTest::newRow("video, request fault")
+            << true << "failed" << QVariant("提示词包含敏感内容") << "视频生成失败，冻结积分已退回账户";
+        QTest::newRow("video, no text") << true << "failed" << QVariant()
+                                        << "视频生成失败，冻结积分已退回账户" + pointer;
     }
     void failureToasts()
     {
@@ -607,11 +603,11 @@ private Q_SLOTS:
             payload = QVariant::fromValue(job);
         }
         // A job of the other kind is ignored.
-        NotificationCenter::shared().post(video ? NRNotification::generationTerminal : NRNotification::videoTaskTerminal,
-                                          payload);
+        NotificationCenter::shared().post(
+            video ? NRNotification::generationTerminal : NRNotification::videoTaskTerminal, payload);
         QVERIFY(!ToastCenter::shared().active());
-        NotificationCenter::shared().post(video ? NRNotification::videoTaskTerminal : NRNotification::generationTerminal,
-                                          payload);
+        NotificationCenter::shared().post(
+            video ? NRNotification::videoTaskTerminal : NRNotification::generationTerminal, payload);
         QCOMPARE(ToastCenter::shared().text(), text);
         if (!text.isEmpty()) {
             QVERIFY(!ToastCenter::shared().isError());
@@ -630,29 +626,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("avatar");
-        QTest::newRow("nickname") << QJsonObject{{"id", "1"}, {"nickname", "ünder"}, {"username", "bob"}} << "ünder"
-                                  << "Ü" << "";
-        QTest::newRow("username only") << QJsonObject{{"id", "1"}, {"username", "bob"}} << "bob" << "B" << "";
-        QTest::newRow("neither") << QJsonObject{{"id", "1"}} << "未登录" << "N" << "";
-        QTest::newRow("empty nickname") << QJsonObject{{"id", "1"}, {"nickname", ""}, {"username", "bob"}} << ""
-                                        << "" << "";
-        QTest::newRow("emoji first") << QJsonObject{{"id", "1"}, {"nickname", "👍🏽ok"}} << "👍🏽ok" << "👍🏽" << "";
-        QTest::newRow("relative avatar") << QJsonObject{{"id", "1"}, {"avatarUrl", "/media/a.jpg"}} << "未登录" << "N"
+        QTest::newRow("nickname") << QJsonObject { { "id", "1" }, { "nickname", "ünder" }, { "username", "bob" } }
+                                  << "ünder"
+                                  << "Ü"
+                                  << "";
+        QTest::newRow("username only") << QJsonObject { { "id", "1" }, { "username", "bob" } } << "bob"
+                                       << "B"
+                                       << "";
+        QTest::newRow("neither") << QJsonObject { { "id", "1" } } << "未登录"
+                                 << "N"
+                                 << "";
+        QTest::newRow("empty nickname") << QJsonObject { { "id", "1" }, { "nickname", "" }, { "username", "bob" } }
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("emoji first") << QJsonObject { { "id", "1" }, { "nickname", "👍🏽ok" } } << "👍🏽ok"
+                                     << "👍🏽"
+                                     << "";
+        QTest::newRow("relative avatar") << QJsonObject { { "id", "1" }, { "avatarUrl", "/media/a.jpg" } } << "未登录"
+                                         << "N"
                                          << "/media/a.jpg";
         QTest::newRow("relative avatar, no slash")
-            << QJsonObject{{"id", "1"}, {"avatarUrl", "media/a.jpg"}} << "未登录" << "N" << "/media/a.jpg";
-        QTest::newRow("absolute avatar") << QJsonObject{{"id", "1"}, {"avatarUrl", "https://cdn.example/a.png"}}
-                                         << "未登录" << "N" << "https://cdn.example/a.png";
-        QTest::newRow("empty avatar") << QJsonObject{{"id", "1"}, {"avatarUrl", ""}} << "未登录" << "N" << "";
+            << QJsonObject { { "id", "1" }, { "avatarUrl", "media/a.jpg" } } << "未登录"
+            << "N"
+            << "/media/a.jpg";
+        QTest::newRow("absolute avatar") << QJsonObject { { "id", "1" }, { "avatarUrl", "https://cdn.example/a.png" } }
+                                         << "未登录"
+                                         << "N"
+                                         << "https://cdn.example/a.png";
+        QTest::newRow("empty avatar") << QJsonObject { { "id", "1" }, { "avatarUrl", "" } } << "未登录"
+                                      << "N"
+                                      << "";
     }
     void accountArea()
     {
         QFETCH(QJsonObject, user);
         QFETCH(QString, avatar);
-        auto app = startApp(QJsonObject{{"user", user}, {"credits", QJsonObject{{"balance", 0}, {"frozen", 0}}}});
+        auto app = startApp(
+            QJsonObject { { "user", user }, { "credits", QJsonObject { { "balance", 0 }, { "frozen", 0 } } } });
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
-        AccountArea *account = app->account();
+        AccountArea* account = app->account();
         QTEST(account->nameLine(), "name");
         QTEST(account->avatarInitial(), "initial");
         QCOMPARE(account->secondLine(), QStringLiteral("余额 0 积分"));

@@ -3,10 +3,10 @@
 #include "ManualClock.h"
 #include "TestMain.h"
 
-#include "Shared/CookieJar.h"
-#include "Shared/NotificationCenter.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Shared/APIClient.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,14 +17,14 @@
 namespace {
 struct Item {
     QString name;
-    static auto jsonFields() { return std::tuple{Json::required("name", &Item::name)}; }
+    static auto jsonFields() { return std::tuple { Json::required("name", &Item::name) }; }
 };
 struct NoFields {
-    static auto jsonFields() { return std::tuple{}; }
+    static auto jsonFields() { return std::tuple {}; }
 };
 struct BadBody {
     double value = std::nan("");
-    static auto jsonFields() { return std::tuple{Json::required("value", &BadBody::value)}; }
+    static auto jsonFields() { return std::tuple { Json::required("value", &BadBody::value) }; }
 };
 struct LoginBody {
     QString phone;
@@ -32,8 +32,8 @@ struct LoginBody {
     std::optional<QString> ref;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("phone", &LoginBody::phone), Json::required("password", &LoginBody::password),
-                          Json::optional("ref", &LoginBody::ref)};
+        return std::tuple { Json::required("phone", &LoginBody::phone),
+            Json::required("password", &LoginBody::password), Json::optional("ref", &LoginBody::ref) };
     }
 };
 
@@ -43,14 +43,18 @@ enum class ReplyType { Record, Empty, NoFieldsRecord, OptionalEmpty };
 // when one is given), an upload, or the streamed prompt polish.
 enum class Call { Get, Upload, Stream };
 
-QString describe(const PromptOptimizeStreamEvent &event)
+QString describe(const PromptOptimizeStreamEvent& event)
 {
     using Kind = PromptOptimizeStreamEvent::Kind;
     switch (event.kind) {
-    case Kind::Snapshot: return QStringLiteral("snapshot:") + event.text;
-    case Kind::Delta: return QStringLiteral("delta:") + event.text;
-    case Kind::Failure: return QStringLiteral("failure:") + event.text;
-    case Kind::Done: return QStringLiteral("done:") + event.result->optimized;
+    case Kind::Snapshot:
+        return QStringLiteral("snapshot:") + event.text;
+    case Kind::Delta:
+        return QStringLiteral("delta:") + event.text;
+    case Kind::Failure:
+        return QStringLiteral("failure:") + event.text;
+    case Kind::Done:
+        return QStringLiteral("done:") + event.result->optimized;
     }
     return {};
 }
@@ -74,10 +78,18 @@ class APIClientTest : public QObject
             co_return;
         }
         switch (type) {
-        case ReplyType::Record: co_await client->get<Item>(path); break;
-        case ReplyType::Empty: co_await client->get<EmptyOK>(path); break;
-        case ReplyType::NoFieldsRecord: co_await client->get<NoFields>(path); break;
-        case ReplyType::OptionalEmpty: co_await client->get<std::optional<EmptyOK>>(path); break;
+        case ReplyType::Record:
+            co_await client->get<Item>(path);
+            break;
+        case ReplyType::Empty:
+            co_await client->get<EmptyOK>(path);
+            break;
+        case ReplyType::NoFieldsRecord:
+            co_await client->get<NoFields>(path);
+            break;
+        case ReplyType::OptionalEmpty:
+            co_await client->get<std::optional<EmptyOK>>(path);
+            break;
         }
     }
 
@@ -89,7 +101,7 @@ private Q_SLOTS:
     {
         client = std::make_unique<APIClient>(service.baseUrl());
         NotificationCenter::shared().observe(NRNotification::sessionExpired, this, [this] { ++sessionExpiredPosts; });
-        connect(client.get(), &APIClient::requestStarted, this, [this](const QNetworkRequest &r, const QByteArray &m) {
+        connect(client.get(), &APIClient::requestStarted, this, [this](const QNetworkRequest& r, const QByteArray& m) {
             lastSent = r;
             lastMethod = m;
         });
@@ -173,7 +185,7 @@ private Q_SLOTS:
     void transportFailures()
     {
         // Dropped mid-reply.
-        FakeReply dropped = FakeReply::ok(QJsonObject{{QStringLiteral("name"), QStringLiteral("long enough")}});
+        FakeReply dropped = FakeReply::ok(QJsonObject { { QStringLiteral("name"), QStringLiteral("long enough") } });
         dropped.dropMidReply = true;
         service.route("GET", QStringLiteral("/api/drop"), dropped);
         auto error = awaitError(client->get<Item>(QStringLiteral("/api/drop")));
@@ -200,7 +212,8 @@ private Q_SLOTS:
             QVERIFY(service.waitForRequests(1));
             source.cancel();
         });
-        const auto error = awaitError(client->get<Item>(QStringLiteral("/api/slow"), {}, std::nullopt, false, source.token()));
+        const auto error
+            = awaitError(client->get<Item>(QStringLiteral("/api/slow"), {}, std::nullopt, false, source.token()));
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
         QCOMPARE(error->status, -1);
@@ -209,17 +222,17 @@ private Q_SLOTS:
 
     void invalidBaseUrlSendsNothing()
     {
-        for (const char *base : {"", "not a url", "file:///tmp", "ftp://host", "https://"}) {
+        for (const char* base : { "", "not a url", "file:///tmp", "ftp://host", "https://" }) {
             qputenv("SORVEX_BASE_URL", base);
             const QUrl url = APIClient::defaultBaseUrl();
             if (QByteArray(base).isEmpty()) // empty falls back to the built-in host
                 continue;
             QVERIFY2(!url.isValid(), base);
             APIClient invalid(url);
-            for (auto error : {awaitError(invalid.get<Item>(QStringLiteral("/api/x"))),
-                               awaitError(invalid.post<Item>(QStringLiteral("/api/x"), QJsonObject{})),
-                               awaitError(invalid.deleteRequest(QStringLiteral("/api/x"))),
-                               awaitError(invalid.upload<Item>(QStringLiteral("/api/x"), "x", "a", "b", "c"))}) {
+            for (auto error : { awaitError(invalid.get<Item>(QStringLiteral("/api/x"))),
+                     awaitError(invalid.post<Item>(QStringLiteral("/api/x"), QJsonObject {})),
+                     awaitError(invalid.deleteRequest(QStringLiteral("/api/x"))),
+                     awaitError(invalid.upload<Item>(QStringLiteral("/api/x"), "x", "a", "b", "c")) }) {
                 QVERIFY(error);
                 QCOMPARE(error->message, QStringLiteral("非法请求地址"));
                 QCOMPARE(error->status, -1);
@@ -238,14 +251,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("query"); // name=value pairs, "name" alone for no value
         QTest::addColumn<QByteArray>("expectedTarget");
-        QTest::newRow("no query, no question mark") << QByteArray("GET") << "/api/gallery" << QStringList{} << QByteArray("/api/gallery");
-        QTest::newRow("two items in order") << QByteArray("GET") << "/api/gallery" << QStringList{"page=2", "q=a b"} << QByteArray("/api/gallery?page=2&q=a%20b");
-        QTest::newRow("plus is encoded") << QByteArray("GET") << "/api/prompts" << QStringList{"q=c++&x=1"} << QByteArray("/api/prompts?q=c%2B%2B%26x%3D1");
-        QTest::newRow("item without value") << QByteArray("GET") << "/api/x" << QStringList{"flag"} << QByteArray("/api/x?flag");
-        QTest::newRow("delete api key") << QByteArray("DELETE") << "/api/keys" << QStringList{"id=k1"} << QByteArray("/api/keys?id=k1");
-        QTest::newRow("delete without items") << QByteArray("DELETE") << "/api/keys" << QStringList{} << QByteArray("/api/keys");
-        QTest::newRow("space and question mark stay in the path") << QByteArray("GET") << "/api/a b?c#d" << QStringList{} << QByteArray("/api/a%20b%3Fc%23d");
-        QTest::newRow("encoded identifier stays one segment") << QByteArray("GET") << "/api/generate/" + APIClient::pathSegment("a/b") << QStringList{} << QByteArray("/api/generate/a%2Fb");
+        QTest::newRow("no query, no question mark")
+            << QByteArray("GET") << "/api/gallery" << QStringList {} << QByteArray("/api/gallery");
+        QTest::newRow("two items in order") << QByteArray("GET") << "/api/gallery" << QStringList { "page=2", "q=a b" }
+                                            << QByteArray("/api/gallery?page=2&q=a%20b");
+        QTest::newRow("plus is encoded") << QByteArray("GET") << "/api/prompts" << QStringList { "q=c++&x=1" }
+                                         << QByteArray("/api/prompts?q=c%2B%2B%26x%3D1");
+        QTest::newRow("item without value")
+            << QByteArray("GET") << "/api/x" << QStringList { "flag" } << QByteArray("/api/x?flag");
+        QTest::newRow("delete api key") << QByteArray("DELETE") << "/api/keys" << QStringList { "id=k1" }
+                                        << QByteArray("/api/keys?id=k1");
+        QTest::newRow("delete without items")
+            << QByteArray("DELETE") << "/api/keys" << QStringList {} << QByteArray("/api/keys");
+        QTest::newRow("space and question mark stay in the path")
+            << QByteArray("GET") << "/api/a b?c#d" << QStringList {} << QByteArray("/api/a%20b%3Fc%23d");
+        QTest::newRow("encoded identifier stays one segment")
+            << QByteArray("GET") << "/api/generate/" + APIClient::pathSegment("a/b") << QStringList {}
+            << QByteArray("/api/generate/a%2Fb");
     }
     void urls()
     {
@@ -254,12 +276,13 @@ private Q_SLOTS:
         QFETCH(QStringList, query);
         QFETCH(QByteArray, expectedTarget);
         QueryItems items;
-        for (const QString &pair : query) {
+        for (const QString& pair : query) {
             const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            items.append(eq < 0 ? QueryItem{pair, std::nullopt} : QueryItem{pair.left(eq), pair.mid(eq + 1)});
+            items.append(eq < 0 ? QueryItem { pair, std::nullopt } : QueryItem { pair.left(eq), pair.mid(eq + 1) });
         }
-        service.routeHandler(method, QUrl(QStringLiteral("http://h") + QString::fromLatin1(expectedTarget)).path(QUrl::FullyDecoded),
-                             [](const RecordedRequest &) { return FakeReply::okEmpty(); });
+        service.routeHandler(method,
+            QUrl(QStringLiteral("http://h") + QString::fromLatin1(expectedTarget)).path(QUrl::FullyDecoded),
+            [](const RecordedRequest&) { return FakeReply::okEmpty(); });
         if (method == "GET")
             awaitTask(client->get<EmptyOK>(path, items));
         else
@@ -270,34 +293,39 @@ private Q_SLOTS:
 
     void headersBodiesAndTimeouts()
     {
-        service.route("POST", QStringLiteral("/api/auth/login"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        service.route("POST", QStringLiteral("/api/auth/login"), FakeReply::ok(QJsonObject { { "name", "u" } }));
         service.route("POST", QStringLiteral("/api/auth/logout"), FakeReply::okEmpty());
-        service.route("PUT", QStringLiteral("/api/p"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        service.route("PUT", QStringLiteral("/api/p"), FakeReply::ok(QJsonObject { { "name", "u" } }));
         service.route("PATCH", QStringLiteral("/api/p"), FakeReply::okEmpty());
-        service.route("DELETE", QStringLiteral("/api/d"), FakeReply::ok(QJsonObject{{"name", "u"}}));
+        service.route("DELETE", QStringLiteral("/api/d"), FakeReply::ok(QJsonObject { { "name", "u" } }));
         service.route("GET", QStringLiteral("/api/g"), FakeReply::okEmpty());
 
-        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), LoginBody{"13800000000", "pw", std::nullopt}));
+        awaitTask(
+            client->post<Item>(QStringLiteral("/api/auth/login"), LoginBody { "13800000000", "pw", std::nullopt }));
         auto login = service.requests().last();
         QCOMPARE(login.header("Content-Type"), QByteArray("application/json"));
         QVERIFY(!login.hasHeader("Authorization"));
         QCOMPARE(login.body, QByteArray(R"({"password":"pw","phone":"13800000000"})"));
         QCOMPARE(lastSent.transferTimeout(), 60000);
 
-        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), NoFields{}, 280.0));
+        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), NoFields {}, 280.0));
         QCOMPARE(service.requests().last().body, QByteArray("{}"));
         QCOMPARE(lastSent.transferTimeout(), 280000);
 
-        awaitTask(client->put<Item>(QStringLiteral("/api/p"), QJsonObject{{"nickname", "n"}}));
+        awaitTask(client->put<Item>(QStringLiteral("/api/p"), QJsonObject { { "nickname", "n" } }));
         QCOMPARE(lastMethod, QByteArray("PUT"));
         QCOMPARE(lastSent.transferTimeout(), 60000);
-        awaitTask(client->patch(QStringLiteral("/api/p"), QJsonObject{{"archived", true}}));
+        awaitTask(client->patch(QStringLiteral("/api/p"), QJsonObject { { "archived", true } }));
         QCOMPARE(service.requests().last().method, QByteArray("PATCH"));
         QCOMPARE(service.requests().last().header("Content-Type"), QByteArray("application/json"));
 
-        for (auto sent : {std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> { co_await client->postEmpty(QStringLiteral("/api/auth/logout")); }),
-                          std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> { co_await client->deleteJSON<Item>(QStringLiteral("/api/d")); }),
-                          std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> { co_await client->get<EmptyOK>(QStringLiteral("/api/g")); })}) {
+        for (auto sent : { std::function<QCoro::Task<>()>([&]() -> QCoro::Task<> {
+                              co_await client->postEmpty(QStringLiteral("/api/auth/logout"));
+                          }),
+                 std::function<QCoro::Task<>()>(
+                     [&]() -> QCoro::Task<> { co_await client->deleteJSON<Item>(QStringLiteral("/api/d")); }),
+                 std::function<QCoro::Task<>()>(
+                     [&]() -> QCoro::Task<> { co_await client->get<EmptyOK>(QStringLiteral("/api/g")); }) }) {
             awaitTask(sent());
             const RecordedRequest r = service.requests().last();
             QVERIFY2(!r.hasHeader("Content-Type"), r.method.constData());
@@ -311,7 +339,8 @@ private Q_SLOTS:
 
     void bodyThatCannotBeEncodedSendsNothing()
     {
-        QVERIFY_THROWS_EXCEPTION(Json::EncodeError, awaitTask(client->post<Item>(QStringLiteral("/api/x"), BadBody{})));
+        QVERIFY_THROWS_EXCEPTION(
+            Json::EncodeError, awaitTask(client->post<Item>(QStringLiteral("/api/x"), BadBody {})));
         QCOMPARE(service.requests().size(), 0);
     }
 
@@ -324,17 +353,20 @@ private Q_SLOTS:
     void multipartUpload()
     {
         QFETCH(QByteArray, data);
-        service.route("POST", QStringLiteral("/api/profile/avatar"), FakeReply::ok(QJsonObject{{"name", "u"}}));
-        awaitTask(client->upload<Item>(QStringLiteral("/api/profile/avatar"), data, "avatar.jpg", "image/jpeg", "file"));
-        awaitTask(client->upload<Item>(QStringLiteral("/api/profile/avatar"), data, "avatar.jpg", "image/jpeg", "file"));
+        service.route("POST", QStringLiteral("/api/profile/avatar"), FakeReply::ok(QJsonObject { { "name", "u" } }));
+        awaitTask(
+            client->upload<Item>(QStringLiteral("/api/profile/avatar"), data, "avatar.jpg", "image/jpeg", "file"));
+        awaitTask(
+            client->upload<Item>(QStringLiteral("/api/profile/avatar"), data, "avatar.jpg", "image/jpeg", "file"));
         QCOMPARE(service.requests().size(), 2);
 
         QStringList boundaries;
-        for (const RecordedRequest &r : service.requests()) {
+        for (const RecordedRequest& r : service.requests()) {
             const QByteArray contentType = r.header("Content-Type");
             QVERIFY(contentType.startsWith("multipart/form-data; boundary="));
             const QByteArray b = contentType.mid(int(qstrlen("multipart/form-data; boundary=")));
-            QVERIFY(QRegularExpression(QStringLiteral("^NRBoundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+            QVERIFY(QRegularExpression(
+                QStringLiteral("^NRBoundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
                         .match(QString::fromLatin1(b))
                         .hasMatch());
             const QByteArray expected = "--" + b + "\r\n"
@@ -349,15 +381,16 @@ private Q_SLOTS:
     void cookiesTravelAndPersist()
     {
         service.route("POST", QStringLiteral("/api/auth/login"),
-                      FakeReply::ok(QJsonObject{{"name", "u"}}).withHeader("Set-Cookie", "sid=abc123; Path=/; Max-Age=3600; HttpOnly"));
-        service.route("GET", QStringLiteral("/api/auth/me"), FakeReply::ok(QJsonObject{{"name", "u"}}));
-        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), QJsonObject{}));
+            FakeReply::ok(QJsonObject { { "name", "u" } })
+                .withHeader("Set-Cookie", "sid=abc123; Path=/; Max-Age=3600; HttpOnly"));
+        service.route("GET", QStringLiteral("/api/auth/me"), FakeReply::ok(QJsonObject { { "name", "u" } }));
+        awaitTask(client->post<Item>(QStringLiteral("/api/auth/login"), QJsonObject {}));
         awaitTask(client->get<Item>(QStringLiteral("/api/auth/me")));
         QVERIFY(service.requests().last().header("Cookie").contains("sid=abc123"));
 
         const QString path = PersistentCookieJar::shared().filePath();
         QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ReadUser),
-                 QFileDevice::ReadUser);
+            QFileDevice::ReadUser);
         PersistentCookieJar restarted(path);
         const auto cookies = restarted.cookiesForUrl(service.baseUrl());
         QCOMPARE(cookies.size(), 1);
@@ -376,7 +409,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("timeout"); // the caller's wait for further data; 0: the default
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<qint64>("deadlineMs"); // -1: the call must end without the clock moving
-        QTest::addColumn<QString>("error");     // the call's APIError; empty: none
+        QTest::addColumn<QString>("error"); // the call's APIError; empty: none
         QTest::addColumn<QStringList>("events"); // what a stream yielded before its end
 
         const QString network = QStringLiteral("网络连接失败，请检查网络后重试");
@@ -385,9 +418,20 @@ private Q_SLOTS:
         const FakeReply drips = FakeReply::dripping(json, "{\"ok\":true,\"data\":", " ", 5);
         const QByteArray megabyte(1 << 20, ' ');
         // A well-formed reply, only too large.
-        const QByteArray overCap = "{\"ok\":true,\"data\":{\"name\":\"" + QByteArray(APIClient::maxReplyBytes, 'x') + "\"}}";
+        const QByteArray overCap
+            = "{\"ok\":true,\"data\":{\"name\":\"" + QByteArray(APIClient::maxReplyBytes, 'x') + "\"}}";
         FakeReply floods502 = FakeReply::dripping(json, "{\"ok\":false,\"error\":\"", QByteArray(64 << 10, 'x'), 0);
         floods502.status = 502;
+        // Finite bodies for the streams: a flood that never ends would outlast
+        // its row on the connection the client gave up.
+        QList<QByteArray> lineParts { "data: {\"text\":\"a\"}\ndata: " };
+        for (int i = 0; i < 70; ++i) // 1.1 MiB without a line break
+            lineParts.append(QByteArray(16 << 10, 'x'));
+        const FakeReply longLine = FakeReply::stream(lineParts, 0);
+        FakeReply plainOverCap;
+        plainOverCap.headers.append({ "Content-Type", json });
+        for (qint64 sent = 0; sent <= APIClient::maxReplyBytes; sent += megabyte.size())
+            plainOverCap.chunks.append({ 0, megabyte });
         // clang-format off
         QTest::newRow("body drips but never ends") << Call::Get << 0.0 << drips << 180000LL << network << QStringList{};
         QTest::newRow("body drips, the caller waits long for data") << Call::Get << 280.0 << drips << 840000LL << network << QStringList{};
@@ -396,15 +440,13 @@ private Q_SLOTS:
                                                     << "服务返回了无法识别的数据（HTTP 200），请稍后重试" << QStringList{};
         QTest::newRow("body grows past the cap") << Call::Get << 0.0 << floods502 << -1LL
                                                  << "服务返回了无法识别的数据（HTTP 502），请稍后重试" << QStringList{};
-        QTest::newRow("endless event-stream line")
-            << Call::Stream << 0.0 << FakeReply::dripping(sse, "data: {\"text\":\"a\"}\ndata: ", QByteArray(16 << 10, 'x'), 0)
-            << -1LL << network << QStringList{"delta:a"};
+        QTest::newRow("event-stream line past the cap")
+            << Call::Stream << 0.0 << longLine << -1LL << network << QStringList{"delta:a"};
         QTest::newRow("stream that only keeps alive")
             << Call::Stream << 0.0 << FakeReply::dripping(sse, "data: {\"text\":\"a\"}\n", ": keep-alive\n\n", 5)
             << 300000LL << network << QStringList{"delta:a"};
         QTest::newRow("plain reply of the stream grows past the cap")
-            << Call::Stream << 0.0 << FakeReply::dripping(json, {}, megabyte, 0)
-            << -1LL << QString() << QStringList{"failure:服务异常（HTTP 200）"};
+            << Call::Stream << 0.0 << plainOverCap << -1LL << QString() << QStringList{"failure:服务异常（HTTP 200）"};
         // clang-format on
     }
     void faults()
@@ -417,7 +459,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
 
         ScopedManualClock manual;
-        ManualClock &clock = manual.clock;
+        ManualClock& clock = manual.clock;
         APIClient::setShared(client.get());
         const auto unshare = qScopeGuard([] { APIClient::setShared(nullptr); });
 
@@ -428,13 +470,14 @@ private Q_SLOTS:
         case Call::Get: {
             service.route("GET", QStringLiteral("/api/x"), reply);
             const std::optional<double> wait = timeout > 0 ? std::optional(timeout) : std::nullopt;
-            TestAwait::drive<Item>(client->get<Item>(QStringLiteral("/api/x"), {}, wait, false, leaving.token()), &plain);
+            TestAwait::drive<Item>(
+                client->get<Item>(QStringLiteral("/api/x"), {}, wait, false, leaving.token()), &plain);
             break;
         }
         case Call::Upload:
             service.route("POST", QStringLiteral("/api/upload"), reply);
-            TestAwait::drive<Item>(
-                client->upload<Item>(QStringLiteral("/api/upload"), "x", "a.jpg", "image/jpeg", "file", leaving.token()),
+            TestAwait::drive<Item>(client->upload<Item>(QStringLiteral("/api/upload"), "x", "a.jpg", "image/jpeg",
+                                       "file", leaving.token()),
                 &plain);
             break;
         case Call::Stream:
@@ -474,7 +517,7 @@ private Q_SLOTS:
             } else if (plain.error) {
                 std::rethrow_exception(plain.error);
             }
-        } catch (const APIError &e) {
+        } catch (const APIError& e) {
             thrown = e;
         }
         QCOMPARE(seen, events);
@@ -486,7 +529,6 @@ private Q_SLOTS:
         // The deadline went with the call.
         QCOMPARE(clock.pendingTimeLimits(), 0);
     }
-
 };
 
 SORVEX_TEST_MAIN(APIClientTest)

@@ -9,19 +9,20 @@ namespace {
 struct Outcome {
     QStringList lines;
     bool tooLong = false;
-    bool operator==(const Outcome &) const = default;
+    bool operator==(const Outcome&) const = default;
 };
 
-QString describe(const Outcome &o)
+QString describe(const Outcome& o)
 {
-    return QStringLiteral("[%1]%2").arg(o.lines.join(QStringLiteral("|")), o.tooLong ? QStringLiteral(" too long") : QString());
+    return QStringLiteral("[%1]%2").arg(
+        o.lines.join(QStringLiteral("|")), o.tooLong ? QStringLiteral(" too long") : QString());
 }
 
 // A reader that did not fail must have handed out everything.
-Outcome read(const QByteArray &body, const QList<qsizetype> &cuts, qsizetype limit)
+Outcome read(const QByteArray& body, const QList<qsizetype>& cuts, qsizetype limit)
 {
     const EventStreamOutcome whole = readEventStreamCut(body, cuts, limit);
-    Outcome out{whole.lines, whole.tooLong};
+    Outcome out { whole.lines, whole.tooLong };
     if (!whole.tooLong && !whole.atEnd)
         out.lines.append(QStringLiteral("<not at end>"));
     return out;
@@ -46,27 +47,28 @@ private Q_SLOTS:
         const qsizetype mib = EventStreamReader::defaultMaxLineBytes;
         QTest::newRow("events and a blank line")
             << QByteArray("event: delta\ndata: {\"text\":\"a\"}\n\n") << mib
-            << QStringList{"event: delta", "data: {\"text\":\"a\"}", ""} << false;
-        QTest::newRow("CRLF, CR and LF breaks") << QByteArray("a\r\nb\rc\n\r\n") << mib
-                                                << QStringList{"a", "b", "c", ""} << false;
-        QTest::newRow("LF then CR is two breaks") << QByteArray("a\n\rb\r\r\n") << mib
-                                                  << QStringList{"a", "", "b", ""} << false;
-        QTest::newRow("last line without a break") << QByteArray("a\nb") << mib << QStringList{"a", "b"} << false;
-        QTest::newRow("a CR at the very end") << QByteArray("a\r") << mib << QStringList{"a"} << false;
-        QTest::newRow("empty body") << QByteArray() << mib << QStringList{} << false;
+            << QStringList { "event: delta", "data: {\"text\":\"a\"}", "" } << false;
+        QTest::newRow("CRLF, CR and LF breaks")
+            << QByteArray("a\r\nb\rc\n\r\n") << mib << QStringList { "a", "b", "c", "" } << false;
+        QTest::newRow("LF then CR is two breaks")
+            << QByteArray("a\n\rb\r\r\n") << mib << QStringList { "a", "", "b", "" } << false;
+        QTest::newRow("last line without a break") << QByteArray("a\nb") << mib << QStringList { "a", "b" } << false;
+        QTest::newRow("a CR at the very end") << QByteArray("a\r") << mib << QStringList { "a" } << false;
+        QTest::newRow("empty body") << QByteArray() << mib << QStringList {} << false;
         QTest::newRow("characters of two, three and four bytes")
-            << QStringLiteral("data: é猫\n€𝄞x").toUtf8() << mib << QStringList{QStringLiteral("data: é猫"), QStringLiteral("€𝄞x")}
-            << false;
-        QTest::newRow("bytes that are no UTF-8 are replaced, not dropped")
-            << QByteArray("a\xff" "b\n") << mib << QStringList{QStringLiteral("a\uFFFDb")} << false;
-        QTest::newRow("a line at the limit") << QByteArray("12345678\r\nx") << qsizetype(8)
-                                             << QStringList{"12345678", "x"} << false;
+            << QStringLiteral("data: é猫\n€𝄞x").toUtf8() << mib
+            << QStringList { QStringLiteral("data: é猫"), QStringLiteral("€𝄞x") } << false;
+        QTest::newRow("bytes that are no UTF-8 are replaced, not dropped") << QByteArray(
+            "a\xff"
+            "b\n") << mib << QStringList { QStringLiteral("a\uFFFDb") } << false;
+        QTest::newRow("a line at the limit")
+            << QByteArray("12345678\r\nx") << qsizetype(8) << QStringList { "12345678", "x" } << false;
         QTest::newRow("a line over the limit fails, earlier lines stay")
-            << QByteArray("ab\n123456789\nc\n") << qsizetype(8) << QStringList{"ab"} << true;
+            << QByteArray("ab\n123456789\nc\n") << qsizetype(8) << QStringList { "ab" } << true;
         QTest::newRow("an unfinished last line over the limit")
-            << QByteArray("ab\n123456789") << qsizetype(8) << QStringList{"ab"} << true;
+            << QByteArray("ab\n123456789") << qsizetype(8) << QStringList { "ab" } << true;
         QTest::newRow("the limit counts bytes, not characters")
-            << QStringLiteral("猫\n猫猫\n").toUtf8() << qsizetype(5) << QStringList{QStringLiteral("猫")} << true;
+            << QStringLiteral("猫\n猫猫\n").toUtf8() << qsizetype(5) << QStringList { QStringLiteral("猫") } << true;
     }
 
     void sameLinesHoweverCut()
@@ -75,16 +77,16 @@ private Q_SLOTS:
         QFETCH(qsizetype, limit);
         QFETCH(QStringList, lines);
         QFETCH(bool, tooLong);
-        const Outcome expected{lines, tooLong};
+        const Outcome expected { lines, tooLong };
 
         QCOMPARE(describe(read(body, {}, limit)), describe(expected));
         for (qsizetype i = 0; i <= body.size(); ++i) {
-            const Outcome once = read(body, {i}, limit);
+            const Outcome once = read(body, { i }, limit);
             QVERIFY2(once == expected, qPrintable(QStringLiteral("cut at %1: %2").arg(i).arg(describe(once))));
             for (qsizetype j = i; j <= body.size(); ++j) {
-                const Outcome twice = read(body, {i, j}, limit);
+                const Outcome twice = read(body, { i, j }, limit);
                 QVERIFY2(twice == expected,
-                         qPrintable(QStringLiteral("cut at %1 and %2: %3").arg(i).arg(j).arg(describe(twice))));
+                    qPrintable(QStringLiteral("cut at %1 and %2: %3").arg(i).arg(j).arg(describe(twice))));
             }
         }
         QList<qsizetype> everyByte;

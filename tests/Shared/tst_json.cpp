@@ -6,7 +6,7 @@
 namespace {
 struct Inner {
     QString name;
-    static auto jsonFields() { return std::tuple{Json::required("name", &Inner::name)}; }
+    static auto jsonFields() { return std::tuple { Json::required("name", &Inner::name) }; }
 };
 
 struct Sample {
@@ -21,18 +21,14 @@ struct Sample {
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("id", &Sample::id),
-                          Json::required("count", &Sample::count),
-                          Json::defaulted("flag", &Sample::flag, false),
-                          Json::defaulted("ratio", &Sample::ratio, 1.5),
-                          Json::optional("note", &Sample::note),
-                          Json::defaulted("role", &Sample::role, QStringLiteral("user")),
-                          Json::defaulted("items", &Sample::items, QList<Inner>{}),
-                          Json::optional("numbers", &Sample::numbers)};
+        return std::tuple { Json::required("id", &Sample::id), Json::required("count", &Sample::count),
+            Json::defaulted("flag", &Sample::flag, false), Json::defaulted("ratio", &Sample::ratio, 1.5),
+            Json::optional("note", &Sample::note), Json::defaulted("role", &Sample::role, QStringLiteral("user")),
+            Json::defaulted("items", &Sample::items, QList<Inner> {}), Json::optional("numbers", &Sample::numbers) };
     }
 };
 
-QJsonValue parse(const char *json)
+QJsonValue parse(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -82,7 +78,8 @@ private Q_SLOTS:
         QTest::newRow("bool given a number") << QByteArray(R"({"id":"a","count":1,"flag":1})");
         QTest::newRow("optional of wrong type") << QByteArray(R"({"id":"a","count":1,"note":false})");
         QTest::newRow("defaulted of wrong type") << QByteArray(R"({"id":"a","count":1,"role":3})");
-        QTest::newRow("one bad list element") << QByteArray(R"({"id":"a","count":1,"items":[{"name":"x"},{"name":2}]})");
+        QTest::newRow("one bad list element")
+            << QByteArray(R"({"id":"a","count":1,"items":[{"name":"x"},{"name":2}]})");
         QTest::newRow("null list element") << QByteArray(R"({"id":"a","count":1,"items":[null]})");
         QTest::newRow("list given an object") << QByteArray(R"({"id":"a","count":1,"items":{}})");
         QTest::newRow("record given an array") << QByteArray(R"([{"id":"a","count":1}])");
@@ -100,7 +97,7 @@ private Q_SLOTS:
         try {
             Json::decode<Sample>(parse(R"({"id":"a","count":1,"items":[{"name":"x"},{}]})"));
             QFAIL("expected a decode error");
-        } catch (const Json::DecodeError &e) {
+        } catch (const Json::DecodeError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("items: [1]: name: missing"));
         }
     }

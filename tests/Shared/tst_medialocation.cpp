@@ -20,8 +20,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url"); // fully encoded; empty: none
 
         const QString base = QStringLiteral("https://svc.example");
-        const auto row = [&](const char *name, const QVariant &location, const QString &url,
-                             Kind kind = Kind::Web, bool localFixtures = false, const QString &withBase = {}) {
+        const auto row = [&](const char* name, const QVariant& location, const QString& url, Kind kind = Kind::Web,
+                             bool localFixtures = false, const QString& withBase = {}) {
             QTest::newRow(name) << location << (withBase.isNull() ? base : withBase) << localFixtures << int(kind)
                                 << url;
         };
@@ -87,8 +87,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, url);
         const std::optional<QString> text = location.isValid() ? std::optional(location.toString()) : std::nullopt;
-        const MediaLocation resolved = MediaLocation::resolve(
-            text, QUrl(base),
+        const MediaLocation resolved = MediaLocation::resolve(text, QUrl(base),
             localFixtures ? MediaLocation::Sources::WithLocalFixtures : MediaLocation::Sources::ServiceOnly);
         QCOMPARE(int(resolved.kind()), kind);
         QCOMPARE(resolved.url().isValid() ? resolved.url().toString(QUrl::FullyEncoded) : QString(), url);

@@ -8,20 +8,19 @@
 namespace {
 const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP 200），请稍后重试");
 
-QByteArray envelope(const QByteArray &data)
+QByteArray envelope(const QByteArray& data)
 {
     return R"({"ok":true,"data":)" + data + "}";
 }
 
-MeResponse decodeMe(const QByteArray &data)
+MeResponse decodeMe(const QByteArray& data)
 {
-    return APIClient::decodeReply<MeResponse>(RawReply{200, envelope(data)});
+    return APIClient::decodeReply<MeResponse>(RawReply { 200, envelope(data) });
 }
 
-template<typename Gadget>
-QVariant readProperty(const Gadget &gadget, const char *name)
+template<typename Gadget> QVariant readProperty(const Gadget& gadget, const char* name)
 {
-    const QMetaObject &mo = Gadget::staticMetaObject;
+    const QMetaObject& mo = Gadget::staticMetaObject;
     return mo.property(mo.indexOfProperty(name)).readOnGadget(&gadget);
 }
 } // namespace
@@ -61,7 +60,7 @@ private Q_SLOTS:
         const MeResponse me = decodeMe(R"({"user":{"id":"u1"},"credits":{"balance":0,"frozen":0},"demoMode":null})");
         QCOMPARE(me.user.id, QStringLiteral("u1"));
         QVERIFY(!me.user.username && !me.user.phone && !me.user.nickname && !me.user.avatarUrl && !me.user.email
-                && !me.user.role);
+            && !me.user.role);
         QVERIFY(!me.credits.totalEarned && !me.credits.totalSpent);
         QVERIFY(!me.stats);
         QVERIFY(!me.demoMode);
@@ -99,7 +98,7 @@ private Q_SLOTS:
         try {
             decodeMe(data);
             QFAIL("the reply decoded");
-        } catch (const APIError &e) {
+        } catch (const APIError& e) {
             QCOMPARE(e.message, kUnrecognised);
             QCOMPARE(e.status, 200);
         }
@@ -108,21 +107,21 @@ private Q_SLOTS:
     void profileReplies()
     {
         // The nickname update only needs the envelope to carry data, whatever it is.
-        APIClient::decodeReply<UpdateOK>(RawReply{200, envelope("{}")});
-        APIClient::decodeReply<UpdateOK>(RawReply{200, envelope("3")});
+        APIClient::decodeReply<UpdateOK>(RawReply { 200, envelope("{}") });
+        APIClient::decodeReply<UpdateOK>(RawReply { 200, envelope("3") });
         try {
-            APIClient::decodeReply<UpdateOK>(RawReply{200, R"({"ok":true})"});
+            APIClient::decodeReply<UpdateOK>(RawReply { 200, R"({"ok":true})" });
             QFAIL("a reply without data was accepted");
-        } catch (const APIError &e) {
+        } catch (const APIError& e) {
             QCOMPARE(e.message, QStringLiteral("服务返回了空数据（HTTP 200），请稍后重试"));
         }
 
-        QCOMPARE(APIClient::decodeReply<UploadOK>(RawReply{200, envelope(R"({"avatarUrl":"/a.jpg"})")}).avatarUrl,
-                 QStringLiteral("/a.jpg"));
+        QCOMPARE(APIClient::decodeReply<UploadOK>(RawReply { 200, envelope(R"({"avatarUrl":"/a.jpg"})") }).avatarUrl,
+            QStringLiteral("/a.jpg"));
         try {
-            APIClient::decodeReply<UploadOK>(RawReply{200, envelope("{}")});
+            APIClient::decodeReply<UploadOK>(RawReply { 200, envelope("{}") });
             QFAIL("an upload reply without avatarUrl was accepted");
-        } catch (const APIError &e) {
+        } catch (const APIError& e) {
             QCOMPARE(e.message, kUnrecognised);
         }
     }

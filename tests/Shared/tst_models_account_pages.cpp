@@ -27,14 +27,14 @@ QJsonObject notification()
         "read":false,"createdAt":"2026-01-01T00:00:00Z"})");
 }
 
-QJsonObject notificationPage(const QJsonArray &items)
+QJsonObject notificationPage(const QJsonArray& items)
 {
-    return QJsonObject{{"unreadCount", 3}, {"total", 40}, {"page", 1}, {"pageSize", 20}, {"items", items}};
+    return QJsonObject { { "unreadCount", 3 }, { "total", 40 }, { "page", 1 }, { "pageSize", 20 }, { "items", items } };
 }
 
-std::optional<ApiKeyItem> decodeKey(const QJsonObject &json)
+std::optional<ApiKeyItem> decodeKey(const QJsonObject& json)
 {
-    const auto reply = decodeData<ApiKeysResponse>(QJsonObject{{"keys", QJsonArray{json}}});
+    const auto reply = decodeData<ApiKeysResponse>(QJsonObject { { "keys", QJsonArray { json } } });
     if (!reply)
         return std::nullopt;
     return reply->keys.value(0);
@@ -47,25 +47,27 @@ class ModelsAccountPagesTest : public QObject
 private Q_SLOTS:
     void completeRepliesDecode()
     {
-        const auto boards = decodeData<BoardsResponse>(object(R"({"boards":[{"id":"b","name":"灵感","updatedAt":"u"}]})"));
+        const auto boards
+            = decodeData<BoardsResponse>(object(R"({"boards":[{"id":"b","name":"灵感","updatedAt":"u"}]})"));
         QVERIFY(boards);
         QCOMPARE(boards->boards.at(0).name, QStringLiteral("灵感"));
         QVERIFY(!boards->boards.at(0).createdAt);
         QCOMPARE(boards->boards.at(0).updatedAt, std::optional<QString>(QStringLiteral("u")));
         QVERIFY(decodeData<BoardsResponse>(object(R"({"boards":[]})")));
 
-        const auto orders = decodeData<OrdersResponse>(QJsonObject{{"orders", QJsonArray{order()}}});
+        const auto orders = decodeData<OrdersResponse>(QJsonObject { { "orders", QJsonArray { order() } } });
         QVERIFY(orders);
         QCOMPARE(orders->orders.at(0).amountFen, 2900);
         QCOMPARE(orders->orders.at(0).bonusCredits, std::optional<qint64>(30));
-        const auto bare = decodeData<NROrder>(edited(order(), {{"bonusCredits", dropKey}, {"paidAt", QJsonValue::Null}}));
+        const auto bare
+            = decodeData<NROrder>(edited(order(), { { "bonusCredits", dropKey }, { "paidAt", QJsonValue::Null } }));
         QVERIFY(bare && !bare->bonusCredits && !bare->paidAt);
 
         const auto created = decodeData<CreateApiKeyResponse>(object(R"({"key":"sk-full"})"));
         QVERIFY(created);
         QCOMPARE(created->key, QStringLiteral("sk-full"));
 
-        const auto page = decodeData<NotificationsResponse>(notificationPage({notification()}));
+        const auto page = decodeData<NotificationsResponse>(notificationPage({ notification() }));
         QVERIFY(page);
         QCOMPARE(page->unreadCount, 3);
         QCOMPARE(page->items.at(0).link, std::optional<QString>(QStringLiteral("/l")));
@@ -77,39 +79,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<Decoder>("decoder");
         QTest::addColumn<QJsonValue>("json");
-        QTest::newRow("board without name fails the list")
-            << Decoder(&decodes<BoardsResponse>) << QJsonValue(object(R"({"boards":[{"id":"a","name":"x"},{"id":"b"}]})"));
-        QTest::newRow("boards missing") << Decoder(&decodes<BoardsResponse>) << QJsonValue(QJsonObject{});
+        QTest::newRow("board without name fails the list") << Decoder(
+            &decodes<BoardsResponse>) << QJsonValue(object(R"({"boards":[{"id":"a","name":"x"},{"id":"b"}]})"));
+        QTest::newRow("boards missing") << Decoder(&decodes<BoardsResponse>) << QJsonValue(QJsonObject {});
         QTest::newRow("amount as a string")
             << Decoder(&decodes<OrdersResponse>)
-            << QJsonValue(QJsonObject{{"orders", QJsonArray{edited(order(), {{"amountFen", "2900"}})}}});
+            << QJsonValue(QJsonObject { { "orders", QJsonArray { edited(order(), { { "amountFen", "2900" } }) } } });
         QTest::newRow("amount as a fraction")
             << Decoder(&decodes<OrdersResponse>)
-            << QJsonValue(QJsonObject{{"orders", QJsonArray{edited(order(), {{"amountFen", 29.5}})}}});
+            << QJsonValue(QJsonObject { { "orders", QJsonArray { edited(order(), { { "amountFen", 29.5 } }) } } });
         QTest::newRow("order paid time of another type")
             << Decoder(&decodes<OrdersResponse>)
-            << QJsonValue(QJsonObject{{"orders", QJsonArray{edited(order(), {{"paidAt", 1}})}}});
+            << QJsonValue(QJsonObject { { "orders", QJsonArray { edited(order(), { { "paidAt", 1 } }) } } });
         QTest::newRow("key status null fails the list")
             << Decoder(&decodes<ApiKeysResponse>)
-            << QJsonValue(QJsonObject{{"keys", QJsonArray{key(), edited(key(), {{"status", QJsonValue::Null}})}}});
+            << QJsonValue(
+                   QJsonObject { { "keys", QJsonArray { key(), edited(key(), { { "status", QJsonValue::Null } }) } } });
         QTest::newRow("key prefix missing")
             << Decoder(&decodes<ApiKeysResponse>)
-            << QJsonValue(QJsonObject{{"keys", QJsonArray{edited(key(), {{"prefix", dropKey}})}}});
+            << QJsonValue(QJsonObject { { "keys", QJsonArray { edited(key(), { { "prefix", dropKey } }) } } });
         QTest::newRow("key name as a number")
             << Decoder(&decodes<ApiKeysResponse>)
-            << QJsonValue(QJsonObject{{"keys", QJsonArray{edited(key(), {{"name", 7}})}}});
-        QTest::newRow("key not an object") << Decoder(&decodes<ApiKeysResponse>)
-                                           << QJsonValue(QJsonObject{{"keys", QJsonArray{"k1"}}});
-        QTest::newRow("created key missing") << Decoder(&decodes<CreateApiKeyResponse>) << QJsonValue(QJsonObject{});
+            << QJsonValue(QJsonObject { { "keys", QJsonArray { edited(key(), { { "name", 7 } }) } } });
+        QTest::newRow("key not an object")
+            << Decoder(&decodes<ApiKeysResponse>) << QJsonValue(QJsonObject { { "keys", QJsonArray { "k1" } } });
+        QTest::newRow("created key missing") << Decoder(&decodes<CreateApiKeyResponse>) << QJsonValue(QJsonObject {});
         QTest::newRow("page without unread count")
             << Decoder(&decodes<NotificationsResponse>)
-            << QJsonValue(edited(notificationPage({}), {{"unreadCount", dropKey}}));
+            << QJsonValue(edited(notificationPage({}), { { "unreadCount", dropKey } }));
         QTest::newRow("notification read as a string")
             << Decoder(&decodes<NotificationsResponse>)
-            << QJsonValue(notificationPage({edited(notification(), {{"read", "false"}})}));
+            << QJsonValue(notificationPage({ edited(notification(), { { "read", "false" } }) }));
         QTest::newRow("notification without content")
             << Decoder(&decodes<NotificationsResponse>)
-            << QJsonValue(notificationPage({edited(notification(), {{"content", dropKey}})}));
+            << QJsonValue(notificationPage({ edited(notification(), { { "content", dropKey } }) }));
     }
     void rejects()
     {
@@ -128,20 +131,20 @@ private Q_SLOTS:
         using Text = std::optional<QString>;
         QTest::newRow("text with blanks, a blank piece and a trailing comma")
             << QJsonValue(QString::fromUtf16(u" generate ,\u3000\t, read\u00A0,")) << QJsonValue("t")
-            << Scopes(QStringList{"generate", "read"}) << Text("t");
-        QTest::newRow("line breaks are not trimmed") << QJsonValue("a\n,b") << QJsonValue(QJsonValue::Null)
-                                                     << Scopes(QStringList{"a\n", "b"}) << Text();
-        QTest::newRow("empty text is an empty list") << QJsonValue("") << QJsonValue(QJsonValue::Undefined)
-                                                     << Scopes(QStringList{}) << Text();
-        QTest::newRow("commas and blanks only") << QJsonValue(" , ,") << QJsonValue(3) << Scopes(QStringList{})
-                                                << Text();
-        QTest::newRow("list kept unchanged") << QJsonValue(QJsonArray{" a", "", "b"}) << QJsonValue(true)
-                                             << Scopes(QStringList{" a", "", "b"}) << Text();
-        QTest::newRow("list with a number is absent") << QJsonValue(QJsonArray{"a", 1}) << QJsonValue(QJsonArray{})
-                                                      << Scopes() << Text();
-        QTest::newRow("number is absent") << QJsonValue(5) << QJsonValue(QJsonObject{}) << Scopes() << Text();
-        QTest::newRow("missing is absent") << QJsonValue(QJsonValue::Undefined) << QJsonValue("")
-                                           << Scopes() << Text("");
+            << Scopes(QStringList { "generate", "read" }) << Text("t");
+        QTest::newRow("line breaks are not trimmed")
+            << QJsonValue("a\n,b") << QJsonValue(QJsonValue::Null) << Scopes(QStringList { "a\n", "b" }) << Text();
+        QTest::newRow("empty text is an empty list")
+            << QJsonValue("") << QJsonValue(QJsonValue::Undefined) << Scopes(QStringList {}) << Text();
+        QTest::newRow("commas and blanks only")
+            << QJsonValue(" , ,") << QJsonValue(3) << Scopes(QStringList {}) << Text();
+        QTest::newRow("list kept unchanged") << QJsonValue(QJsonArray { " a", "", "b" }) << QJsonValue(true)
+                                             << Scopes(QStringList { " a", "", "b" }) << Text();
+        QTest::newRow("list with a number is absent")
+            << QJsonValue(QJsonArray { "a", 1 }) << QJsonValue(QJsonArray {}) << Scopes() << Text();
+        QTest::newRow("number is absent") << QJsonValue(5) << QJsonValue(QJsonObject {}) << Scopes() << Text();
+        QTest::newRow("missing is absent")
+            << QJsonValue(QJsonValue::Undefined) << QJsonValue("") << Scopes() << Text("");
     }
     void lenientKeyFields()
     {
@@ -149,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, lastUsedAt);
         QFETCH(std::optional<QStringList>, expectedScopes);
         QFETCH(std::optional<QString>, expectedLastUsed);
-        QJsonObject json = edited(key(), {{"scopes", scopes}, {"lastUsedAt", lastUsedAt}, {"createdAt", 12}});
+        QJsonObject json = edited(key(), { { "scopes", scopes }, { "lastUsedAt", lastUsedAt }, { "createdAt", 12 } });
         if (scopes.isUndefined())
             json.remove(QStringLiteral("scopes"));
         if (lastUsedAt.isUndefined())
@@ -166,18 +169,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("pending") << "pending" << "待支付";
-        QTest::newRow("paid") << "paid" << "已支付";
-        QTest::newRow("closed") << "closed" << "已关闭";
-        QTest::newRow("refunded") << "refunded" << "已退款";
-        QTest::newRow("capitals shown as sent") << "PAID" << "PAID";
-        QTest::newRow("unknown code") << "expired" << "expired";
+        QTest::newRow("pending") << "pending"
+                                 << "待支付";
+        QTest::newRow("paid") << "paid"
+                              << "已支付";
+        QTest::newRow("closed") << "closed"
+                                << "已关闭";
+        QTest::newRow("refunded") << "refunded"
+                                  << "已退款";
+        QTest::newRow("capitals shown as sent") << "PAID"
+                                                << "PAID";
+        QTest::newRow("unknown code") << "expired"
+                                      << "expired";
     }
     void orderStatusText()
     {
         QFETCH(QString, status);
         QFETCH(QString, text);
-        QCOMPARE(NROrder{.status = status}.statusText(), text);
+        QCOMPARE(NROrder { .status = status }.statusText(), text);
     }
 
     void typeBadge_data()
@@ -185,20 +194,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("credits") << "credits" << "announcement" << "积分";
-        QTest::newRow("generation") << "generation" << "personal" << "成像";
-        QTest::newRow("social") << "social" << "personal" << "互动";
-        QTest::newRow("announcement type") << "announcement" << "personal" << "公告";
-        QTest::newRow("unknown type, announcement scope") << "system" << "announcement" << "公告";
-        QTest::newRow("unknown type, personal scope") << "system" << "personal" << "消息";
-        QTest::newRow("type compared exactly") << "Credits" << "personal" << "消息";
+        QTest::newRow("credits") << "credits"
+                                 << "announcement"
+                                 << "积分";
+        QTest::newRow("generation") << "generation"
+                                    << "personal"
+                                    << "成像";
+        QTest::newRow("social") << "social"
+                                << "personal"
+                                << "互动";
+        QTest::newRow("announcement type") << "announcement"
+                                           << "personal"
+                                           << "公告";
+        QTest::newRow("unknown type, announcement scope") << "system"
+                                                          << "announcement"
+                                                          << "公告";
+        QTest::newRow("unknown type, personal scope") << "system"
+                                                      << "personal"
+                                                      << "消息";
+        QTest::newRow("type compared exactly") << "Credits"
+                                               << "personal"
+                                               << "消息";
     }
     void typeBadge()
     {
         QFETCH(QString, type);
         QFETCH(QString, scope);
         QFETCH(QString, badge);
-        const NRNotificationItem item{.scope = scope, .type = type};
+        const NRNotificationItem item { .scope = scope, .type = type };
         QCOMPARE(item.typeBadge(), badge);
     }
 };

@@ -40,17 +40,18 @@ private Q_SLOTS:
         QVERIFY(s);
         QCOMPARE(s->today, QStringLiteral("2026-01-05"));
         QCOMPARE(s->milestones->size(), 2);
-        QCOMPARE(s->milestones->at(1), (CheckInStatus::Milestone{30, 200}));
-        QCOMPARE(s->nextMilestone, std::optional<CheckInStatus::Milestone>({7, 30}));
+        QCOMPARE(s->milestones->at(1), (CheckInStatus::Milestone { 30, 200 }));
+        QCOMPARE(s->nextMilestone, std::optional<CheckInStatus::Milestone>({ 7, 30 }));
 
-        const auto bare = decodeData<CheckInStatus>(edited(status(), {{"milestones", dropKey}, {"nextMilestone", QJsonValue::Null}}));
+        const auto bare = decodeData<CheckInStatus>(
+            edited(status(), { { "milestones", dropKey }, { "nextMilestone", QJsonValue::Null } }));
         QVERIFY(bare && !bare->milestones && !bare->nextMilestone);
 
         const auto r = decodeData<CheckInResult>(result());
         QVERIFY(r);
-        QCOMPARE(r->milestone, std::optional<CheckInResult::Milestone>({7, 30}));
+        QCOMPARE(r->milestone, std::optional<CheckInResult::Milestone>({ 7, 30 }));
         const auto already = decodeData<CheckInResult>(
-            edited(result(), {{"already", true}, {"credits", 0}, {"milestone", dropKey}}));
+            edited(result(), { { "already", true }, { "credits", 0 }, { "milestone", dropKey } }));
         QVERIFY(already && already->already && !already->milestone);
         QCOMPARE(already->streak, 7);
         QCOMPARE(already->balance, 1240);
@@ -62,13 +63,14 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("json");
         const Decoder s = &decodes<CheckInStatus>;
         const Decoder r = &decodes<CheckInResult>;
-        QTest::newRow("status without daily credits") << s << edited(status(), {{"dailyCredits", dropKey}});
-        QTest::newRow("checked as a number") << s << edited(status(), {{"todayChecked", 1}});
+        QTest::newRow("status without daily credits") << s << edited(status(), { { "dailyCredits", dropKey } });
+        QTest::newRow("checked as a number") << s << edited(status(), { { "todayChecked", 1 } });
         QTest::newRow("milestone without bonus")
-            << s << edited(status(), {{"milestones", QJsonArray{object(R"({"day":7})")}}});
-        QTest::newRow("next milestone as a list") << s << edited(status(), {{"nextMilestone", QJsonArray{}}});
-        QTest::newRow("result without balance") << r << edited(result(), {{"balance", dropKey}});
-        QTest::newRow("result milestone day as text") << r << edited(result(), {{"milestone", object(R"({"day":"7","bonus":1})")}});
+            << s << edited(status(), { { "milestones", QJsonArray { object(R"({"day":7})") } } });
+        QTest::newRow("next milestone as a list") << s << edited(status(), { { "nextMilestone", QJsonArray {} } });
+        QTest::newRow("result without balance") << r << edited(result(), { { "balance", dropKey } });
+        QTest::newRow("result milestone day as text")
+            << r << edited(result(), { { "milestone", object(R"({"day":"7","bonus":1})") } });
     }
     void rejects()
     {

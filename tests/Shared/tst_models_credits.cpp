@@ -8,15 +8,14 @@
 namespace {
 const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP 200），请稍后重试");
 
-QByteArray envelope(const QByteArray &data)
+QByteArray envelope(const QByteArray& data)
 {
     return R"({"ok":true,"data":)" + data + "}";
 }
 
-template<typename T>
-T decode(const QByteArray &data)
+template<typename T> T decode(const QByteArray& data)
 {
-    return APIClient::decodeReply<T>(RawReply{200, envelope(data)});
+    return APIClient::decodeReply<T>(RawReply { 200, envelope(data) });
 }
 
 enum class Record { Credits, Referral, EmailCode };
@@ -41,7 +40,7 @@ private Q_SLOTS:
         QCOMPARE(page.pageSize, 20);
         QCOMPARE(page.hasMore, true);
         QCOMPARE(page.ledger.size(), 2);
-        const LedgerEntry &first = page.ledger[0];
+        const LedgerEntry& first = page.ledger[0];
         QCOMPARE(first.id, QStringLiteral("e1"));
         QCOMPARE(first.amount, -15);
         QCOMPARE(first.balanceAfter, 120);
@@ -49,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(first.remark, QStringLiteral("生成"));
         QCOMPARE(first.createdAt, QStringLiteral("2026-01-15T10:00:00Z"));
         QCOMPARE(first.source, QStringLiteral("org"));
-        const LedgerEntry &second = page.ledger[1];
+        const LedgerEntry& second = page.ledger[1];
         QVERIFY(!second.balanceAfter && !second.frozenAfter && !second.remark && !second.createdAt && !second.source);
 
         const auto bare = decode<CreditsResponse>(R"({"balance":0,"frozen":0,"ledger":[]})");
@@ -67,8 +66,8 @@ private Q_SLOTS:
         QCOMPARE(full.bonusTotal, 150);
         QCOMPARE(full.bonusPerSide, 50);
         const auto empty = decode<ReferralStats>("{}");
-        QVERIFY(!empty.referralCode && !empty.inviteUrl && !empty.invitedCount && !empty.bonusTotal
-                && !empty.bonusPerSide);
+        QVERIFY(
+            !empty.referralCode && !empty.inviteUrl && !empty.invitedCount && !empty.bonusTotal && !empty.bonusPerSide);
 
         const auto code = decode<SendEmailCodeResponse>(R"({"sent":true,"demo":true,"devCode":"123456"})");
         QVERIFY(code.sent);
@@ -106,12 +105,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         try {
             switch (record) {
-            case Record::Credits: decode<CreditsResponse>(data); break;
-            case Record::Referral: decode<ReferralStats>(data); break;
-            case Record::EmailCode: decode<SendEmailCodeResponse>(data); break;
+            case Record::Credits:
+                decode<CreditsResponse>(data);
+                break;
+            case Record::Referral:
+                decode<ReferralStats>(data);
+                break;
+            case Record::EmailCode:
+                decode<SendEmailCodeResponse>(data);
+                break;
             }
             QFAIL("the reply decoded");
-        } catch (const APIError &e) {
+        } catch (const APIError& e) {
             QCOMPARE(e.message, kUnrecognised);
         }
     }
@@ -151,7 +156,7 @@ private Q_SLOTS:
     void sourceBadge_data()
     {
         QTest::addColumn<QVariant>("source"); // null: absent
-        QTest::addColumn<QVariant>("badge");  // null: no badge
+        QTest::addColumn<QVariant>("badge"); // null: no badge
         QTest::newRow("org") << QVariant("org") << QVariant("企业池");
         QTest::newRow("personal") << QVariant("personal") << QVariant(QStringLiteral("企业池不足 \u00B7 回落个人"));
         QTest::newRow("capitals") << QVariant("ORG") << QVariant();
@@ -170,7 +175,7 @@ private Q_SLOTS:
         if (!badge.isNull())
             QCOMPARE(*entry.sourceBadge(), badge.toString());
         // What QML reads: the same badge, or null.
-        const QMetaObject &mo = LedgerEntry::staticMetaObject;
+        const QMetaObject& mo = LedgerEntry::staticMetaObject;
         const QVariant seen = mo.property(mo.indexOfProperty("sourceBadge")).readOnGadget(&entry);
         QCOMPARE(seen.isNull(), badge.isNull());
     }

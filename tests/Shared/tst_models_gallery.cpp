@@ -20,9 +20,9 @@ QJsonObject minimalWork()
     return object(R"({"id":"w2","prompt":"p","model":"seedream-lite","size":"1024x1024"})");
 }
 
-QJsonObject galleryPage(const QJsonArray &works)
+QJsonObject galleryPage(const QJsonArray& works)
 {
-    return QJsonObject{{"total", 100}, {"page", 2}, {"pageSize", 20}, {"hasMore", true}, {"works", works}};
+    return QJsonObject { { "total", 100 }, { "page", 2 }, { "pageSize", 20 }, { "hasMore", true }, { "works", works } };
 }
 
 QJsonObject card()
@@ -31,9 +31,10 @@ QJsonObject card()
         "ratio":"3:4","thumb":"/t.png","demo":true,"author":"a","createdAt":"c"})");
 }
 
-QJsonObject promptPage(const QJsonArray &prompts)
+QJsonObject promptPage(const QJsonArray& prompts)
 {
-    return QJsonObject{{"total", 1}, {"page", 1}, {"pageSize", 20}, {"hasMore", false}, {"prompts", prompts}};
+    return QJsonObject { { "total", 1 }, { "page", 1 }, { "pageSize", 20 }, { "hasMore", false },
+        { "prompts", prompts } };
 }
 
 QJsonObject industry()
@@ -50,11 +51,11 @@ class ModelsGalleryTest : public QObject
 private Q_SLOTS:
     void galleryDecodes()
     {
-        const auto page = decodeData<GalleryResponse>(galleryPage({fullWork(), minimalWork()}));
+        const auto page = decodeData<GalleryResponse>(galleryPage({ fullWork(), minimalWork() }));
         QVERIFY(page);
         QCOMPARE(page->page, 2);
         QVERIFY(page->hasMore);
-        const GalleryWork &full = page->works.at(0);
+        const GalleryWork& full = page->works.at(0);
         QCOMPARE(full.num, std::optional<qint64>(42));
         QCOMPARE(full.author, std::optional<QString>(QStringLiteral("阿澜")));
         QCOMPARE(full.authorPath, std::optional<QString>(QStringLiteral("/u/1")));
@@ -63,19 +64,19 @@ private Q_SLOTS:
         QCOMPARE(full.aspectRatio(), 1024.0 / 1360.0);
 
         // Absent images, likes and liked take their defaults; other optionals stay absent.
-        const GalleryWork &minimal = page->works.at(1);
+        const GalleryWork& minimal = page->works.at(1);
         QVERIFY(minimal.images.isEmpty());
         QCOMPARE(minimal.likeCount, 0);
         QVERIFY(!minimal.likedByMe);
         QVERIFY(!minimal.num && !minimal.title && !minimal.thumb && !minimal.demo && !minimal.createdAt);
 
-        const auto nulls = decodeData<GalleryWork>(
-            edited(minimalWork(), {{"images", QJsonValue::Null}, {"likeCount", QJsonValue::Null}, {"likedByMe", QJsonValue::Null}}));
+        const auto nulls = decodeData<GalleryWork>(edited(minimalWork(),
+            { { "images", QJsonValue::Null }, { "likeCount", QJsonValue::Null }, { "likedByMe", QJsonValue::Null } }));
         QVERIFY(nulls);
         QCOMPARE(nulls->likeCount, 0);
 
-        const auto feed = decodeData<GalleryForYouResponse>(
-            QJsonObject{{"mode", "personal"}, {"profileHint", "多点赞"}, {"works", QJsonArray{minimalWork()}}});
+        const auto feed = decodeData<GalleryForYouResponse>(QJsonObject {
+            { "mode", "personal" }, { "profileHint", "多点赞" }, { "works", QJsonArray { minimalWork() } } });
         QVERIFY(feed);
         QCOMPARE(feed->mode, QStringLiteral("personal"));
         QVERIFY(!feed->profileSummary);
@@ -89,7 +90,7 @@ private Q_SLOTS:
     void promptsAndIndustriesDecode()
     {
         const auto page = decodeData<PromptLibraryResponse>(
-            promptPage({card(), object(R"({"id":"c2","prompt":"p","model":"m","size":"1x1"})")}));
+            promptPage({ card(), object(R"({"id":"c2","prompt":"p","model":"m","size":"1x1"})") }));
         QVERIFY(page);
         QCOMPARE(page->prompts.size(), 2);
         QCOMPARE(page->prompts[0].engine, std::optional<QString>(QStringLiteral("引擎")));
@@ -97,13 +98,13 @@ private Q_SLOTS:
         QVERIFY(!page->prompts[1].title && !page->prompts[1].demo);
 
         const auto industries = decodeData<IndustriesResponse>(
-            QJsonObject{{"industries", QJsonArray{industry(), object(R"({"slug":"a","name":"乙"})")}}});
+            QJsonObject { { "industries", QJsonArray { industry(), object(R"({"slug":"a","name":"乙"})") } } });
         QVERIFY(industries);
-        const NRIndustry &full = industries->industries.at(0);
-        QCOMPARE(full.painPoints, QStringList({"贵", "慢"}));
-        QCOMPARE(full.faqs, QList<NRIndustryFAQ>({{QStringLiteral("问"), QStringLiteral("答")}}));
+        const NRIndustry& full = industries->industries.at(0);
+        QCOMPARE(full.painPoints, QStringList({ "贵", "慢" }));
+        QCOMPARE(full.faqs, QList<NRIndustryFAQ>({ { QStringLiteral("问"), QStringLiteral("答") } }));
         QCOMPARE(full.templateCount, 4);
-        const NRIndustry &bare = industries->industries.at(1);
+        const NRIndustry& bare = industries->industries.at(1);
         QVERIFY(bare.painPoints.isEmpty() && bare.faqs.isEmpty());
         QCOMPARE(bare.templateCount, 0);
         QVERIFY(!bare.nameEn && !bare.tagline && !bare.presetModel);
@@ -111,7 +112,7 @@ private Q_SLOTS:
         // Equality covers every field, lists in order.
         NRIndustry other = full;
         QCOMPARE(other, full);
-        other.painPoints = {QStringLiteral("慢"), QStringLiteral("贵")};
+        other.painPoints = { QStringLiteral("慢"), QStringLiteral("贵") };
         QVERIFY(other != full);
     }
 
@@ -121,32 +122,37 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("json");
         const Decoder gallery = &decodes<GalleryResponse>;
         QTest::newRow("like count as a string fails the page")
-            << gallery << QJsonValue(galleryPage({fullWork(), edited(minimalWork(), {{"likeCount", "3"}})}));
+            << gallery << QJsonValue(galleryPage({ fullWork(), edited(minimalWork(), { { "likeCount", "3" } }) }));
         QTest::newRow("work without prompt fails the page")
-            << gallery << QJsonValue(galleryPage({edited(minimalWork(), {{"prompt", dropKey}})}));
+            << gallery << QJsonValue(galleryPage({ edited(minimalWork(), { { "prompt", dropKey } }) }));
         QTest::newRow("defaulted images of another type")
-            << gallery << QJsonValue(galleryPage({edited(minimalWork(), {{"images", "/a.png"}})}));
-        QTest::newRow("liked as a number") << gallery
-                                           << QJsonValue(galleryPage({edited(minimalWork(), {{"likedByMe", 1}})}));
+            << gallery << QJsonValue(galleryPage({ edited(minimalWork(), { { "images", "/a.png" } }) }));
+        QTest::newRow("liked as a number")
+            << gallery << QJsonValue(galleryPage({ edited(minimalWork(), { { "likedByMe", 1 } }) }));
         QTest::newRow("page without hasMore")
-            << gallery << QJsonValue(edited(galleryPage({}), {{"hasMore", dropKey}}));
-        QTest::newRow("feed without mode") << Decoder(&decodes<GalleryForYouResponse>)
-                                           << QJsonValue(QJsonObject{{"works", QJsonArray{}}});
+            << gallery << QJsonValue(edited(galleryPage({}), { { "hasMore", dropKey } }));
+        QTest::newRow("feed without mode")
+            << Decoder(&decodes<GalleryForYouResponse>) << QJsonValue(QJsonObject { { "works", QJsonArray {} } });
         QTest::newRow("like result without count")
             << Decoder(&decodes<GalleryLikeResult>) << QJsonValue(object(R"({"liked":true})"));
-        QTest::newRow("card without size")
-            << Decoder(&decodes<PromptLibraryResponse>) << QJsonValue(promptPage({edited(card(), {{"size", dropKey}})}));
-        QTest::newRow("card title as a number")
-            << Decoder(&decodes<PromptLibraryResponse>) << QJsonValue(promptPage({edited(card(), {{"title", 1}})}));
+        QTest::newRow("card without size") << Decoder(&decodes<PromptLibraryResponse>)
+                                           << QJsonValue(promptPage({ edited(card(), { { "size", dropKey } }) }));
+        QTest::newRow("card title as a number") << Decoder(&decodes<PromptLibraryResponse>)
+                                                << QJsonValue(promptPage({ edited(card(), { { "title", 1 } }) }));
         const Decoder industries = &decodes<IndustriesResponse>;
         QTest::newRow("FAQ without an answer fails the reply")
             << industries
-            << QJsonValue(QJsonObject{{"industries", QJsonArray{edited(industry(), {{"faqs", QJsonArray{QJsonObject{{"q", "问"}}}}})}}});
+            << QJsonValue(QJsonObject { { "industries",
+                   QJsonArray { edited(industry(), { { "faqs", QJsonArray { QJsonObject { { "q", "问" } } } } }) } } });
         QTest::newRow("template count as a string")
-            << industries << QJsonValue(QJsonObject{{"industries", QJsonArray{edited(industry(), {{"templateCount", "4"}})}}});
+            << industries
+            << QJsonValue(
+                   QJsonObject { { "industries", QJsonArray { edited(industry(), { { "templateCount", "4" } }) } } });
         QTest::newRow("industry without name")
-            << industries << QJsonValue(QJsonObject{{"industries", QJsonArray{edited(industry(), {{"name", dropKey}})}}});
-        QTest::newRow("industries not a list") << industries << QJsonValue(QJsonObject{{"industries", industry()}});
+            << industries
+            << QJsonValue(QJsonObject { { "industries", QJsonArray { edited(industry(), { { "name", dropKey } }) } } });
+        QTest::newRow("industries not a list")
+            << industries << QJsonValue(QJsonObject { { "industries", industry() } });
     }
     void rejects()
     {
@@ -157,7 +163,7 @@ private Q_SLOTS:
 
     void promptCardAspectRatioIgnoresRatioText()
     {
-        PromptCard c{.size = QStringLiteral("1024x1024"), .ratio = QStringLiteral("3:4")};
+        PromptCard c { .size = QStringLiteral("1024x1024"), .ratio = QStringLiteral("3:4") };
         QCOMPARE(c.aspectRatio(), 1.0);
         c.size = QStringLiteral("1536x1024");
         QCOMPARE(c.aspectRatio(), 1.5);
@@ -171,12 +177,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<QString>("shown");
         const QString thirty = QString::fromUtf16(u"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉");
-        QTest::newRow("title") << std::optional<QString>("标题") << "prompt" << "标题";
-        QTest::newRow("blank title counts") << std::optional<QString>("  ") << "prompt" << "  ";
+        QTest::newRow("title") << std::optional<QString>("标题") << "prompt"
+                               << "标题";
+        QTest::newRow("blank title counts") << std::optional<QString>("  ") << "prompt"
+                                            << "  ";
         QTest::newRow("empty title: 24 characters of the trimmed prompt")
             << std::optional<QString>("") << QStringLiteral("  \n") + thirty << thirty.left(24);
-        QTest::newRow("short prompt whole") << std::optional<QString>() << " 海边日落 \n" << "海边日落";
-        QTest::newRow("absent title, empty prompt") << std::optional<QString>() << "" << "";
+        QTest::newRow("short prompt whole") << std::optional<QString>() << " 海边日落 \n"
+                                            << "海边日落";
+        QTest::newRow("absent title, empty prompt") << std::optional<QString>() << ""
+                                                    << "";
         // Emoji made of several code points count as one character each.
         const QString family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("emoji count as one") << std::optional<QString>() << family.repeated(30) << family.repeated(24);
@@ -186,7 +196,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, title);
         QFETCH(QString, prompt);
         QFETCH(QString, shown);
-        PromptCard c{.id = QStringLiteral("c"), .title = title, .prompt = prompt};
+        PromptCard c { .id = QStringLiteral("c"), .title = title, .prompt = prompt };
         QCOMPARE(c.displayTitle(), shown);
     }
 };

@@ -52,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(g->n, 2);
         QCOMPARE(g->isPublic, std::optional<bool>(true));
         QCOMPARE(g->watermarkOff, std::optional<bool>(false));
-        QCOMPARE(g->images, QStringList({QStringLiteral("/media/a.png"), QStringLiteral("https://cdn.example/b.png")}));
+        QCOMPARE(
+            g->images, QStringList({ QStringLiteral("/media/a.png"), QStringLiteral("https://cdn.example/b.png") }));
         QCOMPARE(g->creditsCost, std::optional<qint64>(20));
         QCOMPARE(g->moderated, std::optional<bool>(false));
         QCOMPARE(g->updatedAt, std::optional<QString>(QStringLiteral("2026-01-01T00:00:05Z")));
@@ -79,7 +80,7 @@ private Q_SLOTS:
     void optionalFieldsMayBeAbsentOrNull()
     {
         // No field of a job has a default: absent optionals stay absent.
-        const auto g = decodeData<Generation>(edited(minimalGeneration(), {{"thumbUrl", QJsonValue::Null}}));
+        const auto g = decodeData<Generation>(edited(minimalGeneration(), { { "thumbUrl", QJsonValue::Null } }));
         QVERIFY(g);
         QVERIFY(!g->provider && !g->demo && !g->isPublic && !g->watermarkOff && !g->creditsCost && !g->thumbUrl);
         QVERIFY(g->images.isEmpty());
@@ -90,14 +91,16 @@ private Q_SLOTS:
 
     void listsDecode()
     {
-        const QJsonObject list{{"total", 3}, {"generations", QJsonArray{fullGeneration(), minimalGeneration()}}};
+        const QJsonObject list { { "total", 3 },
+            { "generations", QJsonArray { fullGeneration(), minimalGeneration() } } };
         const auto generations = decodeData<GenerationListResponse>(list);
         QVERIFY(generations);
         QCOMPARE(generations->total, 3);
         QCOMPARE(generations->generations.size(), 2);
         QCOMPARE(generations->generations[1].id, QStringLiteral("g2"));
 
-        const auto videos = decodeData<VideoListResponse>(QJsonObject{{"total", 0}, {"videoTasks", QJsonArray{}}});
+        const auto videos
+            = decodeData<VideoListResponse>(QJsonObject { { "total", 0 }, { "videoTasks", QJsonArray {} } });
         QVERIFY(videos);
         QVERIFY(videos->videoTasks.isEmpty());
     }
@@ -108,30 +111,34 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("json");
         const Decoder gen = &decodes<Generation>;
         const Decoder video = &decodes<VideoTask>;
-        QTest::newRow("job without images, even while running") << gen << edited(minimalGeneration(), {{"images", kRemove}});
-        QTest::newRow("job with null id") << gen << edited(minimalGeneration(), {{"id", QJsonValue::Null}});
-        QTest::newRow("n as a string") << gen << edited(minimalGeneration(), {{"n", "1"}});
-        QTest::newRow("n as a fraction") << gen << edited(minimalGeneration(), {{"n", 1.5}});
-        QTest::newRow("image location not a string") << gen << edited(minimalGeneration(), {{"images", QJsonArray{"/a", 3}}});
-        QTest::newRow("optional of another type") << gen << edited(minimalGeneration(), {{"isPublic", "true"}});
-        QTest::newRow("optional count as a string") << gen << edited(minimalGeneration(), {{"creditsCost", "20"}});
-        QTest::newRow("video without ratio") << video << edited(minimalVideo(), {{"ratio", kRemove}});
-        QTest::newRow("video duration as a string") << video << edited(minimalVideo(), {{"duration", "5"}});
-        QTest::newRow("video url of another type") << video << edited(minimalVideo(), {{"videoUrl", QJsonArray{}}});
-        QTest::newRow("submit without demo") << Decoder(&decodes<SubmitResult>)
-                                             << object(R"({"generationId":"g","status":"queued","creditsFrozen":1})");
+        QTest::newRow("job without images, even while running")
+            << gen << edited(minimalGeneration(), { { "images", kRemove } });
+        QTest::newRow("job with null id") << gen << edited(minimalGeneration(), { { "id", QJsonValue::Null } });
+        QTest::newRow("n as a string") << gen << edited(minimalGeneration(), { { "n", "1" } });
+        QTest::newRow("n as a fraction") << gen << edited(minimalGeneration(), { { "n", 1.5 } });
+        QTest::newRow("image location not a string")
+            << gen << edited(minimalGeneration(), { { "images", QJsonArray { "/a", 3 } } });
+        QTest::newRow("optional of another type") << gen << edited(minimalGeneration(), { { "isPublic", "true" } });
+        QTest::newRow("optional count as a string") << gen << edited(minimalGeneration(), { { "creditsCost", "20" } });
+        QTest::newRow("video without ratio") << video << edited(minimalVideo(), { { "ratio", kRemove } });
+        QTest::newRow("video duration as a string") << video << edited(minimalVideo(), { { "duration", "5" } });
+        QTest::newRow("video url of another type")
+            << video << edited(minimalVideo(), { { "videoUrl", QJsonArray {} } });
+        QTest::newRow("submit without demo")
+            << Decoder(&decodes<SubmitResult>) << object(R"({"generationId":"g","status":"queued","creditsFrozen":1})");
         QTest::newRow("video submit frozen as text")
             << Decoder(&decodes<VideoSubmitResult>)
             << object(R"({"videoTaskId":"v","status":"queued","creditsFrozen":"1","demo":false})");
         QTest::newRow("one bad job fails the list")
             << Decoder(&decodes<GenerationListResponse>)
-            << QJsonObject{{"total", 2},
-                           {"generations", QJsonArray{minimalGeneration(), edited(minimalGeneration(), {{"prompt", kRemove}})}}};
+            << QJsonObject { { "total", 2 },
+                   { "generations",
+                       QJsonArray { minimalGeneration(), edited(minimalGeneration(), { { "prompt", kRemove } }) } } };
         QTest::newRow("list without total")
-            << Decoder(&decodes<VideoListResponse>) << QJsonObject{{"videoTasks", QJsonArray{minimalVideo()}}};
+            << Decoder(&decodes<VideoListResponse>) << QJsonObject { { "videoTasks", QJsonArray { minimalVideo() } } };
         QTest::newRow("null element fails the list")
             << Decoder(&decodes<VideoListResponse>)
-            << QJsonObject{{"total", 1}, {"videoTasks", QJsonArray{minimalVideo(), QJsonValue::Null}}};
+            << QJsonObject { { "total", 1 }, { "videoTasks", QJsonArray { minimalVideo(), QJsonValue::Null } } };
     }
     void rejects()
     {
@@ -144,14 +151,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("queued") << "queued" << "排队中";
-        QTest::newRow("rendering") << "rendering" << "成像中";
-        QTest::newRow("processing") << "processing" << "处理中";
-        QTest::newRow("succeeded") << "succeeded" << "已完成";
-        QTest::newRow("failed") << "failed" << "失败";
-        QTest::newRow("capitalised word shows as sent") << "Queued" << "Queued";
-        QTest::newRow("padded word shows as sent") << " failed" << " failed";
-        QTest::newRow("unknown word") << "cancelled" << "cancelled";
+        QTest::newRow("queued") << "queued"
+                                << "排队中";
+        QTest::newRow("rendering") << "rendering"
+                                   << "成像中";
+        QTest::newRow("processing") << "processing"
+                                    << "处理中";
+        QTest::newRow("succeeded") << "succeeded"
+                                   << "已完成";
+        QTest::newRow("failed") << "failed"
+                                << "失败";
+        QTest::newRow("capitalised word shows as sent") << "Queued"
+                                                        << "Queued";
+        QTest::newRow("padded word shows as sent") << " failed"
+                                                   << " failed";
+        QTest::newRow("unknown word") << "cancelled"
+                                      << "cancelled";
     }
     void statusText()
     {

@@ -25,7 +25,7 @@ QJsonObject priceList()
         "currency":"CNY"})");
 }
 
-QJsonObject withFirstElement(QJsonObject list, const char *key, const QList<QPair<QString, QJsonValue>> &changes)
+QJsonObject withFirstElement(QJsonObject list, const char* key, const QList<QPair<QString, QJsonValue>>& changes)
 {
     QJsonArray array = list.value(QLatin1StringView(key)).toArray();
     array.replace(0, edited(array.at(0).toObject(), changes));
@@ -43,15 +43,15 @@ private Q_SLOTS:
         const auto list = decodeData<PricingResponse>(priceList());
         QVERIFY(list);
         QCOMPARE(list->plans.size(), 2);
-        QCOMPARE(list->plans[0].perks, std::optional<QStringList>(QStringList{"a", "b"}));
+        QCOMPARE(list->plans[0].perks, std::optional<QStringList>(QStringList { "a", "b" }));
         QVERIFY(!list->plans[1].bonusCredits && !list->plans[1].tagline && !list->plans[1].perks);
         QCOMPARE(list->image2imageExtra, 10);
         QCOMPARE(list->studioModels.at(0).costLabel, QStringLiteral("10 积分/张"));
         QCOMPARE(list->videoSummary.at(0).creditsPerSec, 35);
-        QCOMPARE(list->dramaRates, std::optional<NRDramaRates>(NRDramaRates{15, 45, 5}));
+        QCOMPARE(list->dramaRates, std::optional<NRDramaRates>(NRDramaRates { 15, 45, 5 }));
 
         // Credit amounts: a count, a text, and anything else as an em dash.
-        const QList<NRPricingSummaryRow> &rows = list->summary;
+        const QList<NRPricingSummaryRow>& rows = list->summary;
         QCOMPARE(rows[0].credits, NRCreditsValue::makeNumber(10));
         QCOMPARE(rows[0].credits.text(), QStringLiteral("10"));
         QCOMPARE(rows[1].credits, NRCreditsValue::makeRange(QStringLiteral("15–30")));
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(rows[4].credits.text(), QString::fromUtf16(u"\u2014"));
         QCOMPARE(rows[0].brandedLabel(), QString::fromUtf16(u"Sorvex\u00B7Skarn Lite \u00B7 标准 1K"));
 
-        const auto withoutDrama = decodeData<PricingResponse>(edited(priceList(), {{"dramaRates", dropKey}}));
+        const auto withoutDrama = decodeData<PricingResponse>(edited(priceList(), { { "dramaRates", dropKey } }));
         QVERIFY(withoutDrama && !withoutDrama->dramaRates);
     }
 
@@ -68,16 +68,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("json");
         QTest::newRow("summary row without credits")
-            << withFirstElement(priceList(), "summary", {{"credits", dropKey}});
-        QTest::newRow("summary row key as a number") << withFirstElement(priceList(), "summary", {{"key", 1}});
+            << withFirstElement(priceList(), "summary", { { "credits", dropKey } });
+        QTest::newRow("summary row key as a number") << withFirstElement(priceList(), "summary", { { "key", 1 } });
         QTest::newRow("drama rates without voice")
-            << edited(priceList(), {{"dramaRates", object(R"({"framePerShot":1,"videoPerSec":2})")}});
-        QTest::newRow("plan price as a string") << withFirstElement(priceList(), "plans", {{"priceFen", "2900"}});
-        QTest::newRow("plan perk not a text") << withFirstElement(priceList(), "plans", {{"perks", QJsonArray{"a", 1}}});
-        QTest::newRow("video row without example") << withFirstElement(priceList(), "videoSummary", {{"example", dropKey}});
-        QTest::newRow("studio model base as a fraction") << withFirstElement(priceList(), "studioModels", {{"base", 1.5}});
-        QTest::newRow("extra missing") << edited(priceList(), {{"image2imageExtra", dropKey}});
-        QTest::newRow("plans null") << edited(priceList(), {{"plans", QJsonValue::Null}});
+            << edited(priceList(), { { "dramaRates", object(R"({"framePerShot":1,"videoPerSec":2})") } });
+        QTest::newRow("plan price as a string") << withFirstElement(priceList(), "plans", { { "priceFen", "2900" } });
+        QTest::newRow("plan perk not a text")
+            << withFirstElement(priceList(), "plans", { { "perks", QJsonArray { "a", 1 } } });
+        QTest::newRow("video row without example")
+            << withFirstElement(priceList(), "videoSummary", { { "example", dropKey } });
+        QTest::newRow("studio model base as a fraction")
+            << withFirstElement(priceList(), "studioModels", { { "base", 1.5 } });
+        QTest::newRow("extra missing") << edited(priceList(), { { "image2imageExtra", dropKey } });
+        QTest::newRow("plans null") << edited(priceList(), { { "plans", QJsonValue::Null } });
     }
     void rejects()
     {
@@ -119,14 +122,16 @@ private Q_SLOTS:
         QTest::newRow("gpt") << "gpt-image" << QString::fromUtf16(u"Sorvex\u00B7Opalen Max \u00B7 高端精编辑");
         QTest::newRow("capitals are not the key") << "SEEDREAM-LITE" << QString::fromUtf16(u"Sorvex\u00B7Skarn Lite");
         QTest::newRow("video engine key") << "seedance-2.5" << QString::fromUtf16(u"Sorvex\u00B7Tessik S2.5");
-        QTest::newRow("empty key") << "" << "Sorvex引擎";
-        QTest::newRow("unknown key") << "flux" << "Sorvex引擎";
+        QTest::newRow("empty key") << ""
+                                   << "Sorvex引擎";
+        QTest::newRow("unknown key") << "flux"
+                                     << "Sorvex引擎";
     }
     void summaryLabel()
     {
         QFETCH(QString, key);
         QFETCH(QString, label);
-        const NRPricingSummaryRow row{.key = key, .label = QStringLiteral("服务方文字")};
+        const NRPricingSummaryRow row { .key = key, .label = QStringLiteral("服务方文字") };
         QCOMPARE(row.brandedLabel(), label);
     }
 
@@ -135,7 +140,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("shown");
-        const auto dot = [](const char16_t *text) { return QString::fromUtf16(text); };
+        const auto dot = [](const char16_t* text) { return QString::fromUtf16(text); };
         QTest::newRow("seedance 2.0") << "seedance20-720p" << dot(u"\u00B7 720p 标准")
                                       << dot(u"Sorvex\u00B7Tessik S2 \u00B7 720p 标准");
         QTest::newRow("seedance") << "seedance-480p" << dot(u"\u00B7 480p 流畅")
@@ -146,15 +151,19 @@ private Q_SLOTS:
                                      << dot(u"Sorvex\u00B7Tessik M2.3 \u00B7 768P 标准");
         QTest::newRow("last part, blanks trimmed") << "seedance20-1080p" << dot(u"Tessik S2\u00B7\u3000 1080p 高清\t")
                                                    << dot(u"Sorvex\u00B7Tessik S2 \u00B7 1080p 高清");
-        QTest::newRow("line break kept") << "seedance20" << dot(u"\u00B7 720p\n") << dot(u"Sorvex\u00B7Tessik S2 \u00B7 720p\n");
-        QTest::newRow("empty label") << "seedance20-720p" << "" << dot(u"Sorvex\u00B7Tessik S2 \u00B7 ");
-        QTest::newRow("label without a dot") << "seedance20-720p" << "720p" << dot(u"Sorvex\u00B7Tessik S2 \u00B7 720p");
-        QTest::newRow("dots only: the whole label") << "seedance20" << dot(u"\u00B7\u00B7")
-                                                    << dot(u"Sorvex\u00B7Tessik S2 \u00B7 \u00B7\u00B7");
-        QTest::newRow("blank last part") << "seedance20" << dot(u" \u00B7\u00B7 ") << dot(u"Sorvex\u00B7Tessik S2 \u00B7 ");
+        QTest::newRow("line break kept") << "seedance20" << dot(u"\u00B7 720p\n")
+                                         << dot(u"Sorvex\u00B7Tessik S2 \u00B7 720p\n");
+        QTest::newRow("empty label") << "seedance20-720p"
+                                     << "" << dot(u"Sorvex\u00B7Tessik S2 \u00B7 ");
+        QTest::newRow("label without a dot") << "seedance20-720p"
+                                             << "720p" << dot(u"Sorvex\u00B7Tessik S2 \u00B7 720p");
+        QTest::newRow("dots only: the whole label")
+            << "seedance20" << dot(u"\u00B7\u00B7") << dot(u"Sorvex\u00B7Tessik S2 \u00B7 \u00B7\u00B7");
+        QTest::newRow("blank last part") << "seedance20" << dot(u" \u00B7\u00B7 ")
+                                         << dot(u"Sorvex\u00B7Tessik S2 \u00B7 ");
         QTest::newRow("key minimax alone") << "minimax" << dot(u"\u00B7 2K") << dot(u"Sorvex\u00B7Tessik M3 \u00B7 2K");
-        QTest::newRow("unknown prefix searched unchanged") << "hailuo-2.3-768p" << dot(u"\u00B7 768P")
-                                                           << dot(u"Sorvex\u00B7Tessik M2.3 \u00B7 768P");
+        QTest::newRow("unknown prefix searched unchanged")
+            << "hailuo-2.3-768p" << dot(u"\u00B7 768P") << dot(u"Sorvex\u00B7Tessik M2.3 \u00B7 768P");
         QTest::newRow("empty key") << "" << dot(u"\u00B7 720p") << dot(u"Sorvex引擎 \u00B7 720p");
     }
     void videoRowLabel()
@@ -162,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, label);
         QFETCH(QString, shown);
-        const NRVideoPricingRow row{.key = key, .label = label};
+        const NRVideoPricingRow row { .key = key, .label = label };
         QCOMPARE(row.brandedLabel(), shown);
     }
 };

@@ -21,13 +21,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("UTC to UTC+8") << "2025-03-09T08:05:00Z" << "03月09日 16:05";
-        QTest::newRow("fractional seconds") << "2025-03-09T08:05:00.250Z" << "03月09日 16:05";
-        QTest::newRow("an offset") << "2025-12-31T23:30:00-02:00" << "01月01日 09:30";
-        QTest::newRow("no zone: unchanged") << "2025-03-09T08:05:00" << "2025-03-09T08:05:00";
-        QTest::newRow("no date: unchanged") << "昨天" << "昨天";
-        QTest::newRow("impossible date: unchanged") << "2025-02-30T08:05:00Z" << "2025-02-30T08:05:00Z";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("UTC to UTC+8") << "2025-03-09T08:05:00Z"
+                                      << "03月09日 16:05";
+        QTest::newRow("fractional seconds") << "2025-03-09T08:05:00.250Z"
+                                            << "03月09日 16:05";
+        QTest::newRow("an offset") << "2025-12-31T23:30:00-02:00"
+                                   << "01月01日 09:30";
+        QTest::newRow("no zone: unchanged") << "2025-03-09T08:05:00"
+                                            << "2025-03-09T08:05:00";
+        QTest::newRow("no date: unchanged") << "昨天"
+                                            << "昨天";
+        QTest::newRow("impossible date: unchanged") << "2025-02-30T08:05:00Z"
+                                                    << "2025-02-30T08:05:00Z";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void formatTime()
     {

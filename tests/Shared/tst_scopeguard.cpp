@@ -20,12 +20,12 @@ public:
             *log << on;
     }
     QList<bool> changes;
-    QList<bool> *log = nullptr;
+    QList<bool>* log = nullptr;
 };
 
 enum class Exit { Return, Throw, Cancelled };
 
-QCoro::Task<> busyTask(Busy *owner, Exit exit, CancelToken token)
+QCoro::Task<> busyTask(Busy* owner, Exit exit, CancelToken token)
 {
     const BusyFlag busy(owner, &Busy::setBusy);
     co_await Clock::shared().sleep(std::chrono::milliseconds(1000), token);
@@ -55,7 +55,7 @@ private Q_SLOTS:
         try {
             const ScopeGuard guard([&] { ++runs; });
             throw std::runtime_error("out");
-        } catch (const std::runtime_error &) {
+        } catch (const std::runtime_error&) {
         }
         QCOMPARE(runs, 2);
     }
@@ -75,7 +75,7 @@ private Q_SLOTS:
         Busy owner;
         CancelSource cancel;
         auto task = busyTask(&owner, exit, cancel.token());
-        QCOMPARE(owner.changes, QList<bool>{true});
+        QCOMPARE(owner.changes, QList<bool> { true });
         if (exit == Exit::Cancelled)
             cancel.cancel();
         else
@@ -83,25 +83,25 @@ private Q_SLOTS:
         bool threw = false;
         try {
             awaitTask(std::move(task));
-        } catch (const std::runtime_error &) {
+        } catch (const std::runtime_error&) {
             threw = true;
         }
         QCOMPARE(threw, exit == Exit::Throw);
-        QCOMPARE(owner.changes, (QList<bool>{true, false}));
+        QCOMPARE(owner.changes, (QList<bool> { true, false }));
     }
 
     void busyFlagLeavesAGoneOwnerAlone()
     {
         ScopedManualClock manual;
         QList<bool> log;
-        auto *owner = new Busy;
+        auto* owner = new Busy;
         owner->log = &log;
         CancelSource cancel;
         auto task = busyTask(owner, Exit::Return, cancel.token());
         delete owner; // the page closed while its request ran
         manual.clock.advance(1000);
         awaitTask(std::move(task));
-        QCOMPARE(log, QList<bool>{true});
+        QCOMPARE(log, QList<bool> { true });
     }
 };
 

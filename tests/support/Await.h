@@ -14,15 +14,13 @@
 
 namespace TestAwait {
 
-template<typename T>
-struct State {
+template<typename T> struct State {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, State<T> *state)
+template<typename T> QCoro::Task<> drive(QCoro::Task<T> task, State<T>* state)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -35,11 +33,11 @@ QCoro::Task<> drive(QCoro::Task<T> task, State<T> *state)
     state->done = true;
     // The task may end outside event handling (a manual clock's advance);
     // a loop blocked in waitUntil must look again.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
 }
 
-inline void spin(const bool &done, int timeoutMs)
+inline void spin(const bool& done, int timeoutMs)
 {
     if (!waitUntil([&done] { return done; }, timeoutMs))
         throw std::runtime_error("the task did not finish in time");
@@ -51,14 +49,13 @@ struct Unit {
 };
 
 /// Runs the event loop until `task` ends; returns its value or rethrows its error.
-template<typename T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
+template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     if constexpr (std::is_void_v<T>) {
         TestAwait::State<Unit> state;
         auto wrapper = [](QCoro::Task<> t) -> QCoro::Task<Unit> {
             co_await std::move(t);
-            co_return Unit{};
+            co_return Unit {};
         };
         TestAwait::drive<Unit>(wrapper(std::move(task)), &state);
         TestAwait::spin(state.done, timeoutMs);
@@ -75,12 +72,11 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
 }
 
 /// Runs `task` and returns the APIError it fails with; fails the test if it succeeds.
-template<typename T>
-std::optional<APIError> awaitError(QCoro::Task<T> task, int timeoutMs = 10000)
+template<typename T> std::optional<APIError> awaitError(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     try {
         awaitTask(std::move(task), timeoutMs);
-    } catch (const APIError &e) {
+    } catch (const APIError& e) {
         return e;
     }
     return std::nullopt;

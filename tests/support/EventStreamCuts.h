@@ -12,7 +12,7 @@ struct EventStreamOutcome {
     QStringList lines;
     bool tooLong = false;
     bool atEnd = false;
-    bool operator==(const EventStreamOutcome &) const = default;
+    bool operator==(const EventStreamOutcome&) const = default;
 };
 
 /// Feeds `body` to a reader with `limit` cut at `cuts` (ascending positions),

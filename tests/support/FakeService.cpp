@@ -13,7 +13,7 @@
 #include <QTimer>
 
 namespace {
-QString key(const QByteArray &method, const QString &path)
+QString key(const QByteArray& method, const QString& path)
 {
     return QString::fromLatin1(method) + QLatin1Char(' ') + path;
 }
@@ -21,37 +21,50 @@ QString key(const QByteArray &method, const QString &path)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment Required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 } // namespace
 
-QByteArray RecordedRequest::header(const QByteArray &name) const
+QByteArray RecordedRequest::header(const QByteArray& name) const
 {
     const QByteArray lower = name.toLower();
-    for (const auto &h : headers) {
+    for (const auto& h : headers) {
         if (h.first == lower)
             return h.second;
     }
     return {};
 }
 
-bool RecordedRequest::hasHeader(const QByteArray &name) const
+bool RecordedRequest::hasHeader(const QByteArray& name) const
 {
     const QByteArray lower = name.toLower();
-    for (const auto &h : headers) {
+    for (const auto& h : headers) {
         if (h.first == lower)
             return true;
     }
@@ -63,9 +76,9 @@ QJsonObject RecordedRequest::jsonBody() const
     return QJsonDocument::fromJson(body).object();
 }
 
-FakeReply FakeReply::ok(const QJsonValue &data, int status)
+FakeReply FakeReply::ok(const QJsonValue& data, int status)
 {
-    QJsonObject o{{QStringLiteral("ok"), true}, {QStringLiteral("data"), data}};
+    QJsonObject o { { QStringLiteral("ok"), true }, { QStringLiteral("data"), data } };
     return json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -74,18 +87,18 @@ FakeReply FakeReply::okEmpty(int status)
     return json(status, R"({"ok":true})");
 }
 
-FakeReply FakeReply::fail(int status, const QString &error)
+FakeReply FakeReply::fail(int status, const QString& error)
 {
-    QJsonObject o{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+    QJsonObject o { { QStringLiteral("ok"), false }, { QStringLiteral("error"), error } };
     return json(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-FakeReply FakeReply::json(int status, const QByteArray &body)
+FakeReply FakeReply::json(int status, const QByteArray& body)
 {
     return text(status, body, "application/json");
 }
 
-FakeReply FakeReply::text(int status, const QByteArray &body, const QByteArray &contentType)
+FakeReply FakeReply::text(int status, const QByteArray& body, const QByteArray& contentType)
 {
     FakeReply r;
     r.status = status;
@@ -94,28 +107,28 @@ FakeReply FakeReply::text(int status, const QByteArray &body, const QByteArray &
     return r;
 }
 
-FakeReply FakeReply::stream(const QList<QByteArray> &pieces, int pauseMs)
+FakeReply FakeReply::stream(const QList<QByteArray>& pieces, int pauseMs)
 {
     FakeReply r;
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")));
-    for (const QByteArray &piece : pieces)
-        r.chunks.append({pauseMs, piece});
+    for (const QByteArray& piece : pieces)
+        r.chunks.append({ pauseMs, piece });
     return r;
 }
 
-FakeReply FakeReply::dripping(const QByteArray &contentType, const QByteArray &first, const QByteArray &piece,
-                               int intervalMs)
+FakeReply FakeReply::dripping(
+    const QByteArray& contentType, const QByteArray& first, const QByteArray& piece, int intervalMs)
 {
     FakeReply r;
     r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
     if (!first.isEmpty())
-        r.chunks.append({0, first});
+        r.chunks.append({ 0, first });
     r.drip = piece;
     r.dripIntervalMs = intervalMs;
     return r;
 }
 
-FakeReply &FakeReply::withHeader(const QByteArray &name, const QByteArray &value)
+FakeReply& FakeReply::withHeader(const QByteArray& name, const QByteArray& value)
 {
     headers.append(qMakePair(name, value));
     return *this;
@@ -133,10 +146,10 @@ struct FakeService::Connection {
     QByteArray buffer;
     bool busy = false; // a reply is in progress; later requests wait in the buffer
     RecordedRequest current; // the request being answered
-    bool answered = true;    // its reply is written in full
+    bool answered = true; // its reply is written in full
 };
 
-FakeService::FakeService(QObject *parent)
+FakeService::FakeService(QObject* parent)
     : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::onNewConnection);
@@ -145,7 +158,7 @@ FakeService::FakeService(QObject *parent)
 
 FakeService::~FakeService()
 {
-    for (Connection *c : std::as_const(m_connections)) {
+    for (Connection* c : std::as_const(m_connections)) {
         if (c->socket) {
             QObject::disconnect(c->socket, nullptr, this, nullptr);
             c->socket->abort();
@@ -164,19 +177,19 @@ quint16 FakeService::port() const
     return m_server.serverPort();
 }
 
-void FakeService::route(const QByteArray &method, const QString &path, const FakeReply &reply)
+void FakeService::route(const QByteArray& method, const QString& path, const FakeReply& reply)
 {
     m_handlers.remove(key(method, path));
-    m_sequences.insert(key(method, path), {reply});
+    m_sequences.insert(key(method, path), { reply });
 }
 
-void FakeService::routeSequence(const QByteArray &method, const QString &path, const QList<FakeReply> &replies)
+void FakeService::routeSequence(const QByteArray& method, const QString& path, const QList<FakeReply>& replies)
 {
     m_handlers.remove(key(method, path));
     m_sequences.insert(key(method, path), replies);
 }
 
-void FakeService::routeHandler(const QByteArray &method, const QString &path, Handler handler)
+void FakeService::routeHandler(const QByteArray& method, const QString& path, Handler handler)
 {
     m_sequences.remove(key(method, path));
     m_handlers.insert(key(method, path), std::move(handler));
@@ -192,33 +205,33 @@ void FakeService::reset()
     m_held.clear();
 }
 
-QList<RecordedRequest> FakeService::requestsTo(const QByteArray &method, const QString &path) const
+QList<RecordedRequest> FakeService::requestsTo(const QByteArray& method, const QString& path) const
 {
     QList<RecordedRequest> out;
-    for (const RecordedRequest &r : m_requests) {
+    for (const RecordedRequest& r : m_requests) {
         if (r.method == method && r.path == path)
             out.append(r);
     }
     return out;
 }
 
-int FakeService::count(const QByteArray &method, const QString &path) const
+int FakeService::count(const QByteArray& method, const QString& path) const
 {
     return int(requestsTo(method, path).size());
 }
 
-bool FakeService::waitForHeld(const QByteArray &method, const QString &path, int n, int timeoutMs)
+bool FakeService::waitForHeld(const QByteArray& method, const QString& path, int n, int timeoutMs)
 {
     return waitUntil([&] { return heldCount(method, path) >= n; }, timeoutMs);
 }
 
-bool FakeService::roundTrip(QNetworkAccessManager *manager, int timeoutMs)
+bool FakeService::roundTrip(QNetworkAccessManager* manager, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     // Everything written so far goes out first, so that it is ahead of the probe's reply.
     const auto flushed = [this] {
         return std::all_of(m_connections.begin(), m_connections.end(),
-                           [](const Connection *c) { return !c->socket || c->socket->bytesToWrite() == 0; });
+            [](const Connection* c) { return !c->socket || c->socket->bytesToWrite() == 0; });
     };
     if (!waitUntil(flushed, int(deadline.remainingTime())))
         return false;
@@ -228,7 +241,7 @@ bool FakeService::roundTrip(QNetworkAccessManager *manager, int timeoutMs)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply *reply = manager->get(request);
+    QNetworkReply* reply = manager->get(request);
     waitUntil([reply] { return reply->isFinished(); }, int(qMax<qint64>(1, deadline.remainingTime())));
     const bool done = reply->isFinished() && reply->error() == QNetworkReply::NoError;
     if (!reply->isFinished())
@@ -244,12 +257,12 @@ bool FakeService::waitForRequests(int n, int timeoutMs)
 
 void FakeService::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        auto *connection = new Connection{socket, {}, false};
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto* connection = new Connection { socket, {}, false };
         m_connections.append(connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
-            m_held.removeIf([connection](const Held &h) { return h.connection == connection; });
+            m_held.removeIf([connection](const Held& h) { return h.connection == connection; });
             if (!connection->answered) {
                 connection->answered = true;
                 Q_EMIT abandoned(connection->current);
@@ -259,7 +272,7 @@ void FakeService::onNewConnection()
     }
 }
 
-void FakeService::onReadyRead(Connection *connection)
+void FakeService::onReadyRead(Connection* connection)
 {
     if (!connection->socket)
         return;
@@ -281,7 +294,7 @@ void FakeService::onReadyRead(Connection *connection)
                 continue;
             const QByteArray name = line.left(colon).trimmed().toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({name, value});
+            request.headers.append({ name, value });
             if (name == "content-length")
                 contentLength = value.toLongLong();
         }
@@ -298,7 +311,7 @@ void FakeService::onReadyRead(Connection *connection)
     }
 }
 
-void FakeService::handle(Connection *connection, const RecordedRequest &request)
+void FakeService::handle(Connection* connection, const RecordedRequest& request)
 {
     connection->current = request;
     connection->answered = false;
@@ -336,13 +349,13 @@ void FakeService::handle(Connection *connection, const RecordedRequest &request)
     }
 }
 
-void FakeService::respond(Connection *connection, const FakeReply &reply)
+void FakeService::respond(Connection* connection, const FakeReply& reply)
 {
-    QTcpSocket *socket = connection->socket;
+    QTcpSocket* socket = connection->socket;
     if (!socket)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    for (const auto &h : reply.headers)
+    for (const auto& h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
 
     if (!reply.chunks.isEmpty() || !reply.drip.isEmpty()) {
@@ -355,14 +368,15 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
         // Only a pending timer or hold owns the next step: a step that owned
         // itself would never be freed when the connection closes early.
         const std::weak_ptr<std::function<void()>> weakStep = step;
-        const auto schedule = [this, connection](int pause, const std::shared_ptr<std::function<void()>> &next) {
+        const auto schedule = [this, connection](int pause, const std::shared_ptr<std::function<void()>>& next) {
             if (pause == FakeReply::untilReleased)
                 hold(connection, [next] { (*next)(); });
             else
                 QTimer::singleShot(std::max(pause, 0), this, [next] { (*next)(); });
         };
-        *step = [this, connection, remaining, weakStep, schedule, dropAtEnd, drip = reply.drip, interval = reply.dripIntervalMs] {
-            QTcpSocket *s = connection->socket;
+        *step = [this, connection, remaining, weakStep, schedule, dropAtEnd, drip = reply.drip,
+                    interval = reply.dripIntervalMs] {
+            QTcpSocket* s = connection->socket;
             if (!s)
                 return;
             if (remaining->isEmpty() && !drip.isEmpty()) {
@@ -407,9 +421,9 @@ void FakeService::respond(Connection *connection, const FakeReply &reply)
     onReadyRead(connection);
 }
 
-void FakeService::dripOn(Connection *connection, const QByteArray &piece, int intervalMs)
+void FakeService::dripOn(Connection* connection, const QByteArray& piece, int intervalMs)
 {
-    QTcpSocket *socket = connection->socket;
+    QTcpSocket* socket = connection->socket;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
     // A client slower than the drip is not buried: wait while much is unsent.
@@ -424,7 +438,7 @@ void FakeService::dripOn(Connection *connection, const QByteArray &piece, int in
     });
 }
 
-void FakeService::finishReply(Connection *connection)
+void FakeService::finishReply(Connection* connection)
 {
     if (connection->answered)
         return;
@@ -433,13 +447,13 @@ void FakeService::finishReply(Connection *connection)
         Q_EMIT replied(connection->current);
 }
 
-void FakeService::hold(Connection *connection, std::function<void()> resume)
+void FakeService::hold(Connection* connection, std::function<void()> resume)
 {
-    m_held.append({key(connection->current.method, connection->current.path), connection, std::move(resume)});
+    m_held.append({ key(connection->current.method, connection->current.path), connection, std::move(resume) });
     Q_EMIT holding(connection->current);
 }
 
-bool FakeService::release(const QByteArray &method, const QString &path)
+bool FakeService::release(const QByteArray& method, const QString& path)
 {
     const QString k = key(method, path);
     for (qsizetype i = 0; i < m_held.size(); ++i) {
@@ -452,8 +466,8 @@ bool FakeService::release(const QByteArray &method, const QString &path)
     return false;
 }
 
-int FakeService::heldCount(const QByteArray &method, const QString &path) const
+int FakeService::heldCount(const QByteArray& method, const QString& path) const
 {
     const QString k = key(method, path);
-    return int(std::count_if(m_held.begin(), m_held.end(), [&k](const Held &h) { return h.key == k; }));
+    return int(std::count_if(m_held.begin(), m_held.end(), [&k](const Held& h) { return h.key == k; }));
 }

@@ -2,14 +2,14 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QJsonObject>
-#include <QJsonValue>
 
 #include <functional>
 
@@ -18,14 +18,14 @@ class QNetworkAccessManager;
 /// One request as the fake service received it.
 struct RecordedRequest {
     QByteArray method;
-    QString path;      // percent-decoded, without the query
+    QString path; // percent-decoded, without the query
     QByteArray rawPath; // as sent on the request line, query included
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased, in order
     QByteArray body;
 
-    [[nodiscard]] QByteArray header(const QByteArray &name) const;
-    [[nodiscard]] bool hasHeader(const QByteArray &name) const;
+    [[nodiscard]] QByteArray header(const QByteArray& name) const;
+    [[nodiscard]] bool hasHeader(const QByteArray& name) const;
     [[nodiscard]] QJsonObject jsonBody() const;
 };
 
@@ -53,20 +53,20 @@ struct FakeReply {
     static constexpr int untilReleased = -1;
 
     /// An envelope {ok: true, data: ...}.
-    static FakeReply ok(const QJsonValue &data, int status = 200);
+    static FakeReply ok(const QJsonValue& data, int status = 200);
     /// An envelope {ok: true} without data.
     static FakeReply okEmpty(int status = 200);
     /// An envelope {ok: false, error: ...}.
-    static FakeReply fail(int status, const QString &error);
-    static FakeReply json(int status, const QByteArray &body);
-    static FakeReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
+    static FakeReply fail(int status, const QString& error);
+    static FakeReply json(int status, const QByteArray& body);
+    static FakeReply text(int status, const QByteArray& body, const QByteArray& contentType = "text/html");
     /// A text/event-stream body delivered in `pieces`, `pauseMs` apart.
-    static FakeReply stream(const QList<QByteArray> &pieces, int pauseMs = 5);
+    static FakeReply stream(const QList<QByteArray>& pieces, int pauseMs = 5);
     /// A body of `contentType` that starts with `first` and then repeats
     /// `piece` every `intervalMs` for ever.
-    static FakeReply dripping(const QByteArray &contentType, const QByteArray &first, const QByteArray &piece,
-                              int intervalMs);
-    FakeReply &withHeader(const QByteArray &name, const QByteArray &value);
+    static FakeReply dripping(
+        const QByteArray& contentType, const QByteArray& first, const QByteArray& piece, int intervalMs);
+    FakeReply& withHeader(const QByteArray& name, const QByteArray& value);
     /// This reply, held back until released.
     [[nodiscard]] FakeReply heldBack() const;
 };
@@ -78,25 +78,25 @@ class FakeService : public QObject
 {
     Q_OBJECT
 public:
-    using Handler = std::function<FakeReply(const RecordedRequest &)>;
+    using Handler = std::function<FakeReply(const RecordedRequest&)>;
 
-    explicit FakeService(QObject *parent = nullptr);
+    explicit FakeService(QObject* parent = nullptr);
     ~FakeService() override;
 
     [[nodiscard]] QUrl baseUrl() const;
     [[nodiscard]] quint16 port() const;
 
     /// Answers every request of `method` on `path` (decoded, without query) with `reply`.
-    void route(const QByteArray &method, const QString &path, const FakeReply &reply);
+    void route(const QByteArray& method, const QString& path, const FakeReply& reply);
     /// Answers the next requests in turn; the last reply repeats.
-    void routeSequence(const QByteArray &method, const QString &path, const QList<FakeReply> &replies);
-    void routeHandler(const QByteArray &method, const QString &path, Handler handler);
+    void routeSequence(const QByteArray& method, const QString& path, const QList<FakeReply>& replies);
+    void routeHandler(const QByteArray& method, const QString& path, Handler handler);
     /// Forgets all routes and recorded requests.
     void reset();
 
-    [[nodiscard]] const QList<RecordedRequest> &requests() const { return m_requests; }
-    [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
-    [[nodiscard]] int count(const QByteArray &method, const QString &path) const;
+    [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_requests; }
+    [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
+    [[nodiscard]] int count(const QByteArray& method, const QString& path) const;
     /// Pieces of never-ending bodies sent since the last reset.
     [[nodiscard]] int dripCount() const { return m_dripCount; }
     /// Waits (processing events) until `n` requests have arrived in all.
@@ -104,50 +104,50 @@ public:
 
     /// Lets the oldest held reply (or held piece of a stream) of `method` on
     /// `path` go on; false when none is held there.
-    bool release(const QByteArray &method, const QString &path);
+    bool release(const QByteArray& method, const QString& path);
     /// How many replies of `method` on `path` are held now.
-    [[nodiscard]] int heldCount(const QByteArray &method, const QString &path) const;
+    [[nodiscard]] int heldCount(const QByteArray& method, const QString& path) const;
     /// Waits (processing events) until `n` replies of `method` on `path` are held.
-    bool waitForHeld(const QByteArray &method, const QString &path, int n = 1, int timeoutMs = 20000);
+    bool waitForHeld(const QByteArray& method, const QString& path, int n = 1, int timeoutMs = 20000);
     /// Sends a probe through `manager` and waits for its reply. Requests the
     /// manager sent before have reached the service by then, and replies the
     /// service wrote before have reached the manager's owners: a negative check
     /// ("nothing was sent", "the late reply changed nothing") waits for this.
-    bool roundTrip(QNetworkAccessManager *manager, int timeoutMs = 20000);
+    bool roundTrip(QNetworkAccessManager* manager, int timeoutMs = 20000);
     /// The path of the round-trip probe (`roundTrip`): answered at
     /// once, never routed, recorded or signalled.
     static QString syncPath() { return QStringLiteral("/.sync"); }
 
 Q_SIGNALS:
-    void requestReceived(const RecordedRequest &request);
+    void requestReceived(const RecordedRequest& request);
     /// The reply to `request` is held back: the request stays open until `release`
     /// (for a stream: the pieces before the held one are out). Also for a hanging reply.
-    void holding(const RecordedRequest &request);
+    void holding(const RecordedRequest& request);
     /// The whole reply to `request` has been written (for a dropped
     /// connection: all that is sent before the drop).
-    void replied(const RecordedRequest &request);
+    void replied(const RecordedRequest& request);
     /// The client closed the connection before the reply to `request` was complete.
-    void abandoned(const RecordedRequest &request);
+    void abandoned(const RecordedRequest& request);
 
 private:
     struct Connection;
     void onNewConnection();
-    void onReadyRead(Connection *connection);
-    void handle(Connection *connection, const RecordedRequest &request);
-    void respond(Connection *connection, const FakeReply &reply);
-    void dripOn(Connection *connection, const QByteArray &piece, int intervalMs);
-    void hold(Connection *connection, std::function<void()> resume);
-    void finishReply(Connection *connection);
+    void onReadyRead(Connection* connection);
+    void handle(Connection* connection, const RecordedRequest& request);
+    void respond(Connection* connection, const FakeReply& reply);
+    void dripOn(Connection* connection, const QByteArray& piece, int intervalMs);
+    void hold(Connection* connection, std::function<void()> resume);
+    void finishReply(Connection* connection);
 
     QTcpServer m_server;
     QHash<QString, QList<FakeReply>> m_sequences;
     QHash<QString, Handler> m_handlers;
     QList<RecordedRequest> m_requests;
-    QList<Connection *> m_connections;
+    QList<Connection*> m_connections;
     int m_dripCount = 0;
     struct Held {
         QString key;
-        Connection *connection = nullptr;
+        Connection* connection = nullptr;
         std::function<void()> resume;
     };
     QList<Held> m_held;

@@ -14,7 +14,7 @@
 
 namespace ImageFixtures {
 
-inline QByteArray encode(const QImage &image, const char *format, int quality = 90)
+inline QByteArray encode(const QImage& image, const char* format, int quality = 90)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -39,7 +39,7 @@ inline QImage halves(int width, int height, QImage::Format format = QImage::Form
 
 /// `image` as JPEG carrying an EXIF orientation tag (1 upright, 3 upside
 /// down, 6 to be turned a quarter clockwise, 8 a quarter anticlockwise).
-inline QByteArray jpegWithOrientation(const QImage &image, quint16 orientation)
+inline QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
 {
     QByteArray jpeg = encode(image, "jpeg");
     // APP1: "Exif\0\0", a big-endian TIFF header and one IFD entry (0x0112, SHORT, 1).
@@ -52,10 +52,10 @@ inline QByteArray jpegWithOrientation(const QImage &image, quint16 orientation)
     return jpeg;
 }
 
-inline quint32 crc32(const QByteArray &data)
+inline quint32 crc32(const QByteArray& data)
 {
     static const auto table = [] {
-        std::array<quint32, 256> t{};
+        std::array<quint32, 256> t {};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
             for (int k = 0; k < 8; ++k)
@@ -70,7 +70,7 @@ inline quint32 crc32(const QByteArray &data)
     return c ^ 0xffffffffu;
 }
 
-inline void putBigEndian(QByteArray &bytes, qsizetype at, quint32 value, int width)
+inline void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
 {
     for (int i = 0; i < width; ++i)
         bytes[at + i] = char((value >> (8 * (width - 1 - i))) & 0xff);
@@ -78,7 +78,7 @@ inline void putBigEndian(QByteArray &bytes, qsizetype at, quint32 value, int wid
 
 /// A small real JPEG or PNG whose header declares `declared` pixels: a few
 /// hundred bytes that would decode to gigabytes.
-inline QByteArray bomb(const char *format, QSize declared)
+inline QByteArray bomb(const char* format, QSize declared)
 {
     QImage seed(16, 16, QImage::Format_RGB32);
     seed.fill(Qt::gray);

@@ -10,7 +10,7 @@ struct ManualClock::Sleeper {
     std::shared_ptr<detail::Latch> latch = std::make_shared<detail::Latch>();
 };
 
-ManualClock::ManualClock(QObject *parent)
+ManualClock::ManualClock(QObject* parent)
     : Clock(parent)
     , m_wallStart(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC))
 {
@@ -21,7 +21,7 @@ ManualClock::~ManualClock()
     // Sleeps still waiting end with the clock, as the system clock's end with
     // the application, so that no coroutine frame is left suspended for ever.
     const QList<std::shared_ptr<Sleeper>> sleepers = std::exchange(m_sleepers, {});
-    for (const auto &sleeper : sleepers)
+    for (const auto& sleeper : sleepers)
         sleeper->latch->fire();
 }
 
@@ -30,7 +30,7 @@ QDateTime ManualClock::now() const
     return m_wallStart.addMSecs(m_nowMs - m_wallOffsetMs);
 }
 
-void ManualClock::setNow(const QDateTime &wallClock)
+void ManualClock::setNow(const QDateTime& wallClock)
 {
     m_wallStart = wallClock;
     m_wallOffsetMs = m_nowMs;
@@ -61,20 +61,20 @@ QCoro::Task<> ManualClock::wait(std::chrono::milliseconds duration, CancelToken 
     });
     // A named awaiter: GCC 12 destroys a brace-initialised temporary of a co_await
     // expression twice, which would release the latch while it is still in use.
-    detail::LatchAwaiter awaiter{sleeper->latch.get()};
+    detail::LatchAwaiter awaiter { sleeper->latch.get() };
     co_await awaiter;
 }
 
 int ManualClock::pending(bool timeLimit) const
 {
-    return int(std::count_if(m_sleepers.begin(), m_sleepers.end(),
-                             [timeLimit](const auto &s) { return s->timeLimit == timeLimit; }));
+    return int(std::count_if(
+        m_sleepers.begin(), m_sleepers.end(), [timeLimit](const auto& s) { return s->timeLimit == timeLimit; }));
 }
 
 qint64 ManualClock::earliest(bool timeLimit) const
 {
     qint64 next = -1;
-    for (const auto &s : m_sleepers) {
+    for (const auto& s : m_sleepers) {
         if (s->timeLimit == timeLimit && (next < 0 || s->deadline < next))
             next = s->deadline;
     }
@@ -105,7 +105,7 @@ void ManualClock::advance(qint64 ms)
 {
     const qint64 target = m_nowMs + std::max<qint64>(0, ms);
     for (;;) {
-        auto due = std::min_element(m_sleepers.begin(), m_sleepers.end(), [](const auto &a, const auto &b) {
+        auto due = std::min_element(m_sleepers.begin(), m_sleepers.end(), [](const auto& a, const auto& b) {
             return a->deadline != b->deadline ? a->deadline < b->deadline : a->sequence < b->sequence;
         });
         if (due == m_sleepers.end() || (*due)->deadline > target)

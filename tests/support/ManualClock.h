@@ -13,7 +13,7 @@ class ManualClock final : public Clock
 {
     Q_OBJECT
 public:
-    explicit ManualClock(QObject *parent = nullptr);
+    explicit ManualClock(QObject* parent = nullptr);
     ~ManualClock() override;
 
     [[nodiscard]] qint64 monotonicMs() const override { return m_nowMs; }
@@ -21,7 +21,7 @@ public:
     QCoro::Task<> sleep(std::chrono::milliseconds duration, CancelToken cancel = {}) override;
     QCoro::Task<> sleepForTimeLimit(std::chrono::milliseconds duration, CancelToken cancel) override;
 
-    void setNow(const QDateTime &wallClock);
+    void setNow(const QDateTime& wallClock);
     /// Moves time forward by `ms`, resuming every sleep that falls due.
     void advance(qint64 ms);
     void advance(std::chrono::milliseconds d) { advance(qint64(d.count())); }

@@ -15,7 +15,7 @@
 namespace {
 const QSize kPageWindow(1320, 860);
 
-const char *const kPageHost = R"(import QtQuick
+const char* const kPageHost = R"(import QtQuick
 import QtQuick.Controls.Basic
 import Sorvex
 ApplicationWindow {
@@ -26,7 +26,7 @@ ApplicationWindow {
 )";
 } // namespace
 
-QmlHarness::QmlHarness(const QString &appearance)
+QmlHarness::QmlHarness(const QString& appearance)
 {
     // The style can be chosen once, before the first engine imports the controls.
     static const bool styled = [] {
@@ -53,14 +53,14 @@ QmlHarness::~QmlHarness()
     QmlWarnings::uninstall();
 }
 
-SorvexApplication &QmlHarness::makeApp(SorvexApplication::Options options)
+SorvexApplication& QmlHarness::makeApp(SorvexApplication::Options options)
 {
     m_app = std::make_unique<SorvexApplication>(options);
     m_app->start();
     return *m_app;
 }
 
-QObject *QmlHarness::load(const QUrl &url, const QVariantMap &properties)
+QObject* QmlHarness::load(const QUrl& url, const QVariantMap& properties)
 {
     dropRoot();
     if (!m_engine)
@@ -69,7 +69,7 @@ QObject *QmlHarness::load(const QUrl &url, const QVariantMap &properties)
     return create(component, properties);
 }
 
-QObject *QmlHarness::loadData(const QByteArray &qml, const QVariantMap &properties)
+QObject* QmlHarness::loadData(const QByteArray& qml, const QVariantMap& properties)
 {
     dropRoot();
     if (!m_engine)
@@ -80,7 +80,7 @@ QObject *QmlHarness::loadData(const QByteArray &qml, const QVariantMap &properti
     return create(component, properties);
 }
 
-QObject *QmlHarness::loadPage(const QByteArray &item)
+QObject* QmlHarness::loadPage(const QByteArray& item)
 {
     const QString host = QString::fromLatin1(kPageHost)
                              .arg(kPageWindow.width())
@@ -89,7 +89,7 @@ QObject *QmlHarness::loadPage(const QByteArray &item)
     return loadData(host.toUtf8());
 }
 
-QObject *QmlHarness::create(QQmlComponent &component, const QVariantMap &properties)
+QObject* QmlHarness::create(QQmlComponent& component, const QVariantMap& properties)
 {
     if (!component.isReady()) {
         m_error = component.errorString();
@@ -97,13 +97,13 @@ QObject *QmlHarness::create(QQmlComponent &component, const QVariantMap &propert
     }
     // Made in two steps, so that a window is told whether to take the focus
     // before its `visible: true` shows it.
-    QObject *root = component.beginCreate(m_engine->rootContext());
+    QObject* root = component.beginCreate(m_engine->rootContext());
     if (!root) {
         m_error = component.errorString();
         return nullptr;
     }
     component.setInitialProperties(root, properties);
-    if (auto *window = qobject_cast<QQuickWindow *>(root))
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
         window->setFlag(Qt::WindowDoesNotAcceptFocus, !m_interactive);
     component.completeCreate();
     if (!component.errors().isEmpty()) {
@@ -114,16 +114,16 @@ QObject *QmlHarness::create(QQmlComponent &component, const QVariantMap &propert
     return show(root);
 }
 
-QObject *QmlHarness::show(QObject *root)
+QObject* QmlHarness::show(QObject* root)
 {
     if (!root) {
         m_error = QStringLiteral("the component made no object");
         return nullptr;
     }
     m_root.reset(root);
-    if (auto *window = qobject_cast<QQuickWindow *>(root)) {
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) {
         m_window = window;
-    } else if (auto *item = qobject_cast<QQuickItem *>(root)) {
+    } else if (auto* item = qobject_cast<QQuickItem*>(root)) {
         m_ownWindow = std::make_unique<QQuickWindow>();
         m_ownWindow->setFlag(Qt::WindowDoesNotAcceptFocus, !m_interactive);
         m_ownWindow->resize(kPageWindow);
@@ -142,17 +142,17 @@ QObject *QmlHarness::show(QObject *root)
     return root;
 }
 
-QQuickItem *QmlHarness::rootItem() const
+QQuickItem* QmlHarness::rootItem() const
 {
-    if (auto *item = qobject_cast<QQuickItem *>(m_root.get()))
+    if (auto* item = qobject_cast<QQuickItem*>(m_root.get()))
         return item;
     return m_window ? m_window->contentItem() : nullptr;
 }
 
-QList<QObject *> QmlHarness::objectsOfType(const QString &typeName, bool visibleOnly) const
+QList<QObject*> QmlHarness::objectsOfType(const QString& typeName, bool visibleOnly) const
 {
-    const auto isOfType = [&typeName](const QObject *object) {
-        for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+    const auto isOfType = [&typeName](const QObject* object) {
+        for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
             const QString name = QString::fromLatin1(meta->className());
             if (name == typeName || name.startsWith(typeName + QStringLiteral("_QMLTYPE_"))
                 || name.startsWith(typeName + QStringLiteral("_QML_")))
@@ -160,14 +160,14 @@ QList<QObject *> QmlHarness::objectsOfType(const QString &typeName, bool visible
         }
         return false;
     };
-    QSet<QObject *> seen;
-    QList<QObject *> found;
-    const auto consider = [&](QObject *object) {
+    QSet<QObject*> seen;
+    QList<QObject*> found;
+    const auto consider = [&](QObject* object) {
         if (seen.contains(object) || !isOfType(object))
             return;
         seen.insert(object);
         if (visibleOnly) {
-            if (auto *item = qobject_cast<QQuickItem *>(object); item && !item->isVisible())
+            if (auto* item = qobject_cast<QQuickItem*>(object); item && !item->isVisible())
                 return;
             const QVariant visible = object->property("visible");
             if (visible.isValid() && !visible.toBool())
@@ -177,16 +177,16 @@ QList<QObject *> QmlHarness::objectsOfType(const QString &typeName, bool visible
     };
     if (m_root) {
         consider(m_root.get());
-        for (QObject *child : m_root->findChildren<QObject *>())
+        for (QObject* child : m_root->findChildren<QObject*>())
             consider(child);
     }
-    QList<QQuickItem *> pending;
+    QList<QQuickItem*> pending;
     if (m_window)
         pending.append(m_window->contentItem());
     while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeLast();
+        QQuickItem* item = pending.takeLast();
         consider(item);
-        for (QObject *child : item->findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+        for (QObject* child : item->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
             consider(child);
         pending.append(item->childItems());
     }
@@ -200,16 +200,17 @@ bool QmlHarness::frame(int timeoutMs)
     // A frame whose scene was synchronised after this call, then swapped.
     // The render thread (under OpenGL) signals directly: atomics only.
     struct Progress {
-        std::atomic<bool> synced{false};
-        std::atomic<bool> swapped{false};
+        std::atomic<bool> synced { false };
+        std::atomic<bool> swapped { false };
     };
     const auto progress = std::make_shared<Progress>();
-    const QMetaObject::Connection onSync = QObject::connect(
-        m_window.data(), &QQuickWindow::afterSynchronizing, [progress] { progress->synced = true; });
+    const QMetaObject::Connection onSync
+        = QObject::connect(m_window.data(), &QQuickWindow::afterSynchronizing, [progress] { progress->synced = true; });
     const QMetaObject::Connection onSwap = QObject::connect(m_window.data(), &QQuickWindow::frameSwapped, [progress] {
         if (progress->synced && !progress->swapped.exchange(true)) {
             // Wakes the waiting event loop, which may be asleep on another thread.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         }
     });
     m_window->update();
@@ -237,7 +238,7 @@ QStringList QmlHarness::warnings() const
     // Qt's HTTP reply can report an error reply's error twice when the machine
     // is busy (seen under Xvfb with a thumbnail's 404 while its sheet closes);
     // that is the network module's bookkeeping, not the QML under test.
-    found.removeIf([](const QString &message) {
+    found.removeIf([](const QString& message) {
         return message.startsWith(QLatin1String("QNetworkReplyImplPrivate::error: Internal problem"));
     });
     return found;
@@ -267,13 +268,13 @@ void QmlHarness::addPageColumns()
     QTest::addColumn<QString>("appearance");
 }
 
-void QmlHarness::addPageRows(const char *name, const QByteArray &item)
+void QmlHarness::addPageRows(const char* name, const QByteArray& item)
 {
-    for (const char *appearance : {"light", "dark"})
+    for (const char* appearance : { "light", "dark" })
         QTest::addRow("%s, %s", name, appearance) << item << QString::fromLatin1(appearance);
 }
 
-QString QmlHarness::smokePage(const QByteArray &item, const QString &appearance)
+QString QmlHarness::smokePage(const QByteArray& item, const QString& appearance)
 {
     QStringList problems;
     {

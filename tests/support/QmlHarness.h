@@ -25,10 +25,10 @@ class QmlHarness
 {
 public:
     /// `appearance` is "light" or "dark"; empty leaves the palette as it is.
-    explicit QmlHarness(const QString &appearance = {});
+    explicit QmlHarness(const QString& appearance = {});
     ~QmlHarness();
-    QmlHarness(const QmlHarness &) = delete;
-    QmlHarness &operator=(const QmlHarness &) = delete;
+    QmlHarness(const QmlHarness&) = delete;
+    QmlHarness& operator=(const QmlHarness&) = delete;
 
     /// Whether the windows loaded from now on take the keyboard focus. Only
     /// tests that type or use shortcuts ask for it: on one display shared by a
@@ -37,10 +37,10 @@ public:
 
     /// Makes and starts the application object (`App`, with its stores). Make
     /// it before loading anything that uses `App`.
-    SorvexApplication &makeApp(SorvexApplication::Options options = {});
-    [[nodiscard]] SorvexApplication *app() const { return m_app.get(); }
+    SorvexApplication& makeApp(SorvexApplication::Options options = {});
+    [[nodiscard]] SorvexApplication* app() const { return m_app.get(); }
     /// The engine, made at construction: set it up (e.g. its network) before loading.
-    QQmlEngine &engine()
+    QQmlEngine& engine()
     {
         if (!m_engine)
             makeEngine();
@@ -51,25 +51,24 @@ public:
     /// text, with these initial (and required) properties, in place of what
     /// was loaded before. Returns the root object, shown and exposed; null on
     /// failure (see `error`).
-    QObject *load(const QUrl &url, const QVariantMap &properties = {});
-    QObject *loadData(const QByteArray &qml, const QVariantMap &properties = {});
+    QObject* load(const QUrl& url, const QVariantMap& properties = {});
+    QObject* loadData(const QByteArray& qml, const QVariantMap& properties = {});
     /// Loads `item` (QML text of one item, e.g. "LoginView { anchors.fill: parent }")
     /// in a window of the module's look, with `App` and the design system at hand.
-    QObject *loadPage(const QByteArray &item);
+    QObject* loadPage(const QByteArray& item);
 
-    [[nodiscard]] QObject *root() const { return m_root.get(); }
-    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    [[nodiscard]] QObject* root() const { return m_root.get(); }
+    [[nodiscard]] QQuickWindow* window() const { return m_window; }
     /// The loaded root as an item (a window's content item when the root is a window).
-    [[nodiscard]] QQuickItem *rootItem() const;
-    template<typename T = QObject>
-    T *find(const QString &objectName) const
+    [[nodiscard]] QQuickItem* rootItem() const;
+    template<typename T = QObject> T* find(const QString& objectName) const
     {
-        return m_root ? m_root->findChild<T *>(objectName) : nullptr;
+        return m_root ? m_root->findChild<T*>(objectName) : nullptr;
     }
     /// Objects of the QML type `typeName` (e.g. "SizePanel") or a type built
     /// on it, from the object tree and the item tree (Repeater-made items
     /// are no children of anything); the visible ones only, when asked.
-    [[nodiscard]] QList<QObject *> objectsOfType(const QString &typeName, bool visibleOnly = false) const;
+    [[nodiscard]] QList<QObject*> objectsOfType(const QString& typeName, bool visibleOnly = false) const;
     /// Why the last load failed.
     [[nodiscard]] QString error() const { return m_error; }
 
@@ -90,15 +89,15 @@ public:
     /// The smoke test of one page: rows "<name>, light" and "<name>, dark"
     /// with the columns "item" (QByteArray) and "appearance" (QString).
     static void addPageColumns();
-    static void addPageRows(const char *name, const QByteArray &item);
+    static void addPageRows(const char* name, const QByteArray& item);
     /// Runs the current row of the page table: loads the page in demo mode,
     /// draws, switches the appearance, draws, unloads. Answers what went wrong
     /// (warnings included), or an empty text.
-    static QString smokePage(const QByteArray &item, const QString &appearance);
+    static QString smokePage(const QByteArray& item, const QString& appearance);
 
 private:
-    QObject *create(QQmlComponent &component, const QVariantMap &properties);
-    QObject *show(QObject *root);
+    QObject* create(QQmlComponent& component, const QVariantMap& properties);
+    QObject* show(QObject* root);
     void dropRoot();
     void makeEngine();
 

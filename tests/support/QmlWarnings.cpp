@@ -6,7 +6,7 @@ namespace {
 QtMessageHandler g_previous = nullptr;
 int g_installed = 0;
 
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         QmlWarnings::messages() << message;
@@ -16,7 +16,7 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 } // namespace
 
 namespace QmlWarnings {
-QStringList &messages()
+QStringList& messages()
 {
     static QStringList collected;
     return collected;

@@ -8,5 +8,5 @@
 namespace QmlWarnings {
 void install();
 void uninstall();
-QStringList &messages();
+QStringList& messages();
 } // namespace QmlWarnings

@@ -1,7 +1,7 @@
 #include "ScriptedFilePanels.h"
 
-QCoro::Task<std::optional<QString>> ScriptedFilePanels::saveFile(QString title, QString suggestedName,
-                                                                 QStringList nameFilters, QString startFolder)
+QCoro::Task<std::optional<QString>> ScriptedFilePanels::saveFile(
+    QString title, QString suggestedName, QStringList nameFilters, QString startFolder)
 {
     Request request;
     request.kind = Request::Kind::Save;
@@ -17,8 +17,8 @@ QCoro::Task<std::optional<QString>> ScriptedFilePanels::saveFile(QString title, 
     co_return std::nullopt;
 }
 
-QCoro::Task<QStringList> ScriptedFilePanels::openFiles(QString title, QStringList nameFilters, bool allowMultiple,
-                                                       QString startFolder)
+QCoro::Task<QStringList> ScriptedFilePanels::openFiles(
+    QString title, QStringList nameFilters, bool allowMultiple, QString startFolder)
 {
     Request request;
     request.kind = Request::Kind::Open;

@@ -26,16 +26,16 @@ public:
     /// The next save panels answer these, in turn; once the script runs out,
     /// `saveAnswer` (if set) decides, else the panel is cancelled.
     QList<std::optional<QString>> saveScript;
-    std::function<std::optional<QString>(const Request &)> saveAnswer;
+    std::function<std::optional<QString>(const Request&)> saveAnswer;
     /// The same for open panels; an empty list is a cancel.
     QList<QStringList> openScript;
 
-    [[nodiscard]] const QList<Request> &requests() const { return m_requests; }
+    [[nodiscard]] const QList<Request>& requests() const { return m_requests; }
 
-    QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QStringList nameFilters,
-                                                 QString startFolder = {}) override;
-    QCoro::Task<QStringList> openFiles(QString title, QStringList nameFilters, bool allowMultiple = false,
-                                       QString startFolder = {}) override;
+    QCoro::Task<std::optional<QString>> saveFile(
+        QString title, QString suggestedName, QStringList nameFilters, QString startFolder = {}) override;
+    QCoro::Task<QStringList> openFiles(
+        QString title, QStringList nameFilters, bool allowMultiple = false, QString startFolder = {}) override;
 
 private:
     QList<Request> m_requests;

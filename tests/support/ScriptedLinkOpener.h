@@ -19,7 +19,7 @@ public:
     QList<QUrl> handedOver;
 
 protected:
-    bool openExternally(const QUrl &url) override
+    bool openExternally(const QUrl& url) override
     {
         handedOver.append(url);
         return answer;
@@ -32,7 +32,7 @@ class ScopedLinkOpener
 public:
     ScopedLinkOpener() { LinkOpener::setShared(&opener); }
     ~ScopedLinkOpener() { LinkOpener::setShared(nullptr); }
-    ScopedLinkOpener(const ScopedLinkOpener &) = delete;
-    ScopedLinkOpener &operator=(const ScopedLinkOpener &) = delete;
+    ScopedLinkOpener(const ScopedLinkOpener&) = delete;
+    ScopedLinkOpener& operator=(const ScopedLinkOpener&) = delete;
     ScriptedLinkOpener opener;
 };

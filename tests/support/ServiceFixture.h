@@ -24,8 +24,8 @@ public:
 
     explicit ServiceFixture(Parts parts = Parts(WithPreferences | WithClock));
     ~ServiceFixture();
-    ServiceFixture(const ServiceFixture &) = delete;
-    ServiceFixture &operator=(const ServiceFixture &) = delete;
+    ServiceFixture(const ServiceFixture&) = delete;
+    ServiceFixture& operator=(const ServiceFixture&) = delete;
 
     /// Start of a test: lets what the last one sent arrive, forgets its
     /// routes and requests, and installs new preferences and a new clock (as
@@ -39,10 +39,10 @@ public:
     bool sync(int timeoutMs = 20000) { return service.roundTrip(m_client->networkManager(), timeoutMs); }
 
     FakeService service;
-    APIClient &client() { return *m_client; }
+    APIClient& client() { return *m_client; }
     /// Valid between begin and end, when chosen.
-    Preferences &prefs() { return *m_prefs; }
-    ManualClock &clock() { return m_clock->clock; }
+    Preferences& prefs() { return *m_prefs; }
+    ManualClock& clock() { return m_clock->clock; }
 
 private:
     Parts m_parts;

@@ -12,14 +12,15 @@
 #undef QTRY_VERIFY2
 #undef QTRY_COMPARE
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), SORVEX_TEST_WAIT_MS)
-#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), SORVEX_TEST_WAIT_MS)
+#define QTRY_VERIFY2(expr, messageExpression)                                                                          \
+    QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), SORVEX_TEST_WAIT_MS)
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), SORVEX_TEST_WAIT_MS)
 
 /// Entry point of a test binary: a GUI application on the offscreen platform
 /// (or the one SORVEX_TEST_QPA names) with settings and data locations
 /// isolated from the user's.
 #define SORVEX_TEST_MAIN(TestClass)                                                                                    \
-    int main(int argc, char *argv[])                                                                                   \
+    int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
         /* SORVEX_TEST_QPA=xcb under xvfb-run draws with OpenGL instead. */                                            \
         if (!qEnvironmentVariableIsEmpty("SORVEX_TEST_QPA"))                                                           \

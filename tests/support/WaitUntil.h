@@ -14,8 +14,7 @@
 /// dispatcher. Between events the thread sleeps (a guard timer wakes it at the
 /// deadline), so waiting tests leave the processor to the others of a parallel
 /// run, and it reacts to the event at once, unlike a fixed poll.
-template<typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 20000)
+template<typename Condition> bool waitUntil(Condition condition, int timeoutMs = 20000)
 {
     if (condition())
         return true;

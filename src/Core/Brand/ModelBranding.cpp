@@ -11,12 +11,12 @@ struct CompiledRule {
     QString name;
 };
 
-const QList<CompiledRule> &compiledRules()
+const QList<CompiledRule>& compiledRules()
 {
     static const QList<CompiledRule> rules = [] {
         QList<CompiledRule> out;
-        for (const NRModelBrandRule &rule : platformModelRules())
-            out.append({QRegularExpression(rule.pattern, QRegularExpression::CaseInsensitiveOption), rule.name});
+        for (const NRModelBrandRule& rule : platformModelRules())
+            out.append({ QRegularExpression(rule.pattern, QRegularExpression::CaseInsensitiveOption), rule.name });
         return out;
     }();
     return rules;
@@ -25,17 +25,17 @@ const QList<CompiledRule> &compiledRules()
 const QString kMiddleDotSeparator = QString::fromUtf16(u" \u00B7 ");
 } // namespace
 
-const QList<NRModelBrandRule> &platformModelRules()
+const QList<NRModelBrandRule>& platformModelRules()
 {
-    static const QList<NRModelBrandRule> rules{
-        {QStringLiteral("seedream-5-0-lite|seedream-lite"), QString::fromUtf16(u"Sorvex\u00B7Skarn Lite")},
-        {QStringLiteral("seedream-5-0-pro|seedream-pro"), QString::fromUtf16(u"Sorvex\u00B7Veyl Pro")},
-        {QStringLiteral("gpt-image|halvern|Korvane"), QString::fromUtf16(u"Sorvex\u00B7Opalen Max")},
-        {QStringLiteral("seedance-?2[.-]?5"), QString::fromUtf16(u"Sorvex\u00B7Tessik S2.5")},
-        {QStringLiteral("seedance"), QString::fromUtf16(u"Sorvex\u00B7Tessik S2")},
-        {QStringLiteral("minimax-?h?3"), QString::fromUtf16(u"Sorvex\u00B7Tessik M3")},
-        {QString::fromUtf16(u"hailuo-?2[.-]?3|海螺"), QString::fromUtf16(u"Sorvex\u00B7Tessik M2.3")},
-        {QStringLiteral("minimax|hailuo"), QString::fromUtf16(u"Sorvex\u00B7Tessik M")},
+    static const QList<NRModelBrandRule> rules {
+        { QStringLiteral("seedream-5-0-lite|seedream-lite"), QString::fromUtf16(u"Sorvex\u00B7Skarn Lite") },
+        { QStringLiteral("seedream-5-0-pro|seedream-pro"), QString::fromUtf16(u"Sorvex\u00B7Veyl Pro") },
+        { QStringLiteral("gpt-image|halvern|Korvane"), QString::fromUtf16(u"Sorvex\u00B7Opalen Max") },
+        { QStringLiteral("seedance-?2[.-]?5"), QString::fromUtf16(u"Sorvex\u00B7Tessik S2.5") },
+        { QStringLiteral("seedance"), QString::fromUtf16(u"Sorvex\u00B7Tessik S2") },
+        { QStringLiteral("minimax-?h?3"), QString::fromUtf16(u"Sorvex\u00B7Tessik M3") },
+        { QString::fromUtf16(u"hailuo-?2[.-]?3|海螺"), QString::fromUtf16(u"Sorvex\u00B7Tessik M2.3") },
+        { QStringLiteral("minimax|hailuo"), QString::fromUtf16(u"Sorvex\u00B7Tessik M") },
     };
     return rules;
 }
@@ -45,18 +45,18 @@ QString fallbackBrandedModelName()
     return QStringLiteral("Sorvex引擎");
 }
 
-QString brandedModelName(const QString &engineId)
+QString brandedModelName(const QString& engineId)
 {
     if (engineId.isEmpty())
         return fallbackBrandedModelName();
-    for (const CompiledRule &rule : compiledRules()) {
+    for (const CompiledRule& rule : compiledRules()) {
         if (rule.expression.match(engineId).hasMatch())
             return rule.name;
     }
     return fallbackBrandedModelName();
 }
 
-QString brandedSummaryLabel(const QString &key)
+QString brandedSummaryLabel(const QString& key)
 {
     if (key == u"upscale")
         return QString::fromUtf16(u"高清放大 \u00B7 4K");
@@ -69,7 +69,7 @@ QString brandedSummaryLabel(const QString &key)
     return brandedModelName(key);
 }
 
-QString brandedVideoPricingLabel(const QString &key, const QString &label)
+QString brandedVideoPricingLabel(const QString& key, const QString& label)
 {
     const QStringList pieces = label.split(QChar(0x00B7), Qt::SkipEmptyParts);
     const QString resolution = pieces.isEmpty() ? label : ModelSupport::trimBlanks(pieces.last());

@@ -14,17 +14,17 @@ struct NRModelBrandRule {
 };
 
 /// The ordered rules; order decides ties.
-[[nodiscard]] const QList<NRModelBrandRule> &platformModelRules();
+[[nodiscard]] const QList<NRModelBrandRule>& platformModelRules();
 
 /// The name shown when no rule matches (and for an empty identifier).
 [[nodiscard]] QString fallbackBrandedModelName();
 
 /// The branded name of an engine identifier; never fails.
-[[nodiscard]] QString brandedModelName(const QString &engineId);
+[[nodiscard]] QString brandedModelName(const QString& engineId);
 
 /// Display label of a per-image price row, from its key alone.
-[[nodiscard]] QString brandedSummaryLabel(const QString &key);
+[[nodiscard]] QString brandedSummaryLabel(const QString& key);
 
 /// Display label of a per-second video price row: the engine's branded name
 /// from `key` and the resolution from the last "·" part of `label`.
-[[nodiscard]] QString brandedVideoPricingLabel(const QString &key, const QString &label);
+[[nodiscard]] QString brandedVideoPricingLabel(const QString& key, const QString& label);

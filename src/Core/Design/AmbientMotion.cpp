@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-AmbientMotion::AmbientMotion(QObject *parent, Clock &clock)
+AmbientMotion::AmbientMotion(QObject* parent, Clock& clock)
     : QObject(parent)
     , m_clock(clock)
     , m_startSeconds(NRDesign::referenceSeconds())
@@ -17,10 +17,10 @@ AmbientMotion::AmbientMotion(QObject *parent, Clock &clock)
     , m_lastInputMs(m_startMs)
     , m_restedSinceMs(m_startMs)
 {
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->installEventFilter(this);
         connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) { setApplicationActive(state == Qt::ApplicationActive); });
+            [this](Qt::ApplicationState state) { setApplicationActive(state == Qt::ApplicationActive); });
         setApplicationActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
     }
 }
@@ -31,17 +31,17 @@ AmbientMotion::~AmbientMotion()
     m_idleWatch.cancel();
 }
 
-AmbientMotion &AmbientMotion::shared()
+AmbientMotion& AmbientMotion::shared()
 {
     // Its own real clock, not the shared one that tests replace.
     static SystemClock clock;
-    static AmbientMotion *instance = new AmbientMotion(qApp, clock);
+    static AmbientMotion* instance = new AmbientMotion(qApp, clock);
     return *instance;
 }
 
-AmbientMotion *AmbientMotion::create(QQmlEngine *, QJSEngine *)
+AmbientMotion* AmbientMotion::create(QQmlEngine*, QJSEngine*)
 {
-    AmbientMotion *motion = &shared();
+    AmbientMotion* motion = &shared();
     QQmlEngine::setObjectOwnership(motion, QQmlEngine::CppOwnership);
     return motion;
 }
@@ -79,7 +79,7 @@ void AmbientMotion::wake()
     }
 }
 
-bool AmbientMotion::eventFilter(QObject *watched, QEvent *event)
+bool AmbientMotion::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseMove:

@@ -32,12 +32,12 @@ public:
 
     /// Times idleness and the time base on `clock` (tests pass a manual one).
     /// No default argument: QML must take the shared instance through create().
-    AmbientMotion(QObject *parent, Clock &clock);
+    AmbientMotion(QObject* parent, Clock& clock);
     ~AmbientMotion() override;
 
     /// The program's instance, on the real clock.
-    static AmbientMotion &shared();
-    static AmbientMotion *create(QQmlEngine *, QJSEngine *);
+    static AmbientMotion& shared();
+    static AmbientMotion* create(QQmlEngine*, QJSEngine*);
 
     [[nodiscard]] bool running() const { return m_running; }
     /// Seconds since 2001-01-01 00:00:00 UTC (as of construction), less the
@@ -58,21 +58,21 @@ Q_SIGNALS:
     void runningChanged();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// Waits until `idleMs` passed without input, then rests.
     QCoro::Task<> restWhenIdle();
     void setRunning(bool on);
 
-    Clock &m_clock;
+    Clock& m_clock;
     CancelSource m_idleWatch;
     int m_idleMs = defaultIdleMs;
     bool m_active = false;
     bool m_running = false;
     double m_startSeconds = 0; // reference seconds at construction
-    qint64 m_startMs = 0;      // the clock at construction
+    qint64 m_startMs = 0; // the clock at construction
     qint64 m_lastInputMs = 0;
     qint64 m_restedSinceMs = 0; // the clock when motion came to rest
-    qint64 m_restedMs = 0;      // how long motion rested before that
+    qint64 m_restedMs = 0; // how long motion rested before that
 };

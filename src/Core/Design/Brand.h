@@ -8,7 +8,7 @@ class QQmlEngine;
 class QJSEngine;
 
 /// One colour that shows `dark` under a dark appearance and `light` otherwise.
-[[nodiscard]] QColor nrAdaptiveColor(const QColor &dark, const QColor &light, bool isDark);
+[[nodiscard]] QColor nrAdaptiveColor(const QColor& dark, const QColor& light, bool isDark);
 
 /// The palette. Every adaptive colour is a (dark, light) pair resolved against
 /// the current appearance; views bind to these properties, so switching the
@@ -60,19 +60,19 @@ class Brand : public QObject
 
 public:
     // No default argument: QML must take the shared instance through create().
-    explicit Brand(QObject *parent);
+    explicit Brand(QObject* parent);
 
-    static Brand &shared();
-    static Brand *create(QQmlEngine *, QJSEngine *);
+    static Brand& shared();
+    static Brand* create(QQmlEngine*, QJSEngine*);
 
     [[nodiscard]] QString appearance() const { return m_appearance; }
-    void setAppearance(const QString &appearance);
+    void setAppearance(const QString& appearance);
     [[nodiscard]] bool isDark() const { return m_dark; }
 
     /// `nrAdaptiveColor` for QML, resolved against the current appearance.
-    Q_INVOKABLE [[nodiscard]] QColor adaptive(const QColor &dark, const QColor &light) const;
+    Q_INVOKABLE [[nodiscard]] QColor adaptive(const QColor& dark, const QColor& light) const;
     /// `color` with its alpha multiplied by `opacity`.
-    Q_INVOKABLE [[nodiscard]] static QColor withOpacity(const QColor &color, double opacity);
+    Q_INVOKABLE [[nodiscard]] static QColor withOpacity(const QColor& color, double opacity);
 
     [[nodiscard]] QColor lime() const;
     [[nodiscard]] QColor acidInk() const;
@@ -110,11 +110,14 @@ Q_SIGNALS:
     void appearanceChanged();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void resolve();
-    [[nodiscard]] QColor pick(const QColor &dark, const QColor &light) const { return nrAdaptiveColor(dark, light, m_dark); }
+    [[nodiscard]] QColor pick(const QColor& dark, const QColor& light) const
+    {
+        return nrAdaptiveColor(dark, light, m_dark);
+    }
 
     QString m_appearance = QStringLiteral("system");
     bool m_dark = false;

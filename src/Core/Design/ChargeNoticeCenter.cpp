@@ -8,20 +8,20 @@
 
 #include <cmath>
 
-ChargeNoticeCenter::ChargeNoticeCenter(QObject *parent)
+ChargeNoticeCenter::ChargeNoticeCenter(QObject* parent)
     : QObject(parent)
 {
 }
 
-ChargeNoticeCenter &ChargeNoticeCenter::shared()
+ChargeNoticeCenter& ChargeNoticeCenter::shared()
 {
-    static ChargeNoticeCenter *instance = new ChargeNoticeCenter(qApp);
+    static ChargeNoticeCenter* instance = new ChargeNoticeCenter(qApp);
     return *instance;
 }
 
-ChargeNoticeCenter *ChargeNoticeCenter::create(QQmlEngine *, QJSEngine *)
+ChargeNoticeCenter* ChargeNoticeCenter::create(QQmlEngine*, QJSEngine*)
 {
-    ChargeNoticeCenter *c = &shared();
+    ChargeNoticeCenter* c = &shared();
     QQmlEngine::setObjectOwnership(c, QQmlEngine::CppOwnership);
     return c;
 }
@@ -42,14 +42,14 @@ QVariant ChargeNoticeCenter::balanceValue() const
     return m_balance ? QVariant::fromValue(*m_balance) : QVariant();
 }
 
-void ChargeNoticeCenter::setBalanceValue(const QVariant &balance)
+void ChargeNoticeCenter::setBalanceValue(const QVariant& balance)
 {
     bool ok = false;
     const qint64 value = balance.toLongLong(&ok);
     setBalance(balance.isValid() && !balance.isNull() && ok ? std::optional<qint64>(value) : std::nullopt);
 }
 
-QString ChargeNoticeCenter::sublineFor(const Notice &notice, std::optional<qint64> balance)
+QString ChargeNoticeCenter::sublineFor(const Notice& notice, std::optional<qint64> balance)
 {
     QStringList parts;
     if (!notice.subline.isEmpty())
@@ -68,10 +68,10 @@ QString ChargeNoticeCenter::accessibleLabel() const
 {
     if (!m_current)
         return {};
-    return QStringList{m_current->title, m_current->headline, sublineText()}.join(QStringLiteral("，"));
+    return QStringList { m_current->title, m_current->headline, sublineText() }.join(QStringLiteral("，"));
 }
 
-void ChargeNoticeCenter::show(const Notice &notice, double durationSec)
+void ChargeNoticeCenter::show(const Notice& notice, double durationSec)
 {
     const qint64 token = ++m_generation;
     setCurrent(notice);
@@ -79,10 +79,10 @@ void ChargeNoticeCenter::show(const Notice &notice, double durationSec)
     expireAfter(qint64(std::llround(seconds * 1000.0)), token);
 }
 
-void ChargeNoticeCenter::show(const QString &title, const QString &headline, const QString &subline, bool demo,
-                              double durationSec)
+void ChargeNoticeCenter::show(
+    const QString& title, const QString& headline, const QString& subline, bool demo, double durationSec)
 {
-    show(Notice{title, headline, subline, demo}, durationSec);
+    show(Notice { title, headline, subline, demo }, durationSec);
 }
 
 void ChargeNoticeCenter::setCurrent(std::optional<Notice> notice)

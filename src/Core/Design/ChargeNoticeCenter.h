@@ -38,16 +38,16 @@ public:
         QString headline;
         QString subline;
         bool demo = false;
-        bool operator==(const Notice &) const = default;
+        bool operator==(const Notice&) const = default;
     };
 
     // No default argument: QML must take the shared instance through create().
-    explicit ChargeNoticeCenter(QObject *parent);
+    explicit ChargeNoticeCenter(QObject* parent);
 
-    static ChargeNoticeCenter &shared();
-    static ChargeNoticeCenter *create(QQmlEngine *, QJSEngine *);
+    static ChargeNoticeCenter& shared();
+    static ChargeNoticeCenter* create(QQmlEngine*, QJSEngine*);
 
-    [[nodiscard]] const std::optional<Notice> &current() const { return m_current; }
+    [[nodiscard]] const std::optional<Notice>& current() const { return m_current; }
     [[nodiscard]] bool active() const { return m_current.has_value(); }
     [[nodiscard]] QString title() const { return m_current ? m_current->title : QString(); }
     [[nodiscard]] QString headline() const { return m_current ? m_current->headline : QString(); }
@@ -56,15 +56,15 @@ public:
     [[nodiscard]] std::optional<qint64> balance() const { return m_balance; }
     void setBalance(std::optional<qint64> balance);
     [[nodiscard]] QVariant balanceValue() const;
-    void setBalanceValue(const QVariant &balance);
+    void setBalanceValue(const QVariant& balance);
 
     [[nodiscard]] QString sublineText() const;
-    [[nodiscard]] static QString sublineFor(const Notice &notice, std::optional<qint64> balance);
+    [[nodiscard]] static QString sublineFor(const Notice& notice, std::optional<qint64> balance);
     [[nodiscard]] QString accessibleLabel() const;
 
-    void show(const Notice &notice, double durationSec);
-    Q_INVOKABLE void show(const QString &title, const QString &headline, const QString &subline, bool demo,
-                          double durationSec);
+    void show(const Notice& notice, double durationSec);
+    Q_INVOKABLE void show(
+        const QString& title, const QString& headline, const QString& subline, bool demo, double durationSec);
 
 Q_SIGNALS:
     void currentChanged();

@@ -12,21 +12,21 @@
 
 #include <cmath>
 
-NRDesign::NRDesign(QObject *parent)
+NRDesign::NRDesign(QObject* parent)
     : QObject(parent)
     , m_reduceMotion(LaunchOptions::current().reduceMotion)
 {
 }
 
-NRDesign &NRDesign::shared()
+NRDesign& NRDesign::shared()
 {
-    static NRDesign *instance = new NRDesign(qApp);
+    static NRDesign* instance = new NRDesign(qApp);
     return *instance;
 }
 
-NRDesign *NRDesign::create(QQmlEngine *, QJSEngine *)
+NRDesign* NRDesign::create(QQmlEngine*, QJSEngine*)
 {
-    NRDesign *d = &shared();
+    NRDesign* d = &shared();
     QQmlEngine::setObjectOwnership(d, QQmlEngine::CppOwnership);
     return d;
 }
@@ -41,7 +41,7 @@ void NRDesign::setReduceMotion(bool on)
 
 int NRDesign::frameIntervalMs() const
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->refreshRate() >= 100 ? 16 : 33;
 }
 
@@ -90,7 +90,7 @@ QVariantList NRDesign::springCurve(double response, double damping)
     return out;
 }
 
-double NRDesign::promptHue(const QString &prompt)
+double NRDesign::promptHue(const QString& prompt)
 {
     quint32 h = 0;
     for (const char32_t scalar : prompt.toUcs4())
@@ -98,7 +98,7 @@ double NRDesign::promptHue(const QString &prompt)
     return double(h % 360) / 360.0;
 }
 
-QString NRDesign::plainInteger(const QVariant &value)
+QString NRDesign::plainInteger(const QVariant& value)
 {
     bool ok = false;
     const qint64 n = value.toLongLong(&ok);
@@ -108,8 +108,8 @@ QString NRDesign::plainInteger(const QVariant &value)
 QStringList NRDesign::iconNames()
 {
     QStringList names;
-    const QStringList files = QDir(QStringLiteral(":/Sorvex/Core/Design/icons")).entryList({QStringLiteral("*.svg")});
-    for (const QString &file : files)
+    const QStringList files = QDir(QStringLiteral(":/Sorvex/Core/Design/icons")).entryList({ QStringLiteral("*.svg") });
+    for (const QString& file : files)
         names << file.chopped(4);
     return names;
 }

@@ -23,10 +23,10 @@ class NRDesign : public QObject
 
 public:
     // No default argument: QML must take the shared instance through create().
-    explicit NRDesign(QObject *parent);
+    explicit NRDesign(QObject* parent);
 
-    static NRDesign &shared();
-    static NRDesign *create(QQmlEngine *, QJSEngine *);
+    static NRDesign& shared();
+    static NRDesign* create(QQmlEngine*, QJSEngine*);
 
     [[nodiscard]] bool reduceMotion() const { return m_reduceMotion; }
     /// For tests and the gallery; the program reads the switch once at start.
@@ -48,12 +48,12 @@ public:
     /// Hue of a prompt's placeholder art: h = (31 h + scalar) mod 2^31 over the
     /// Unicode scalars, then (h mod 360) / 360.
     /// An integer as plain decimal digits (a minus sign, no grouping).
-    Q_INVOKABLE [[nodiscard]] static QString plainInteger(const QVariant &value);
+    Q_INVOKABLE [[nodiscard]] static QString plainInteger(const QVariant& value);
 
     /// Every icon of our set, by name (for the gallery).
     Q_INVOKABLE [[nodiscard]] static QStringList iconNames();
 
-    Q_INVOKABLE [[nodiscard]] static double promptHue(const QString &prompt);
+    Q_INVOKABLE [[nodiscard]] static double promptHue(const QString& prompt);
 
 Q_SIGNALS:
     void reduceMotionChanged();

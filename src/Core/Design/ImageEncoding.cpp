@@ -15,11 +15,11 @@ QSize scaledSize(QSize size, double maxSide)
     const double s = longer > 0 ? std::min(maxSide / longer, 1.0) : 1.0;
     const int w = int(std::max(std::floor(size.width() * s), 1.0));
     const int h = int(std::max(std::floor(size.height() * s), 1.0));
-    return {w, h};
+    return { w, h };
 }
 
 namespace {
-QImage redraw(const QImage &image, double maxSide, bool keepAlpha)
+QImage redraw(const QImage& image, double maxSide, bool keepAlpha)
 {
     const QSize target = scaledSize(image.size(), maxSide);
     QImage bitmap(target, keepAlpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
@@ -34,7 +34,7 @@ QImage redraw(const QImage &image, double maxSide, bool keepAlpha)
     return bitmap;
 }
 
-std::optional<QByteArray> encode(const QImage &bitmap, const char *format, int quality)
+std::optional<QByteArray> encode(const QImage& bitmap, const char* format, int quality)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -52,7 +52,7 @@ int jpegQuality(double quality)
 }
 } // namespace
 
-std::optional<EncodedImage> nrUploadImageData(const QImage &image, double maxSide, double quality)
+std::optional<EncodedImage> nrUploadImageData(const QImage& image, double maxSide, double quality)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0 || !(maxSide > 0))
         return std::nullopt;
@@ -62,21 +62,21 @@ std::optional<EncodedImage> nrUploadImageData(const QImage &image, double maxSid
         return std::nullopt;
     if (alpha) {
         if (auto png = encode(bitmap, "png", -1))
-            return EncodedImage{*png, QStringLiteral("image/png")};
+            return EncodedImage { *png, QStringLiteral("image/png") };
         return std::nullopt;
     }
     if (auto jpeg = encode(bitmap, "jpeg", jpegQuality(quality)))
-        return EncodedImage{*jpeg, QStringLiteral("image/jpeg")};
+        return EncodedImage { *jpeg, QStringLiteral("image/jpeg") };
     return std::nullopt;
 }
 
-bool isPictureFormat(const QByteArray &format)
+bool isPictureFormat(const QByteArray& format)
 {
-    static const QByteArrayList allowed{"jpeg", "jpg", "png", "webp", "gif", "bmp", "tiff", "tif"};
+    static const QByteArrayList allowed { "jpeg", "jpg", "png", "webp", "gif", "bmp", "tiff", "tif" };
     return allowed.contains(format.toLower());
 }
 
-bool openPicture(QImageReader &reader, QIODevice *device)
+bool openPicture(QImageReader& reader, QIODevice* device)
 {
     reader.setDevice(device);
     // Content only: a device's name never chooses the decoder.
@@ -87,7 +87,7 @@ bool openPicture(QImageReader &reader, QIODevice *device)
     return true;
 }
 
-QImage decodePicture(const QByteArray &bytes)
+QImage decodePicture(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
@@ -100,7 +100,7 @@ QImage decodePicture(const QByteArray &bytes)
     return reader.read();
 }
 
-QImage decodeForUpload(const QByteArray &bytes, double maxSide)
+QImage decodeForUpload(const QByteArray& bytes, double maxSide)
 {
     if (bytes.isEmpty() || !(maxSide > 0))
         return {};
@@ -127,7 +127,7 @@ QImage decodeForUpload(const QByteArray &bytes, double maxSide)
     return reader.read();
 }
 
-std::optional<EncodedImage> nrUploadImageData(const QByteArray &bytes, double maxSide, double quality)
+std::optional<EncodedImage> nrUploadImageData(const QByteArray& bytes, double maxSide, double quality)
 {
     const QImage image = decodeForUpload(bytes, maxSide);
     if (image.isNull())
@@ -135,7 +135,7 @@ std::optional<EncodedImage> nrUploadImageData(const QByteArray &bytes, double ma
     return nrUploadImageData(image, maxSide, quality);
 }
 
-std::optional<QByteArray> nrJPEGData(const QImage &image, double maxSide, double quality)
+std::optional<QByteArray> nrJPEGData(const QImage& image, double maxSide, double quality)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0 || !(maxSide > 0))
         return std::nullopt;

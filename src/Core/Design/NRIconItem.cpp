@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-NRIconItem::NRIconItem(QQuickItem *parent)
+NRIconItem::NRIconItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
 
-void NRIconItem::setName(const QString &name)
+void NRIconItem::setName(const QString& name)
 {
     if (name == m_name)
         return;
@@ -21,7 +21,7 @@ void NRIconItem::setName(const QString &name)
     update();
 }
 
-void NRIconItem::setColor(const QColor &color)
+void NRIconItem::setColor(const QColor& color)
 {
     if (color == m_color)
         return;
@@ -35,7 +35,7 @@ bool NRIconItem::known() const
     return !svgSource(m_name).isEmpty();
 }
 
-QByteArray NRIconItem::svgSource(const QString &name)
+QByteArray NRIconItem::svgSource(const QString& name)
 {
     // Painting may run on the render thread.
     static QMutex mutex;
@@ -52,7 +52,7 @@ QByteArray NRIconItem::svgSource(const QString &name)
     return text;
 }
 
-void NRIconItem::paint(QPainter *painter)
+void NRIconItem::paint(QPainter* painter)
 {
     const QRectF box = boundingRect();
     if (box.isEmpty())

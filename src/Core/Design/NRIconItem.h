@@ -18,18 +18,18 @@ class NRIconItem : public QQuickPaintedItem
     Q_PROPERTY(bool known READ known NOTIFY nameChanged)
 
 public:
-    explicit NRIconItem(QQuickItem *parent = nullptr);
+    explicit NRIconItem(QQuickItem* parent = nullptr);
 
     [[nodiscard]] QString name() const { return m_name; }
-    void setName(const QString &name);
+    void setName(const QString& name);
     [[nodiscard]] QColor color() const { return m_color; }
-    void setColor(const QColor &color);
+    void setColor(const QColor& color);
     [[nodiscard]] bool known() const;
 
     /// The SVG text of icon `name`, or empty when the set has none.
-    [[nodiscard]] static QByteArray svgSource(const QString &name);
+    [[nodiscard]] static QByteArray svgSource(const QString& name);
 
-    void paint(QPainter *painter) override;
+    void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void nameChanged();

@@ -27,7 +27,7 @@ QFuture<QImage> decodeOffMainThread(QByteArray data, double targetPixels)
 }
 } // namespace
 
-NRThumbView::NRThumbView(QQuickItem *parent)
+NRThumbView::NRThumbView(QQuickItem* parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
@@ -38,7 +38,7 @@ NRThumbView::~NRThumbView()
     cancel();
 }
 
-void NRThumbView::setUrl(const QUrl &url)
+void NRThumbView::setUrl(const QUrl& url)
 {
     if (url == m_url)
         return;
@@ -71,7 +71,7 @@ void NRThumbView::componentComplete()
     restart();
 }
 
-void NRThumbView::itemChange(ItemChange change, const ItemChangeData &value)
+void NRThumbView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
@@ -101,7 +101,7 @@ void NRThumbView::restart()
     load(m_loadId, m_url, m_targetPixels);
 }
 
-void NRThumbView::setResult(Phase phase, const QImage &image)
+void NRThumbView::setResult(Phase phase, const QImage& image)
 {
     m_loading = false;
     if (phase == Success) {
@@ -122,7 +122,7 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
         setResult(Failure);
         co_return;
     }
-    NRThumbCache &cache = NRThumbCache::shared();
+    NRThumbCache& cache = NRThumbCache::shared();
     if (auto hit = cache.find(url)) {
         setResult(Success, *hit);
         co_return;
@@ -130,7 +130,7 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
 
     QNetworkRequest request(url);
     request.setTransferTimeout(60000);
-    QNetworkReply *reply = cache.network()->get(request);
+    QNetworkReply* reply = cache.network()->get(request);
     m_reply = reply;
     co_await reply;
     reply->deleteLater();
@@ -158,9 +158,9 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
     setResult(Success, image);
 }
 
-QSGNode *NRThumbView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+QSGNode* NRThumbView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
+    auto* node = static_cast<QSGImageNode*>(oldNode);
     if (m_image.isNull() || width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;

@@ -32,11 +32,11 @@ public:
     enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop };
     Q_ENUM(FillMode)
 
-    explicit NRThumbView(QQuickItem *parent = nullptr);
+    explicit NRThumbView(QQuickItem* parent = nullptr);
     ~NRThumbView() override;
 
     [[nodiscard]] QUrl url() const { return m_url; }
-    void setUrl(const QUrl &url);
+    void setUrl(const QUrl& url);
     [[nodiscard]] qreal targetPixels() const { return m_targetPixels; }
     void setTargetPixels(qreal pixels);
     [[nodiscard]] Phase phase() const { return m_phase; }
@@ -53,13 +53,13 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) override;
 
 private:
     void restart();
     void cancel();
-    void setResult(Phase phase, const QImage &image = {});
+    void setResult(Phase phase, const QImage& image = {});
     QCoro::Task<> load(quint64 id, QUrl url, double targetPixels);
 
     QUrl m_url;

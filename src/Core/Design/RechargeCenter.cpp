@@ -5,22 +5,22 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
-RechargeCenter::RechargeCenter(QObject *parent)
+RechargeCenter::RechargeCenter(QObject* parent)
     : QObject(parent)
 {
     // The price list of an account that is gone is no use to the next one.
     NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { close(); });
 }
 
-RechargeCenter &RechargeCenter::shared()
+RechargeCenter& RechargeCenter::shared()
 {
-    static RechargeCenter *instance = new RechargeCenter(qApp);
+    static RechargeCenter* instance = new RechargeCenter(qApp);
     return *instance;
 }
 
-RechargeCenter *RechargeCenter::create(QQmlEngine *, QJSEngine *)
+RechargeCenter* RechargeCenter::create(QQmlEngine*, QJSEngine*)
 {
-    RechargeCenter *center = &shared();
+    RechargeCenter* center = &shared();
     QQmlEngine::setObjectOwnership(center, QQmlEngine::CppOwnership);
     return center;
 }

@@ -19,10 +19,10 @@ class RechargeCenter : public QObject
 
 public:
     // No default argument: QML must take the shared instance through create().
-    explicit RechargeCenter(QObject *parent);
+    explicit RechargeCenter(QObject* parent);
 
-    static RechargeCenter &shared();
-    static RechargeCenter *create(QQmlEngine *, QJSEngine *);
+    static RechargeCenter& shared();
+    static RechargeCenter* create(QQmlEngine*, QJSEngine*);
 
     [[nodiscard]] bool isOpen() const { return m_open; }
     Q_INVOKABLE void open();

@@ -19,20 +19,20 @@ NRThumbCache::NRThumbCache(qint64 byteBudget)
     m_cache.setMaxCost(byteBudget);
 }
 
-NRThumbCache &NRThumbCache::shared()
+NRThumbCache& NRThumbCache::shared()
 {
     static NRThumbCache instance;
     return instance;
 }
 
-std::optional<QImage> NRThumbCache::find(const QUrl &url)
+std::optional<QImage> NRThumbCache::find(const QUrl& url)
 {
-    if (const QImage *image = m_cache.object(url.toString(QUrl::FullyEncoded)))
+    if (const QImage* image = m_cache.object(url.toString(QUrl::FullyEncoded)))
         return *image;
     return std::nullopt;
 }
 
-void NRThumbCache::insert(const QUrl &url, const QImage &image)
+void NRThumbCache::insert(const QUrl& url, const QImage& image)
 {
     if (image.isNull())
         return;
@@ -40,19 +40,19 @@ void NRThumbCache::insert(const QUrl &url, const QImage &image)
     m_cache.insert(url.toString(QUrl::FullyEncoded), new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
 }
 
-QNetworkAccessManager *NRThumbCache::network()
+QNetworkAccessManager* NRThumbCache::network()
 {
     if (!m_network) {
         m_network = Network::makeManager(qApp);
-        auto *disk = new QNetworkDiskCache(m_network);
-        disk->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                QStringLiteral("/thumbnails"));
+        auto* disk = new QNetworkDiskCache(m_network);
+        disk->setCacheDirectory(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbnails"));
         m_network->setCache(disk);
     }
     return m_network;
 }
 
-QImage NRThumbCache::downsample(const QByteArray &data, double targetPixels)
+QImage NRThumbCache::downsample(const QByteArray& data, double targetPixels)
 {
     if (data.isEmpty() || !(targetPixels >= 1) || !std::isfinite(targetPixels))
         return {};

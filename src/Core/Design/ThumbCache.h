@@ -19,10 +19,10 @@ public:
 
     explicit NRThumbCache(qint64 byteBudget = defaultByteBudget);
 
-    static NRThumbCache &shared();
+    static NRThumbCache& shared();
 
-    [[nodiscard]] std::optional<QImage> find(const QUrl &url);
-    void insert(const QUrl &url, const QImage &image);
+    [[nodiscard]] std::optional<QImage> find(const QUrl& url);
+    void insert(const QUrl& url, const QImage& image);
     [[nodiscard]] qint64 totalBytes() const { return m_cache.totalCost(); }
     [[nodiscard]] int count() const { return int(m_cache.count()); }
     void setByteBudget(qint64 bytes) { m_cache.setMaxCost(bytes); }
@@ -30,14 +30,14 @@ public:
 
     /// The network manager thumbnails are fetched with (shares the cookie jar,
     /// standard HTTP caching on disk).
-    QNetworkAccessManager *network();
+    QNetworkAccessManager* network();
 
     /// Decodes `data` straight into a thumbnail whose longer side is at most
     /// `targetPixels`, keeping the aspect ratio, never enlarging and applying
     /// the orientation tag. Null when the bytes are no picture. Any thread.
-    [[nodiscard]] static QImage downsample(const QByteArray &data, double targetPixels);
+    [[nodiscard]] static QImage downsample(const QByteArray& data, double targetPixels);
 
 private:
     QCache<QString, QImage> m_cache;
-    QNetworkAccessManager *m_network = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
 };

@@ -8,28 +8,28 @@
 
 #include <cmath>
 
-ToastCenter::ToastCenter(QObject *parent)
+ToastCenter::ToastCenter(QObject* parent)
     : QObject(parent)
 {
 }
 
-ToastCenter &ToastCenter::shared()
+ToastCenter& ToastCenter::shared()
 {
-    static ToastCenter *instance = new ToastCenter(qApp);
+    static ToastCenter* instance = new ToastCenter(qApp);
     return *instance;
 }
 
-ToastCenter *ToastCenter::create(QQmlEngine *, QJSEngine *)
+ToastCenter* ToastCenter::create(QQmlEngine*, QJSEngine*)
 {
-    ToastCenter *c = &shared();
+    ToastCenter* c = &shared();
     QQmlEngine::setObjectOwnership(c, QQmlEngine::CppOwnership);
     return c;
 }
 
-void ToastCenter::show(const QString &text, bool isError, const QVariant &duration)
+void ToastCenter::show(const QString& text, bool isError, const QVariant& duration)
 {
     const qint64 token = ++m_generation;
-    setCurrent(Toast{text, isError});
+    setCurrent(Toast { text, isError });
 
     qint64 lifetimeMs = isError ? errorLifetimeMs : defaultLifetimeMs;
     bool ok = false;

@@ -29,26 +29,26 @@ public:
     struct Toast {
         QString text;
         bool isError = false;
-        bool operator==(const Toast &) const = default;
+        bool operator==(const Toast&) const = default;
     };
 
     static constexpr qint64 defaultLifetimeMs = 2200;
     static constexpr qint64 errorLifetimeMs = 4500;
 
     // No default argument: QML must take the shared instance through create().
-    explicit ToastCenter(QObject *parent);
+    explicit ToastCenter(QObject* parent);
 
-    static ToastCenter &shared();
-    static ToastCenter *create(QQmlEngine *, QJSEngine *);
+    static ToastCenter& shared();
+    static ToastCenter* create(QQmlEngine*, QJSEngine*);
 
-    [[nodiscard]] const std::optional<Toast> &current() const { return m_current; }
+    [[nodiscard]] const std::optional<Toast>& current() const { return m_current; }
     [[nodiscard]] bool active() const { return m_current.has_value(); }
     [[nodiscard]] QString text() const { return m_current ? m_current->text : QString(); }
     [[nodiscard]] bool isError() const { return m_current && m_current->isError; }
 
     /// Shows `text` for `duration` seconds (a number), or, when `duration` is
     /// not a number, 4.5 s for an error and 2.2 s otherwise.
-    Q_INVOKABLE void show(const QString &text, bool isError = false, const QVariant &duration = {});
+    Q_INVOKABLE void show(const QString& text, bool isError = false, const QVariant& duration = {});
     /// Clears the slot and voids every running timer.
     Q_INVOKABLE void dismiss();
 

@@ -13,12 +13,12 @@
 namespace IndustryCatalog {
 
 /// Four chip texts per slug, in display order.
-[[nodiscard]] const QHash<QString, QStringList> &styleChips();
-[[nodiscard]] const QHash<QString, QString> &negativePrompts();
-[[nodiscard]] const QHash<QString, QString> &promptPlaceholders();
-[[nodiscard]] const QList<NRIndustry> &demoIndustries();
+[[nodiscard]] const QHash<QString, QStringList>& styleChips();
+[[nodiscard]] const QHash<QString, QString>& negativePrompts();
+[[nodiscard]] const QHash<QString, QString>& promptPlaceholders();
+[[nodiscard]] const QList<NRIndustry>& demoIndustries();
 
 /// The prompt field's placeholder while `industry` is active.
-[[nodiscard]] QString promptPlaceholder(const NRIndustry &industry);
+[[nodiscard]] QString promptPlaceholder(const NRIndustry& industry);
 
 } // namespace IndustryCatalog

@@ -5,22 +5,22 @@
 #include <charconv>
 
 namespace {
-QStringList distinct(const QList<NRSize> &sizes, QString NRSize::*member)
+QStringList distinct(const QList<NRSize>& sizes, QString NRSize::*member)
 {
     QStringList out;
-    for (const NRSize &size : sizes) {
+    for (const NRSize& size : sizes) {
         if (!out.contains(size.*member))
             out.append(size.*member);
     }
     return out;
 }
 
-const QList<NRSize> &gptImageSizes()
+const QList<NRSize>& gptImageSizes()
 {
-    static const QList<NRSize> sizes{
-        {QStringLiteral("1024x1024"), QStringLiteral("1:1"), QStringLiteral("high")},
-        {QStringLiteral("1536x1024"), QStringLiteral("3:2"), QStringLiteral("high")},
-        {QStringLiteral("1024x1536"), QStringLiteral("2:3"), QStringLiteral("high")},
+    static const QList<NRSize> sizes {
+        { QStringLiteral("1024x1024"), QStringLiteral("1:1"), QStringLiteral("high") },
+        { QStringLiteral("1536x1024"), QStringLiteral("3:2"), QStringLiteral("high") },
+        { QStringLiteral("1024x1536"), QStringLiteral("2:3"), QStringLiteral("high") },
     };
     return sizes;
 }
@@ -29,8 +29,8 @@ const QList<NRSize> &gptImageSizes()
 std::optional<qint64> parseInteger(QStringView piece)
 {
     const QByteArray latin = piece.toLatin1();
-    const char *begin = latin.constBegin();
-    const char *end = latin.constEnd();
+    const char* begin = latin.constBegin();
+    const char* end = latin.constEnd();
     const bool plus = begin != end && *begin == '+';
     if (plus)
         ++begin;
@@ -44,7 +44,7 @@ std::optional<qint64> parseInteger(QStringView piece)
 }
 } // namespace
 
-std::optional<NRModel> NRModel::fromRawValue(const QString &rawValue)
+std::optional<NRModel> NRModel::fromRawValue(const QString& rawValue)
 {
     for (const NRModel model : allCases()) {
         if (model.rawValue() == rawValue)
@@ -53,30 +53,30 @@ std::optional<NRModel> NRModel::fromRawValue(const QString &rawValue)
     return std::nullopt;
 }
 
-const QList<NRModel> &NRModel::allCases()
+const QList<NRModel>& NRModel::allCases()
 {
-    static const QList<NRModel> cases{seedreamLite, seedreamPro, gptImage};
+    static const QList<NRModel> cases { seedreamLite, seedreamPro, gptImage };
     return cases;
 }
 
-const QList<NRSize> &NRModel::seedreamSizes()
+const QList<NRSize>& NRModel::seedreamSizes()
 {
-    static const QList<NRSize> sizes{
-        {QStringLiteral("1024x1024"), QStringLiteral("1:1"), QStringLiteral("1K")},
-        {QStringLiteral("1024x1360"), QStringLiteral("3:4"), QStringLiteral("1K")},
-        {QStringLiteral("1360x1024"), QStringLiteral("4:3"), QStringLiteral("1K")},
-        {QStringLiteral("1344x768"), QStringLiteral("16:9"), QStringLiteral("1K")},
-        {QStringLiteral("768x1344"), QStringLiteral("9:16"), QStringLiteral("1K")},
-        {QStringLiteral("2048x2048"), QStringLiteral("1:1"), QStringLiteral("2K")},
-        {QStringLiteral("1760x2336"), QStringLiteral("3:4"), QStringLiteral("2K")},
-        {QStringLiteral("2336x1760"), QStringLiteral("4:3"), QStringLiteral("2K")},
-        {QStringLiteral("2560x1440"), QStringLiteral("16:9"), QStringLiteral("2K")},
-        {QStringLiteral("1440x2560"), QStringLiteral("9:16"), QStringLiteral("2K")},
-        {QStringLiteral("4096x4096"), QStringLiteral("1:1"), QStringLiteral("4K")},
-        {QStringLiteral("3072x4096"), QStringLiteral("3:4"), QStringLiteral("4K")},
-        {QStringLiteral("4096x3072"), QStringLiteral("4:3"), QStringLiteral("4K")},
-        {QStringLiteral("4096x2304"), QStringLiteral("16:9"), QStringLiteral("4K")},
-        {QStringLiteral("2304x4096"), QStringLiteral("9:16"), QStringLiteral("4K")},
+    static const QList<NRSize> sizes {
+        { QStringLiteral("1024x1024"), QStringLiteral("1:1"), QStringLiteral("1K") },
+        { QStringLiteral("1024x1360"), QStringLiteral("3:4"), QStringLiteral("1K") },
+        { QStringLiteral("1360x1024"), QStringLiteral("4:3"), QStringLiteral("1K") },
+        { QStringLiteral("1344x768"), QStringLiteral("16:9"), QStringLiteral("1K") },
+        { QStringLiteral("768x1344"), QStringLiteral("9:16"), QStringLiteral("1K") },
+        { QStringLiteral("2048x2048"), QStringLiteral("1:1"), QStringLiteral("2K") },
+        { QStringLiteral("1760x2336"), QStringLiteral("3:4"), QStringLiteral("2K") },
+        { QStringLiteral("2336x1760"), QStringLiteral("4:3"), QStringLiteral("2K") },
+        { QStringLiteral("2560x1440"), QStringLiteral("16:9"), QStringLiteral("2K") },
+        { QStringLiteral("1440x2560"), QStringLiteral("9:16"), QStringLiteral("2K") },
+        { QStringLiteral("4096x4096"), QStringLiteral("1:1"), QStringLiteral("4K") },
+        { QStringLiteral("3072x4096"), QStringLiteral("3:4"), QStringLiteral("4K") },
+        { QStringLiteral("4096x3072"), QStringLiteral("4:3"), QStringLiteral("4K") },
+        { QStringLiteral("4096x2304"), QStringLiteral("16:9"), QStringLiteral("4K") },
+        { QStringLiteral("2304x4096"), QStringLiteral("9:16"), QStringLiteral("4K") },
     };
     return sizes;
 }
@@ -95,7 +95,7 @@ QString NRModel::rawValue() const
     return {};
 }
 
-const QList<NRSize> &NRModel::sizes() const
+const QList<NRSize>& NRModel::sizes() const
 {
     return m_case == gptImage ? gptImageSizes() : seedreamSizes();
 }
@@ -146,9 +146,9 @@ qint64 hiResSurcharge(NRModel model)
     return 0;
 }
 
-bool isHiRes(const QString &sizeId)
+bool isHiRes(const QString& sizeId)
 {
-    qint64 sides[2] = {0, 0};
+    qint64 sides[2] = { 0, 0 };
     int count = 0;
     for (const QStringView piece : QStringView(sizeId).split(u'x', Qt::SkipEmptyParts)) {
         const std::optional<qint64> value = parseInteger(piece);
@@ -163,7 +163,7 @@ bool isHiRes(const QString &sizeId)
     return sizeId == u"2K" || sizeId == u"4K";
 }
 
-QStringList surchargeNotes(NRModel model, const QString &sizeId, qint64 n, bool hasReference)
+QStringList surchargeNotes(NRModel model, const QString& sizeId, qint64 n, bool hasReference)
 {
     const qint64 m = n > 1 ? n : 1;
     QStringList notes;
@@ -174,7 +174,7 @@ QStringList surchargeNotes(NRModel model, const QString &sizeId, qint64 n, bool 
     return notes;
 }
 
-qint64 estimate(NRModel model, const QString &sizeId, qint64 n, bool hasReference)
+qint64 estimate(NRModel model, const QString& sizeId, qint64 n, bool hasReference)
 {
     qint64 perImage = baseCredits(model);
     if (isHiRes(sizeId))

@@ -4,8 +4,8 @@
 // of an image request. Static data and pure functions only.
 
 #include <QHashFunctions>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -23,10 +23,10 @@ public:
     QString ratio;
     QString clarity;
 
-    bool operator==(const NRSize &) const = default;
+    bool operator==(const NRSize&) const = default;
 };
 
-inline size_t qHash(const NRSize &size, size_t seed = 0)
+inline size_t qHash(const NRSize& size, size_t seed = 0)
 {
     return qHashMulti(seed, size.id, size.ratio, size.clarity);
 }
@@ -43,14 +43,14 @@ public:
     }
 
     /// The engine whose id equals `rawValue` exactly, or none.
-    static std::optional<NRModel> fromRawValue(const QString &rawValue);
-    static const QList<NRModel> &allCases();
+    static std::optional<NRModel> fromRawValue(const QString& rawValue);
+    static const QList<NRModel>& allCases();
     /// The size table shared by both seedream engines.
-    static const QList<NRSize> &seedreamSizes();
+    static const QList<NRSize>& seedreamSizes();
 
     [[nodiscard]] constexpr Case value() const { return m_case; }
     [[nodiscard]] QString rawValue() const;
-    [[nodiscard]] const QList<NRSize> &sizes() const;
+    [[nodiscard]] const QList<NRSize>& sizes() const;
     /// Distinct ratios of `sizes`, in order of first appearance.
     [[nodiscard]] QStringList ratios() const;
     /// Distinct clarities of `sizes`, in order of first appearance.
@@ -58,7 +58,7 @@ public:
     /// "1:1 / 3:4 / ..."; the engine with a short list says "仅 " in front.
     [[nodiscard]] QString supportedRatiosLabel() const;
 
-    constexpr bool operator==(const NRModel &) const = default;
+    constexpr bool operator==(const NRModel&) const = default;
 
 private:
     Case m_case;
@@ -80,14 +80,14 @@ inline constexpr qint64 referenceSurcharge = 10;
 
 /// Whether a size id is a high-resolution one: its larger side is at least
 /// 2048 pixels, or it is the class name "2K" or "4K".
-[[nodiscard]] bool isHiRes(const QString &sizeId);
+[[nodiscard]] bool isHiRes(const QString& sizeId);
 
 /// The texts explaining what a request costs beyond the base price: the
 /// reference surcharge first, then the hi-res surcharge, each "×" the count.
-[[nodiscard]] QStringList surchargeNotes(NRModel model, const QString &sizeId, qint64 n, bool hasReference);
+[[nodiscard]] QStringList surchargeNotes(NRModel model, const QString& sizeId, qint64 n, bool hasReference);
 
 /// (base + hi-res surcharge when hi-res + reference surcharge when references
 /// are given) × max(n, 1); saturates instead of overflowing.
-[[nodiscard]] qint64 estimate(NRModel model, const QString &sizeId, qint64 n, bool hasReference);
+[[nodiscard]] qint64 estimate(NRModel model, const QString& sizeId, qint64 n, bool hasReference);
 
 } // namespace NRPricing

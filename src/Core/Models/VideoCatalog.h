@@ -20,10 +20,10 @@ public:
     QString id;
     QString label;
 
-    bool operator==(const NRVideoResolution &) const = default;
+    bool operator==(const NRVideoResolution&) const = default;
 };
 
-inline size_t qHash(const NRVideoResolution &resolution, size_t seed = 0)
+inline size_t qHash(const NRVideoResolution& resolution, size_t seed = 0)
 {
     return qHashMulti(seed, resolution.id, resolution.label);
 }
@@ -40,24 +40,24 @@ public:
     }
 
     /// The engine whose id equals `rawValue` exactly, or none.
-    static std::optional<NRVideoModel> fromRawValue(const QString &rawValue);
-    static const QList<NRVideoModel> &allCases();
+    static std::optional<NRVideoModel> fromRawValue(const QString& rawValue);
+    static const QList<NRVideoModel>& allCases();
 
     [[nodiscard]] constexpr Case value() const { return m_case; }
     [[nodiscard]] QString rawValue() const;
     /// The branded engine name.
     [[nodiscard]] QString displayName() const;
-    [[nodiscard]] const QList<NRVideoResolution> &resolutions() const;
-    [[nodiscard]] const QList<qint64> &durations() const;
+    [[nodiscard]] const QList<NRVideoResolution>& resolutions() const;
+    [[nodiscard]] const QList<qint64>& durations() const;
     [[nodiscard]] qint64 defaultDuration() const;
     /// Credits per second at `resolution` (exact id); an unlisted id takes the
     /// engine's standard rate.
-    [[nodiscard]] qint64 ratePerSec(const QString &resolution) const;
+    [[nodiscard]] qint64 ratePerSec(const QString& resolution) const;
     /// The engine's range of per-second rates, such as "20–110 分/秒".
     [[nodiscard]] QString priceLabel() const;
-    [[nodiscard]] bool isComboAllowed(const QString &resolution, qint64 duration) const;
+    [[nodiscard]] bool isComboAllowed(const QString& resolution, qint64 duration) const;
 
-    constexpr bool operator==(const NRVideoModel &) const = default;
+    constexpr bool operator==(const NRVideoModel&) const = default;
 
 private:
     Case m_case;

@@ -12,11 +12,11 @@
 
 namespace {
 
-FilePanels *g_installed = nullptr;
+FilePanels* g_installed = nullptr;
 
-QmlFilePanels &defaultPanels()
+QmlFilePanels& defaultPanels()
 {
-    static QmlFilePanels *panels = new QmlFilePanels(nullptr, QCoreApplication::instance());
+    static QmlFilePanels* panels = new QmlFilePanels(nullptr, QCoreApplication::instance());
     return *panels;
 }
 
@@ -47,55 +47,55 @@ private:
     }
 };
 
-QWindow *dialogParentWindow()
+QWindow* dialogParentWindow()
 {
-    if (QWindow *focus = QGuiApplication::focusWindow())
+    if (QWindow* focus = QGuiApplication::focusWindow())
         return focus;
     const auto windows = QGuiApplication::topLevelWindows();
-    for (QWindow *window : windows) {
-        if (qobject_cast<QQuickWindow *>(window) && window->isVisible())
+    for (QWindow* window : windows) {
+        if (qobject_cast<QQuickWindow*>(window) && window->isVisible())
             return window;
     }
     return nullptr;
 }
 
-QString localPath(const QUrl &url)
+QString localPath(const QUrl& url)
 {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
 } // namespace
 
-FilePanels &FilePanels::shared()
+FilePanels& FilePanels::shared()
 {
     if (g_installed)
         return *g_installed;
     return defaultPanels();
 }
 
-void FilePanels::setShared(FilePanels *panels)
+void FilePanels::setShared(FilePanels* panels)
 {
     g_installed = panels;
 }
 
-void FilePanels::useEngine(QQmlEngine *engine)
+void FilePanels::useEngine(QQmlEngine* engine)
 {
     defaultPanels().setEngine(engine);
 }
 
-QmlFilePanels::QmlFilePanels(QQmlEngine *engine, QObject *parent)
+QmlFilePanels::QmlFilePanels(QQmlEngine* engine, QObject* parent)
     : FilePanels(parent)
     , m_engine(engine)
 {
 }
 
-void QmlFilePanels::setEngine(QQmlEngine *engine)
+void QmlFilePanels::setEngine(QQmlEngine* engine)
 {
     m_engine = engine;
 }
 
-QCoro::Task<std::optional<QString>> QmlFilePanels::saveFile(QString title, QString suggestedName,
-                                                            QStringList nameFilters, QString startFolder)
+QCoro::Task<std::optional<QString>> QmlFilePanels::saveFile(
+    QString title, QString suggestedName, QStringList nameFilters, QString startFolder)
 {
     const QStringList chosen = co_await run(Mode::SaveFile, title, nameFilters, startFolder, suggestedName);
     if (chosen.isEmpty() || chosen.first().isEmpty())
@@ -103,32 +103,31 @@ QCoro::Task<std::optional<QString>> QmlFilePanels::saveFile(QString title, QStri
     co_return chosen.first();
 }
 
-QCoro::Task<QStringList> QmlFilePanels::openFiles(QString title, QStringList nameFilters, bool allowMultiple,
-                                                  QString startFolder)
+QCoro::Task<QStringList> QmlFilePanels::openFiles(
+    QString title, QStringList nameFilters, bool allowMultiple, QString startFolder)
 {
     const QString noSuggestedName;
-    co_return co_await run(allowMultiple ? Mode::OpenFiles : Mode::OpenFile, title, nameFilters, startFolder,
-                           noSuggestedName);
+    co_return co_await run(
+        allowMultiple ? Mode::OpenFiles : Mode::OpenFile, title, nameFilters, startFolder, noSuggestedName);
 }
 
-QCoro::Task<QStringList> QmlFilePanels::run(Mode mode, QString title, QStringList nameFilters, QString startFolder,
-                                            QString suggestedName)
+QCoro::Task<QStringList> QmlFilePanels::run(
+    Mode mode, QString title, QStringList nameFilters, QString startFolder, QString suggestedName)
 {
     if (!m_engine)
         co_return {};
 
     QQmlComponent component(m_engine);
     component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
-    QVariantMap properties{{QStringLiteral("fileMode"), int(mode)},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("nameFilters"), nameFilters}};
+    QVariantMap properties { { QStringLiteral("fileMode"), int(mode) }, { QStringLiteral("title"), title },
+        { QStringLiteral("nameFilters"), nameFilters } };
     if (!startFolder.isEmpty())
         properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(startFolder));
     if (mode == Mode::SaveFile && !suggestedName.isEmpty()) {
         const QString base = startFolder.isEmpty() ? QDir::homePath() : startFolder;
         properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(base).filePath(suggestedName)));
     }
-    if (QWindow *window = dialogParentWindow())
+    if (QWindow* window = dialogParentWindow())
         properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue(window));
     QPointer<QObject> dialog = component.createWithInitialProperties(properties);
     if (!dialog)
@@ -148,7 +147,7 @@ QCoro::Task<QStringList> QmlFilePanels::run(Mode mode, QString title, QStringLis
     if (answer.accepted && dialog) {
         if (mode == Mode::OpenFiles) {
             const auto urls = dialog->property("selectedFiles").value<QList<QUrl>>();
-            for (const QUrl &url : urls) {
+            for (const QUrl& url : urls) {
                 if (const QString path = localPath(url); !path.isEmpty())
                     chosen.append(path);
             }

@@ -23,19 +23,21 @@ public:
     /// Asks where to save. `nameFilters` are Qt name filters ("JPEG 图片 (*.jpg *.jpeg)");
     /// an empty `startFolder` leaves the starting place to the system.
     /// Answers the chosen local path, or nullopt when the panel was closed without one.
-    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QStringList nameFilters,
-                                                         QString startFolder = {}) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveFile(
+        QString title, QString suggestedName, QStringList nameFilters, QString startFolder = {})
+        = 0;
     /// Asks for files to open. Answers the chosen local paths; empty when cancelled.
-    virtual QCoro::Task<QStringList> openFiles(QString title, QStringList nameFilters, bool allowMultiple = false,
-                                               QString startFolder = {}) = 0;
+    virtual QCoro::Task<QStringList> openFiles(
+        QString title, QStringList nameFilters, bool allowMultiple = false, QString startFolder = {})
+        = 0;
 
     /// The installed panels, or the QML panels of the application's engine.
-    static FilePanels &shared();
+    static FilePanels& shared();
     /// Installs `panels` as the shared panels (for tests); null restores the default.
-    static void setShared(FilePanels *panels);
+    static void setShared(FilePanels* panels);
     /// The engine in which the default panels create their dialogs; the
     /// application registers its engine once at start.
-    static void useEngine(QQmlEngine *engine);
+    static void useEngine(QQmlEngine* engine);
 };
 
 /// Panels shown as QtQuick.Dialogs FileDialogs, created in the registered
@@ -45,23 +47,23 @@ class QmlFilePanels final : public FilePanels
 {
     Q_OBJECT
 public:
-    explicit QmlFilePanels(QQmlEngine *engine = nullptr, QObject *parent = nullptr);
+    explicit QmlFilePanels(QQmlEngine* engine = nullptr, QObject* parent = nullptr);
 
-    void setEngine(QQmlEngine *engine);
+    void setEngine(QQmlEngine* engine);
 
-    QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QStringList nameFilters,
-                                                 QString startFolder = {}) override;
-    QCoro::Task<QStringList> openFiles(QString title, QStringList nameFilters, bool allowMultiple = false,
-                                       QString startFolder = {}) override;
+    QCoro::Task<std::optional<QString>> saveFile(
+        QString title, QString suggestedName, QStringList nameFilters, QString startFolder = {}) override;
+    QCoro::Task<QStringList> openFiles(
+        QString title, QStringList nameFilters, bool allowMultiple = false, QString startFolder = {}) override;
 
 Q_SIGNALS:
     /// A dialog has been created and opened (for UI drivers and tests).
-    void dialogOpened(QObject *dialog);
+    void dialogOpened(QObject* dialog);
 
 private:
     enum class Mode { OpenFile = 0, OpenFiles = 1, SaveFile = 2 };
-    QCoro::Task<QStringList> run(Mode mode, QString title, QStringList nameFilters, QString startFolder,
-                                 QString suggestedName);
+    QCoro::Task<QStringList> run(
+        Mode mode, QString title, QStringList nameFilters, QString startFolder, QString suggestedName);
 
     QPointer<QQmlEngine> m_engine;
 };

@@ -5,22 +5,22 @@
 
 namespace {
 
-using Apply = void (*)(LaunchOptions &options, const QString &value);
+using Apply = void (*)(LaunchOptions& options, const QString& value);
 
 enum class Takes {
     Nothing,
-    Value,         ///< the next argument, which must be there
+    Value, ///< the next argument, which must be there
     OptionalValue, ///< the next argument unless it is a switch itself
 };
 
 struct Switch {
-    const char *name;
+    const char* name;
     Takes takes;
     Apply apply;
 };
 
 struct Variable {
-    const char *name;
+    const char* name;
     Apply apply;
 };
 
@@ -57,9 +57,9 @@ const Variable kVariables[] = {
 };
 // clang-format on
 
-const Switch *findSwitch(const QString &argument)
+const Switch* findSwitch(const QString& argument)
 {
-    for (const Switch &s : kSwitches) {
+    for (const Switch& s : kSwitches) {
         if (argument == QLatin1String(s.name))
             return &s;
     }
@@ -68,13 +68,13 @@ const Switch *findSwitch(const QString &argument)
 
 } // namespace
 
-LaunchOptions LaunchOptions::parse(const QStringList &arguments, const QProcessEnvironment &environment)
+LaunchOptions LaunchOptions::parse(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     LaunchOptions options;
-    QSet<const Switch *> seen;
+    QSet<const Switch*> seen;
     // The first argument is the program.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const Switch *s = findSwitch(arguments.at(i));
+        const Switch* s = findSwitch(arguments.at(i));
         if (!s)
             continue;
         QString value;
@@ -91,7 +91,7 @@ LaunchOptions LaunchOptions::parse(const QStringList &arguments, const QProcessE
         seen.insert(s);
         s->apply(options, value);
     }
-    for (const Variable &v : kVariables) {
+    for (const Variable& v : kVariables) {
         const QString name = QString::fromLatin1(v.name);
         if (environment.contains(name))
             v.apply(options, environment.value(name));
@@ -99,18 +99,18 @@ LaunchOptions LaunchOptions::parse(const QStringList &arguments, const QProcessE
     return options;
 }
 
-const LaunchOptions &LaunchOptions::current()
+const LaunchOptions& LaunchOptions::current()
 {
-    static const LaunchOptions options = parse(
-        QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList(),
-        QProcessEnvironment::systemEnvironment());
+    static const LaunchOptions options
+        = parse(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList(),
+            QProcessEnvironment::systemEnvironment());
     return options;
 }
 
 QStringList LaunchOptions::switchNames()
 {
     QStringList names;
-    for (const Switch &s : kSwitches)
+    for (const Switch& s : kSwitches)
         names << QString::fromLatin1(s.name);
     return names;
 }
@@ -118,7 +118,7 @@ QStringList LaunchOptions::switchNames()
 QStringList LaunchOptions::variableNames()
 {
     QStringList names;
-    for (const Variable &v : kVariables)
+    for (const Variable& v : kVariables)
         names << QString::fromLatin1(v.name);
     return names;
 }

@@ -19,8 +19,8 @@ struct LaunchOptions {
     enum class StartupProbe {
         None,
         FirstFrame, ///< "first-frame": the window's first frame; then quit
-        SignIn,     ///< "sign-in": the first frame in which the sign-in form takes typing; then quit
-        Main,       ///< "main": the first frame of the signed-in content; keep running
+        SignIn, ///< "sign-in": the first frame in which the sign-in form takes typing; then quit
+        Main, ///< "main": the first frame of the signed-in content; keep running
     };
 
     // Command line. A switch that takes a value uses the next argument; the
@@ -62,13 +62,13 @@ struct LaunchOptions {
 
     /// Reads `arguments` (as QCoreApplication::arguments() gives them: the
     /// program first) and `environment`.
-    [[nodiscard]] static LaunchOptions parse(const QStringList &arguments,
-                                             const QProcessEnvironment &environment = QProcessEnvironment());
+    [[nodiscard]] static LaunchOptions parse(
+        const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment());
     /// The options of this process, read once on first use.
-    [[nodiscard]] static const LaunchOptions &current();
+    [[nodiscard]] static const LaunchOptions& current();
     /// Every switch and environment variable read, by name.
     [[nodiscard]] static QStringList switchNames();
     [[nodiscard]] static QStringList variableNames();
 
-    bool operator==(const LaunchOptions &) const = default;
+    bool operator==(const LaunchOptions&) const = default;
 };

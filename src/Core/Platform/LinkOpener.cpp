@@ -7,10 +7,10 @@
 #include <QDesktopServices>
 
 namespace {
-LinkOpener *g_installed = nullptr;
+LinkOpener* g_installed = nullptr;
 } // namespace
 
-bool LinkOpener::isOpenable(const QUrl &url)
+bool LinkOpener::isOpenable(const QUrl& url)
 {
     if (!url.isValid())
         return false;
@@ -22,7 +22,7 @@ bool LinkOpener::isOpenable(const QUrl &url)
     return false;
 }
 
-bool LinkOpener::open(const QUrl &url)
+bool LinkOpener::open(const QUrl& url)
 {
     if (!isOpenable(url) || !openExternally(url))
         return false;
@@ -30,7 +30,7 @@ bool LinkOpener::open(const QUrl &url)
     return true;
 }
 
-QUrl LinkOpener::servicePage(const QString &path)
+QUrl LinkOpener::servicePage(const QString& path)
 {
     const QUrl base = APIClient::shared().baseUrl();
     if (path.isEmpty() || path == QLatin1String("/"))
@@ -41,25 +41,25 @@ QUrl LinkOpener::servicePage(const QString &path)
     return page.kind() == MediaLocation::Kind::Web && page.url().host() == base.host() ? page.url() : QUrl();
 }
 
-bool LinkOpener::openServicePage(const QString &path)
+bool LinkOpener::openServicePage(const QString& path)
 {
     return open(servicePage(path));
 }
 
-LinkOpener &LinkOpener::shared()
+LinkOpener& LinkOpener::shared()
 {
     if (g_installed)
         return *g_installed;
-    static LinkOpener *opener = new LinkOpener(QCoreApplication::instance());
+    static LinkOpener* opener = new LinkOpener(QCoreApplication::instance());
     return *opener;
 }
 
-void LinkOpener::setShared(LinkOpener *opener)
+void LinkOpener::setShared(LinkOpener* opener)
 {
     g_installed = opener;
 }
 
-bool LinkOpener::openExternally(const QUrl &url)
+bool LinkOpener::openExternally(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -23,28 +23,28 @@ public:
     using QObject::QObject;
 
     /// An http(s) address with a host, or a mailto address with an "@".
-    [[nodiscard]] static bool isOpenable(const QUrl &url);
+    [[nodiscard]] static bool isOpenable(const QUrl& url);
 
     /// Opens `url` when it is openable. False when it was refused or the
     /// system could not open it; `opened` is emitted only on success.
-    bool open(const QUrl &url);
+    bool open(const QUrl& url);
     /// Opens a page of the service: `path` below the service's address, or
     /// the site itself for an empty path.
-    bool openServicePage(const QString &path = {});
+    bool openServicePage(const QString& path = {});
     /// The address `openServicePage(path)` opens; invalid when there is none.
-    [[nodiscard]] static QUrl servicePage(const QString &path = {});
+    [[nodiscard]] static QUrl servicePage(const QString& path = {});
 
     /// The installed opener, or the one that asks the system.
-    static LinkOpener &shared();
+    static LinkOpener& shared();
     /// Installs `opener` as the shared opener (for tests); null restores the default.
-    static void setShared(LinkOpener *opener);
+    static void setShared(LinkOpener* opener);
 
 Q_SIGNALS:
-    void opened(const QUrl &url);
+    void opened(const QUrl& url);
 
 protected:
     /// Hands an openable link to the system; tests override it.
-    virtual bool openExternally(const QUrl &url);
+    virtual bool openExternally(const QUrl& url);
 };
 
 /// The shared opener for QML: `LinkOpener.open(url)`, `LinkOpener.openServicePage(path)`.
@@ -56,8 +56,8 @@ class LinkOpenerForQml : public QObject
     QML_SINGLETON
 public:
     using QObject::QObject;
-    static LinkOpenerForQml *create(QQmlEngine *, QJSEngine *) { return new LinkOpenerForQml; }
+    static LinkOpenerForQml* create(QQmlEngine*, QJSEngine*) { return new LinkOpenerForQml; }
 
-    Q_INVOKABLE bool open(const QUrl &url) { return LinkOpener::shared().open(url); }
-    Q_INVOKABLE bool openServicePage(const QString &path = {}) { return LinkOpener::shared().openServicePage(path); }
+    Q_INVOKABLE bool open(const QUrl& url) { return LinkOpener::shared().open(url); }
+    Q_INVOKABLE bool openServicePage(const QString& path = {}) { return LinkOpener::shared().openServicePage(path); }
 };

@@ -1,23 +1,23 @@
 #include "Core/Platform/Preferences.h"
 
 namespace {
-Preferences *g_installed = nullptr;
+Preferences* g_installed = nullptr;
 }
 
-Preferences::Preferences(QObject *parent)
+Preferences::Preferences(QObject* parent)
     : QObject(parent)
     , m_settings(std::make_unique<QSettings>())
 {
     // Keys contain dots; the INI-like native format keeps them as they are.
 }
 
-Preferences::Preferences(const QString &path, QObject *parent)
+Preferences::Preferences(const QString& path, QObject* parent)
     : QObject(parent)
     , m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
 }
 
-Preferences &Preferences::shared()
+Preferences& Preferences::shared()
 {
     if (g_installed)
         return *g_installed;
@@ -25,22 +25,22 @@ Preferences &Preferences::shared()
     return preferences;
 }
 
-void Preferences::setShared(Preferences *preferences)
+void Preferences::setShared(Preferences* preferences)
 {
     g_installed = preferences;
 }
 
-bool Preferences::contains(const QString &key) const
+bool Preferences::contains(const QString& key) const
 {
     return m_settings->contains(key);
 }
 
-QVariant Preferences::value(const QString &key, const QVariant &fallback) const
+QVariant Preferences::value(const QString& key, const QVariant& fallback) const
 {
     return m_settings->value(key, fallback);
 }
 
-bool Preferences::boolValue(const QString &key, bool fallback) const
+bool Preferences::boolValue(const QString& key, bool fallback) const
 {
     const QVariant v = m_settings->value(key);
     if (!v.isValid())
@@ -56,18 +56,18 @@ bool Preferences::boolValue(const QString &key, bool fallback) const
     return fallback;
 }
 
-QString Preferences::stringValue(const QString &key, const QString &fallback) const
+QString Preferences::stringValue(const QString& key, const QString& fallback) const
 {
     const QVariant v = m_settings->value(key);
     return v.isValid() ? v.toString() : fallback;
 }
 
-QByteArray Preferences::bytesValue(const QString &key) const
+QByteArray Preferences::bytesValue(const QString& key) const
 {
     return m_settings->value(key).toByteArray();
 }
 
-void Preferences::setValue(const QString &key, const QVariant &value)
+void Preferences::setValue(const QString& key, const QVariant& value)
 {
     m_settings->setValue(key, value);
     // Written through at once: QSettings would otherwise write on a later turn
@@ -76,7 +76,7 @@ void Preferences::setValue(const QString &key, const QVariant &value)
     Q_EMIT changed(key);
 }
 
-void Preferences::remove(const QString &key)
+void Preferences::remove(const QString& key)
 {
     m_settings->remove(key);
     m_settings->sync();

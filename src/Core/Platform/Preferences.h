@@ -14,26 +14,26 @@ class Preferences : public QObject
     Q_OBJECT
 public:
     /// Preferences in the platform's usual settings location.
-    explicit Preferences(QObject *parent = nullptr);
+    explicit Preferences(QObject* parent = nullptr);
     /// Preferences kept in an INI file at `path`.
-    explicit Preferences(const QString &path, QObject *parent = nullptr);
+    explicit Preferences(const QString& path, QObject* parent = nullptr);
 
-    static Preferences &shared();
-    static void setShared(Preferences *preferences);
+    static Preferences& shared();
+    static void setShared(Preferences* preferences);
 
-    [[nodiscard]] bool contains(const QString &key) const;
-    [[nodiscard]] QVariant value(const QString &key, const QVariant &fallback = {}) const;
+    [[nodiscard]] bool contains(const QString& key) const;
+    [[nodiscard]] QVariant value(const QString& key, const QVariant& fallback = {}) const;
     /// A boolean preference; absent (or not a boolean) answers `fallback`.
-    [[nodiscard]] bool boolValue(const QString &key, bool fallback) const;
-    [[nodiscard]] QString stringValue(const QString &key, const QString &fallback = {}) const;
-    [[nodiscard]] QByteArray bytesValue(const QString &key) const;
+    [[nodiscard]] bool boolValue(const QString& key, bool fallback) const;
+    [[nodiscard]] QString stringValue(const QString& key, const QString& fallback = {}) const;
+    [[nodiscard]] QByteArray bytesValue(const QString& key) const;
     /// Stores the change and writes it to disk before returning.
-    void setValue(const QString &key, const QVariant &value);
-    void remove(const QString &key);
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
     void sync();
 
 Q_SIGNALS:
-    void changed(const QString &key);
+    void changed(const QString& key);
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -21,8 +21,8 @@ struct CredentialsBody {
     QString password;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("username", &CredentialsBody::username),
-                          Json::required("password", &CredentialsBody::password)};
+        return std::tuple { Json::required("username", &CredentialsBody::username),
+            Json::required("password", &CredentialsBody::password) };
     }
 };
 
@@ -32,9 +32,8 @@ struct RegisterBody {
     QString ref;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("username", &RegisterBody::username),
-                          Json::required("password", &RegisterBody::password),
-                          Json::required("ref", &RegisterBody::ref)};
+        return std::tuple { Json::required("username", &RegisterBody::username),
+            Json::required("password", &RegisterBody::password), Json::required("ref", &RegisterBody::ref) };
     }
 };
 
@@ -43,7 +42,8 @@ struct SendCodeBody {
     QString purpose;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("phone", &SendCodeBody::phone), Json::required("purpose", &SendCodeBody::purpose)};
+        return std::tuple { Json::required("phone", &SendCodeBody::phone),
+            Json::required("purpose", &SendCodeBody::purpose) };
     }
 };
 
@@ -52,13 +52,14 @@ struct PhoneCodeBody {
     QString code;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("phone", &PhoneCodeBody::phone), Json::required("code", &PhoneCodeBody::code)};
+        return std::tuple { Json::required("phone", &PhoneCodeBody::phone),
+            Json::required("code", &PhoneCodeBody::code) };
     }
 };
 
 struct EmailBody {
     QString email;
-    static auto jsonFields() { return std::tuple{Json::required("email", &EmailBody::email)}; }
+    static auto jsonFields() { return std::tuple { Json::required("email", &EmailBody::email) }; }
 };
 
 struct EmailCodeBody {
@@ -66,7 +67,8 @@ struct EmailCodeBody {
     QString code;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("email", &EmailCodeBody::email), Json::required("code", &EmailCodeBody::code)};
+        return std::tuple { Json::required("email", &EmailCodeBody::email),
+            Json::required("code", &EmailCodeBody::code) };
     }
 };
 
@@ -76,9 +78,9 @@ struct ResetPasswordBody {
     QString password;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("email", &ResetPasswordBody::email),
-                          Json::required("code", &ResetPasswordBody::code),
-                          Json::required("password", &ResetPasswordBody::password)};
+        return std::tuple { Json::required("email", &ResetPasswordBody::email),
+            Json::required("code", &ResetPasswordBody::code),
+            Json::required("password", &ResetPasswordBody::password) };
     }
 };
 
@@ -87,19 +89,19 @@ struct ChangePasswordBody {
     QString newPassword;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("oldPassword", &ChangePasswordBody::oldPassword),
-                          Json::required("newPassword", &ChangePasswordBody::newPassword)};
+        return std::tuple { Json::required("oldPassword", &ChangePasswordBody::oldPassword),
+            Json::required("newPassword", &ChangePasswordBody::newPassword) };
     }
 };
 
 struct NicknameBody {
     QString nickname;
-    static auto jsonFields() { return std::tuple{Json::required("nickname", &NicknameBody::nickname)}; }
+    static auto jsonFields() { return std::tuple { Json::required("nickname", &NicknameBody::nickname) }; }
 };
 
 } // namespace
 
-AccountService::AccountService(AppState *session, SmsCooldowns *cooldowns, QObject *parent)
+AccountService::AccountService(AppState* session, SmsCooldowns* cooldowns, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_cooldowns(cooldowns)
@@ -122,7 +124,7 @@ QCoro::Task<> AccountService::login(QString username, QString password)
 {
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
-    CredentialsBody body{std::move(username), std::move(password)};
+    CredentialsBody body { std::move(username), std::move(password) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/login"), std::move(body));
     co_await reloadSession(session);
 }
@@ -131,7 +133,7 @@ QCoro::Task<> AccountService::registerAccount(QString username, QString password
 {
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
-    RegisterBody body{std::move(username), std::move(password), std::move(ref)};
+    RegisterBody body { std::move(username), std::move(password), std::move(ref) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/register"), std::move(body));
     co_await reloadSession(session);
 }
@@ -139,7 +141,7 @@ QCoro::Task<> AccountService::registerAccount(QString username, QString password
 QCoro::Task<> AccountService::sendCode(QString phone, QString purpose)
 {
     refuseInDemoMode();
-    SendCodeBody body{std::move(phone), std::move(purpose)};
+    SendCodeBody body { std::move(phone), std::move(purpose) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/send-code"), std::move(body));
 }
 
@@ -147,7 +149,7 @@ QCoro::Task<> AccountService::verifyPhone(QString phone, QString code)
 {
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
-    PhoneCodeBody body{std::move(phone), std::move(code)};
+    PhoneCodeBody body { std::move(phone), std::move(code) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/verify"), std::move(body));
     co_await reloadSession(session);
 }
@@ -155,36 +157,38 @@ QCoro::Task<> AccountService::verifyPhone(QString phone, QString code)
 QCoro::Task<SendEmailCodeResponse> AccountService::sendResetCode(QString email)
 {
     refuseInDemoMode();
-    EmailBody body{std::move(email)};
-    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(QStringLiteral("/api/auth/send-reset-code"), std::move(body));
+    EmailBody body { std::move(email) };
+    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(
+        QStringLiteral("/api/auth/send-reset-code"), std::move(body));
 }
 
 QCoro::Task<> AccountService::resetPassword(QString email, QString code, QString newPassword)
 {
     refuseInDemoMode();
-    ResetPasswordBody body{std::move(email), std::move(code), std::move(newPassword)};
+    ResetPasswordBody body { std::move(email), std::move(code), std::move(newPassword) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/reset-password"), std::move(body));
 }
 
 QCoro::Task<> AccountService::changePassword(QString oldPassword, QString newPassword)
 {
     refuseInDemoMode();
-    ChangePasswordBody body{std::move(oldPassword), std::move(newPassword)};
+    ChangePasswordBody body { std::move(oldPassword), std::move(newPassword) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/auth/change-password"), std::move(body));
 }
 
 QCoro::Task<SendEmailCodeResponse> AccountService::sendEmailCode(QString email)
 {
     refuseInDemoMode();
-    EmailBody body{std::move(email)};
-    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(QStringLiteral("/api/profile/send-email-code"), std::move(body));
+    EmailBody body { std::move(email) };
+    co_return co_await APIClient::shared().post<SendEmailCodeResponse>(
+        QStringLiteral("/api/profile/send-email-code"), std::move(body));
 }
 
 QCoro::Task<> AccountService::bindEmail(QString email, QString code)
 {
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
-    EmailCodeBody body{std::move(email), std::move(code)};
+    EmailCodeBody body { std::move(email), std::move(code) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/profile/verify-email"), std::move(body));
     co_await reloadSession(session);
 }
@@ -193,7 +197,7 @@ QCoro::Task<> AccountService::changePhone(QString phone, QString code)
 {
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
-    PhoneCodeBody body{std::move(phone), std::move(code)};
+    PhoneCodeBody body { std::move(phone), std::move(code) };
     co_await APIClient::shared().post<EmptyOK>(QStringLiteral("/api/profile/change-phone"), std::move(body));
     co_await reloadSession(session);
 }
@@ -202,7 +206,7 @@ QCoro::Task<> AccountService::updateNickname(QString nickname)
 {
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
-    NicknameBody body{std::move(nickname)};
+    NicknameBody body { std::move(nickname) };
     co_await APIClient::shared().put<UpdateOK>(QStringLiteral("/api/profile"), std::move(body));
     co_await reloadSession(session);
 }
@@ -212,8 +216,7 @@ QCoro::Task<> AccountService::uploadAvatar(QByteArray jpegData)
     refuseInDemoMode();
     const QPointer<AppState> session = m_session;
     co_await APIClient::shared().upload<UploadOK>(QStringLiteral("/api/profile/avatar"), std::move(jpegData),
-                                                  QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"),
-                                                  QStringLiteral("file"));
+        QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"), QStringLiteral("file"));
     co_await reloadSession(session);
 }
 
@@ -246,21 +249,21 @@ void AccountService::startLoadReferral()
 QCoro::Task<SmsCodeResult> AccountService::requestSmsCode(QString phone, QString purpose)
 {
     if (m_cooldowns && m_cooldowns->smsCodeRemaining(purpose) >= 1)
-        co_return SmsCodeResult{SmsCodeResult::Kind::CoolingDown, {}};
+        co_return SmsCodeResult { SmsCodeResult::Kind::CoolingDown, {} };
     const QPointer<SmsCooldowns> cooldowns = m_cooldowns;
     try {
         co_await sendCode(phone, purpose);
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         if (error.status == 429 && error.retryAfterSec && *error.retryAfterSec >= 1) {
             if (cooldowns)
                 cooldowns->startSmsCodeCountdown(purpose, std::min(*error.retryAfterSec, SmsCooldowns::maxCooldownSec));
-            co_return SmsCodeResult{SmsCodeResult::Kind::RateLimited, smsRateLimitedText};
+            co_return SmsCodeResult { SmsCodeResult::Kind::RateLimited, smsRateLimitedText };
         }
-        co_return SmsCodeResult{SmsCodeResult::Kind::Failed, error.message};
+        co_return SmsCodeResult { SmsCodeResult::Kind::Failed, error.message };
     } catch (...) {
-        co_return SmsCodeResult{SmsCodeResult::Kind::Failed, smsSendFailedText};
+        co_return SmsCodeResult { SmsCodeResult::Kind::Failed, smsSendFailedText };
     }
     if (cooldowns)
         cooldowns->startSmsCodeCountdown(purpose, smsCodeCooldownSec);
-    co_return SmsCodeResult{SmsCodeResult::Kind::Sent, {}};
+    co_return SmsCodeResult { SmsCodeResult::Kind::Sent, {} };
 }

@@ -17,9 +17,9 @@ class SmsCooldowns;
 /// How a request for an SMS code ended, for the page that asked.
 struct SmsCodeResult {
     enum class Kind {
-        Sent,        ///< the code is on its way; a 60 s cooldown runs
+        Sent, ///< the code is on its way; a 60 s cooldown runs
         RateLimited, ///< the service asked us to wait; its cooldown runs
-        Failed,      ///< show `message` as an error
+        Failed, ///< show `message` as an error
         CoolingDown, ///< nothing was sent: the previous cooldown still runs
     };
     Kind kind = Kind::Failed;
@@ -43,7 +43,7 @@ public:
     static const QString smsSendFailedText;
     static const QString demoUnavailableText;
 
-    AccountService(AppState *session, SmsCooldowns *cooldowns, QObject *parent = nullptr);
+    AccountService(AppState* session, SmsCooldowns* cooldowns, QObject* parent = nullptr);
 
     // Each throws APIError unchanged; those that change the account reload it
     // with refreshMe, whose failure becomes theirs. In demo mode none of them

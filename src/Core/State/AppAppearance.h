@@ -16,7 +16,7 @@ Q_ENUM_NS(AppAppearance)
 
 /// "system", "light", "dark".
 [[nodiscard]] QString rawValue(AppAppearance appearance);
-[[nodiscard]] std::optional<AppAppearance> fromRawValue(const QString &raw);
+[[nodiscard]] std::optional<AppAppearance> fromRawValue(const QString& raw);
 } // namespace AppAppearances
 
 using AppAppearance = AppAppearances::AppAppearance;

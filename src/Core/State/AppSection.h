@@ -19,7 +19,7 @@ Q_ENUM_NS(AppSection)
 
 /// "home", "create", "copilot", "gallery", "profile".
 [[nodiscard]] QString rawValue(AppSection section);
-[[nodiscard]] std::optional<AppSection> fromRawValue(const QString &raw);
+[[nodiscard]] std::optional<AppSection> fromRawValue(const QString& raw);
 /// The title shown in the sidebar, the menu and the navigation title.
 [[nodiscard]] QString title(AppSection section);
 /// The name of the section's icon in our icon set.
@@ -37,7 +37,7 @@ Q_ENUM_NS(CreateTab)
 
 /// "image", "video", "drama", "fold", "works".
 [[nodiscard]] QString rawValue(CreateTab tab);
-[[nodiscard]] std::optional<CreateTab> fromRawValue(const QString &raw);
+[[nodiscard]] std::optional<CreateTab> fromRawValue(const QString& raw);
 } // namespace CreateTabs
 
 using AppSection = AppSections::AppSection;

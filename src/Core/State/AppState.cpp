@@ -1,25 +1,24 @@
 #include "Core/State/AppState.h"
 
-#include "Shared/CookieJar.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Shared/APIClient.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QPointer>
 #include <QTimer>
 
 const QString AppState::sessionExpiredText = QStringLiteral("登录已过期，请重新登录");
 
-
-AppState::AppState(QObject *parent)
+AppState::AppState(QObject* parent)
     : QObject(parent)
     , m_smsCooldowns(new SmsCooldowns(this))
     , m_account(new AccountService(this, m_smsCooldowns, this))
 {
-    Preferences &prefs = Preferences::shared();
-    m_appearance = AppAppearances::fromRawValue(prefs.stringValue(PreferenceKey::appearance))
-                       .value_or(AppAppearance::System);
+    Preferences& prefs = Preferences::shared();
+    m_appearance
+        = AppAppearances::fromRawValue(prefs.stringValue(PreferenceKey::appearance)).value_or(AppAppearance::System);
     m_enterToSend = prefs.boolValue(PreferenceKey::enterToSend, true);
     m_copilotMemory = prefs.boolValue(PreferenceKey::copilotMemory, true);
     m_notifyOnCompletion = prefs.boolValue(PreferenceKey::notifyOnCompletion, true);
@@ -28,9 +27,8 @@ AppState::AppState(QObject *parent)
     // The expiry is handled on a later turn of the event loop: the post comes
     // from inside the executor, and ending the session there would cancel
     // work while that very request is still unwinding.
-    NotificationCenter::shared().observe(NRNotification::sessionExpired, this, [this] {
-        QTimer::singleShot(0, this, [this] { handleSessionExpired(); });
-    });
+    NotificationCenter::shared().observe(NRNotification::sessionExpired, this,
+        [this] { QTimer::singleShot(0, this, [this] { handleSessionExpired(); }); });
 }
 
 AppState::~AppState() = default;
@@ -57,26 +55,26 @@ QVariant AppState::referralValue() const
     return AccountModels::optionalValue(m_referral);
 }
 
-void AppState::setUser(const std::optional<NRUser> &user)
+void AppState::setUser(const std::optional<NRUser>& user)
 {
     // Records are replaced whole and have no equality: every store announces.
     m_user = user;
     Q_EMIT userChanged();
 }
 
-void AppState::setCredits(const std::optional<CreditSummary> &credits)
+void AppState::setCredits(const std::optional<CreditSummary>& credits)
 {
     m_credits = credits;
     Q_EMIT creditsChanged();
 }
 
-void AppState::setStats(const std::optional<MeStats> &stats)
+void AppState::setStats(const std::optional<MeStats>& stats)
 {
     m_stats = stats;
     Q_EMIT statsChanged();
 }
 
-void AppState::setReferral(const std::optional<ReferralStats> &referral)
+void AppState::setReferral(const std::optional<ReferralStats>& referral)
 {
     m_referral = referral;
     Q_EMIT referralChanged();
@@ -106,7 +104,7 @@ void AppState::setCreateTab(CreateTab tab)
     Q_EMIT createTabChanged();
 }
 
-void AppState::setIndustryContext(const QVariant &industry)
+void AppState::setIndustryContext(const QVariant& industry)
 {
     m_industryContext = industry;
     Q_EMIT industryContextChanged();
@@ -143,7 +141,7 @@ void AppState::setAppearance(AppAppearance appearance)
 }
 
 namespace {
-void storeSwitch(bool &field, bool on, const QString &key, AppState *state, void (AppState::*changed)())
+void storeSwitch(bool& field, bool on, const QString& key, AppState* state, void (AppState::*changed)())
 {
     Preferences::shared().setValue(key, on);
     if (field == on)
@@ -165,7 +163,8 @@ void AppState::setCopilotMemory(bool on)
 
 void AppState::setNotifyOnCompletion(bool on)
 {
-    storeSwitch(m_notifyOnCompletion, on, PreferenceKey::notifyOnCompletion, this, &AppState::notifyOnCompletionChanged);
+    storeSwitch(
+        m_notifyOnCompletion, on, PreferenceKey::notifyOnCompletion, this, &AppState::notifyOnCompletionChanged);
 }
 
 void AppState::setNotifySocial(bool on)
@@ -175,7 +174,7 @@ void AppState::setNotifySocial(bool on)
 
 // Session ----------------------------------------------------------------------
 
-void AppState::showToast(const QString &text, bool isError)
+void AppState::showToast(const QString& text, bool isError)
 {
     Q_EMIT toastRequested(text, isError);
 }
@@ -263,7 +262,7 @@ QCoro::Task<> AppState::logout()
     }
 
     QPointer<AppState> self(this);
-    APIClient &client = APIClient::shared();
+    APIClient& client = APIClient::shared();
     const QString host = client.baseUrl().host();
     try {
         co_await client.postEmpty(QStringLiteral("/api/auth/logout"));
@@ -293,7 +292,7 @@ void AppState::enterDemoMode()
     user.role = QStringLiteral("user");
     setUser(user);
 
-    setCredits(CreditSummary{999, 0, 1200, 201});
+    setCredits(CreditSummary { 999, 0, 1200, 201 });
 
     ReferralStats referral;
     referral.referralCode = QStringLiteral("DEMO26");
@@ -318,4 +317,3 @@ void AppState::startLogout()
 {
     logout();
 }
-

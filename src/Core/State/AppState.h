@@ -54,30 +54,32 @@ class AppState : public QObject
     /// ReferralStats, or null.
     Q_PROPERTY(QVariant referral READ referralValue NOTIFY referralChanged)
     /// Local conversations the notice announces; 0 means no notice.
-    Q_PROPERTY(int guestSessionNotice READ guestSessionNotice WRITE setGuestSessionNotice NOTIFY guestSessionNoticeChanged)
+    Q_PROPERTY(
+        int guestSessionNotice READ guestSessionNotice WRITE setGuestSessionNotice NOTIFY guestSessionNoticeChanged)
     Q_PROPERTY(QString guestSessionNoticeMessage READ guestSessionNoticeMessage NOTIFY guestSessionNoticeChanged)
     Q_PROPERTY(AppAppearances::AppAppearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool enterToSend READ enterToSend WRITE setEnterToSend NOTIFY enterToSendChanged)
     Q_PROPERTY(bool copilotMemory READ copilotMemory WRITE setCopilotMemory NOTIFY copilotMemoryChanged)
-    Q_PROPERTY(bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY notifyOnCompletionChanged)
+    Q_PROPERTY(
+        bool notifyOnCompletion READ notifyOnCompletion WRITE setNotifyOnCompletion NOTIFY notifyOnCompletionChanged)
     Q_PROPERTY(bool notifySocial READ notifySocial WRITE setNotifySocial NOTIFY notifySocialChanged)
     /// A one-shot request for the image page's demonstration submission.
     Q_PROPERTY(bool autoSubmitDemo READ autoSubmitDemo WRITE setAutoSubmitDemo NOTIFY autoSubmitDemoChanged)
     /// The sign-in and profile calls.
-    Q_PROPERTY(AccountService *account READ account CONSTANT)
-    Q_PROPERTY(SmsCooldowns *smsCooldowns READ smsCooldowns CONSTANT)
+    Q_PROPERTY(AccountService* account READ account CONSTANT)
+    Q_PROPERTY(SmsCooldowns* smsCooldowns READ smsCooldowns CONSTANT)
 
 public:
     static const QString sessionExpiredText;
 
     /// Reads the preferences and starts observing session expiry. Writes nothing.
-    explicit AppState(QObject *parent = nullptr);
+    explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
-    [[nodiscard]] const std::optional<NRUser> &user() const { return m_user; }
-    [[nodiscard]] const std::optional<CreditSummary> &credits() const { return m_credits; }
-    [[nodiscard]] const std::optional<MeStats> &stats() const { return m_stats; }
-    [[nodiscard]] const std::optional<ReferralStats> &referral() const { return m_referral; }
+    [[nodiscard]] const std::optional<NRUser>& user() const { return m_user; }
+    [[nodiscard]] const std::optional<CreditSummary>& credits() const { return m_credits; }
+    [[nodiscard]] const std::optional<MeStats>& stats() const { return m_stats; }
+    [[nodiscard]] const std::optional<ReferralStats>& referral() const { return m_referral; }
     [[nodiscard]] QVariant userValue() const;
     [[nodiscard]] QVariant creditsValue() const;
     [[nodiscard]] QVariant statsValue() const;
@@ -85,13 +87,13 @@ public:
     [[nodiscard]] bool signedIn() const { return m_user.has_value(); }
     [[nodiscard]] bool demoMode() const { return m_demoMode; }
     [[nodiscard]] bool bootstrapped() const { return m_bootstrapped; }
-    [[nodiscard]] AccountService *account() const { return m_account; }
-    [[nodiscard]] SmsCooldowns *smsCooldowns() const { return m_smsCooldowns; }
+    [[nodiscard]] AccountService* account() const { return m_account; }
+    [[nodiscard]] SmsCooldowns* smsCooldowns() const { return m_smsCooldowns; }
     /// Changes whenever the session ends or demo mode begins: work started in
     /// an older session applies nothing.
     [[nodiscard]] quint64 sessionEpoch() const { return m_sessionEpoch; }
     /// The referral figures, as the account calls load them.
-    void setReferral(const std::optional<ReferralStats> &referral);
+    void setReferral(const std::optional<ReferralStats>& referral);
 
     [[nodiscard]] AppSection section() const { return m_section; }
     void setSection(AppSection section);
@@ -101,7 +103,7 @@ public:
     {
         return m_industryContext.isValid() ? m_industryContext : QVariant::fromValue(nullptr);
     }
-    void setIndustryContext(const QVariant &industry);
+    void setIndustryContext(const QVariant& industry);
     [[nodiscard]] int guestSessionNotice() const { return m_guestSessionNotice; }
     void setGuestSessionNotice(int count);
     [[nodiscard]] QString guestSessionNoticeMessage() const;
@@ -133,8 +135,7 @@ public:
     /// Installs the demo user, credits and referral figures, without a request.
     Q_INVOKABLE void enterDemoMode();
     /// Carries an industry record (slug, presetModel, presetSize) into image creation.
-    template<typename Industry>
-    void enterIndustry(const Industry &industry, CreateDraft &draft)
+    template<typename Industry> void enterIndustry(const Industry& industry, CreateDraft& draft)
     {
         setIndustryContext(QVariant::fromValue(industry));
         draft.applyIndustry(industry.slug, industry.presetModel, industry.presetSize);
@@ -166,17 +167,17 @@ Q_SIGNALS:
     void notifySocialChanged();
     void autoSubmitDemoChanged();
     /// A message for the app-wide toast.
-    void toastRequested(const QString &text, bool isError);
+    void toastRequested(const QString& text, bool isError);
 
 private:
     void handleSessionExpired();
     /// Drops user, credits, stats and referral, and every reply still on its way.
     void clearLocalSession();
-    void setUser(const std::optional<NRUser> &user);
-    void setCredits(const std::optional<CreditSummary> &credits);
-    void setStats(const std::optional<MeStats> &stats);
+    void setUser(const std::optional<NRUser>& user);
+    void setCredits(const std::optional<CreditSummary>& credits);
+    void setStats(const std::optional<MeStats>& stats);
     void setDemoMode(bool on);
-    void showToast(const QString &text, bool isError);
+    void showToast(const QString& text, bool isError);
 
     std::optional<NRUser> m_user;
     std::optional<CreditSummary> m_credits;
@@ -194,8 +195,8 @@ private:
     bool m_notifyOnCompletion = true;
     bool m_notifySocial = true;
     bool m_autoSubmitDemo = false;
-    SmsCooldowns *m_smsCooldowns;
-    AccountService *m_account;
+    SmsCooldowns* m_smsCooldowns;
+    AccountService* m_account;
 
     // Late replies: the epoch changes whenever the session ends or demo mode
     // begins; the sequence numbers keep an older reply from replacing a newer one.

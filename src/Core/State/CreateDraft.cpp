@@ -9,7 +9,7 @@ const QString CreateDraft::editPlaceholder = QStringLiteral("描述你想修改�
 CreateDraft::CreateDraft(QObject* parent)
     : QObject(parent)
 {
-    if (const std::optional<QString> &prompt = LaunchOptions::current().demoPrompt)
+    if (const std::optional<QString>& prompt = LaunchOptions::current().demoPrompt)
         m_prompt = *prompt;
     m_estimate = estimatedCredits();
 }

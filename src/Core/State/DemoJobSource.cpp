@@ -9,7 +9,7 @@ DemoJobSourceBase::~DemoJobSourceBase()
     cancelAll();
 }
 
-QString DemoJobSourceBase::newId(const QString &prefix)
+QString DemoJobSourceBase::newId(const QString& prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Shared/Clock.h"
 #include "Shared/Cancellation.h"
+#include "Shared/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +26,7 @@ public:
 
     /// A new demo job id: `prefix` followed by the first eight characters of
     /// a new random UUID in upper-case hexadecimal ("demo-1A2B3C4D").
-    [[nodiscard]] static QString newId(const QString &prefix);
+    [[nodiscard]] static QString newId(const QString& prefix);
 
     /// Stops the timers of every job started so far (session end: a demo job
     /// must not go on changing in the next session). Later starts run normally.
@@ -44,18 +44,17 @@ private:
 /// `Clock::shared()`, and every step hands its change to `mutate`, which
 /// applies it to the job with that id (and announces the job when the change
 /// ends it). The owner keeps the source as a member.
-template<typename Job>
-class DemoJobSource final : public DemoJobSourceBase
+template<typename Job> class DemoJobSource final : public DemoJobSourceBase
 {
 public:
-    using Change = std::function<void(Job &job)>;
+    using Change = std::function<void(Job& job)>;
     struct Step {
         std::chrono::milliseconds after;
         Change change;
     };
-    using Mutate = std::function<void(const QString &id, const Change &change)>;
+    using Mutate = std::function<void(const QString& id, const Change& change)>;
 
-    DemoJobSource(std::vector<Step> steps, Mutate mutate, QObject *parent = nullptr)
+    DemoJobSource(std::vector<Step> steps, Mutate mutate, QObject* parent = nullptr)
         : DemoJobSourceBase(parent)
         , m_steps(std::move(steps))
         , m_mutate(std::move(mutate))
@@ -64,13 +63,13 @@ public:
     ~DemoJobSource() override { cancelAll(); }
 
     /// Starts the timers of the job `id`; nothing keeps or stops them but `cancelAll`.
-    void start(const QString &id) { run(QPointer<DemoJobSourceBase>(this), id, token(), m_steps, m_mutate); }
+    void start(const QString& id) { run(QPointer<DemoJobSourceBase>(this), id, token(), m_steps, m_mutate); }
 
 private:
-    static QCoro::Task<> run(QPointer<DemoJobSourceBase> self, QString id, CancelToken token, std::vector<Step> steps,
-                             Mutate mutate)
+    static QCoro::Task<> run(
+        QPointer<DemoJobSourceBase> self, QString id, CancelToken token, std::vector<Step> steps, Mutate mutate)
     {
-        for (const Step &step : steps) {
+        for (const Step& step : steps) {
             co_await Clock::shared().sleep(step.after, token);
             if (!self || token.isCancelled())
                 co_return;

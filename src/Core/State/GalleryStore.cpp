@@ -1,6 +1,6 @@
 #include "Core/State/GalleryStore.h"
 
-GalleryStore::GalleryStore(AppState *appState, QObject *parent)
+GalleryStore::GalleryStore(AppState* appState, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
 {

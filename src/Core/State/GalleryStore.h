@@ -16,7 +16,7 @@ class GalleryStore : public QObject
     QML_UNCREATABLE("The gallery store is created by the application")
 
 public:
-    explicit GalleryStore(AppState *appState, QObject *parent = nullptr);
+    explicit GalleryStore(AppState* appState, QObject* parent = nullptr);
 
     /// Drops the feed and loads its first page again; the outcome is reported
     /// as reloadFinished before the task ends (nothing when it was dropped).
@@ -26,5 +26,5 @@ Q_SIGNALS:
     void reloadFinished(bool ok, QString errorMessage);
 
 private:
-    AppState *m_appState;
+    AppState* m_appState;
 };

@@ -1,10 +1,10 @@
 #include "Core/State/GenerationStore.h"
 
-#include "Shared/Clock.h"
 #include "Core/Platform/LaunchOptions.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIClient.h"
+#include "Shared/Clock.h"
+#include "Shared/NotificationCenter.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>

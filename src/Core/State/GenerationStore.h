@@ -83,7 +83,7 @@ public:
     static constexpr qint64 slowIntervalMs = 10000;
     static constexpr int fastPolls = 119;
     static constexpr int maxPolls = 270;
-    static constexpr PollSchedule pollSchedule{fastIntervalMs, slowIntervalMs, fastPolls, maxPolls};
+    static constexpr PollSchedule pollSchedule { fastIntervalMs, slowIntervalMs, fastPolls, maxPolls };
     /// Demo jobs: queued this long, then rendering this long, then succeeded.
     static constexpr qint64 demoQueuedMs = 2000;
     static constexpr qint64 demoRenderingMs = 4000;
@@ -191,11 +191,13 @@ private:
     JobPoller<Generation> m_poller { pollSchedule, &GenerationStore::fetchJob,
         [this](const Generation& gen) { applyUpdate(gen); } };
     /// Demo jobs: queued for `demoQueuedMs`, rendering for `demoRenderingMs`, then succeeded.
-    DemoJobSource<Generation> m_demo { { { std::chrono::milliseconds(demoQueuedMs),
-                                             [](Generation& g) { g.status = JobStatuses::word(JobStatus::Rendering); } },
-                                           { std::chrono::milliseconds(demoRenderingMs),
-                                               [](Generation& g) { g.status = JobStatuses::word(JobStatus::Succeeded); } } },
-        [this](const QString& id, const DemoJobSource<Generation>::Change& change) { mutateDemo(id, change); } };
+    DemoJobSource<Generation> m_demo {
+        { { std::chrono::milliseconds(demoQueuedMs),
+              [](Generation& g) { g.status = JobStatuses::word(JobStatus::Rendering); } },
+            { std::chrono::milliseconds(demoRenderingMs),
+                [](Generation& g) { g.status = JobStatuses::word(JobStatus::Succeeded); } } },
+        [this](const QString& id, const DemoJobSource<Generation>::Change& change) { mutateDemo(id, change); }
+    };
     /// Jobs deleted in this session: a late list reply must not bring them back.
     QSet<QString> m_deletedIds;
     /// Bumped by each load, a demo seeding and session end; a reply of an older load is dropped.

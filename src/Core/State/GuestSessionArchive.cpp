@@ -14,12 +14,15 @@ namespace {
 struct Msg {
     QString role;
     QString content;
-    static auto jsonFields() { return std::tuple{Json::required("role", &Msg::role), Json::required("content", &Msg::content)}; }
+    static auto jsonFields()
+    {
+        return std::tuple { Json::required("role", &Msg::role), Json::required("content", &Msg::content) };
+    }
 };
 
 struct Entry {
     std::optional<QList<Msg>> messages;
-    static auto jsonFields() { return std::tuple{Json::optional("messages", &Entry::messages)}; }
+    static auto jsonFields() { return std::tuple { Json::optional("messages", &Entry::messages) }; }
 };
 } // namespace
 
@@ -30,9 +33,9 @@ int GuestSessionArchive::localSessionCount()
         return 0;
     try {
         const QList<Entry> entries = Json::decode<QList<Entry>>(stored.toByteArray());
-        return int(std::count_if(entries.cbegin(), entries.cend(),
-                                 [](const Entry &e) { return e.messages && !e.messages->isEmpty(); }));
-    } catch (const Json::DecodeError &) {
+        return int(std::count_if(
+            entries.cbegin(), entries.cend(), [](const Entry& e) { return e.messages && !e.messages->isEmpty(); }));
+    } catch (const Json::DecodeError&) {
         return 0;
     }
 }
@@ -55,7 +58,8 @@ QString GuestSessionArchive::noticeTitle()
 QString GuestSessionArchive::noticeMessage(int count)
 {
     return QStringLiteral("检测到你游客时期在本设备留有 ") + QString::number(count)
-        + QStringLiteral(" 个阿澜会话。云端暂不支持合并导入，这些会话已保留为「本地历史（未同步）」只读存档，可在阿澜的会话列表查看；新对话将保存到云端，多端同步。");
+        + QStringLiteral(" 个阿澜会话。云端暂不支持合并导入，这些会话已保留为「本地历史（未同步）」只读存档，可在阿澜的"
+                         "会话列表查看；新对话将保存到云端，多端同步。");
 }
 
 QString GuestSessionArchive::noticeButton()

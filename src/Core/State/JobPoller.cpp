@@ -2,7 +2,7 @@
 
 #include <utility>
 
-JobPollerBase::JobPollerBase(const PollSchedule &schedule, QObject *parent)
+JobPollerBase::JobPollerBase(const PollSchedule& schedule, QObject* parent)
     : QObject(parent)
     , m_schedule(schedule)
 {
@@ -13,17 +13,17 @@ JobPollerBase::~JobPollerBase()
     cancelAll();
 }
 
-std::optional<JobPollerBase::Ticket> JobPollerBase::enter(const QString &id)
+std::optional<JobPollerBase::Ticket> JobPollerBase::enter(const QString& id)
 {
     if (m_entries.contains(id))
         return std::nullopt;
-    Entry entry{++m_serial, std::make_shared<CancelSource>()};
-    const Ticket ticket{entry.serial, entry.cancel->token()};
+    Entry entry { ++m_serial, std::make_shared<CancelSource>() };
+    const Ticket ticket { entry.serial, entry.cancel->token() };
     m_entries.insert(id, std::move(entry));
     return ticket;
 }
 
-void JobPollerBase::leave(const QString &id, quint64 serial)
+void JobPollerBase::leave(const QString& id, quint64 serial)
 {
     // A newer poller of the same job may own the entry by now; leave it alone.
     const auto it = m_entries.constFind(id);
@@ -31,7 +31,7 @@ void JobPollerBase::leave(const QString &id, quint64 serial)
         m_entries.erase(it);
 }
 
-void JobPollerBase::stop(const QString &id)
+void JobPollerBase::stop(const QString& id)
 {
     const auto it = m_entries.constFind(id);
     if (it == m_entries.cend())
@@ -45,6 +45,6 @@ void JobPollerBase::cancelAll()
 {
     // Emptied first: a poller that resumes inside cancel() finds no entry to touch.
     const QHash<QString, Entry> entries = std::exchange(m_entries, {});
-    for (const Entry &entry : entries)
+    for (const Entry& entry : entries)
         entry.cancel->cancel();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Shared/Clock.h"
 #include "Shared/Cancellation.h"
+#include "Shared/Clock.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,33 +42,32 @@ class JobPollerBase : public QObject
 {
     Q_OBJECT
 public:
-    explicit JobPollerBase(const PollSchedule &schedule, QObject *parent = nullptr);
+    explicit JobPollerBase(const PollSchedule& schedule, QObject* parent = nullptr);
     /// Stops every poller: each returns at its next resume and applies nothing.
     ~JobPollerBase() override;
 
-    [[nodiscard]] const PollSchedule &schedule() const { return m_schedule; }
-    [[nodiscard]] bool isPolling(const QString &id) const { return m_entries.contains(id); }
+    [[nodiscard]] const PollSchedule& schedule() const { return m_schedule; }
+    [[nodiscard]] bool isPolling(const QString& id) const { return m_entries.contains(id); }
     /// Ids of the jobs that have a running poller.
     [[nodiscard]] QStringList polledIds() const { return m_entries.keys(); }
 
     /// Stops following one job: its request in flight is aborted and it
     /// applies nothing more.
-    void stop(const QString &id);
+    void stop(const QString& id);
     /// Stops following every job.
     void cancelAll();
 
 private:
-    template<typename Job>
-    friend class JobPoller;
+    template<typename Job> friend class JobPoller;
 
     struct Ticket {
         quint64 serial = 0;
         CancelToken token;
     };
     /// Registers a poller for `id`; nothing when one is registered already.
-    std::optional<Ticket> enter(const QString &id);
+    std::optional<Ticket> enter(const QString& id);
     /// The poller `serial` of `id` has ended; its entry goes unless a newer poller owns it.
-    void leave(const QString &id, quint64 serial);
+    void leave(const QString& id, quint64 serial);
 
     struct Entry {
         quint64 serial = 0;
@@ -88,14 +87,13 @@ private:
 ///
 /// The owner (a job store) keeps the poller as a member: `apply` may then
 /// refer to the owner, since a poller that is gone applies nothing.
-template<typename Job>
-class JobPoller final : public JobPollerBase
+template<typename Job> class JobPoller final : public JobPollerBase
 {
 public:
     using Fetch = std::function<QCoro::Task<std::optional<Job>>(QString id, CancelToken token)>;
-    using Apply = std::function<void(const Job &job)>;
+    using Apply = std::function<void(const Job& job)>;
 
-    JobPoller(const PollSchedule &schedule, Fetch fetch, Apply apply, QObject *parent = nullptr)
+    JobPoller(const PollSchedule& schedule, Fetch fetch, Apply apply, QObject* parent = nullptr)
         : JobPollerBase(schedule, parent)
         , m_fetch(std::move(fetch))
         , m_apply(std::move(apply))
@@ -104,7 +102,7 @@ public:
     ~JobPoller() override { cancelAll(); }
 
     /// Starts following `id`; false (and nothing happens) when it is followed already.
-    bool start(const QString &id)
+    bool start(const QString& id)
     {
         const std::optional<Ticket> ticket = enter(id);
         if (!ticket)
@@ -117,7 +115,7 @@ private:
     // Everything the loop needs is copied into its frame: it never reads the
     // poller's members after a suspension, only the QPointer.
     static QCoro::Task<> run(QPointer<JobPollerBase> self, QString id, quint64 serial, CancelToken token,
-                             PollSchedule schedule, Fetch fetch, Apply apply)
+        PollSchedule schedule, Fetch fetch, Apply apply)
     {
         using std::chrono::milliseconds;
         int fetched = 0;

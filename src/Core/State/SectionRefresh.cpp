@@ -2,19 +2,19 @@
 
 namespace {
 // Registrations in the order they were made.
-QList<SectionRefresh *> &registrations()
+QList<SectionRefresh*>& registrations()
 {
-    static QList<SectionRefresh *> list;
+    static QList<SectionRefresh*> list;
     return list;
 }
 } // namespace
 
-SectionRefresh::SectionRefresh(QObject *parent)
+SectionRefresh::SectionRefresh(QObject* parent)
     : QObject(parent)
 {
 }
 
-SectionRefresh::SectionRefresh(QObject *reloader, QObject *parent)
+SectionRefresh::SectionRefresh(QObject* reloader, QObject* parent)
     : QObject(parent)
 {
     setReloader(reloader);
@@ -25,7 +25,7 @@ SectionRefresh::~SectionRefresh()
     registrations().removeAll(this);
 }
 
-void SectionRefresh::setReloader(QObject *reloader)
+void SectionRefresh::setReloader(QObject* reloader)
 {
     if (m_reloader == reloader)
         return;
@@ -50,12 +50,12 @@ void SectionRefresh::setActive(bool active)
 
 bool SectionRefresh::registered() const
 {
-    return registrations().contains(const_cast<SectionRefresh *>(this));
+    return registrations().contains(const_cast<SectionRefresh*>(this));
 }
 
 void SectionRefresh::update()
 {
-    const bool wanted = m_active && m_reloader && qobject_cast<SectionReloader *>(m_reloader.data());
+    const bool wanted = m_active && m_reloader && qobject_cast<SectionReloader*>(m_reloader.data());
     const bool was = registered();
     if (wanted == was)
         return;
@@ -69,7 +69,7 @@ void SectionRefresh::update()
 QList<QPointer<QObject>> SectionRefresh::registeredReloaders()
 {
     QList<QPointer<QObject>> list;
-    for (SectionRefresh *registration : std::as_const(registrations())) {
+    for (SectionRefresh* registration : std::as_const(registrations())) {
         if (registration->m_reloader)
             list.append(registration->m_reloader);
     }

@@ -15,8 +15,8 @@ struct RefreshOutcome {
     Q_PROPERTY(QString text MEMBER text)
 public:
     enum class Kind {
-        Done,      ///< everything was reloaded; `text` confirms it
-        Failed,    ///< a step failed; `text` is its message
+        Done, ///< everything was reloaded; `text` confirms it
+        Failed, ///< a step failed; `text` is its message
         Cancelled, ///< the session ended (or the work was dropped) meanwhile: nothing to report
     };
     Q_ENUM(Kind)
@@ -24,11 +24,11 @@ public:
     Kind kind = Kind::Done;
     QString text;
 
-    static RefreshOutcome done(QString text = {}) { return {Kind::Done, std::move(text)}; }
-    static RefreshOutcome failed(QString text) { return {Kind::Failed, std::move(text)}; }
-    static RefreshOutcome cancelled() { return {Kind::Cancelled, {}}; }
+    static RefreshOutcome done(QString text = {}) { return { Kind::Done, std::move(text) }; }
+    static RefreshOutcome failed(QString text) { return { Kind::Failed, std::move(text) }; }
+    static RefreshOutcome cancelled() { return { Kind::Cancelled, {} }; }
 
-    bool operator==(const RefreshOutcome &) const = default;
+    bool operator==(const RefreshOutcome&) const = default;
 };
 
 /// A page that reloads on the refresh command. The page's object implements
@@ -56,19 +56,19 @@ class SectionRefresh : public QObject
     Q_OBJECT
     QML_ELEMENT
     /// The page's object; it must implement `SectionReloader`.
-    Q_PROPERTY(QObject *reloader READ reloader WRITE setReloader NOTIFY reloaderChanged)
+    Q_PROPERTY(QObject* reloader READ reloader WRITE setReloader NOTIFY reloaderChanged)
     /// Whether the page is on screen now; bind it to the page's visibility.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     /// Registered now: active, with a reloader that implements `SectionReloader`.
     Q_PROPERTY(bool registered READ registered NOTIFY registeredChanged)
 
 public:
-    explicit SectionRefresh(QObject *parent = nullptr);
-    explicit SectionRefresh(QObject *reloader, QObject *parent);
+    explicit SectionRefresh(QObject* parent = nullptr);
+    explicit SectionRefresh(QObject* reloader, QObject* parent);
     ~SectionRefresh() override;
 
-    [[nodiscard]] QObject *reloader() const { return m_reloader; }
-    void setReloader(QObject *reloader);
+    [[nodiscard]] QObject* reloader() const { return m_reloader; }
+    void setReloader(QObject* reloader);
     [[nodiscard]] bool active() const { return m_active; }
     void setActive(bool active);
     [[nodiscard]] bool registered() const;

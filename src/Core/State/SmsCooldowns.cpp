@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-SmsCooldowns::SmsCooldowns(QObject *parent)
+SmsCooldowns::SmsCooldowns(QObject* parent)
     : QObject(parent)
 {
 }
@@ -15,7 +15,7 @@ SmsCooldowns::~SmsCooldowns()
     m_ticker.cancel();
 }
 
-void SmsCooldowns::startSmsCodeCountdown(const QString &purpose, qint64 seconds)
+void SmsCooldowns::startSmsCodeCountdown(const QString& purpose, qint64 seconds)
 {
     const qint64 clamped = std::clamp<qint64>(seconds, 0, maxCooldownSec);
     m_countdownEnd.insert(purpose, Clock::shared().now().addSecs(clamped));
@@ -25,7 +25,7 @@ void SmsCooldowns::startSmsCodeCountdown(const QString &purpose, qint64 seconds)
         runTicker();
 }
 
-qint64 SmsCooldowns::smsCodeRemaining(const QString &purpose, const QDateTime &at) const
+qint64 SmsCooldowns::smsCodeRemaining(const QString& purpose, const QDateTime& at) const
 {
     const auto it = m_countdownEnd.constFind(purpose);
     if (it == m_countdownEnd.cend())
@@ -36,7 +36,7 @@ qint64 SmsCooldowns::smsCodeRemaining(const QString &purpose, const QDateTime &a
     return (ms + 999) / 1000;
 }
 
-qint64 SmsCooldowns::smsCodeRemaining(const QString &purpose) const
+qint64 SmsCooldowns::smsCodeRemaining(const QString& purpose) const
 {
     return smsCodeRemaining(purpose, Clock::shared().now());
 }
@@ -62,7 +62,7 @@ qint64 SmsCooldowns::msUntilNextTick() const
 {
     const QDateTime now = Clock::shared().now();
     qint64 next = -1;
-    for (const QDateTime &end : m_countdownEnd) {
+    for (const QDateTime& end : m_countdownEnd) {
         const qint64 ms = now.msecsTo(end);
         if (ms <= 0)
             continue;

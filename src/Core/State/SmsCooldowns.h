@@ -30,15 +30,15 @@ public:
     /// The longest cooldown a service reply can impose.
     static constexpr qint64 maxCooldownSec = 24 * 60 * 60;
 
-    explicit SmsCooldowns(QObject *parent = nullptr);
+    explicit SmsCooldowns(QObject* parent = nullptr);
     ~SmsCooldowns() override;
 
     /// Starts (or replaces) the cooldown of `purpose`, `seconds` from now.
-    void startSmsCodeCountdown(const QString &purpose, qint64 seconds);
+    void startSmsCodeCountdown(const QString& purpose, qint64 seconds);
     /// Whole seconds of the cooldown left at `at`, rounded up; 0 when none.
-    [[nodiscard]] qint64 smsCodeRemaining(const QString &purpose, const QDateTime &at) const;
-    Q_INVOKABLE qint64 smsCodeRemaining(const QString &purpose) const;
-    [[nodiscard]] const QHash<QString, QDateTime> &smsCodeCountdownEnd() const { return m_countdownEnd; }
+    [[nodiscard]] qint64 smsCodeRemaining(const QString& purpose, const QDateTime& at) const;
+    Q_INVOKABLE qint64 smsCodeRemaining(const QString& purpose) const;
+    [[nodiscard]] const QHash<QString, QDateTime>& smsCodeCountdownEnd() const { return m_countdownEnd; }
     [[nodiscard]] QVariantMap smsCodeCountdownEndValue() const;
     [[nodiscard]] QVariantMap smsCodeRemainingSeconds() const;
 

@@ -1,6 +1,6 @@
 #include "Core/State/VideoDraft.h"
 
-VideoDraft::VideoDraft(QObject *parent)
+VideoDraft::VideoDraft(QObject* parent)
     : QObject(parent)
 {
 }

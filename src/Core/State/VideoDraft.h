@@ -11,5 +11,5 @@ class VideoDraft : public QObject
     QML_UNCREATABLE("The video draft is created by the application")
 
 public:
-    explicit VideoDraft(QObject *parent = nullptr);
+    explicit VideoDraft(QObject* parent = nullptr);
 };

@@ -2,7 +2,7 @@
 
 #include "Core/State/AppState.h"
 
-VideoStore::VideoStore(AppState *appState, QObject *parent)
+VideoStore::VideoStore(AppState* appState, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
 {
@@ -13,9 +13,7 @@ int VideoStore::activeCount() const
     return 0;
 }
 
-void VideoStore::cancelAllPolling()
-{
-}
+void VideoStore::cancelAllPolling() { }
 
 void VideoStore::resetForSessionEnd()
 {

@@ -18,7 +18,7 @@ class VideoStore : public QObject
     Q_PROPERTY(int activeCount READ activeCount NOTIFY activeCountChanged)
 
 public:
-    explicit VideoStore(AppState *appState, QObject *parent = nullptr);
+    explicit VideoStore(AppState* appState, QObject* parent = nullptr);
 
     [[nodiscard]] int activeCount() const;
     /// Stops every poller; the job list stays.
@@ -36,5 +36,5 @@ Q_SIGNALS:
     void refreshFinished(bool ok, QString errorMessage);
 
 private:
-    AppState *m_appState;
+    AppState* m_appState;
 };

@@ -1,21 +1,21 @@
 #include "Features/Auth/LoginController.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Shared/Clock.h"
 #include "Core/Platform/LaunchOptions.h"
 #include "Core/State/AppState.h"
 #include "Features/Profile/NRAppInfo.h"
 #include "Shared/APIError.h"
+#include "Shared/Clock.h"
 #include "Shared/ScopeGuard.h"
 
 const QString LoginController::smsPurpose = QStringLiteral("login");
 
-LoginController::LoginController(QObject *parent)
+LoginController::LoginController(QObject* parent)
     : QObject(parent)
 {
 }
 
-void LoginController::setAppState(AppState *appState)
+void LoginController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
@@ -23,7 +23,7 @@ void LoginController::setAppState(AppState *appState)
         disconnect(m_appState->smsCooldowns(), nullptr, this, nullptr);
     m_appState = appState;
     if (appState) {
-        SmsCooldowns *cooldowns = appState->smsCooldowns();
+        SmsCooldowns* cooldowns = appState->smsCooldowns();
         connect(cooldowns, &SmsCooldowns::smsCodeRemainingChanged, this, &LoginController::sendCodeStateChanged);
         connect(cooldowns, &SmsCooldowns::smsCodeCountdownEndChanged, this, &LoginController::sendCodeStateChanged);
     }
@@ -49,7 +49,7 @@ void LoginController::setIsRegister(bool on)
     Q_EMIT submitTitleChanged();
 }
 
-void LoginController::setPhone(const QString &phone)
+void LoginController::setPhone(const QString& phone)
 {
     if (m_phone == phone)
         return;
@@ -138,7 +138,7 @@ QCoro::Task<> LoginController::submitTask()
     if (m_isBusy || !m_appState)
         co_return;
     QPointer<LoginController> self(this);
-    AccountService *account = m_appState->account();
+    AccountService* account = m_appState->account();
     const BusyFlag busy(this, &LoginController::setBusy);
     setError(std::nullopt);
     std::optional<QString> failure;
@@ -150,7 +150,7 @@ QCoro::Task<> LoginController::submitTask()
             co_await account->registerAccount(m_username, m_password, m_inviteRef);
         else
             co_await account->login(m_username, m_password);
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         failure = error.message;
     } catch (...) {
         failure = QStringLiteral("操作失败，请重试");
@@ -169,7 +169,7 @@ QCoro::Task<> LoginController::sendCodeTask()
     if (!m_appState || !sendCodeEnabled())
         co_return;
     QPointer<LoginController> self(this);
-    AccountService *account = m_appState->account();
+    AccountService* account = m_appState->account();
     setError(std::nullopt);
     const BusyFlag sending(this, &LoginController::setSending);
     // The cooldown rules are the account's: the same for every page that asks.

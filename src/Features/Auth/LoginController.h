@@ -19,7 +19,7 @@ class LoginController : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     /// 0: user name and password; 1: phone and SMS code.
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(bool isRegister READ isRegister WRITE setIsRegister NOTIFY isRegisterChanged)
@@ -51,20 +51,36 @@ public:
     static constexpr qint64 versionTapGapMs = 3000;
     static constexpr int versionTapsToUnlock = 5;
 
-    explicit LoginController(QObject *parent = nullptr);
+    explicit LoginController(QObject* parent = nullptr);
 
-    [[nodiscard]] AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
+    [[nodiscard]] AppState* appState() const { return m_appState; }
+    void setAppState(AppState* appState);
     [[nodiscard]] int tab() const { return m_tab; }
     void setTab(int tab);
     [[nodiscard]] bool isRegister() const { return m_isRegister; }
     void setIsRegister(bool on);
     [[nodiscard]] QString phone() const { return m_phone; }
-    void setPhone(const QString &phone);
-    void setUsername(const QString &v) { m_username = v; Q_EMIT usernameChanged(); }
-    void setPassword(const QString &v) { m_password = v; Q_EMIT passwordChanged(); }
-    void setInviteRef(const QString &v) { m_inviteRef = v; Q_EMIT inviteRefChanged(); }
-    void setCode(const QString &v) { m_code = v; Q_EMIT codeChanged(); }
+    void setPhone(const QString& phone);
+    void setUsername(const QString& v)
+    {
+        m_username = v;
+        Q_EMIT usernameChanged();
+    }
+    void setPassword(const QString& v)
+    {
+        m_password = v;
+        Q_EMIT passwordChanged();
+    }
+    void setInviteRef(const QString& v)
+    {
+        m_inviteRef = v;
+        Q_EMIT inviteRefChanged();
+    }
+    void setCode(const QString& v)
+    {
+        m_code = v;
+        Q_EMIT codeChanged();
+    }
     [[nodiscard]] bool isSending() const { return m_isSending; }
     [[nodiscard]] bool isBusy() const { return m_isBusy; }
     [[nodiscard]] QString errorText() const { return m_errorText.value_or(QString()); }

@@ -12,14 +12,14 @@ bool isTrimmable(QChar c)
 }
 } // namespace
 
-ResetPasswordController::ResetPasswordController(QObject *parent)
+ResetPasswordController::ResetPasswordController(QObject* parent)
     : QObject(parent)
 {
     // Every derived value may change with a field.
     connect(this, &ResetPasswordController::fieldsChanged, this, &ResetPasswordController::stateChanged);
 }
 
-void ResetPasswordController::setAppState(AppState *appState)
+void ResetPasswordController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
@@ -27,7 +27,7 @@ void ResetPasswordController::setAppState(AppState *appState)
     Q_EMIT appStateChanged();
 }
 
-void ResetPasswordController::setEmail(const QString &v)
+void ResetPasswordController::setEmail(const QString& v)
 {
     if (m_email == v)
         return;
@@ -35,7 +35,7 @@ void ResetPasswordController::setEmail(const QString &v)
     Q_EMIT fieldsChanged();
 }
 
-void ResetPasswordController::setCode(const QString &v)
+void ResetPasswordController::setCode(const QString& v)
 {
     if (m_code == v)
         return;
@@ -43,7 +43,7 @@ void ResetPasswordController::setCode(const QString &v)
     Q_EMIT fieldsChanged();
 }
 
-void ResetPasswordController::setNewPassword(const QString &v)
+void ResetPasswordController::setNewPassword(const QString& v)
 {
     if (m_newPassword == v)
         return;
@@ -51,7 +51,7 @@ void ResetPasswordController::setNewPassword(const QString &v)
     Q_EMIT fieldsChanged();
 }
 
-void ResetPasswordController::setConfirmPassword(const QString &v)
+void ResetPasswordController::setConfirmPassword(const QString& v)
 {
     if (m_confirmPassword == v)
         return;
@@ -59,7 +59,7 @@ void ResetPasswordController::setConfirmPassword(const QString &v)
     Q_EMIT fieldsChanged();
 }
 
-QString ResetPasswordController::trimmedOfWhitespace(const QString &text)
+QString ResetPasswordController::trimmedOfWhitespace(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -127,7 +127,7 @@ QCoro::Task<> ResetPasswordController::sendCodeTask()
     if (!canSend() || !m_appState)
         co_return;
     QPointer<ResetPasswordController> self(this);
-    AccountService *account = m_appState->account();
+    AccountService* account = m_appState->account();
     m_errorText.reset();
     const BusyFlag sending(this, &ResetPasswordController::setSending);
 
@@ -139,7 +139,7 @@ QCoro::Task<> ResetPasswordController::sendCodeTask()
             ToastCenter::shared().show(QStringLiteral("您的验证码：") + *reply.devCode, false, 6.0);
         else
             ToastCenter::shared().show(QStringLiteral("验证码已发送，请查收邮件"));
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         failure = error.message;
     } catch (...) {
         failure = QStringLiteral("发送失败，请重试");
@@ -161,7 +161,7 @@ QCoro::Task<> ResetPasswordController::submitTask()
     if (!canSubmit() || !m_appState)
         co_return;
     QPointer<ResetPasswordController> self(this);
-    AccountService *account = m_appState->account();
+    AccountService* account = m_appState->account();
     bool done = false;
     {
         m_errorText.reset();
@@ -171,7 +171,7 @@ QCoro::Task<> ResetPasswordController::submitTask()
             co_await account->resetPassword(trimmedOfWhitespace(m_email), trimmedOfWhitespace(m_code), m_newPassword);
             done = true;
             ToastCenter::shared().show(QStringLiteral("密码已重置，请用新密码登录"), false, 3.0);
-        } catch (const APIError &error) {
+        } catch (const APIError& error) {
             failure = error.message;
         } catch (...) {
             failure = QStringLiteral("重置失败，请重试");

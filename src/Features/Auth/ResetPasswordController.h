@@ -18,7 +18,7 @@ class ResetPasswordController : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY fieldsChanged)
     Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY fieldsChanged)
@@ -35,18 +35,18 @@ class ResetPasswordController : public QObject
     Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY stateChanged)
 
 public:
-    explicit ResetPasswordController(QObject *parent = nullptr);
+    explicit ResetPasswordController(QObject* parent = nullptr);
 
-    [[nodiscard]] AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
+    [[nodiscard]] AppState* appState() const { return m_appState; }
+    void setAppState(AppState* appState);
     [[nodiscard]] QString email() const { return m_email; }
-    void setEmail(const QString &v);
+    void setEmail(const QString& v);
     [[nodiscard]] QString code() const { return m_code; }
-    void setCode(const QString &v);
+    void setCode(const QString& v);
     [[nodiscard]] QString newPassword() const { return m_newPassword; }
-    void setNewPassword(const QString &v);
+    void setNewPassword(const QString& v);
     [[nodiscard]] QString confirmPassword() const { return m_confirmPassword; }
-    void setConfirmPassword(const QString &v);
+    void setConfirmPassword(const QString& v);
     [[nodiscard]] bool codeSent() const { return m_codeSent; }
     [[nodiscard]] bool isSending() const { return m_isSending; }
     [[nodiscard]] bool isSubmitting() const { return m_isSubmitting; }
@@ -60,7 +60,7 @@ public:
     [[nodiscard]] QString sendTitle() const;
 
     /// Strips spaces and tabs at both ends (line breaks stay).
-    [[nodiscard]] static QString trimmedOfWhitespace(const QString &text);
+    [[nodiscard]] static QString trimmedOfWhitespace(const QString& text);
 
     Q_INVOKABLE void sendCode();
     Q_INVOKABLE void submit();

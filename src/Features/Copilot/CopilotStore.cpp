@@ -1,6 +1,6 @@
 #include "Features/Copilot/CopilotStore.h"
 
-CopilotStore::CopilotStore(QObject *parent)
+CopilotStore::CopilotStore(QObject* parent)
     : QObject(parent)
 {
 }

@@ -14,7 +14,7 @@ class CopilotStore : public QObject
     QML_UNCREATABLE("The assistant store is created by the application")
 
 public:
-    explicit CopilotStore(QObject *parent = nullptr);
+    explicit CopilotStore(QObject* parent = nullptr);
 
     /// Rebuilds the conversation list; the outcome is reported as
     /// sessionsRefreshed before the task ends (nothing when it was dropped).

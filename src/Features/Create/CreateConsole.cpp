@@ -13,7 +13,7 @@ const QString defaultPlaceholder = QStringLiteral("写下此刻的灵感咒语�
 const QString promptTooLongText = QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试");
 const QString submitFailedText = QStringLiteral("提交失败，请重试");
 
-int graphemeCount(const QString &text)
+int graphemeCount(const QString& text)
 {
     if (text.isEmpty())
         return 0;
@@ -24,17 +24,17 @@ int graphemeCount(const QString &text)
     return count;
 }
 
-QString timesSize(const QString &sizeId)
+QString timesSize(const QString& sizeId)
 {
     QString out = sizeId;
     return out.replace(QLatin1Char('x'), QChar(0x00D7));
 }
 
-QString sizeSummary(const QString &engineId, const QString &sizeId, const QString &ratio, const QString &clarity)
+QString sizeSummary(const QString& engineId, const QString& sizeId, const QString& ratio, const QString& clarity)
 {
     const QString dot = QStringLiteral(" \u00B7 ");
     if (engineId == QLatin1String("gpt-image-2.5")) {
-        for (const NRSize &row : NRModel(NRModel::gptImage).sizes()) {
+        for (const NRSize& row : NRModel(NRModel::gptImage).sizes()) {
             if (row.id == sizeId)
                 return row.ratio + dot + timesSize(sizeId);
         }
@@ -58,7 +58,7 @@ QString referenceHint(int limit)
     return QStringLiteral("选填，最多 %1 张，图生图 +10 分/张").arg(limit);
 }
 
-QString placeholder(const std::optional<QString> &override, const std::optional<QString> &industryPlaceholder)
+QString placeholder(const std::optional<QString>& override, const std::optional<QString>& industryPlaceholder)
 {
     if (override)
         return *override;
@@ -67,45 +67,45 @@ QString placeholder(const std::optional<QString> &override, const std::optional<
     return defaultPlaceholder;
 }
 
-bool isCreditShortage(qint64 status, const QString &message)
+bool isCreditShortage(qint64 status, const QString& message)
 {
-    return status == 402 || message.contains(QStringLiteral("积分不足")) || message.contains(QStringLiteral("余额不足"));
+    return status == 402 || message.contains(QStringLiteral("积分不足"))
+        || message.contains(QStringLiteral("余额不足"));
 }
 
-QString appendStyle(const QString &prompt, const QString &phrase)
+QString appendStyle(const QString& prompt, const QString& phrase)
 {
     const QString base = prompt.trimmed();
     return base.isEmpty() ? phrase : base + QStringLiteral("，") + phrase;
 }
 
-QString negativeCapsuleTitle(const QString &negativePrompt)
+QString negativeCapsuleTitle(const QString& negativePrompt)
 {
     const QString text = negativePrompt.trimmed();
     return text.isEmpty() ? QStringLiteral("负面词") : QStringLiteral("负面词：") + text;
 }
 
-QString negativeCapsuleAccessibleName(const QString &negativePrompt)
+QString negativeCapsuleAccessibleName(const QString& negativePrompt)
 {
     const QString text = negativePrompt.trimmed();
     return text.isEmpty() ? QStringLiteral("负面提示词，点按填写")
                           : QStringLiteral("负面提示词：") + text + QStringLiteral("，点按编辑");
 }
 
-QString ratioOfSize(const QString &engineId, const QString &sizeId, const QString &fallback)
+QString ratioOfSize(const QString& engineId, const QString& sizeId, const QString& fallback)
 {
     const std::optional<NRModel> engine = NRModel::fromRawValue(engineId);
     if (!engine)
         return fallback;
-    for (const NRSize &row : engine->sizes()) {
+    for (const NRSize& row : engine->sizes()) {
         if (row.id == sizeId)
             return row.ratio;
     }
     return fallback;
 }
 
-std::optional<QString> engineChangeNotice(const QString &oldEngineId, const QString &oldSizeId,
-                                          const QString &oldRatio, const QString &newEngineId,
-                                          const QString &newSizeId, const QString &newRatio)
+std::optional<QString> engineChangeNotice(const QString& oldEngineId, const QString& oldSizeId, const QString& oldRatio,
+    const QString& newEngineId, const QString& newSizeId, const QString& newRatio)
 {
     const std::optional<NRModel> engine = NRModel::fromRawValue(newEngineId);
     if (!engine)
@@ -114,8 +114,8 @@ std::optional<QString> engineChangeNotice(const QString &oldEngineId, const QStr
     if (engine->ratios().contains(before))
         return std::nullopt;
     const QString after = ratioOfSize(newEngineId, newSizeId, newRatio);
-    return brandedModelName(newEngineId) + QStringLiteral(" 不支持 ") + before
-        + QStringLiteral("，已切换到最接近的 ") + after + QStringLiteral(" 档");
+    return brandedModelName(newEngineId) + QStringLiteral(" 不支持 ") + before + QStringLiteral("，已切换到最接近的 ")
+        + after + QStringLiteral(" 档");
 }
 
 double stageSide(double width, double height)

@@ -17,35 +17,34 @@ extern const QString promptTooLongText;
 extern const QString submitFailedText;
 
 /// The number of user-perceived characters (grapheme clusters) in `text`.
-[[nodiscard]] int graphemeCount(const QString &text);
+[[nodiscard]] int graphemeCount(const QString& text);
 
 /// The size capsule's title: "3:2 · 1536×1024" on gpt-image-2.5 (the id alone
 /// when its table lacks it), else "<ratio> · <clarity>".
-[[nodiscard]] QString sizeSummary(const QString &engineId, const QString &sizeId, const QString &ratio,
-                                  const QString &clarity);
+[[nodiscard]] QString sizeSummary(
+    const QString& engineId, const QString& sizeId, const QString& ratio, const QString& clarity);
 /// "1024x1024" as "1024×1024".
-[[nodiscard]] QString timesSize(const QString &sizeId);
+[[nodiscard]] QString timesSize(const QString& sizeId);
 /// "参考 ×3", or "参考图" without references.
 [[nodiscard]] QString referenceTitle(int count);
 [[nodiscard]] QString countTitle(int n);
 /// "选填，最多 <L> 张，图生图 +10 分/张".
 [[nodiscard]] QString referenceHint(int limit);
 /// The override, else the industry's placeholder, else the default.
-[[nodiscard]] QString placeholder(const std::optional<QString> &override,
-                                  const std::optional<QString> &industryPlaceholder);
+[[nodiscard]] QString placeholder(
+    const std::optional<QString>& override, const std::optional<QString>& industryPlaceholder);
 /// A credit shortage: status 402, or a message naming one.
-[[nodiscard]] bool isCreditShortage(qint64 status, const QString &message);
+[[nodiscard]] bool isCreditShortage(qint64 status, const QString& message);
 /// The trimmed prompt and `phrase`, joined by "，" unless the prompt is blank.
-[[nodiscard]] QString appendStyle(const QString &prompt, const QString &phrase);
+[[nodiscard]] QString appendStyle(const QString& prompt, const QString& phrase);
 /// "负面词" or "负面词：<trimmed text>".
-[[nodiscard]] QString negativeCapsuleTitle(const QString &negativePrompt);
-[[nodiscard]] QString negativeCapsuleAccessibleName(const QString &negativePrompt);
+[[nodiscard]] QString negativeCapsuleTitle(const QString& negativePrompt);
+[[nodiscard]] QString negativeCapsuleAccessibleName(const QString& negativePrompt);
 /// The engine-change notice, or nothing when the old ratio is still offered.
-[[nodiscard]] std::optional<QString> engineChangeNotice(const QString &oldEngineId, const QString &oldSizeId,
-                                                        const QString &oldRatio, const QString &newEngineId,
-                                                        const QString &newSizeId, const QString &newRatio);
+[[nodiscard]] std::optional<QString> engineChangeNotice(const QString& oldEngineId, const QString& oldSizeId,
+    const QString& oldRatio, const QString& newEngineId, const QString& newSizeId, const QString& newRatio);
 /// The ratio of the engine's row `sizeId`, or `fallback` when it has none.
-[[nodiscard]] QString ratioOfSize(const QString &engineId, const QString &sizeId, const QString &fallback);
+[[nodiscard]] QString ratioOfSize(const QString& engineId, const QString& sizeId, const QString& fallback);
 /// The stage side for a stage area of `width` × `height`.
 [[nodiscard]] double stageSide(double width, double height);
 /// The console column's width beside the stage, for a page `width` wide.

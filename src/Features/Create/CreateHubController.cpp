@@ -8,33 +8,34 @@ namespace {
 
 struct TabInfo {
     CreateTab tab;
-    const char16_t *label;
-    const char16_t *icon;
-    const char16_t *page;
+    const char16_t* label;
+    const char16_t* icon;
+    const char16_t* page;
 };
 constexpr TabInfo tabInfos[] = {
-    {CreateTab::Image, u"图片", u"photo", u"Features/Create/CreatePage.qml"},
-    {CreateTab::Video, u"视频", u"film", u"Features/Video/VideoView.qml"},
-    {CreateTab::Drama, u"漫剧", u"film.stack", u"Features/Drama/DramaHomeView.qml"},
-    {CreateTab::Fold, u"折页", u"rectangle.split.3x1", u"Features/Fold/FoldHomeView.qml"},
-    {CreateTab::Works, u"作品库", u"square.stack.3d.up.fill", u"Features/Profile/MyWorksContent.qml"},
+    { CreateTab::Image, u"图片", u"photo", u"Features/Create/CreatePage.qml" },
+    { CreateTab::Video, u"视频", u"film", u"Features/Video/VideoView.qml" },
+    { CreateTab::Drama, u"漫剧", u"film.stack", u"Features/Drama/DramaHomeView.qml" },
+    { CreateTab::Fold, u"折页", u"rectangle.split.3x1", u"Features/Fold/FoldHomeView.qml" },
+    { CreateTab::Works, u"作品库", u"square.stack.3d.up.fill", u"Features/Profile/MyWorksContent.qml" },
 };
 
 } // namespace
 
-CreateHubController::CreateHubController(QObject *parent)
+CreateHubController::CreateHubController(QObject* parent)
     : QObject(parent)
 {
 }
 
-void CreateHubController::setAppState(AppState *appState)
+void CreateHubController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
     disconnect(m_tabConnection);
     m_appState = appState;
     if (m_appState)
-        m_tabConnection = connect(m_appState, &AppState::createTabChanged, this, &CreateHubController::currentIndexChanged);
+        m_tabConnection
+            = connect(m_appState, &AppState::createTabChanged, this, &CreateHubController::currentIndexChanged);
     Q_EMIT appStateChanged();
     Q_EMIT currentIndexChanged();
 }
@@ -42,21 +43,22 @@ void CreateHubController::setAppState(AppState *appState)
 QVariantList CreateHubController::tabs()
 {
     QVariantList list;
-    for (const TabInfo &info : tabInfos) {
-        list << QVariantMap{{QStringLiteral("tab"), int(info.tab)},
-                            {QStringLiteral("label"), QString::fromUtf16(info.label)},
-                            {QStringLiteral("icon"), QString::fromUtf16(info.icon)},
-                            {QStringLiteral("page"), pageIfBuilt(QString::fromUtf16(info.page))}};
+    for (const TabInfo& info : tabInfos) {
+        list << QVariantMap { { QStringLiteral("tab"), int(info.tab) },
+            { QStringLiteral("label"), QString::fromUtf16(info.label) },
+            { QStringLiteral("icon"), QString::fromUtf16(info.icon) },
+            { QStringLiteral("page"), pageIfBuilt(QString::fromUtf16(info.page)) } };
     }
     return list;
 }
 
 QVariantList CreateHubController::worksTabs()
 {
-    return {QVariantMap{{QStringLiteral("key"), QStringLiteral("image")}, {QStringLiteral("label"), QStringLiteral("图片")},
-                        {QStringLiteral("icon"), QStringLiteral("photo")}},
-            QVariantMap{{QStringLiteral("key"), QStringLiteral("video")}, {QStringLiteral("label"), QStringLiteral("视频")},
-                        {QStringLiteral("icon"), QStringLiteral("film")}}};
+    return { QVariantMap { { QStringLiteral("key"), QStringLiteral("image") },
+                 { QStringLiteral("label"), QStringLiteral("图片") },
+                 { QStringLiteral("icon"), QStringLiteral("photo") } },
+        QVariantMap { { QStringLiteral("key"), QStringLiteral("video") },
+            { QStringLiteral("label"), QStringLiteral("视频") }, { QStringLiteral("icon"), QStringLiteral("film") } } };
 }
 
 int CreateHubController::currentIndex() const
@@ -74,7 +76,7 @@ bool CreateHubController::worksShown() const
     return m_appState && m_appState->createTab() == CreateTab::Works;
 }
 
-void CreateHubController::setWorksTab(const QString &tab)
+void CreateHubController::setWorksTab(const QString& tab)
 {
     if (tab != QLatin1String("image") && tab != QLatin1String("video"))
         return;
@@ -99,7 +101,7 @@ void CreateHubController::selectTab(int index)
     m_appState->setCreateTab(tabInfos[index].tab);
 }
 
-QString CreateHubController::pageIfBuilt(const QString &path)
+QString CreateHubController::pageIfBuilt(const QString& path)
 {
     const QString resource = QStringLiteral(":/Sorvex/") + path;
     return QFile::exists(resource) ? QStringLiteral("qrc") + resource : QString();

@@ -14,7 +14,7 @@ class CreateHubController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     /// [{tab, label, icon, page}] in tab order; `page` is the page's QML file, or "" when not built.
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     /// [{key, label, icon}]: "image" and "video".
@@ -26,23 +26,23 @@ class CreateHubController : public QObject
     Q_PROPERTY(bool showLedger READ showLedger WRITE setShowLedger NOTIFY showLedgerChanged)
 
 public:
-    explicit CreateHubController(QObject *parent = nullptr);
+    explicit CreateHubController(QObject* parent = nullptr);
 
-    [[nodiscard]] AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
+    [[nodiscard]] AppState* appState() const { return m_appState; }
+    void setAppState(AppState* appState);
     [[nodiscard]] static QVariantList tabs();
     [[nodiscard]] static QVariantList worksTabs();
     [[nodiscard]] int currentIndex() const;
     [[nodiscard]] bool worksShown() const;
     [[nodiscard]] QString worksTab() const { return m_worksTab; }
-    void setWorksTab(const QString &tab);
+    void setWorksTab(const QString& tab);
     [[nodiscard]] bool showLedger() const { return m_showLedger; }
     void setShowLedger(bool on);
 
     /// A tab button: shows the tab at `index` (nothing when it is shown already).
     Q_INVOKABLE void selectTab(int index);
     /// The QML page of a feature, when it is part of the program ("" otherwise).
-    Q_INVOKABLE [[nodiscard]] static QString pageIfBuilt(const QString &path);
+    Q_INVOKABLE [[nodiscard]] static QString pageIfBuilt(const QString& path);
 
 Q_SIGNALS:
     void appStateChanged();

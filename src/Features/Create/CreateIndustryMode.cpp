@@ -16,7 +16,7 @@
 const QString CreateIndustryMode::clearedNegativeToast = QStringLiteral("已清空负面词");
 const QString CreateIndustryMode::industryExitToast = QStringLiteral("已退出行业模式，回到通用模式");
 
-CreateIndustryMode::CreateIndustryMode(CreatePageController &page)
+CreateIndustryMode::CreateIndustryMode(CreatePageController& page)
     : QObject(&page)
     , m_page(page)
 {
@@ -27,29 +27,29 @@ CreateIndustryMode::~CreateIndustryMode() = default;
 void CreateIndustryMode::wireDraft()
 {
     CreatePage::disconnectAll(m_draftConnections);
-    if (CreateDraft *draft = m_page.draft())
-        m_draftConnections << connect(draft, &CreateDraft::negativePromptChanged, this,
-                                      &CreateIndustryMode::negativeChanged);
+    if (CreateDraft* draft = m_page.draft())
+        m_draftConnections << connect(
+            draft, &CreateDraft::negativePromptChanged, this, &CreateIndustryMode::negativeChanged);
     Q_EMIT negativeChanged();
 }
 
 void CreateIndustryMode::wireAppState()
 {
     CreatePage::disconnectAll(m_appStateConnections);
-    if (AppState *appState = m_page.appState())
-        m_appStateConnections << connect(appState, &AppState::industryContextChanged, this,
-                                         &CreateIndustryMode::industryChanged);
+    if (AppState* appState = m_page.appState())
+        m_appStateConnections << connect(
+            appState, &AppState::industryContextChanged, this, &CreateIndustryMode::industryChanged);
     Q_EMIT industryChanged();
 }
 
 void CreateIndustryMode::wireIndustryStore()
 {
     CreatePage::disconnectAll(m_industryConnections);
-    if (IndustryStore *store = m_page.industryStore()) {
-        m_industryConnections << connect(store, &IndustryStore::industriesChanged, this,
-                                         &CreateIndustryMode::industryChanged);
-        m_industryConnections << connect(store, &IndustryStore::loadedChanged, this,
-                                         &CreateIndustryMode::industryChanged);
+    if (IndustryStore* store = m_page.industryStore()) {
+        m_industryConnections << connect(
+            store, &IndustryStore::industriesChanged, this, &CreateIndustryMode::industryChanged);
+        m_industryConnections << connect(
+            store, &IndustryStore::loadedChanged, this, &CreateIndustryMode::industryChanged);
     }
     Q_EMIT industryChanged();
 }
@@ -58,7 +58,7 @@ void CreateIndustryMode::wireIndustryStore()
 
 std::optional<NRIndustry> CreateIndustryMode::industry() const
 {
-    const AppState *appState = m_page.appState();
+    const AppState* appState = m_page.appState();
     if (!appState)
         return std::nullopt;
     const QVariant value = appState->industryContext();
@@ -84,23 +84,23 @@ QStringList CreateIndustryMode::styleChips() const
     return current ? IndustryCatalog::styleChips().value(current->slug) : QStringList();
 }
 
-void CreateIndustryMode::appendStylePrompt(const QString &phrase)
+void CreateIndustryMode::appendStylePrompt(const QString& phrase)
 {
-    CreateDraft *draft = m_page.draft();
+    CreateDraft* draft = m_page.draft();
     if (!draft)
         return;
     draft->setPrompt(CreateConsole::appendStyle(draft->prompt(), phrase));
     ToastCenter::shared().show(QStringLiteral("已追加「") + phrase + QStringLiteral("」"));
 }
 
-void CreateIndustryMode::enterIndustry(const QString &slug)
+void CreateIndustryMode::enterIndustry(const QString& slug)
 {
-    AppState *appState = m_page.appState();
-    CreateDraft *draft = m_page.draft();
-    IndustryStore *store = m_page.industryStore();
+    AppState* appState = m_page.appState();
+    CreateDraft* draft = m_page.draft();
+    IndustryStore* store = m_page.industryStore();
     if (!appState || !draft || !store)
         return;
-    for (const NRIndustry &preset : store->industries()) {
+    for (const NRIndustry& preset : store->industries()) {
         if (preset.slug != slug)
             continue;
         appState->enterIndustry(preset, *draft);
@@ -112,8 +112,8 @@ void CreateIndustryMode::enterIndustry(const QString &slug)
 
 bool CreateIndustryMode::leave()
 {
-    AppState *appState = m_page.appState();
-    CreateDraft *draft = m_page.draft();
+    AppState* appState = m_page.appState();
+    CreateDraft* draft = m_page.draft();
     if (!appState || !draft)
         return false;
     appState->setIndustryContext(QVariant());
@@ -140,24 +140,24 @@ void CreateIndustryMode::exitIndustryFromPanel()
 QVariantList CreateIndustryMode::industryCards() const
 {
     QVariantList cards;
-    const IndustryStore *store = m_page.industryStore();
+    const IndustryStore* store = m_page.industryStore();
     if (!store)
         return cards;
     const std::optional<NRIndustry> current = industry();
-    for (const NRIndustry &preset : store->industries()) {
+    for (const NRIndustry& preset : store->industries()) {
         QString engine;
         if (preset.presetModel && NRModel::fromRawValue(*preset.presetModel))
             engine = brandedModelName(*preset.presetModel);
         QString subtitle = preset.tagline.value_or(QString());
         if (!preset.tagline)
             subtitle = preset.heroSub.value_or(QString());
-        cards << QVariantMap{
-            {QStringLiteral("slug"), preset.slug},
-            {QStringLiteral("name"), preset.name},
-            {QStringLiteral("subtitle"), subtitle},
-            {QStringLiteral("engineLabel"), engine},
-            {QStringLiteral("templateText"), QStringLiteral("模板 ×%1").arg(preset.templateCount)},
-            {QStringLiteral("current"), current && current->slug == preset.slug},
+        cards << QVariantMap {
+            { QStringLiteral("slug"), preset.slug },
+            { QStringLiteral("name"), preset.name },
+            { QStringLiteral("subtitle"), subtitle },
+            { QStringLiteral("engineLabel"), engine },
+            { QStringLiteral("templateText"), QStringLiteral("模板 ×%1").arg(preset.templateCount) },
+            { QStringLiteral("current"), current && current->slug == preset.slug },
         };
     }
     return cards;
@@ -165,7 +165,7 @@ QVariantList CreateIndustryMode::industryCards() const
 
 QString CreateIndustryMode::industryListText() const
 {
-    const IndustryStore *store = m_page.industryStore();
+    const IndustryStore* store = m_page.industryStore();
     if (store && !store->industries().isEmpty())
         return {};
     return store && store->loaded() ? QStringLiteral("暂无可用行业方案") : QStringLiteral("行业方案加载中…");
@@ -173,11 +173,11 @@ QString CreateIndustryMode::industryListText() const
 
 void CreateIndustryMode::loadIndustries()
 {
-    IndustryStore *store = m_page.industryStore();
+    IndustryStore* store = m_page.industryStore();
     if (!store)
         return;
     // A failed load is silent by design; fetch never throws.
-    const AppState *appState = m_page.appState();
+    const AppState* appState = m_page.appState();
     store->fetch(appState && appState->demoMode(), false);
 }
 
@@ -185,19 +185,19 @@ void CreateIndustryMode::loadIndustries()
 
 QString CreateIndustryMode::negativeCapsuleTitle() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return CreateConsole::negativeCapsuleTitle(draft ? draft->negativePrompt() : QString());
 }
 
 QString CreateIndustryMode::negativeCapsuleAccessibleName() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return CreateConsole::negativeCapsuleAccessibleName(draft ? draft->negativePrompt() : QString());
 }
 
 bool CreateIndustryMode::negativeClearable() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return draft && !draft->negativePrompt().trimmed().isEmpty();
 }
 
@@ -211,7 +211,7 @@ void CreateIndustryMode::setEditingNegative(bool on)
 
 void CreateIndustryMode::clearNegativePrompt()
 {
-    CreateDraft *draft = m_page.draft();
+    CreateDraft* draft = m_page.draft();
     if (!draft)
         return;
     draft->setNegativePrompt(QString());

@@ -40,7 +40,7 @@ public:
     static const QString clearedNegativeToast;
     static const QString industryExitToast;
 
-    explicit CreateIndustryMode(CreatePageController &page);
+    explicit CreateIndustryMode(CreatePageController& page);
     ~CreateIndustryMode() override;
 
     /// The active preset, if any.
@@ -57,8 +57,8 @@ public:
     [[nodiscard]] bool editingNegative() const { return m_editingNegative; }
     void setEditingNegative(bool on);
 
-    Q_INVOKABLE void appendStylePrompt(const QString &phrase);
-    Q_INVOKABLE void enterIndustry(const QString &slug);
+    Q_INVOKABLE void appendStylePrompt(const QString& phrase);
+    Q_INVOKABLE void enterIndustry(const QString& slug);
     /// The mode chip's exit button.
     Q_INVOKABLE void exitIndustry();
     /// The panel's general-mode card: the same, and the panel closes.
@@ -82,7 +82,7 @@ private:
     /// Leaves the mode; the prompt, engine, size and negative prompt stay.
     bool leave();
 
-    CreatePageController &m_page;
+    CreatePageController& m_page;
     QList<QMetaObject::Connection> m_draftConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
     QList<QMetaObject::Connection> m_industryConnections;

@@ -1,14 +1,14 @@
 #include "Features/Create/CreatePageController.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Shared/Clock.h"
 #include "Core/Platform/LaunchOptions.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/IndustryStore.h"
 #include "Features/Create/CreateConsole.h"
+#include "Shared/Clock.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@
 
 const QString CreatePageController::inspireToast = QStringLiteral("灵感咒语已填入");
 
-CreatePageController::CreatePageController(QObject *parent)
+CreatePageController::CreatePageController(QObject* parent)
     : QObject(parent)
     , m_stage(new StageModel(this))
     , m_launchArguments(QCoreApplication::arguments())
@@ -34,27 +34,27 @@ CreatePageController::~CreatePageController() = default;
 // Dependencies -------------------------------------------------------------------
 
 // Out of line: the stores are only declared in the header.
-AppState *CreatePageController::appState() const
+AppState* CreatePageController::appState() const
 {
     return m_appState;
 }
 
-CreateDraft *CreatePageController::draft() const
+CreateDraft* CreatePageController::draft() const
 {
     return m_draft;
 }
 
-GenerationStore *CreatePageController::genStore() const
+GenerationStore* CreatePageController::genStore() const
 {
     return m_genStore;
 }
 
-IndustryStore *CreatePageController::industryStore() const
+IndustryStore* CreatePageController::industryStore() const
 {
     return m_industryStore;
 }
 
-void CreatePageController::setAppState(AppState *appState)
+void CreatePageController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
@@ -66,7 +66,7 @@ void CreatePageController::setAppState(AppState *appState)
     Q_EMIT dependenciesChanged();
 }
 
-void CreatePageController::setDraft(CreateDraft *draft)
+void CreatePageController::setDraft(CreateDraft* draft)
 {
     if (m_draft == draft)
         return;
@@ -78,7 +78,7 @@ void CreatePageController::setDraft(CreateDraft *draft)
     Q_EMIT dependenciesChanged();
 }
 
-void CreatePageController::setGenStore(GenerationStore *store)
+void CreatePageController::setGenStore(GenerationStore* store)
 {
     if (m_genStore == store)
         return;
@@ -87,17 +87,17 @@ void CreatePageController::setGenStore(GenerationStore *store)
     Q_EMIT dependenciesChanged();
 }
 
-QObject *CreatePageController::genStoreObject() const
+QObject* CreatePageController::genStoreObject() const
 {
     return m_genStore;
 }
 
-void CreatePageController::setGenStoreObject(QObject *store)
+void CreatePageController::setGenStoreObject(QObject* store)
 {
-    setGenStore(qobject_cast<GenerationStore *>(store));
+    setGenStore(qobject_cast<GenerationStore*>(store));
 }
 
-void CreatePageController::setIndustryStore(IndustryStore *store)
+void CreatePageController::setIndustryStore(IndustryStore* store)
 {
     if (m_industryStore == store)
         return;
@@ -164,7 +164,7 @@ void CreatePageController::stageTapped()
     requestPromptFocus(false);
 }
 
-void CreatePageController::inspire(const QString &spell)
+void CreatePageController::inspire(const QString& spell)
 {
     if (!m_draft)
         return;
@@ -204,7 +204,7 @@ bool CreatePageController::pasteCommand()
     return m_intake.pasteCommand();
 }
 
-bool CreatePageController::handleDrop(const QList<QUrl> &urls, const QByteArray &imageData)
+bool CreatePageController::handleDrop(const QList<QUrl>& urls, const QByteArray& imageData)
 {
     return m_intake.handleDrop(urls, imageData);
 }

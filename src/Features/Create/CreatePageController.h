@@ -23,9 +23,9 @@ class GenerationStore;
 class IndustryStore;
 
 namespace CreatePage {
-inline void disconnectAll(QList<QMetaObject::Connection> &connections)
+inline void disconnectAll(QList<QMetaObject::Connection>& connections)
 {
-    for (const QMetaObject::Connection &c : std::as_const(connections))
+    for (const QMetaObject::Connection& c : std::as_const(connections))
         QObject::disconnect(c);
     connections.clear();
 }
@@ -45,44 +45,44 @@ class CreatePageController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY dependenciesChanged)
-    Q_PROPERTY(CreateDraft *draft READ draft WRITE setDraft NOTIFY dependenciesChanged)
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY dependenciesChanged)
+    Q_PROPERTY(CreateDraft* draft READ draft WRITE setDraft NOTIFY dependenciesChanged)
     /// The job store (a list model, which QML hands over as a plain object).
-    Q_PROPERTY(QObject *genStore READ genStoreObject WRITE setGenStoreObject NOTIFY dependenciesChanged)
-    Q_PROPERTY(IndustryStore *industryStore READ industryStore WRITE setIndustryStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(ReferenceIntake *intake READ intake CONSTANT)
+    Q_PROPERTY(QObject* genStore READ genStoreObject WRITE setGenStoreObject NOTIFY dependenciesChanged)
+    Q_PROPERTY(IndustryStore* industryStore READ industryStore WRITE setIndustryStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(ReferenceIntake* intake READ intake CONSTANT)
     /// The frames of every job, with the frame on show selected.
-    Q_PROPERTY(StageModel *stage READ stage CONSTANT)
-    Q_PROPERTY(CreateStageSelection *selection READ selection CONSTANT)
-    Q_PROPERTY(CreateSubmitFlow *submitFlow READ submitFlow CONSTANT)
-    Q_PROPERTY(CreateParameterPanels *panels READ panels CONSTANT)
-    Q_PROPERTY(CreateIndustryMode *industryMode READ industryMode CONSTANT)
+    Q_PROPERTY(StageModel* stage READ stage CONSTANT)
+    Q_PROPERTY(CreateStageSelection* selection READ selection CONSTANT)
+    Q_PROPERTY(CreateSubmitFlow* submitFlow READ submitFlow CONSTANT)
+    Q_PROPERTY(CreateParameterPanels* panels READ panels CONSTANT)
+    Q_PROPERTY(CreateIndustryMode* industryMode READ industryMode CONSTANT)
     Q_PROPERTY(bool promptFocused READ promptFocused WRITE setPromptFocused NOTIFY promptFocusedChanged)
 
 public:
     static const QString inspireToast;
 
-    explicit CreatePageController(QObject *parent = nullptr);
+    explicit CreatePageController(QObject* parent = nullptr);
     ~CreatePageController() override;
 
-    [[nodiscard]] AppState *appState() const;
-    void setAppState(AppState *appState);
-    [[nodiscard]] CreateDraft *draft() const;
-    void setDraft(CreateDraft *draft);
-    [[nodiscard]] GenerationStore *genStore() const;
-    void setGenStore(GenerationStore *store);
-    [[nodiscard]] QObject *genStoreObject() const;
-    void setGenStoreObject(QObject *store);
-    [[nodiscard]] IndustryStore *industryStore() const;
-    void setIndustryStore(IndustryStore *store);
-    [[nodiscard]] ReferenceIntake *intake() { return &m_intake; }
-    [[nodiscard]] StageModel *stage() const { return m_stage; }
-    [[nodiscard]] CreateStageSelection *selection() const { return m_selection; }
-    [[nodiscard]] CreateSubmitFlow *submitFlow() const { return m_submitFlow; }
-    [[nodiscard]] CreateParameterPanels *panels() const { return m_panels; }
-    [[nodiscard]] CreateIndustryMode *industryMode() const { return m_industryMode; }
+    [[nodiscard]] AppState* appState() const;
+    void setAppState(AppState* appState);
+    [[nodiscard]] CreateDraft* draft() const;
+    void setDraft(CreateDraft* draft);
+    [[nodiscard]] GenerationStore* genStore() const;
+    void setGenStore(GenerationStore* store);
+    [[nodiscard]] QObject* genStoreObject() const;
+    void setGenStoreObject(QObject* store);
+    [[nodiscard]] IndustryStore* industryStore() const;
+    void setIndustryStore(IndustryStore* store);
+    [[nodiscard]] ReferenceIntake* intake() { return &m_intake; }
+    [[nodiscard]] StageModel* stage() const { return m_stage; }
+    [[nodiscard]] CreateStageSelection* selection() const { return m_selection; }
+    [[nodiscard]] CreateSubmitFlow* submitFlow() const { return m_submitFlow; }
+    [[nodiscard]] CreateParameterPanels* panels() const { return m_panels; }
+    [[nodiscard]] CreateIndustryMode* industryMode() const { return m_industryMode; }
     /// The launch arguments read for "-demoFocus"; the process's own unless set.
-    void setLaunchArguments(const QStringList &arguments) { m_launchArguments = arguments; }
+    void setLaunchArguments(const QStringList& arguments) { m_launchArguments = arguments; }
 
     [[nodiscard]] bool promptFocused() const { return m_promptFocused; }
     void setPromptFocused(bool focused);
@@ -100,14 +100,14 @@ public:
     Q_INVOKABLE void startPage();
 
     /// The empty stage's sample prompt was taken.
-    Q_INVOKABLE void inspire(const QString &spell);
+    Q_INVOKABLE void inspire(const QString& spell);
     /// A tap on the stage outside any control.
     Q_INVOKABLE void stageTapped();
 
     /// The Paste command while the page is shown.
     Q_INVOKABLE bool pasteCommand();
     /// The page's drop target.
-    Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls, const QByteArray &imageData = {});
+    Q_INVOKABLE bool handleDrop(const QList<QUrl>& urls, const QByteArray& imageData = {});
 
 Q_SIGNALS:
     void dependenciesChanged();
@@ -125,11 +125,11 @@ private:
     QPointer<GenerationStore> m_genStore;
     QPointer<IndustryStore> m_industryStore;
     ReferenceIntake m_intake;
-    StageModel *m_stage = nullptr;
-    CreateStageSelection *m_selection = nullptr;
-    CreateSubmitFlow *m_submitFlow = nullptr;
-    CreateParameterPanels *m_panels = nullptr;
-    CreateIndustryMode *m_industryMode = nullptr;
+    StageModel* m_stage = nullptr;
+    CreateStageSelection* m_selection = nullptr;
+    CreateSubmitFlow* m_submitFlow = nullptr;
+    CreateParameterPanels* m_panels = nullptr;
+    CreateIndustryMode* m_industryMode = nullptr;
     QStringList m_launchArguments;
     bool m_promptFocused = false;
 };

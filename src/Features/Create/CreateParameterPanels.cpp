@@ -17,28 +17,32 @@
 namespace {
 
 struct PanelInfo {
-    const char16_t *id;
-    const char16_t *title;
+    const char16_t* id;
+    const char16_t* title;
 };
 constexpr PanelInfo panels[] = {
-    {u"model", u"引擎"}, {u"size", u"尺寸"}, {u"count", u"数量与选项"}, {u"reference", u"参考图"}, {u"industry", u"行业方案"},
+    { u"model", u"引擎" },
+    { u"size", u"尺寸" },
+    { u"count", u"数量与选项" },
+    { u"reference", u"参考图" },
+    { u"industry", u"行业方案" },
 };
 
 struct EngineInfo {
     NRModel::Case engine;
-    const char16_t *icon;
-    const char16_t *description;
-    const char16_t *cost;
+    const char16_t* icon;
+    const char16_t* description;
+    const char16_t* cost;
 };
 constexpr EngineInfo engineInfos[] = {
-    {NRModel::seedreamLite, u"bolt.fill", u"标准快速出图", u"10 分起"},
-    {NRModel::seedreamPro, u"sparkle.magnifyingglass", u"高清精绘", u"15\u201330 分"},
-    {NRModel::gptImage, u"crown.fill", u"高端精编辑", u"100 分"},
+    { NRModel::seedreamLite, u"bolt.fill", u"标准快速出图", u"10 分起" },
+    { NRModel::seedreamPro, u"sparkle.magnifyingglass", u"高清精绘", u"15\u201330 分" },
+    { NRModel::gptImage, u"crown.fill", u"高端精编辑", u"100 分" },
 };
 
 } // namespace
 
-CreateParameterPanels::CreateParameterPanels(CreatePageController &page)
+CreateParameterPanels::CreateParameterPanels(CreatePageController& page)
     : QObject(&page)
     , m_page(page)
 {
@@ -51,10 +55,10 @@ CreateParameterPanels::~CreateParameterPanels() = default;
 void CreateParameterPanels::wireDraft()
 {
     CreatePage::disconnectAll(m_draftConnections);
-    if (CreateDraft *draft = m_page.draft()) {
-        for (auto signal : {&CreateDraft::modelChanged, &CreateDraft::selectedRatioChanged,
-                            &CreateDraft::selectedClarityChanged, &CreateDraft::sizeIdChanged,
-                            &CreateDraft::referenceImagesChanged, &CreateDraft::watermarkOffChanged})
+    if (CreateDraft* draft = m_page.draft()) {
+        for (auto signal :
+            { &CreateDraft::modelChanged, &CreateDraft::selectedRatioChanged, &CreateDraft::selectedClarityChanged,
+                &CreateDraft::sizeIdChanged, &CreateDraft::referenceImagesChanged, &CreateDraft::watermarkOffChanged })
             m_draftConnections << connect(draft, signal, this, &CreateParameterPanels::panelsChanged);
     }
     Q_EMIT panelsChanged();
@@ -63,18 +67,17 @@ void CreateParameterPanels::wireDraft()
 void CreateParameterPanels::wireAppState()
 {
     CreatePage::disconnectAll(m_appStateConnections);
-    if (AppState *appState = m_page.appState()) {
+    if (AppState* appState = m_page.appState()) {
         // The watermark switch is there for a user with a phone.
-        m_appStateConnections << connect(appState, &AppState::userChanged, this,
-                                         &CreateParameterPanels::panelsChanged);
+        m_appStateConnections << connect(appState, &AppState::userChanged, this, &CreateParameterPanels::panelsChanged);
     }
     Q_EMIT panelsChanged();
 }
 
-void CreateParameterPanels::setActivePanel(const QString &panel)
+void CreateParameterPanels::setActivePanel(const QString& panel)
 {
     QString value;
-    for (const PanelInfo &info : panels) {
+    for (const PanelInfo& info : panels) {
         if (panel == QStringView(info.id))
             value = panel;
     }
@@ -86,7 +89,7 @@ void CreateParameterPanels::setActivePanel(const QString &panel)
 
 QString CreateParameterPanels::activePanelTitle() const
 {
-    for (const PanelInfo &info : panels) {
+    for (const PanelInfo& info : panels) {
         if (m_activePanel == QStringView(info.id))
             return QString::fromUtf16(info.title);
     }
@@ -98,27 +101,27 @@ QString CreateParameterPanels::activePanelTitle() const
 QVariantList CreateParameterPanels::engineCards() const
 {
     QVariantList cards;
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     const QString current = draft ? draft->model() : QString();
-    for (const EngineInfo &info : engineInfos) {
+    for (const EngineInfo& info : engineInfos) {
         const NRModel engine(info.engine);
         const std::optional<QString> price = PricingStore::shared().costLabel(engine);
-        cards << QVariantMap{
-            {QStringLiteral("id"), engine.rawValue()},
-            {QStringLiteral("label"), brandedModelName(engine.rawValue())},
-            {QStringLiteral("icon"), QString::fromUtf16(info.icon)},
-            {QStringLiteral("description"), QString::fromUtf16(info.description)},
-            {QStringLiteral("costText"), price.value_or(QString::fromUtf16(info.cost))},
-            {QStringLiteral("ratioBadge"), engine.supportedRatiosLabel()},
-            {QStringLiteral("selected"), engine.rawValue() == current},
+        cards << QVariantMap {
+            { QStringLiteral("id"), engine.rawValue() },
+            { QStringLiteral("label"), brandedModelName(engine.rawValue()) },
+            { QStringLiteral("icon"), QString::fromUtf16(info.icon) },
+            { QStringLiteral("description"), QString::fromUtf16(info.description) },
+            { QStringLiteral("costText"), price.value_or(QString::fromUtf16(info.cost)) },
+            { QStringLiteral("ratioBadge"), engine.supportedRatiosLabel() },
+            { QStringLiteral("selected"), engine.rawValue() == current },
         };
     }
     return cards;
 }
 
-void CreateParameterPanels::selectEngine(const QString &engineId)
+void CreateParameterPanels::selectEngine(const QString& engineId)
 {
-    CreateDraft *draft = m_page.draft();
+    CreateDraft* draft = m_page.draft();
     if (!draft || !NRModel::fromRawValue(engineId))
         return;
     const QString oldEngine = draft->model();
@@ -132,7 +135,7 @@ void CreateParameterPanels::selectEngine(const QString &engineId)
 
 void CreateParameterPanels::loadPricing()
 {
-    const AppState *appState = m_page.appState();
+    const AppState* appState = m_page.appState();
     PricingStore::shared().startFetch(appState && appState->demoMode(), false);
 }
 
@@ -140,7 +143,7 @@ void CreateParameterPanels::loadPricing()
 
 bool CreateParameterPanels::usesSizeList() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return draft && draft->engine() == NRModel(NRModel::gptImage);
 }
 
@@ -149,52 +152,53 @@ QVariantList CreateParameterPanels::sizeOptions() const
     QVariantList options;
     if (!usesSizeList())
         return options;
-    const CreateDraft *draft = m_page.draft();
-    for (const NRSize &row : draft->engine().sizes()) {
-        options << QVariantMap{{QStringLiteral("id"), row.id},
-                               {QStringLiteral("title"), row.ratio + QStringLiteral(" · ") + CreateConsole::timesSize(row.id)},
-                               {QStringLiteral("selected"), row.id == draft->sizeId()}};
+    const CreateDraft* draft = m_page.draft();
+    for (const NRSize& row : draft->engine().sizes()) {
+        options << QVariantMap { { QStringLiteral("id"), row.id },
+            { QStringLiteral("title"), row.ratio + QStringLiteral(" · ") + CreateConsole::timesSize(row.id) },
+            { QStringLiteral("selected"), row.id == draft->sizeId() } };
     }
     return options;
 }
 
 QStringList CreateParameterPanels::ratioOptions() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return draft && !usesSizeList() ? draft->engine().ratios() : QStringList();
 }
 
 QStringList CreateParameterPanels::clarityOptions() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return draft && !usesSizeList() ? draft->engine().clarities() : QStringList();
 }
 
 QString CreateParameterPanels::outputSizeText() const
 {
-    const CreateDraft *draft = m_page.draft();
-    return draft ? QStringLiteral("输出 ") + CreateConsole::timesSize(draft->sizeId()) + QStringLiteral(" 像素") : QString();
+    const CreateDraft* draft = m_page.draft();
+    return draft ? QStringLiteral("输出 ") + CreateConsole::timesSize(draft->sizeId()) + QStringLiteral(" 像素")
+                 : QString();
 }
 
-void CreateParameterPanels::selectRatio(const QString &ratio)
+void CreateParameterPanels::selectRatio(const QString& ratio)
 {
-    if (CreateDraft *draft = m_page.draft()) {
+    if (CreateDraft* draft = m_page.draft()) {
         draft->setSelectedRatio(ratio);
         draft->applyRatioClarity();
     }
 }
 
-void CreateParameterPanels::selectClarity(const QString &clarity)
+void CreateParameterPanels::selectClarity(const QString& clarity)
 {
-    if (CreateDraft *draft = m_page.draft()) {
+    if (CreateDraft* draft = m_page.draft()) {
         draft->setSelectedClarity(clarity);
         draft->applyRatioClarity();
     }
 }
 
-void CreateParameterPanels::selectSize(const QString &sizeId)
+void CreateParameterPanels::selectSize(const QString& sizeId)
 {
-    if (CreateDraft *draft = m_page.draft())
+    if (CreateDraft* draft = m_page.draft())
         draft->setSizeId(sizeId);
 }
 
@@ -202,19 +206,19 @@ void CreateParameterPanels::selectSize(const QString &sizeId)
 
 void CreateParameterPanels::setCount(int n)
 {
-    if (CreateDraft *draft = m_page.draft())
+    if (CreateDraft* draft = m_page.draft())
         draft->setN(std::clamp(n, 1, 4));
 }
 
 void CreateParameterPanels::setWatermarkOff(bool on)
 {
-    if (CreateDraft *draft = m_page.draft())
+    if (CreateDraft* draft = m_page.draft())
         draft->setWatermarkOff(on);
 }
 
 bool CreateParameterPanels::showWatermarkSwitch() const
 {
-    const AppState *appState = m_page.appState();
+    const AppState* appState = m_page.appState();
     return appState && appState->user() && appState->user()->phone.has_value();
 }
 
@@ -237,7 +241,7 @@ bool CreateParameterPanels::canAddReference() const
 
 void CreateParameterPanels::removeReference(int index)
 {
-    CreateDraft *draft = m_page.draft();
+    CreateDraft* draft = m_page.draft();
     if (!draft || index < 0 || index >= draft->referenceCount())
         return;
     draft->removeReferenceImage(index);

@@ -35,12 +35,12 @@ class CreateParameterPanels : public QObject
     Q_PROPERTY(bool canAddReference READ canAddReference NOTIFY panelsChanged)
 
 public:
-    explicit CreateParameterPanels(CreatePageController &page);
+    explicit CreateParameterPanels(CreatePageController& page);
     ~CreateParameterPanels() override;
 
     [[nodiscard]] QString activePanel() const { return m_activePanel; }
     /// Opens `panel` (closes the sheet for anything that names no panel).
-    void setActivePanel(const QString &panel);
+    void setActivePanel(const QString& panel);
     [[nodiscard]] QString activePanelTitle() const;
 
     [[nodiscard]] QVariantList engineCards() const;
@@ -54,12 +54,12 @@ public:
     [[nodiscard]] QString referenceHint() const;
     [[nodiscard]] bool canAddReference() const;
 
-    Q_INVOKABLE void openPanel(const QString &panel) { setActivePanel(panel); }
+    Q_INVOKABLE void openPanel(const QString& panel) { setActivePanel(panel); }
     Q_INVOKABLE void closePanel() { setActivePanel({}); }
-    Q_INVOKABLE void selectEngine(const QString &engineId);
-    Q_INVOKABLE void selectRatio(const QString &ratio);
-    Q_INVOKABLE void selectClarity(const QString &clarity);
-    Q_INVOKABLE void selectSize(const QString &sizeId);
+    Q_INVOKABLE void selectEngine(const QString& engineId);
+    Q_INVOKABLE void selectRatio(const QString& ratio);
+    Q_INVOKABLE void selectClarity(const QString& clarity);
+    Q_INVOKABLE void selectSize(const QString& sizeId);
     Q_INVOKABLE void setCount(int n);
     Q_INVOKABLE void setWatermarkOff(bool on);
     Q_INVOKABLE void removeReference(int index);
@@ -75,7 +75,7 @@ Q_SIGNALS:
     void panelsChanged();
 
 private:
-    CreatePageController &m_page;
+    CreatePageController& m_page;
     QList<QMetaObject::Connection> m_draftConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
     QString m_activePanel;

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-CreateStageSelection::CreateStageSelection(CreatePageController &page)
+CreateStageSelection::CreateStageSelection(CreatePageController& page)
     : QObject(&page)
     , m_page(page)
 {
@@ -21,7 +21,7 @@ CreateStageSelection::~CreateStageSelection() = default;
 void CreateStageSelection::wireGenStore()
 {
     CreatePage::disconnectAll(m_genStoreConnections);
-    if (GenerationStore *store = m_page.genStore()) {
+    if (GenerationStore* store = m_page.genStore()) {
         const auto changed = [this] { generationsChanged(); };
         m_genStoreConnections << connect(store, &QAbstractItemModel::dataChanged, this, changed);
         m_genStoreConnections << connect(store, &QAbstractItemModel::rowsInserted, this, changed);
@@ -38,11 +38,11 @@ void CreateStageSelection::wireGenStore()
 void CreateStageSelection::wireAppState()
 {
     CreatePage::disconnectAll(m_appStateConnections);
-    AppState *appState = m_page.appState();
+    AppState* appState = m_page.appState();
     if (!appState)
         return;
-    m_appStateConnections << connect(appState, &AppState::createTabChanged, this,
-                                     &CreateStageSelection::resetSessionStage);
+    m_appStateConnections << connect(
+        appState, &AppState::createTabChanged, this, &CreateStageSelection::resetSessionStage);
     m_appStateConnections << connect(appState, &AppState::sectionChanged, this, [this] {
         if (m_page.appState() && m_page.appState()->section() != AppSection::Create)
             resetSessionStage();
@@ -57,7 +57,7 @@ QList<Generation> CreateStageSelection::jobs() const
 QStringList CreateStageSelection::signatures() const
 {
     QStringList list;
-    for (const Generation &job : jobs())
+    for (const Generation& job : jobs())
         list << job.id + QLatin1Char('|') + job.status + QLatin1Char('|') + QString::number(job.images.size());
     return list;
 }
@@ -73,10 +73,10 @@ void CreateStageSelection::generationsChanged()
     syncStageSelection();
 }
 
-void CreateStageSelection::handleGenerationsChange(const QStringList &oldSignatures)
+void CreateStageSelection::handleGenerationsChange(const QStringList& oldSignatures)
 {
     QHash<QString, QString> previous;
-    for (const QString &signature : oldSignatures) {
+    for (const QString& signature : oldSignatures) {
         const QStringList parts = signature.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         if (parts.isEmpty())
             continue;
@@ -85,7 +85,7 @@ void CreateStageSelection::handleGenerationsChange(const QStringList &oldSignatu
             previous.insert(parts.at(0), parts.size() > 1 ? parts.at(1) : QString());
     }
     if (!previous.isEmpty()) {
-        for (const Generation &job : jobs()) {
+        for (const Generation& job : jobs()) {
             if (job.statusKind() != JobStatus::Succeeded)
                 continue;
             const auto it = previous.constFind(job.id);
@@ -99,7 +99,7 @@ void CreateStageSelection::handleGenerationsChange(const QStringList &oldSignatu
             return;
         }
     }
-    StageModel *stage = m_page.stage();
+    StageModel* stage = m_page.stage();
     if (m_selectedFrameId.isEmpty() || stage->indexOfId(m_selectedFrameId) >= 0)
         return;
     setSelectedFrameId(stage->count() > 0 ? stage->frameAt(0).id : QString());
@@ -107,13 +107,13 @@ void CreateStageSelection::handleGenerationsChange(const QStringList &oldSignatu
 
 QString CreateStageSelection::currentFrameId() const
 {
-    const StageModel *stage = m_page.stage();
+    const StageModel* stage = m_page.stage();
     if (!m_selectedFrameId.isEmpty() && stage->indexOfId(m_selectedFrameId) >= 0)
         return m_selectedFrameId;
     return stage->count() > 0 ? stage->frameAt(0).id : QString();
 }
 
-void CreateStageSelection::setSelectedFrameId(const QString &id)
+void CreateStageSelection::setSelectedFrameId(const QString& id)
 {
     if (m_selectedFrameId == id)
         return;
@@ -140,12 +140,12 @@ void CreateStageSelection::resetSessionStage()
 
 void CreateStageSelection::selectFirstFrameIfNone()
 {
-    const StageModel *stage = m_page.stage();
+    const StageModel* stage = m_page.stage();
     if (m_selectedFrameId.isEmpty() && stage->count() > 0)
         setSelectedFrameId(stage->frameAt(0).id);
 }
 
-void CreateStageSelection::showSubmitted(const Generation &job)
+void CreateStageSelection::showSubmitted(const Generation& job)
 {
     m_sessionGenIds.prepend(job.id);
     Q_EMIT sessionGenIdsChanged();
@@ -153,14 +153,14 @@ void CreateStageSelection::showSubmitted(const Generation &job)
     setSelectedFrameId(frames.isEmpty() ? QString() : frames.constFirst().id);
 }
 
-void CreateStageSelection::selectFrame(const QString &frameId)
+void CreateStageSelection::selectFrame(const QString& frameId)
 {
     setSelectedFrameId(frameId);
 }
 
-void CreateStageSelection::frameTapped(const QString &frameId)
+void CreateStageSelection::frameTapped(const QString& frameId)
 {
-    const StageModel *stage = m_page.stage();
+    const StageModel* stage = m_page.stage();
     const int row = stage->indexOfId(frameId);
     if (row < 0)
         return;
@@ -170,7 +170,7 @@ void CreateStageSelection::frameTapped(const QString &frameId)
         return;
     // The stage's copy may be older than the store's; open the latest.
     std::optional<Generation> latest;
-    for (const Generation &g : jobs()) {
+    for (const Generation& g : jobs()) {
         if (g.id == job.id) {
             latest = g;
             break;
@@ -184,7 +184,7 @@ void CreateStageSelection::closeDetail()
     setDetailGen(std::nullopt);
 }
 
-void CreateStageSelection::setDetailGen(const std::optional<Generation> &gen)
+void CreateStageSelection::setDetailGen(const std::optional<Generation>& gen)
 {
     if (m_detailGen == gen)
         return;

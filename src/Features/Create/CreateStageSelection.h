@@ -32,26 +32,26 @@ class CreateStageSelection : public QObject
     Q_PROPERTY(QVariant detailGen READ detailGenValue NOTIFY detailGenChanged)
 
 public:
-    explicit CreateStageSelection(CreatePageController &page);
+    explicit CreateStageSelection(CreatePageController& page);
     ~CreateStageSelection() override;
 
     [[nodiscard]] QString selectedFrameId() const { return m_selectedFrameId; }
     [[nodiscard]] QString currentFrameId() const;
     [[nodiscard]] QStringList sessionGenIds() const { return m_sessionGenIds; }
-    [[nodiscard]] const std::optional<Generation> &detailGen() const { return m_detailGen; }
+    [[nodiscard]] const std::optional<Generation>& detailGen() const { return m_detailGen; }
     [[nodiscard]] QVariant detailGenValue() const;
 
     /// The film strip asks to select a frame.
-    Q_INVOKABLE void selectFrame(const QString &frameId);
+    Q_INVOKABLE void selectFrame(const QString& frameId);
     /// A strip tile was tapped (after its selection): opens a finished job.
-    Q_INVOKABLE void frameTapped(const QString &frameId);
+    Q_INVOKABLE void frameTapped(const QString& frameId);
     Q_INVOKABLE void closeDetail();
     /// Forgets the jobs of this visit and shows the first frame again.
     void resetSessionStage();
     /// The start of the page: the first frame is chosen when nothing is.
     void selectFirstFrameIfNone();
     /// A job submitted from the page goes on show.
-    void showSubmitted(const Generation &job);
+    void showSubmitted(const Generation& job);
 
     /// The page's job store or application state changed.
     void wireGenStore();
@@ -64,14 +64,14 @@ Q_SIGNALS:
 
 private:
     void generationsChanged();
-    void handleGenerationsChange(const QStringList &oldSignatures);
+    void handleGenerationsChange(const QStringList& oldSignatures);
     [[nodiscard]] QStringList signatures() const;
     [[nodiscard]] QList<Generation> jobs() const;
-    void setSelectedFrameId(const QString &id);
+    void setSelectedFrameId(const QString& id);
     void syncStageSelection();
-    void setDetailGen(const std::optional<Generation> &gen);
+    void setDetailGen(const std::optional<Generation>& gen);
 
-    CreatePageController &m_page;
+    CreatePageController& m_page;
     QList<QMetaObject::Connection> m_genStoreConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
     QString m_selectedFrameId;

@@ -21,7 +21,7 @@
 const QString CreateSubmitFlow::clearedPromptToast = QStringLiteral("已清空咒语");
 const QString CreateSubmitFlow::rechargeTitle = QStringLiteral("积分不足");
 
-CreateSubmitFlow::CreateSubmitFlow(CreatePageController &page)
+CreateSubmitFlow::CreateSubmitFlow(CreatePageController& page)
     : QObject(&page)
     , m_page(page)
 {
@@ -32,12 +32,12 @@ CreateSubmitFlow::~CreateSubmitFlow() = default;
 void CreateSubmitFlow::wireDraft()
 {
     CreatePage::disconnectAll(m_draftConnections);
-    if (CreateDraft *draft = m_page.draft()) {
-        for (auto signal : {&CreateDraft::promptChanged, &CreateDraft::modelChanged, &CreateDraft::selectedRatioChanged,
-                            &CreateDraft::selectedClarityChanged, &CreateDraft::sizeIdChanged, &CreateDraft::nChanged,
-                            &CreateDraft::referenceImagesChanged, &CreateDraft::isSubmittingChanged,
-                            &CreateDraft::lastIdentityAnchorChanged, &CreateDraft::promptPlaceholderOverrideChanged,
-                            &CreateDraft::estimatedCreditsChanged, &CreateDraft::watermarkOffChanged})
+    if (CreateDraft* draft = m_page.draft()) {
+        for (auto signal : { &CreateDraft::promptChanged, &CreateDraft::modelChanged,
+                 &CreateDraft::selectedRatioChanged, &CreateDraft::selectedClarityChanged, &CreateDraft::sizeIdChanged,
+                 &CreateDraft::nChanged, &CreateDraft::referenceImagesChanged, &CreateDraft::isSubmittingChanged,
+                 &CreateDraft::lastIdentityAnchorChanged, &CreateDraft::promptPlaceholderOverrideChanged,
+                 &CreateDraft::estimatedCreditsChanged, &CreateDraft::watermarkOffChanged })
             m_draftConnections << connect(draft, signal, this, &CreateSubmitFlow::consoleChanged);
     }
     Q_EMIT consoleChanged();
@@ -46,10 +46,10 @@ void CreateSubmitFlow::wireDraft()
 void CreateSubmitFlow::wireAppState()
 {
     CreatePage::disconnectAll(m_appStateConnections);
-    if (AppState *appState = m_page.appState()) {
+    if (AppState* appState = m_page.appState()) {
         // The placeholder follows the industry preset.
-        m_appStateConnections << connect(appState, &AppState::industryContextChanged, this,
-                                         &CreateSubmitFlow::consoleChanged);
+        m_appStateConnections << connect(
+            appState, &AppState::industryContextChanged, this, &CreateSubmitFlow::consoleChanged);
     }
     Q_EMIT consoleChanged();
 }
@@ -58,13 +58,13 @@ void CreateSubmitFlow::wireAppState()
 
 bool CreateSubmitFlow::promptEmpty() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return !draft || draft->prompt().trimmed().isEmpty();
 }
 
 bool CreateSubmitFlow::showPlaceholder() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return !draft || draft->prompt().isEmpty();
 }
 
@@ -73,45 +73,46 @@ QString CreateSubmitFlow::placeholderText() const
     std::optional<QString> industryPlaceholder;
     if (const std::optional<NRIndustry> current = m_page.industryMode()->industry())
         industryPlaceholder = IndustryCatalog::promptPlaceholder(*current);
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return CreateConsole::placeholder(draft ? draft->promptPlaceholderOverride() : std::nullopt, industryPlaceholder);
 }
 
 QString CreateSubmitFlow::engineLabel() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return brandedModelName(draft ? draft->model() : QString());
 }
 
 QString CreateSubmitFlow::sizeSummary() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     if (!draft)
         return {};
-    return CreateConsole::sizeSummary(draft->model(), draft->sizeId(), draft->selectedRatio(), draft->selectedClarity());
+    return CreateConsole::sizeSummary(
+        draft->model(), draft->sizeId(), draft->selectedRatio(), draft->selectedClarity());
 }
 
 QString CreateSubmitFlow::countTitle() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return CreateConsole::countTitle(draft ? draft->n() : 1);
 }
 
 QString CreateSubmitFlow::referenceTitle() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return CreateConsole::referenceTitle(draft ? draft->referenceCount() : 0);
 }
 
 QString CreateSubmitFlow::generateTitle() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return QStringLiteral("成像 · %1 积分").arg(draft ? draft->estimatedCredits() : 0);
 }
 
 bool CreateSubmitFlow::submitting() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return draft && draft->isSubmitting();
 }
 
@@ -122,11 +123,11 @@ bool CreateSubmitFlow::canGenerate() const
 
 QString CreateSubmitFlow::identityAnchor() const
 {
-    const CreateDraft *draft = m_page.draft();
+    const CreateDraft* draft = m_page.draft();
     return draft ? draft->lastIdentityAnchor().value_or(QString()) : QString();
 }
 
-void CreateSubmitFlow::setErrorText(const QString &text)
+void CreateSubmitFlow::setErrorText(const QString& text)
 {
     if (m_errorText == text)
         return;
@@ -134,7 +135,7 @@ void CreateSubmitFlow::setErrorText(const QString &text)
     Q_EMIT errorTextChanged();
 }
 
-void CreateSubmitFlow::setInsufficientCreditsText(const std::optional<QString> &text)
+void CreateSubmitFlow::setInsufficientCreditsText(const std::optional<QString>& text)
 {
     if (m_insufficientCreditsText == text)
         return;
@@ -144,7 +145,7 @@ void CreateSubmitFlow::setInsufficientCreditsText(const std::optional<QString> &
 
 void CreateSubmitFlow::clearPrompt()
 {
-    CreateDraft *draft = m_page.draft();
+    CreateDraft* draft = m_page.draft();
     if (!draft)
         return;
     draft->setPrompt(QString());
@@ -182,8 +183,8 @@ QCoro::Task<> CreateSubmitFlow::submit()
 
     const qint64 estimate = draft->estimatedCredits();
     const QString label = brandedModelName(draft->model());
-    const QStringList notes =
-        NRPricing::surchargeNotes(draft->engine(), draft->sizeId(), draft->n(), draft->referenceCount() > 0);
+    const QStringList notes
+        = NRPricing::surchargeNotes(draft->engine(), draft->sizeId(), draft->n(), draft->referenceCount() > 0);
     draft->setIsSubmitting(true);
     // Every way out frees the button again, even when the page is gone by then.
     ScopeGuard freeButton([draft] {
@@ -197,7 +198,7 @@ QCoro::Task<> CreateSubmitFlow::submit()
         const bool demo = m_page.appState() && m_page.appState()->demoMode();
         Generation submitted = co_await store->submit(draft, demo);
         job = std::move(submitted);
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         apiError = error;
     } catch (...) {
         // Reported below with the generic text.
@@ -226,7 +227,7 @@ QCoro::Task<> CreateSubmitFlow::submit()
 
     QPointer<AppState> appState = m_page.appState();
     const bool demoNow = appState && appState->demoMode();
-    QStringList sublineParts{label};
+    QStringList sublineParts { label };
     sublineParts << notes;
     if (demoNow)
         sublineParts << QStringLiteral("登录后按价扣积分");

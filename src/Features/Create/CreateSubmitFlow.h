@@ -42,7 +42,7 @@ public:
     static const QString clearedPromptToast;
     static const QString rechargeTitle;
 
-    explicit CreateSubmitFlow(CreatePageController &page);
+    explicit CreateSubmitFlow(CreatePageController& page);
     ~CreateSubmitFlow() override;
 
     [[nodiscard]] bool promptEmpty() const;
@@ -83,10 +83,10 @@ Q_SIGNALS:
     void insufficientCreditsTextChanged();
 
 private:
-    void setErrorText(const QString &text);
-    void setInsufficientCreditsText(const std::optional<QString> &text);
+    void setErrorText(const QString& text);
+    void setInsufficientCreditsText(const std::optional<QString>& text);
 
-    CreatePageController &m_page;
+    CreatePageController& m_page;
     QList<QMetaObject::Connection> m_draftConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
     QString m_errorText;

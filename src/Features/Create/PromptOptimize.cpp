@@ -1,7 +1,7 @@
 #include "Features/Create/PromptOptimize.h"
 
-#include "Shared/Network.h"
 #include "Shared/APIClient.h"
+#include "Shared/Network.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -17,8 +17,8 @@ struct PromptOptimizeBody {
     std::optional<QString> referenceImage;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("prompt", &PromptOptimizeBody::prompt),
-                          Json::optional("referenceImage", &PromptOptimizeBody::referenceImage)};
+        return std::tuple { Json::required("prompt", &PromptOptimizeBody::prompt),
+            Json::optional("referenceImage", &PromptOptimizeBody::referenceImage) };
     }
 };
 
@@ -28,7 +28,7 @@ struct Envelope {
     std::optional<PromptOptimizeResult> data;
     static auto jsonFields()
     {
-        return std::tuple{Json::required("ok", &Envelope::ok), Json::optional("data", &Envelope::data)};
+        return std::tuple { Json::required("ok", &Envelope::ok), Json::optional("data", &Envelope::data) };
     }
 };
 
@@ -37,7 +37,7 @@ struct BareEnvelope {
     std::optional<QString> error;
     static auto jsonFields()
     {
-        return std::tuple{Json::optional("ok", &BareEnvelope::ok), Json::optional("error", &BareEnvelope::error)};
+        return std::tuple { Json::optional("ok", &BareEnvelope::ok), Json::optional("error", &BareEnvelope::error) };
     }
 };
 
@@ -59,7 +59,7 @@ QString trimHorizontal(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
-std::optional<QString> stringAt(const QJsonObject &node, QLatin1StringView key)
+std::optional<QString> stringAt(const QJsonObject& node, QLatin1StringView key)
 {
     const QJsonValue v = node.value(key);
     if (!v.isString())
@@ -67,9 +67,9 @@ std::optional<QString> stringAt(const QJsonObject &node, QLatin1StringView key)
     return v.toString();
 }
 
-std::optional<QString> firstPieceText(const QJsonObject &node)
+std::optional<QString> firstPieceText(const QJsonObject& node)
 {
-    for (const char *key : {"text", "delta", "chunk", "segment"}) {
+    for (const char* key : { "text", "delta", "chunk", "segment" }) {
         if (auto text = stringAt(node, QLatin1StringView(key)))
             return text;
     }
@@ -102,14 +102,14 @@ QVariant PromptOptimizeStreamEvent::resultValue() const
 
 // ---------------------------------------------------------------------------
 
-PromptOptimizeFlow::PromptOptimizeFlow(std::optional<PromptOptimizeResult> result, QObject *parent)
+PromptOptimizeFlow::PromptOptimizeFlow(std::optional<PromptOptimizeResult> result, QObject* parent)
     : QObject(parent)
     , m_id(QUuid::createUuid())
     , m_result(std::move(result))
 {
 }
 
-void PromptOptimizeFlow::setStreamedText(const QString &text)
+void PromptOptimizeFlow::setStreamedText(const QString& text)
 {
     if (text == m_streamedText)
         return;
@@ -133,13 +133,13 @@ void PromptOptimizeFlow::setResult(std::optional<PromptOptimizeResult> result)
 // Holds a plain pointer on purpose: g++ 12 destroys an awaiter temporary of a
 // co_await twice, which would drop a shared reference twice.
 struct PromptOptimizeStream::NextAwaiter {
-    State *state;
+    State* state;
     bool await_ready() const noexcept { return !state->queue.empty() || state->ended; }
     void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-PromptOptimizeStream::PromptOptimizeStream(bool hadRefImage, QObject *parent)
+PromptOptimizeStream::PromptOptimizeStream(bool hadRefImage, QObject* parent)
     : QObject(parent)
     , m_hadRefImage(hadRefImage)
 {
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<PromptOptimizeStreamEvent>> PromptOptimizeStream::next
     // be gone by then.
     const std::shared_ptr<State> state = m_state;
     while (state->queue.empty() && !state->ended)
-        co_await NextAwaiter{state.get()};
+        co_await NextAwaiter { state.get() };
     if (!state->queue.empty()) {
         PromptOptimizeStreamEvent event = std::move(state->queue.front());
         state->queue.pop_front();
@@ -176,7 +176,7 @@ void PromptOptimizeStream::cancel()
     end();
 }
 
-void PromptOptimizeStream::wake(const std::shared_ptr<State> &state)
+void PromptOptimizeStream::wake(const std::shared_ptr<State>& state)
 {
     if (!state->waiter || state->wakeScheduled)
         return;
@@ -216,15 +216,15 @@ void PromptOptimizeStream::releaseReply()
 {
     if (!m_reply)
         return;
-    QNetworkReply *reply = std::exchange(m_reply, nullptr);
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
     reply->disconnect(this);
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();
 }
 
-void PromptOptimizeStream::start(QNetworkAccessManager *manager, const QNetworkRequest &request,
-                                 const QByteArray &body, const CancelToken &cancel)
+void PromptOptimizeStream::start(
+    QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body, const CancelToken& cancel)
 {
     cancel.onCancel(this, [this] { this->cancel(); });
     if (m_state->ended)
@@ -321,7 +321,7 @@ void PromptOptimizeStream::consumeLines()
         end(std::make_exception_ptr(APIError::networkFailure()));
 }
 
-void PromptOptimizeStream::handleLine(const QString &line)
+void PromptOptimizeStream::handleLine(const QString& line)
 {
     if (line.startsWith(QLatin1String("event:"))) {
         m_eventName = trimHorizontal(QStringView(line).mid(6));
@@ -346,13 +346,13 @@ void PromptOptimizeStream::handleLine(const QString &line)
         m_eventName.clear();
 }
 
-void PromptOptimizeStream::handleNode(const QJsonObject &node)
+void PromptOptimizeStream::handleNode(const QJsonObject& node)
 {
     auto emitResult = [this](PromptOptimizeResult result) {
         result.hadRefImage = m_hadRefImage;
         emitEvent(PromptOptimizeStreamEvent::done(result));
     };
-    const QString &name = m_eventName;
+    const QString& name = m_eventName;
     if (name == QLatin1String("delta") || name == QLatin1String("draft")) {
         if (auto optimized = stringAt(node, QLatin1StringView("optimized")))
             emitEvent(PromptOptimizeStreamEvent::snapshot(*optimized));
@@ -400,23 +400,22 @@ QString PromptOptimizeService::httpFallbackText(qint64 status)
     return QStringLiteral("服务异常（HTTP ") + QString::number(status) + QStringLiteral("）");
 }
 
-QNetworkAccessManager *PromptOptimizeService::streamManager()
+QNetworkAccessManager* PromptOptimizeService::streamManager()
 {
     // Its own manager (so streamed transfers never queue behind the client's
     // requests), sharing the cookie jar that holds the sign-in cookies.
-    static QNetworkAccessManager *manager = Network::makeManager(QCoreApplication::instance());
+    static QNetworkAccessManager* manager = Network::makeManager(QCoreApplication::instance());
     return manager;
 }
 
-std::unique_ptr<PromptOptimizeStream> PromptOptimizeService::optimizeStream(const QString &prompt,
-                                                                            const std::optional<QString> &referenceImage,
-                                                                            CancelToken cancel)
+std::unique_ptr<PromptOptimizeStream> PromptOptimizeService::optimizeStream(
+    const QString& prompt, const std::optional<QString>& referenceImage, CancelToken cancel)
 {
     std::unique_ptr<PromptOptimizeStream> stream(new PromptOptimizeStream(referenceImage.has_value()));
     PreparedRequest prepared;
     try {
         prepared = APIClient::shared().prepareJson(
-            "POST", QString::fromLatin1(path), Json::encode(PromptOptimizeBody{prompt, referenceImage}));
+            "POST", QString::fromLatin1(path), Json::encode(PromptOptimizeBody { prompt, referenceImage }));
     } catch (...) {
         stream->end(std::current_exception());
         return stream;
@@ -431,21 +430,20 @@ std::unique_ptr<PromptOptimizeStream> PromptOptimizeService::optimizeStream(cons
     return stream;
 }
 
-QCoro::Task<PromptOptimizeResult> PromptOptimizeService::optimize(QString prompt,
-                                                                  std::optional<QString> referenceImage,
-                                                                  CancelToken cancel)
+QCoro::Task<PromptOptimizeResult> PromptOptimizeService::optimize(
+    QString prompt, std::optional<QString> referenceImage, CancelToken cancel)
 {
     const bool hadRefImage = referenceImage.has_value();
     // The body is a named local: g++ 12 can destroy a braced temporary inside
     // co_await twice.
-    PromptOptimizeBody body{std::move(prompt), std::move(referenceImage)};
+    PromptOptimizeBody body { std::move(prompt), std::move(referenceImage) };
     PromptOptimizeResult result = co_await APIClient::shared().post<PromptOptimizeResult>(
         QString::fromLatin1(path), std::move(body), std::nullopt, std::move(cancel));
     result.hadRefImage = hadRefImage;
     co_return result;
 }
 
-std::optional<PromptOptimizeResult> PromptOptimizeService::decodeResultNode(const QJsonObject &node)
+std::optional<PromptOptimizeResult> PromptOptimizeService::decodeResultNode(const QJsonObject& node)
 {
     const QJsonValue inner = node.value(QLatin1String("result"));
     const QJsonObject object = inner.isObject() ? inner.toObject() : node;
@@ -454,29 +452,29 @@ std::optional<PromptOptimizeResult> PromptOptimizeService::decodeResultNode(cons
         return std::nullopt;
     try {
         return Json::decode<PromptOptimizeResult>(QJsonValue(object));
-    } catch (const Json::DecodeError &) {
+    } catch (const Json::DecodeError&) {
         return std::nullopt;
     }
 }
 
-std::optional<PromptOptimizeResult> PromptOptimizeService::decodeEnvelope(const QByteArray &body)
+std::optional<PromptOptimizeResult> PromptOptimizeService::decodeEnvelope(const QByteArray& body)
 {
     try {
         Envelope envelope = Json::decode<Envelope>(body);
         if (envelope.ok && envelope.data)
             return std::move(envelope.data);
-    } catch (const Json::DecodeError &) {
+    } catch (const Json::DecodeError&) {
     }
     return std::nullopt;
 }
 
-std::optional<QString> PromptOptimizeService::decodeEnvelopeError(const QByteArray &body)
+std::optional<QString> PromptOptimizeService::decodeEnvelopeError(const QByteArray& body)
 {
     try {
         const BareEnvelope envelope = Json::decode<BareEnvelope>(body);
         if (envelope.ok && !*envelope.ok && envelope.error && !envelope.error->isEmpty())
             return envelope.error;
-    } catch (const Json::DecodeError &) {
+    } catch (const Json::DecodeError&) {
     }
     return std::nullopt;
 }

@@ -53,14 +53,14 @@ public:
     /// Identity in lists: key, label and value joined with "-".
     [[nodiscard]] QString identity() const;
 
-    bool operator==(const PromptOptimizeDimension &) const = default;
+    bool operator==(const PromptOptimizeDimension&) const = default;
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("key", &PromptOptimizeDimension::key),
-                          Json::required("label", &PromptOptimizeDimension::label),
-                          Json::required("value", &PromptOptimizeDimension::value),
-                          Json::required("inherited", &PromptOptimizeDimension::inherited)};
+        return std::tuple { Json::required("key", &PromptOptimizeDimension::key),
+            Json::required("label", &PromptOptimizeDimension::label),
+            Json::required("value", &PromptOptimizeDimension::value),
+            Json::required("inherited", &PromptOptimizeDimension::inherited) };
     }
 };
 
@@ -96,17 +96,17 @@ public:
     [[nodiscard]] QVariant visionDescValue() const;
     [[nodiscard]] QVariant remainingTodayValue() const;
 
-    bool operator==(const PromptOptimizeResult &) const = default;
+    bool operator==(const PromptOptimizeResult&) const = default;
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("optimized", &PromptOptimizeResult::optimized),
-                          Json::required("optimizedEn", &PromptOptimizeResult::optimizedEn),
-                          Json::required("negative", &PromptOptimizeResult::negative),
-                          Json::required("dimensions", &PromptOptimizeResult::dimensions),
-                          Json::required("source", &PromptOptimizeResult::source),
-                          Json::optional("visionDesc", &PromptOptimizeResult::visionDesc),
-                          Json::optional("remainingToday", &PromptOptimizeResult::remainingToday)};
+        return std::tuple { Json::required("optimized", &PromptOptimizeResult::optimized),
+            Json::required("optimizedEn", &PromptOptimizeResult::optimizedEn),
+            Json::required("negative", &PromptOptimizeResult::negative),
+            Json::required("dimensions", &PromptOptimizeResult::dimensions),
+            Json::required("source", &PromptOptimizeResult::source),
+            Json::optional("visionDesc", &PromptOptimizeResult::visionDesc),
+            Json::optional("remainingToday", &PromptOptimizeResult::remainingToday) };
     }
 };
 
@@ -121,9 +121,9 @@ struct PromptOptimizeStreamEvent {
 public:
     enum class Kind {
         Snapshot, ///< `text` is the whole polished prompt so far: replace what is shown
-        Delta,    ///< `text` is a piece to append to what is shown
-        Done,     ///< `result` is the final result
-        Failure,  ///< `text` is a user-facing failure; the consumer ends its attempt
+        Delta, ///< `text` is a piece to append to what is shown
+        Done, ///< `result` is the final result
+        Failure, ///< `text` is a user-facing failure; the consumer ends its attempt
     };
     Q_ENUM(Kind)
 
@@ -131,14 +131,17 @@ public:
     QString text;
     std::optional<PromptOptimizeResult> result;
 
-    static PromptOptimizeStreamEvent snapshot(const QString &text) { return {Kind::Snapshot, text, std::nullopt}; }
-    static PromptOptimizeStreamEvent delta(const QString &text) { return {Kind::Delta, text, std::nullopt}; }
-    static PromptOptimizeStreamEvent done(const PromptOptimizeResult &result) { return {Kind::Done, {}, result}; }
-    static PromptOptimizeStreamEvent failure(const QString &message) { return {Kind::Failure, message, std::nullopt}; }
+    static PromptOptimizeStreamEvent snapshot(const QString& text) { return { Kind::Snapshot, text, std::nullopt }; }
+    static PromptOptimizeStreamEvent delta(const QString& text) { return { Kind::Delta, text, std::nullopt }; }
+    static PromptOptimizeStreamEvent done(const PromptOptimizeResult& result) { return { Kind::Done, {}, result }; }
+    static PromptOptimizeStreamEvent failure(const QString& message)
+    {
+        return { Kind::Failure, message, std::nullopt };
+    }
 
     [[nodiscard]] QVariant resultValue() const;
 
-    bool operator==(const PromptOptimizeStreamEvent &) const = default;
+    bool operator==(const PromptOptimizeStreamEvent&) const = default;
 };
 
 /// A polish in progress, shared between the page that runs it and the sheet
@@ -154,16 +157,16 @@ class PromptOptimizeFlow : public QObject
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
 
 public:
-    explicit PromptOptimizeFlow(std::optional<PromptOptimizeResult> result = std::nullopt, QObject *parent = nullptr);
+    explicit PromptOptimizeFlow(std::optional<PromptOptimizeResult> result = std::nullopt, QObject* parent = nullptr);
 
     [[nodiscard]] QUuid id() const { return m_id; }
     [[nodiscard]] QString flowId() const { return m_id.toString(QUuid::WithoutBraces); }
 
     [[nodiscard]] QString streamedText() const { return m_streamedText; }
     /// Stores the text; observers hear of it only when it differs.
-    void setStreamedText(const QString &text);
+    void setStreamedText(const QString& text);
 
-    [[nodiscard]] const std::optional<PromptOptimizeResult> &result() const { return m_result; }
+    [[nodiscard]] const std::optional<PromptOptimizeResult>& result() const { return m_result; }
     [[nodiscard]] QVariant resultValue() const;
     [[nodiscard]] bool hasResult() const { return m_result.has_value(); }
     /// Every assignment is announced.
@@ -244,28 +247,28 @@ private:
     };
     struct NextAwaiter;
 
-    PromptOptimizeStream(bool hadRefImage, QObject *parent = nullptr);
+    PromptOptimizeStream(bool hadRefImage, QObject* parent = nullptr);
 
-    void start(QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &body,
-               const CancelToken &cancel);
+    void start(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body,
+        const CancelToken& cancel);
     void onReadyRead();
     void onFinished();
     void decideMode();
     void takeBody();
     void consumeLines();
-    void handleLine(const QString &line);
-    void handleNode(const QJsonObject &node);
+    void handleLine(const QString& line);
+    void handleNode(const QJsonObject& node);
     void finishPlainReply(qint64 status);
 
     void emitEvent(PromptOptimizeStreamEvent event);
     void end(std::exception_ptr error = {});
     void releaseReply();
-    static void wake(const std::shared_ptr<State> &state);
+    static void wake(const std::shared_ptr<State>& state);
 
     enum class Mode { Undecided, EventStream, Plain };
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
-    QNetworkReply *m_reply = nullptr;
+    QNetworkReply* m_reply = nullptr;
     Mode m_mode = Mode::Undecided;
     EventStreamReader m_reader;
     QByteArray m_plainBody;
@@ -282,28 +285,27 @@ public:
     /// Never throws: a request that cannot be built gives a stream that ends
     /// at once with that error. Its 401 is read like any reply and raises no
     /// session expiry: this call does not go through the service client.
-    static std::unique_ptr<PromptOptimizeStream> optimizeStream(const QString &prompt,
-                                                                const std::optional<QString> &referenceImage,
-                                                                CancelToken cancel = {});
+    static std::unique_ptr<PromptOptimizeStream> optimizeStream(
+        const QString& prompt, const std::optional<QString>& referenceImage, CancelToken cancel = {});
 
     /// The plain polish through the service client; fails with its `APIError`.
-    static QCoro::Task<PromptOptimizeResult> optimize(QString prompt, std::optional<QString> referenceImage,
-                                                      CancelToken cancel = {});
+    static QCoro::Task<PromptOptimizeResult> optimize(
+        QString prompt, std::optional<QString> referenceImage, CancelToken cancel = {});
 
     /// A result from an event's object (or the object under its "result"
     /// key); nothing unless it has "optimized" and "dimensions" and decodes.
-    static std::optional<PromptOptimizeResult> decodeResultNode(const QJsonObject &node);
+    static std::optional<PromptOptimizeResult> decodeResultNode(const QJsonObject& node);
     /// `data` of a plain reply {ok: true, data: result}; nothing otherwise.
-    static std::optional<PromptOptimizeResult> decodeEnvelope(const QByteArray &body);
+    static std::optional<PromptOptimizeResult> decodeEnvelope(const QByteArray& body);
     /// `error` of a plain reply {ok: false, error: "..."} with a non-empty text.
-    static std::optional<QString> decodeEnvelopeError(const QByteArray &body);
+    static std::optional<QString> decodeEnvelopeError(const QByteArray& body);
 
     /// "服务异常（HTTP <status>）": a plain reply that says nothing usable.
     static QString httpFallbackText(qint64 status);
     static const QString failedText;
 
-    static constexpr const char *path = "/api/prompt/optimize";
+    static constexpr const char* path = "/api/prompt/optimize";
 
 private:
-    static QNetworkAccessManager *streamManager();
+    static QNetworkAccessManager* streamManager();
 };

@@ -9,7 +9,7 @@ const QString PromptPolishRun::signInRequiredText = QStringLiteral("登录后可
 const QString PromptPolishRun::replacedText = QStringLiteral("已替换为优化咒语");
 const QString PromptPolishRun::appendedText = QStringLiteral("已插入到原文后");
 
-PromptPolishRun::PromptPolishRun(QObject *parent)
+PromptPolishRun::PromptPolishRun(QObject* parent)
     : QObject(parent)
 {
 }
@@ -20,7 +20,7 @@ PromptPolishRun::~PromptPolishRun()
     m_cancel.cancel();
 }
 
-void PromptPolishRun::setDraft(CreateDraft *draft)
+void PromptPolishRun::setDraft(CreateDraft* draft)
 {
     if (m_draft == draft)
         return;
@@ -28,7 +28,7 @@ void PromptPolishRun::setDraft(CreateDraft *draft)
     Q_EMIT draftChanged();
 }
 
-void PromptPolishRun::setAppState(AppState *appState)
+void PromptPolishRun::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
@@ -44,11 +44,11 @@ void PromptPolishRun::setOptimizeLoading(bool on)
     Q_EMIT optimizeLoadingChanged();
 }
 
-void PromptPolishRun::setOptimizeFlow(PromptOptimizeFlow *flow)
+void PromptPolishRun::setOptimizeFlow(PromptOptimizeFlow* flow)
 {
     if (m_optimizeFlow == flow)
         return;
-    PromptOptimizeFlow *previous = m_optimizeFlow;
+    PromptOptimizeFlow* previous = m_optimizeFlow;
     m_optimizeFlow = flow;
     // A flow nobody shows any more and no run still feeds is done with.
     if (previous && previous != m_runFlow && previous->parent() == this)
@@ -56,7 +56,7 @@ void PromptPolishRun::setOptimizeFlow(PromptOptimizeFlow *flow)
     Q_EMIT optimizeFlowChanged();
 }
 
-void PromptPolishRun::endRun(PromptOptimizeFlow *flow)
+void PromptPolishRun::endRun(PromptOptimizeFlow* flow)
 {
     if (m_runFlow == flow)
         m_runFlow = nullptr;
@@ -82,7 +82,7 @@ bool PromptPolishRun::maySignedOutPolish() const
     return m_appState && (m_appState->signedIn() || m_appState->demoMode());
 }
 
-QString PromptPolishRun::referenceDataUrl(const QByteArray &bytes)
+QString PromptPolishRun::referenceDataUrl(const QByteArray& bytes)
 {
     const bool png = bytes.startsWith(QByteArrayLiteral("\x89\x50\x4E\x47"));
     return QStringLiteral("data:image/") + (png ? QStringLiteral("png") : QStringLiteral("jpeg"))
@@ -109,7 +109,7 @@ QCoro::Task<> PromptPolishRun::runOptimize()
     const CancelToken cancel = m_cancel.token();
     QPointer<PromptPolishRun> self(this);
 
-    auto *flow = new PromptOptimizeFlow(std::nullopt, this);
+    auto* flow = new PromptOptimizeFlow(std::nullopt, this);
     m_runFlow = flow;
     // Whatever way the run ends, it clears the loading flag and lets go of
     // its flow unless the sheet still shows it. A page that is gone has
@@ -142,10 +142,17 @@ QCoro::Task<> PromptPolishRun::runOptimize()
                 setOptimizeFlow(flow);
             }
             switch (event->kind) {
-            case PromptOptimizeStreamEvent::Kind::Snapshot: flow->setStreamedText(event->text); break;
-            case PromptOptimizeStreamEvent::Kind::Delta: flow->setStreamedText(flow->streamedText() + event->text); break;
-            case PromptOptimizeStreamEvent::Kind::Done: flow->setResult(event->result); break;
-            case PromptOptimizeStreamEvent::Kind::Failure: break;
+            case PromptOptimizeStreamEvent::Kind::Snapshot:
+                flow->setStreamedText(event->text);
+                break;
+            case PromptOptimizeStreamEvent::Kind::Delta:
+                flow->setStreamedText(flow->streamedText() + event->text);
+                break;
+            case PromptOptimizeStreamEvent::Kind::Done:
+                flow->setResult(event->result);
+                break;
+            case PromptOptimizeStreamEvent::Kind::Failure:
+                break;
             }
         }
         // A stream that ended because its owner cancelled it is no reason to fall back.
@@ -172,7 +179,7 @@ QCoro::Task<> PromptPolishRun::runOptimize()
         if (!self || cancel.isCancelled())
             co_return;
         setOptimizeFlow(new PromptOptimizeFlow(std::move(result), this));
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         if (!self || cancel.isCancelled())
             co_return;
         failure = error.message;
@@ -183,7 +190,7 @@ QCoro::Task<> PromptPolishRun::runOptimize()
         ToastCenter::shared().show(*failure, true);
 }
 
-void PromptPolishRun::onReplace(const QString &text)
+void PromptPolishRun::onReplace(const QString& text)
 {
     if (!m_draft)
         return;
@@ -191,7 +198,7 @@ void PromptPolishRun::onReplace(const QString &text)
     ToastCenter::shared().show(replacedText);
 }
 
-void PromptPolishRun::onAppend(const QString &text)
+void PromptPolishRun::onAppend(const QString& text)
 {
     if (!m_draft)
         return;

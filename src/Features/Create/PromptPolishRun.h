@@ -24,28 +24,28 @@ class PromptPolishRun : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(CreateDraft *draft READ draft WRITE setDraft NOTIFY draftChanged)
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(CreateDraft* draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     /// A run is in progress; a new one returns at once while it is.
     Q_PROPERTY(bool optimizeLoading READ optimizeLoading NOTIFY optimizeLoadingChanged)
     /// The polish whose sheet is open; the page sets it to null when the sheet closes.
-    Q_PROPERTY(PromptOptimizeFlow *optimizeFlow READ optimizeFlow WRITE setOptimizeFlow NOTIFY optimizeFlowChanged)
+    Q_PROPERTY(PromptOptimizeFlow* optimizeFlow READ optimizeFlow WRITE setOptimizeFlow NOTIFY optimizeFlowChanged)
 
 public:
     static const QString signInRequiredText;
     static const QString replacedText;
     static const QString appendedText;
 
-    explicit PromptPolishRun(QObject *parent = nullptr);
+    explicit PromptPolishRun(QObject* parent = nullptr);
     ~PromptPolishRun() override;
 
-    [[nodiscard]] CreateDraft *draft() const { return m_draft; }
-    void setDraft(CreateDraft *draft);
-    [[nodiscard]] AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
+    [[nodiscard]] CreateDraft* draft() const { return m_draft; }
+    void setDraft(CreateDraft* draft);
+    [[nodiscard]] AppState* appState() const { return m_appState; }
+    void setAppState(AppState* appState);
     [[nodiscard]] bool optimizeLoading() const { return m_optimizeLoading; }
-    [[nodiscard]] PromptOptimizeFlow *optimizeFlow() const { return m_optimizeFlow; }
-    void setOptimizeFlow(PromptOptimizeFlow *flow);
+    [[nodiscard]] PromptOptimizeFlow* optimizeFlow() const { return m_optimizeFlow; }
+    void setOptimizeFlow(PromptOptimizeFlow* flow);
 
     /// The polish run. Never throws; returns at once when the prompt is blank
     /// or a run is in progress.
@@ -54,12 +54,12 @@ public:
     Q_INVOKABLE void start();
 
     /// The sheet's "替换原文": the text becomes the prompt.
-    Q_INVOKABLE void onReplace(const QString &text);
+    Q_INVOKABLE void onReplace(const QString& text);
     /// The sheet's "插入到原文后": the text goes on a new line after the trimmed prompt.
-    Q_INVOKABLE void onAppend(const QString &text);
+    Q_INVOKABLE void onAppend(const QString& text);
 
     /// The first reference image as the polish sends it ("data:image/png;base64,..." or jpeg).
-    [[nodiscard]] static QString referenceDataUrl(const QByteArray &bytes);
+    [[nodiscard]] static QString referenceDataUrl(const QByteArray& bytes);
 
 Q_SIGNALS:
     void draftChanged();
@@ -69,7 +69,7 @@ Q_SIGNALS:
 
 private:
     void setOptimizeLoading(bool on);
-    void endRun(PromptOptimizeFlow *flow);
+    void endRun(PromptOptimizeFlow* flow);
     [[nodiscard]] QString currentPrompt() const;
     [[nodiscard]] std::optional<QString> firstReference() const;
     [[nodiscard]] bool maySignedOutPolish() const;

@@ -26,8 +26,7 @@ const QString ReferenceIntake::clipboardEmptyText = QStringLiteral("剪贴板中
 
 namespace {
 
-template<typename T, typename F>
-QFuture<T> runInPool(F work)
+template<typename T, typename F> QFuture<T> runInPool(F work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
@@ -42,28 +41,28 @@ QFuture<T> runInPool(F work)
     return future;
 }
 
-bool isImageFile(const QString &path)
+bool isImageFile(const QString& path)
 {
     static const QMimeDatabase db;
     const QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     return type.isValid() && type.name().startsWith(QLatin1String("image/"));
 }
 
-void errorToast(const QString &text)
+void errorToast(const QString& text)
 {
     ToastCenter::shared().show(text, true);
 }
 
 } // namespace
 
-ReferenceIntake::ReferenceIntake(QObject *parent)
+ReferenceIntake::ReferenceIntake(QObject* parent)
     : QObject(parent)
 {
 }
 
 ReferenceIntake::~ReferenceIntake() = default;
 
-int ReferenceIntake::limitFor(const QString &engineId)
+int ReferenceIntake::limitFor(const QString& engineId)
 {
     return engineId == QLatin1String("seedream-lite") ? 14 : 10;
 }
@@ -110,7 +109,7 @@ QString ReferenceIntake::panelTitle(int limit)
 
 QStringList ReferenceIntake::imageNameFilters()
 {
-    return {QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.tif *.tiff *.heic *.heif)")};
+    return { QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.tif *.tiff *.heic *.heif)") };
 }
 
 // Preparation ----------------------------------------------------------------
@@ -120,9 +119,9 @@ QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepare(std::variant<Q
     auto future = runInPool<std::optional<EncodedImage>>([image = std::move(image)]() {
         // Bytes decode straight at the upload size, upright: a photo of any
         // size costs only the memory of its reference.
-        if (const auto *bytes = std::get_if<QByteArray>(&image))
+        if (const auto* bytes = std::get_if<QByteArray>(&image))
             return NRImageEncoding::nrUploadImageData(*bytes, 2048, 0.85);
-        const QImage &decoded = std::get<QImage>(image);
+        const QImage& decoded = std::get<QImage>(image);
         if (decoded.isNull())
             return std::optional<EncodedImage>();
         return NRImageEncoding::nrUploadImageData(decoded, 2048, 0.85);
@@ -174,7 +173,7 @@ void ReferenceIntake::endPending()
 
 // One image -------------------------------------------------------------------
 
-void ReferenceIntake::appendReferenceImage(const std::variant<QByteArray, QImage> &image)
+void ReferenceIntake::appendReferenceImage(const std::variant<QByteArray, QImage>& image)
 {
     if (!m_draft || count() >= limit())
         return;
@@ -200,7 +199,7 @@ QCoro::Task<> ReferenceIntake::runAppend(std::variant<QByteArray, QImage> image)
     // else: the list filled up meanwhile; the late image is dropped quietly.
 }
 
-void ReferenceIntake::appendReferenceImageFile(const QString &path)
+void ReferenceIntake::appendReferenceImageFile(const QString& path)
 {
     beginPending();
     runAppendFile(path);
@@ -222,7 +221,7 @@ QCoro::Task<> ReferenceIntake::runAppendFile(QString path)
 
 // Drop and Paste command ----------------------------------------------------------
 
-bool ReferenceIntake::handleImageDrop(const QList<Provider> &providers)
+bool ReferenceIntake::handleImageDrop(const QList<Provider>& providers)
 {
     const int L = limit();
     const int n = int(providers.size());
@@ -232,7 +231,7 @@ bool ReferenceIntake::handleImageDrop(const QList<Provider> &providers)
     const int considered = count() >= L ? 0 : std::min(n, currentRoom);
     bool started = false;
     for (int i = 0; i < considered; ++i) {
-        const Provider &provider = providers.at(i);
+        const Provider& provider = providers.at(i);
         switch (provider.kind) {
         case Provider::Kind::FileUrl:
             appendReferenceImageFile(provider.path);
@@ -249,31 +248,31 @@ bool ReferenceIntake::handleImageDrop(const QList<Provider> &providers)
     return started;
 }
 
-bool ReferenceIntake::handleDrop(const QList<QUrl> &urls, const QByteArray &imageData)
+bool ReferenceIntake::handleDrop(const QList<QUrl>& urls, const QByteArray& imageData)
 {
     QList<Provider> providers;
-    for (const QUrl &url : urls)
+    for (const QUrl& url : urls)
         providers << (url.isLocalFile() ? Provider::file(url.toLocalFile()) : Provider::other());
     if (providers.isEmpty() && !imageData.isEmpty())
         providers << Provider::bytes(imageData);
     return handleImageDrop(providers);
 }
 
-bool ReferenceIntake::acceptsDrag(const QList<QUrl> &urls, const QStringList &formats)
+bool ReferenceIntake::acceptsDrag(const QList<QUrl>& urls, const QStringList& formats)
 {
-    if (std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+    if (std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); }))
         return true;
     return std::any_of(formats.cbegin(), formats.cend(),
-                       [](const QString &format) { return format.startsWith(QLatin1String("image/")); });
+        [](const QString& format) { return format.startsWith(QLatin1String("image/")); });
 }
 
-QList<ReferenceIntake::Provider> ReferenceIntake::providersFrom(const QMimeData *mime)
+QList<ReferenceIntake::Provider> ReferenceIntake::providersFrom(const QMimeData* mime)
 {
     QList<Provider> providers;
     if (!mime)
         return providers;
     if (mime->hasUrls()) {
-        for (const QUrl &url : mime->urls()) {
+        for (const QUrl& url : mime->urls()) {
             if (url.isLocalFile())
                 providers << Provider::file(url.toLocalFile());
         }
@@ -306,11 +305,11 @@ void ReferenceIntake::pasteReferenceImagesFromPasteboard()
     pasteFrom(QGuiApplication::clipboard()->mimeData());
 }
 
-void ReferenceIntake::pasteFrom(const QMimeData *mime)
+void ReferenceIntake::pasteFrom(const QMimeData* mime)
 {
     QStringList files;
     if (mime && mime->hasUrls()) {
-        for (const QUrl &url : mime->urls()) {
+        for (const QUrl& url : mime->urls()) {
             if (url.isLocalFile() && isImageFile(url.toLocalFile()))
                 files << url.toLocalFile();
         }
@@ -396,7 +395,7 @@ QCoro::Task<> ReferenceIntake::loadPickedImages(QStringList paths)
             self->setRefsProcessing(self->m_refsProcessing - outstanding);
     });
     int failures = 0;
-    for (const QString &path : slice) {
+    for (const QString& path : slice) {
         std::optional<EncodedImage> prepared;
         std::optional<QByteArray> bytes = co_await readFile(path);
         if (!self)

@@ -38,25 +38,25 @@ public:
     struct Provider {
         enum class Kind { FileUrl, ImageData, Other };
         Kind kind = Kind::Other;
-        QString path;                            ///< FileUrl: a local file
-        std::variant<QByteArray, QImage> image;  ///< ImageData: encoded bytes or a decoded image
+        QString path; ///< FileUrl: a local file
+        std::variant<QByteArray, QImage> image; ///< ImageData: encoded bytes or a decoded image
 
-        static Provider file(const QString &path) { return {Kind::FileUrl, path, QByteArray()}; }
-        static Provider bytes(const QByteArray &data) { return {Kind::ImageData, {}, data}; }
-        static Provider decoded(const QImage &image) { return {Kind::ImageData, {}, image}; }
+        static Provider file(const QString& path) { return { Kind::FileUrl, path, QByteArray() }; }
+        static Provider bytes(const QByteArray& data) { return { Kind::ImageData, {}, data }; }
+        static Provider decoded(const QImage& image) { return { Kind::ImageData, {}, image }; }
         static Provider other() { return {}; }
     };
 
     static const QString processingFailedText;
     static const QString clipboardEmptyText;
 
-    explicit ReferenceIntake(QObject *parent = nullptr);
+    explicit ReferenceIntake(QObject* parent = nullptr);
     ~ReferenceIntake() override;
 
-    void setDraft(CreateDraft *draft) { m_draft = draft; }
+    void setDraft(CreateDraft* draft) { m_draft = draft; }
 
     /// 14 for "seedream-lite", 10 for every other engine.
-    [[nodiscard]] static int limitFor(const QString &engineId);
+    [[nodiscard]] static int limitFor(const QString& engineId);
     [[nodiscard]] int limit() const;
     [[nodiscard]] int count() const;
     [[nodiscard]] int room() const;
@@ -74,12 +74,12 @@ public:
 
     /// Drop and Paste command: takes the first `room` providers; true when at
     /// least one load was started.
-    bool handleImageDrop(const QList<Provider> &providers);
+    bool handleImageDrop(const QList<Provider>& providers);
     /// A drop from QML: its URLs (local files are files, anything else is
     /// skipped but counts) or, without URLs, the dropped image's bytes.
-    Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls, const QByteArray &imageData = {});
+    Q_INVOKABLE bool handleDrop(const QList<QUrl>& urls, const QByteArray& imageData = {});
     /// Whether a drag with these URLs and formats carries something we take.
-    Q_INVOKABLE [[nodiscard]] static bool acceptsDrag(const QList<QUrl> &urls, const QStringList &formats);
+    Q_INVOKABLE [[nodiscard]] static bool acceptsDrag(const QList<QUrl>& urls, const QStringList& formats);
     /// The standard Paste command: the clipboard's files or image, as a drop.
     Q_INVOKABLE bool pasteCommand();
     /// Whether the clipboard holds files or an image the Paste command would take.
@@ -87,7 +87,7 @@ public:
     /// The paste-image menu command: image files of the clipboard, else its image.
     void pasteReferenceImagesFromPasteboard();
     /// The same from given clipboard contents (tests).
-    void pasteFrom(const QMimeData *mime);
+    void pasteFrom(const QMimeData* mime);
 
     /// The "文件…" tile: the open panel for image files.
     QCoro::Task<> openImagePanel();
@@ -100,9 +100,9 @@ public:
     QCoro::Task<> loadPickedImages(QStringList paths);
 
     /// Prepares one image and appends it if the draft still has room.
-    void appendReferenceImage(const std::variant<QByteArray, QImage> &image);
+    void appendReferenceImage(const std::variant<QByteArray, QImage>& image);
     /// Reads a file, then as `appendReferenceImage`; an unreadable file is ignored.
-    void appendReferenceImageFile(const QString &path);
+    void appendReferenceImageFile(const QString& path);
 
     /// Decodes and prepares an image off the main thread.
     static QCoro::Task<std::optional<EncodedImage>> prepare(std::variant<QByteArray, QImage> image);
@@ -119,7 +119,7 @@ private:
     void setRefsProcessing(int value);
     void beginPending();
     void endPending();
-    [[nodiscard]] static QList<Provider> providersFrom(const QMimeData *mime);
+    [[nodiscard]] static QList<Provider> providersFrom(const QMimeData* mime);
 
     QPointer<CreateDraft> m_draft;
     int m_refsProcessing = 0;

@@ -1,10 +1,9 @@
 #include "Features/Developing/GenerationDetailController.h"
 
-#include "Core/State/AppSection.h"
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ImageEncoding.h"
 #include "Core/Design/ToastCenter.h"
-#include "Shared/Network.h"
+#include "Core/State/AppSection.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
@@ -12,6 +11,7 @@
 #include "Shared/APIError.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
+#include "Shared/Network.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
@@ -33,8 +33,8 @@ const QString GenerationDetailController::saveFailedText = QStringLiteral("保�
 const QString GenerationDetailController::savedText = QStringLiteral("已保存到文件");
 const QString GenerationDetailController::editDownloadFailedText = QStringLiteral("原图加载失败，请检查网络后重试");
 const QString GenerationDetailController::editPrepareFailedText = QStringLiteral("原图处理失败，请稍后再试");
-const QString GenerationDetailController::editStartedText =
-    QStringLiteral("编辑模式：原图已挂载为参考图，描述你想修改的地方");
+const QString GenerationDetailController::editStartedText
+    = QStringLiteral("编辑模式：原图已挂载为参考图，描述你想修改的地方");
 const QString GenerationDetailController::publishedText = QStringLiteral("已发布到广场");
 const QString GenerationDetailController::unpublishedText = QStringLiteral("已取消发布");
 const QString GenerationDetailController::publishFailedText = QStringLiteral("操作失败，请检查网络后重试");
@@ -48,7 +48,7 @@ struct DownloadFailed {
 };
 
 struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
+    void operator()(QObject* object) const { object->deleteLater(); }
 };
 
 // One plain GET of a picture. Anything but a whole 2xx reply is a failure: an
@@ -63,7 +63,7 @@ QCoro::Task<QByteArray> download(QUrl url)
     const bool ok = reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() >= 200
         && status.toInt() <= 299;
     if (!ok)
-        throw DownloadFailed{};
+        throw DownloadFailed {};
     co_return reply->readAll();
 }
 
@@ -82,14 +82,14 @@ QFuture<std::optional<EncodedImage>> prepareOffMainThread(QByteArray bytes)
 
 } // namespace
 
-GenerationDetailController::GenerationDetailController(QObject *parent)
+GenerationDetailController::GenerationDetailController(QObject* parent)
     : QObject(parent)
 {
 }
 
 GenerationDetailController::~GenerationDetailController() = default;
 
-void GenerationDetailController::setGeneration(const Generation &gen)
+void GenerationDetailController::setGeneration(const Generation& gen)
 {
     if (m_gen == gen)
         return;
@@ -102,13 +102,13 @@ void GenerationDetailController::setGeneration(const Generation &gen)
     Q_EMIT publishBusyChanged();
 }
 
-void GenerationDetailController::setGenValue(const QVariant &value)
+void GenerationDetailController::setGenValue(const QVariant& value)
 {
     if (value.canConvert<Generation>())
         setGeneration(value.value<Generation>());
 }
 
-void GenerationDetailController::setAppState(AppState *appState)
+void GenerationDetailController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
@@ -116,7 +116,7 @@ void GenerationDetailController::setAppState(AppState *appState)
     Q_EMIT environmentChanged();
 }
 
-void GenerationDetailController::setDraft(CreateDraft *draft)
+void GenerationDetailController::setDraft(CreateDraft* draft)
 {
     if (m_draft == draft)
         return;
@@ -124,7 +124,7 @@ void GenerationDetailController::setDraft(CreateDraft *draft)
     Q_EMIT environmentChanged();
 }
 
-void GenerationDetailController::setStore(GenerationStore *store)
+void GenerationDetailController::setStore(GenerationStore* store)
 {
     if (m_store == store)
         return;
@@ -158,7 +158,7 @@ QList<QUrl> GenerationDetailController::imageUrls() const
 {
     QList<QUrl> urls;
     urls.reserve(m_gen.images.size());
-    for (const QString &entry : m_gen.images)
+    for (const QString& entry : m_gen.images)
         urls.append(MediaLocation::urlOf(entry));
     return urls;
 }
@@ -166,8 +166,8 @@ QList<QUrl> GenerationDetailController::imageUrls() const
 QVariantList GenerationDetailController::metaRows() const
 {
     QVariantList rows;
-    auto row = [&rows](const QString &label, const QString &value) {
-        rows.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    auto row = [&rows](const QString& label, const QString& value) {
+        rows.append(QVariantMap { { QStringLiteral("label"), label }, { QStringLiteral("value"), value } });
     };
     row(QStringLiteral("引擎"), brandedModelName(m_gen.model));
     row(QStringLiteral("尺寸"), QString(m_gen.size).replace(QLatin1Char('x'), QStringLiteral("×")));
@@ -199,10 +199,14 @@ QUrl GenerationDetailController::currentImageUrl() const
 QString GenerationDetailController::saveTitle() const
 {
     switch (m_saveState) {
-    case SaveState::Idle: return QStringLiteral("保存");
-    case SaveState::Saving: return QStringLiteral("保存中");
-    case SaveState::Saved: return QStringLiteral("已保存");
-    case SaveState::Failed: return QStringLiteral("重试保存");
+    case SaveState::Idle:
+        return QStringLiteral("保存");
+    case SaveState::Saving:
+        return QStringLiteral("保存中");
+    case SaveState::Saved:
+        return QStringLiteral("已保存");
+    case SaveState::Failed:
+        return QStringLiteral("重试保存");
     }
     return {};
 }
@@ -222,13 +226,13 @@ bool GenerationDetailController::canEdit() const
     return isSucceeded() && !m_gen.images.isEmpty() && !m_editLoading;
 }
 
-QNetworkAccessManager *GenerationDetailController::downloadManager()
+QNetworkAccessManager* GenerationDetailController::downloadManager()
 {
-    static QNetworkAccessManager *manager = Network::makeManager(QCoreApplication::instance());
+    static QNetworkAccessManager* manager = Network::makeManager(QCoreApplication::instance());
     return manager;
 }
 
-void GenerationDetailController::setSaveState(SaveState state, const QString &failure)
+void GenerationDetailController::setSaveState(SaveState state, const QString& failure)
 {
     if (m_saveState == state && m_saveFailure == failure)
         return;
@@ -323,7 +327,7 @@ QCoro::Task<> GenerationDetailController::saveToAlbum()
             QByteArray bytes = co_await std::move(fetch);
             QCoro::Task<> export_ = PhotoSaver::save(std::move(bytes));
             co_await std::move(export_);
-        } catch (const PhotoSaver::SaveError &error) {
+        } catch (const PhotoSaver::SaveError& error) {
             if (error.kind() == PhotoSaver::SaveError::Kind::Cancelled) {
                 if (self)
                     self->setSaveState(SaveState::Idle);
@@ -402,7 +406,7 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
             throw std::runtime_error("no job store");
         QCoro::Task<> call = store->setPublished(gen, value, demo);
         co_await std::move(call);
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         // Work the store cancelled (the session ended) reports nothing.
         failure = error.cancelled ? QString() : error.message;
     } catch (...) {
@@ -441,7 +445,7 @@ QCoro::Task<> GenerationDetailController::runDelete()
             throw std::runtime_error("no job store");
         QCoro::Task<> call = store->deleteGeneration(gen, demo);
         co_await std::move(call);
-    } catch (const APIError &error) {
+    } catch (const APIError& error) {
         failure = error.cancelled ? QString() : error.message;
     } catch (...) {
         failure = deleteFailedText;

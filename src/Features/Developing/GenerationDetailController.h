@@ -33,9 +33,9 @@ class GenerationDetailController : public QObject
 
     /// The job shown (a Generation), as the presenter hands it over.
     Q_PROPERTY(QVariant gen READ genValue WRITE setGenValue NOTIFY genChanged)
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY environmentChanged)
-    Q_PROPERTY(CreateDraft *draft READ draft WRITE setDraft NOTIFY environmentChanged)
-    Q_PROPERTY(GenerationStore *store READ store WRITE setStore NOTIFY environmentChanged)
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY environmentChanged)
+    Q_PROPERTY(CreateDraft* draft READ draft WRITE setDraft NOTIFY environmentChanged)
+    Q_PROPERTY(GenerationStore* store READ store WRITE setStore NOTIFY environmentChanged)
 
     Q_PROPERTY(QString prompt READ prompt NOTIFY genChanged)
     Q_PROPERTY(bool isActive READ isActive NOTIFY genChanged)
@@ -50,7 +50,8 @@ class GenerationDetailController : public QObject
     Q_PROPERTY(QVariantList metaRows READ metaRows NOTIFY genChanged)
     Q_PROPERTY(bool showsPublishRow READ showsPublishRow NOTIFY genChanged)
 
-    Q_PROPERTY(int selectedImageIndex READ selectedImageIndex WRITE setSelectedImageIndex NOTIFY selectedImageIndexChanged)
+    Q_PROPERTY(
+        int selectedImageIndex READ selectedImageIndex WRITE setSelectedImageIndex NOTIFY selectedImageIndexChanged)
     /// Location of the picture on show; empty when it has none.
     Q_PROPERTY(QUrl currentImageUrl READ currentImageUrl NOTIFY selectedImageIndexChanged)
 
@@ -69,9 +70,9 @@ class GenerationDetailController : public QObject
 
 public:
     enum class PagerMode {
-        Images,           ///< the job's pictures, zoomable, with a strip when there are two or more
-        DemoPlaceholder,  ///< a demo job without pictures: placeholder art at the job's aspect ratio
-        Empty,            ///< a box with `emptyText`
+        Images, ///< the job's pictures, zoomable, with a strip when there are two or more
+        DemoPlaceholder, ///< a demo job without pictures: placeholder art at the job's aspect ratio
+        Empty, ///< a box with `emptyText`
     };
     Q_ENUM(PagerMode)
 
@@ -89,20 +90,20 @@ public:
     static const QString publishFailedText;
     static const QString deleteFailedText;
 
-    explicit GenerationDetailController(QObject *parent = nullptr);
+    explicit GenerationDetailController(QObject* parent = nullptr);
     ~GenerationDetailController() override;
 
-    [[nodiscard]] const Generation &generation() const { return m_gen; }
-    void setGeneration(const Generation &gen);
+    [[nodiscard]] const Generation& generation() const { return m_gen; }
+    void setGeneration(const Generation& gen);
     [[nodiscard]] QVariant genValue() const { return QVariant::fromValue(m_gen); }
-    void setGenValue(const QVariant &value);
+    void setGenValue(const QVariant& value);
 
-    [[nodiscard]] AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
-    [[nodiscard]] CreateDraft *draft() const { return m_draft; }
-    void setDraft(CreateDraft *draft);
-    [[nodiscard]] GenerationStore *store() const { return m_store; }
-    void setStore(GenerationStore *store);
+    [[nodiscard]] AppState* appState() const { return m_appState; }
+    void setAppState(AppState* appState);
+    [[nodiscard]] CreateDraft* draft() const { return m_draft; }
+    void setDraft(CreateDraft* draft);
+    [[nodiscard]] GenerationStore* store() const { return m_store; }
+    void setStore(GenerationStore* store);
 
     [[nodiscard]] QString prompt() const { return m_gen.prompt; }
     [[nodiscard]] bool isActive() const;
@@ -150,7 +151,7 @@ public:
     QCoro::Task<> runDelete();
 
     /// The network manager of picture downloads (one per process).
-    static QNetworkAccessManager *downloadManager();
+    static QNetworkAccessManager* downloadManager();
 
 Q_SIGNALS:
     void genChanged();
@@ -164,7 +165,7 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
-    void setSaveState(SaveState state, const QString &failure = {});
+    void setSaveState(SaveState state, const QString& failure = {});
     void setEditLoading(bool on);
     void setPublished(bool on);
     void setPublishBusy(bool on);

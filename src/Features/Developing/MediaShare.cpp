@@ -5,12 +5,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-MediaShare::MediaShare(QObject *parent)
+MediaShare::MediaShare(QObject* parent)
     : QObject(parent)
 {
 }
 
-void MediaShare::setUrl(const QUrl &url)
+void MediaShare::setUrl(const QUrl& url)
 {
     if (m_url == url)
         return;
@@ -36,9 +36,12 @@ bool MediaShare::canCopyLink() const
 QString MediaShare::copyLinkTitle() const
 {
     switch (m_kind) {
-    case Kind::Image: return QStringLiteral("复制图片链接");
-    case Kind::Video: return QStringLiteral("复制视频链接");
-    case Kind::Document: return QStringLiteral("复制链接");
+    case Kind::Image:
+        return QStringLiteral("复制图片链接");
+    case Kind::Video:
+        return QStringLiteral("复制视频链接");
+    case Kind::Document:
+        return QStringLiteral("复制链接");
     }
     return {};
 }
@@ -46,9 +49,12 @@ QString MediaShare::copyLinkTitle() const
 QString MediaShare::linkCopiedText() const
 {
     switch (m_kind) {
-    case Kind::Image: return QStringLiteral("图片链接已复制");
-    case Kind::Video: return QStringLiteral("视频链接已复制");
-    case Kind::Document: return QStringLiteral("链接已复制");
+    case Kind::Image:
+        return QStringLiteral("图片链接已复制");
+    case Kind::Video:
+        return QStringLiteral("视频链接已复制");
+    case Kind::Document:
+        return QStringLiteral("链接已复制");
     }
     return {};
 }

@@ -28,10 +28,10 @@ public:
     enum class Kind { Image, Video, Document };
     Q_ENUM(Kind)
 
-    explicit MediaShare(QObject *parent = nullptr);
+    explicit MediaShare(QObject* parent = nullptr);
 
     [[nodiscard]] QUrl url() const { return m_url; }
-    void setUrl(const QUrl &url);
+    void setUrl(const QUrl& url);
     [[nodiscard]] Kind kind() const { return m_kind; }
     void setKind(Kind kind);
 

@@ -1,8 +1,8 @@
 #include "Features/Developing/PhotoSaver.h"
 
-#include "Shared/Clock.h"
 #include "Core/Design/ImageEncoding.h"
 #include "Core/Platform/FilePanels.h"
+#include "Shared/Clock.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,17 +23,17 @@ QString downloadsFolder()
     return QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
 }
 
-[[noreturn]] void failWith(const QString &fileSystemText)
+[[noreturn]] void failWith(const QString& fileSystemText)
 {
     throw PhotoSaver::SaveError(PhotoSaver::SaveError::Kind::FileFailure, fileSystemText);
 }
 
-QByteArray encodeJPEG(const QImage &image)
+QByteArray encodeJPEG(const QImage& image)
 {
     // JPEG has no alpha: drawn into a premultiplied bitmap first, transparent
     // parts come out black, the same on every platform.
-    const QImage opaque =
-        image.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_RGB32);
+    const QImage opaque
+        = image.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_RGB32);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -44,14 +44,14 @@ QByteArray encodeJPEG(const QImage &image)
     return bytes;
 }
 
-QString chosenOrCancelled(const std::optional<QString> &path)
+QString chosenOrCancelled(const std::optional<QString>& path)
 {
     if (!path || path->isEmpty())
         throw PhotoSaver::SaveError(PhotoSaver::SaveError::Kind::Cancelled);
     return *path;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -65,7 +65,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
         failWith(file.errorString());
 }
 
-void copyFile(const QString &sourcePath, const QString &targetPath)
+void copyFile(const QString& sourcePath, const QString& targetPath)
 {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
@@ -107,19 +107,22 @@ PhotoSaver::SaveError::SaveError(Kind kind, QString fileSystemText)
 QString PhotoSaver::SaveError::description() const
 {
     switch (m_kind) {
-    case Kind::UnsupportedImage: return unsupportedImageText;
-    case Kind::Cancelled: return cancelledText;
-    case Kind::FileFailure: return m_fileSystemText;
+    case Kind::UnsupportedImage:
+        return unsupportedImageText;
+    case Kind::Cancelled:
+        return cancelledText;
+    case Kind::FileFailure:
+        return m_fileSystemText;
     }
     return {};
 }
 
-bool PhotoSaver::isJPEG(const QByteArray &data)
+bool PhotoSaver::isJPEG(const QByteArray& data)
 {
     return data.size() >= 4 && quint8(data[0]) == 0xFF && quint8(data[1]) == 0xD8 && quint8(data[2]) == 0xFF;
 }
 
-QString PhotoSaver::suggestedName(const QDateTime &moment, const QString &extension)
+QString PhotoSaver::suggestedName(const QDateTime& moment, const QString& extension)
 {
     return QStringLiteral("norrik-") + moment.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
         + QLatin1Char('.') + extension;
@@ -134,20 +137,18 @@ QCoro::Task<> PhotoSaver::save(QByteArray imageData)
     if (bytes.isEmpty())
         throw SaveError(SaveError::Kind::UnsupportedImage);
 
-    const QStringList filters{QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")};
-    const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(
-        QStringLiteral("保存生成的图片"), suggestedName(Clock::shared().now(), QStringLiteral("jpg")), filters,
-        downloadsFolder());
+    const QStringList filters { QStringLiteral("JPEG 图片 (*.jpg *.jpeg)") };
+    const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(QStringLiteral("保存生成的图片"),
+        suggestedName(Clock::shared().now(), QStringLiteral("jpg")), filters, downloadsFolder());
     const QString path = chosenOrCancelled(chosen);
     writeFile(path, bytes);
 }
 
 QCoro::Task<> PhotoSaver::saveVideo(QUrl source)
 {
-    const QStringList filters{QStringLiteral("MPEG-4 视频 (*.mp4)")};
-    const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(
-        QStringLiteral("保存生成的视频"), suggestedName(Clock::shared().now(), QStringLiteral("mp4")), filters,
-        downloadsFolder());
+    const QStringList filters { QStringLiteral("MPEG-4 视频 (*.mp4)") };
+    const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(QStringLiteral("保存生成的视频"),
+        suggestedName(Clock::shared().now(), QStringLiteral("mp4")), filters, downloadsFolder());
     const QString path = chosenOrCancelled(chosen);
     // The copy replaces what is there only once it is complete: a missing
     // source or a failed copy leaves the existing file as it was.

@@ -27,15 +27,15 @@ public:
     public:
         enum class Kind {
             UnsupportedImage, ///< the bytes are no image, or it cannot be encoded as JPEG
-            Cancelled,        ///< the panel was closed without a file
-            FileFailure,      ///< writing or copying failed; the file system's own text
+            Cancelled, ///< the panel was closed without a file
+            FileFailure, ///< writing or copying failed; the file system's own text
         };
 
         SaveError(Kind kind, QString fileSystemText = {});
 
         [[nodiscard]] Kind kind() const { return m_kind; }
         [[nodiscard]] QString description() const;
-        [[nodiscard]] const char *what() const noexcept override { return m_what.c_str(); }
+        [[nodiscard]] const char* what() const noexcept override { return m_what.c_str(); }
 
         static const QString unsupportedImageText;
         static const QString cancelledText;
@@ -58,7 +58,7 @@ public:
     static QCoro::Task<> saveVideo(QUrl source);
 
     /// At least four bytes, beginning FF D8 FF.
-    [[nodiscard]] static bool isJPEG(const QByteArray &data);
+    [[nodiscard]] static bool isJPEG(const QByteArray& data);
     /// "norrik-" + the local time as "yyyyMMdd-HHmmss" + "." + extension.
-    [[nodiscard]] static QString suggestedName(const QDateTime &moment, const QString &extension);
+    [[nodiscard]] static QString suggestedName(const QDateTime& moment, const QString& extension);
 };

@@ -1,6 +1,6 @@
 #include "Features/Drama/DramaStore.h"
 
-DramaStore::DramaStore(QObject *parent)
+DramaStore::DramaStore(QObject* parent)
     : QObject(parent)
 {
 }

@@ -12,7 +12,7 @@ class DramaStore : public QObject
     QML_UNCREATABLE("The drama store is created by the application")
 
 public:
-    explicit DramaStore(QObject *parent = nullptr);
+    explicit DramaStore(QObject* parent = nullptr);
 
     /// Stops its work and returns to its initial state; sends nothing.
     Q_INVOKABLE void stopAll();

@@ -1,6 +1,6 @@
 #include "Features/Enterprise/EnterpriseStore.h"
 
-EnterpriseStore::EnterpriseStore(QObject *parent)
+EnterpriseStore::EnterpriseStore(QObject* parent)
     : QObject(parent)
 {
 }

@@ -12,7 +12,7 @@ class EnterpriseStore : public QObject
     QML_UNCREATABLE("The asset library is created by the application")
 
 public:
-    explicit EnterpriseStore(QObject *parent = nullptr);
+    explicit EnterpriseStore(QObject* parent = nullptr);
 
     /// Stops its work and returns to its initial state; sends nothing.
     Q_INVOKABLE void stopAll();

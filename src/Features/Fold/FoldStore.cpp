@@ -1,6 +1,6 @@
 #include "Features/Fold/FoldStore.h"
 
-FoldStore::FoldStore(QObject *parent)
+FoldStore::FoldStore(QObject* parent)
     : QObject(parent)
 {
 }

@@ -12,7 +12,7 @@ class FoldStore : public QObject
     QML_UNCREATABLE("The fold store is created by the application")
 
 public:
-    explicit FoldStore(QObject *parent = nullptr);
+    explicit FoldStore(QObject* parent = nullptr);
 
     /// Stops its work and returns to its initial state; sends nothing.
     Q_INVOKABLE void stopAll();

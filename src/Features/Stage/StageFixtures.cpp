@@ -14,7 +14,7 @@
 #include <cmath>
 
 namespace {
-Generation job(const QString &id, const QString &status, const QString &prompt, qint64 n)
+Generation job(const QString& id, const QString& status, const QString& prompt, qint64 n)
 {
     Generation g;
     g.id = id;
@@ -30,11 +30,14 @@ Generation job(const QString &id, const QString &status, const QString &prompt, 
 QImage drawPicture(int number)
 {
     static const QColor palette[][2] = {
-        {QColor(20, 40, 90), QColor(185, 245, 42)},  {QColor(60, 16, 70), QColor(34, 211, 238)},
-        {QColor(12, 60, 48), QColor(255, 176, 59)},  {QColor(80, 30, 20), QColor(120, 200, 255)},
-        {QColor(24, 24, 40), QColor(255, 92, 140)},  {QColor(10, 50, 80), QColor(240, 240, 200)},
+        { QColor(20, 40, 90), QColor(185, 245, 42) },
+        { QColor(60, 16, 70), QColor(34, 211, 238) },
+        { QColor(12, 60, 48), QColor(255, 176, 59) },
+        { QColor(80, 30, 20), QColor(120, 200, 255) },
+        { QColor(24, 24, 40), QColor(255, 92, 140) },
+        { QColor(10, 50, 80), QColor(240, 240, 200) },
     };
-    const auto &colors = palette[number % std::size(palette)];
+    const auto& colors = palette[number % std::size(palette)];
     QImage image(960, 720, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -66,7 +69,7 @@ QImage drawPicture(int number)
 }
 } // namespace
 
-StageFixtures::StageFixtures(QObject *parent)
+StageFixtures::StageFixtures(QObject* parent)
     : QObject(parent)
 {
 }
@@ -75,8 +78,8 @@ StageFixtures::~StageFixtures() = default;
 
 QStringList StageFixtures::states()
 {
-    return {QStringLiteral("empty"), QStringLiteral("developing"), QStringLiteral("developed"),
-            QStringLiteral("failed")};
+    return { QStringLiteral("empty"), QStringLiteral("developing"), QStringLiteral("developed"),
+        QStringLiteral("failed") };
 }
 
 QString StageFixtures::stateFromArguments()
@@ -97,50 +100,49 @@ QUrl StageFixtures::picture(int number)
     return QUrl::fromLocalFile(path);
 }
 
-QList<Generation> StageFixtures::jobs(const QString &state)
+QList<Generation> StageFixtures::jobs(const QString& state)
 {
     if (state == QLatin1String("empty"))
         return {};
 
     Generation running = job(QStringLiteral("fx-run"), QStringLiteral("processing"),
-                             QStringLiteral("雨后霓虹街道的倒影，赛博朋克色调，电影级景深，远处的霓虹招牌在积水中碎成一片片光斑"), 2);
+        QStringLiteral("雨后霓虹街道的倒影，赛博朋克色调，电影级景深，远处的霓虹招牌在积水中碎成一片片光斑"), 2);
     Generation lit = job(QStringLiteral("fx-lit"), QStringLiteral("succeeded"),
-                         QStringLiteral("晨雾中的雪山灯塔，第一缕金光洒在塔顶，航拍视角"), 3);
-    lit.images = {picture(0).toString(), picture(1).toString(), picture(2).toString()};
+        QStringLiteral("晨雾中的雪山灯塔，第一缕金光洒在塔顶，航拍视角"), 3);
+    lit.images = { picture(0).toString(), picture(1).toString(), picture(2).toString() };
     Generation demo = job(QStringLiteral("fx-demo"), QStringLiteral("succeeded"),
-                          QStringLiteral("水母群在深海发光游动，蓝紫渐变，梦幻微距"), 4);
+        QStringLiteral("水母群在深海发光游动，蓝紫渐变，梦幻微距"), 4);
     demo.demo = true;
-    Generation refused = job(QStringLiteral("fx-refused"), QStringLiteral("failed"),
-                             QStringLiteral("复古胶片人像"), 1);
+    Generation refused = job(QStringLiteral("fx-refused"), QStringLiteral("failed"), QStringLiteral("复古胶片人像"), 1);
     refused.error = QStringLiteral("提示词包含不支持的内容，请修改后重试");
     Generation earlier = job(QStringLiteral("fx-old"), QStringLiteral("succeeded"),
-                             QStringLiteral("北极熊漫步在荧光海藻沙滩，星空下的蓝眼泪奇观"), 2);
-    earlier.images = {picture(3).toString(), picture(4).toString()};
+        QStringLiteral("北极熊漫步在荧光海藻沙滩，星空下的蓝眼泪奇观"), 2);
+    earlier.images = { picture(3).toString(), picture(4).toString() };
     Generation queued = job(QStringLiteral("fx-queued"), QStringLiteral("queued"),
-                            QStringLiteral("极简主义海报：酸橙色方块悬浮在纯黑空间"), 1);
+        QStringLiteral("极简主义海报：酸橙色方块悬浮在纯黑空间"), 1);
     Generation busy = job(QStringLiteral("fx-busy"), QStringLiteral("failed"),
-                          QStringLiteral("工业风机械心脏，黄铜齿轮与酸橙能量核心"), 1);
+        QStringLiteral("工业风机械心脏，黄铜齿轮与酸橙能量核心"), 1);
     busy.error = QString(); // an empty text reads like none
-    Generation cancelled = job(QStringLiteral("fx-cancel"), QStringLiteral("cancelled"),
-                               QStringLiteral("蒸汽波风格的复古游戏机"), 1);
-    Generation thumbOnly = job(QStringLiteral("fx-thumb"), QStringLiteral("succeeded"),
-                               QStringLiteral("微观世界：露珠里的整个春天"), 1);
+    Generation cancelled
+        = job(QStringLiteral("fx-cancel"), QStringLiteral("cancelled"), QStringLiteral("蒸汽波风格的复古游戏机"), 1);
+    Generation thumbOnly
+        = job(QStringLiteral("fx-thumb"), QStringLiteral("succeeded"), QStringLiteral("微观世界：露珠里的整个春天"), 1);
     thumbOnly.thumbUrl = picture(5).toString();
 
-    QList<Generation> list{running, lit, demo, refused, earlier, queued, busy, cancelled, thumbOnly};
+    QList<Generation> list { running, lit, demo, refused, earlier, queued, busy, cancelled, thumbOnly };
     // Older work, so that the strip is longer than the window is wide.
-    static const char16_t *const olderPrompts[] = {u"月光下的极光冰川，企鹅仰望星空", u"复古胶片人像，暖色午后咖啡馆",
-                                                   u"水墨丹青风格的未来城市", u"一只半透明酸橙色玻璃瓶汽水"};
+    static const char16_t* const olderPrompts[] = { u"月光下的极光冰川，企鹅仰望星空", u"复古胶片人像，暖色午后咖啡馆",
+        u"水墨丹青风格的未来城市", u"一只半透明酸橙色玻璃瓶汽水" };
     for (int i = 0; i < int(std::size(olderPrompts)); ++i) {
-        Generation older = job(QStringLiteral("fx-older%1").arg(i), QStringLiteral("succeeded"),
-                               QString::fromUtf16(olderPrompts[i]), 2);
-        older.images = {picture((i + 1) % 6).toString(), picture((i + 4) % 6).toString()};
+        Generation older = job(
+            QStringLiteral("fx-older%1").arg(i), QStringLiteral("succeeded"), QString::fromUtf16(olderPrompts[i]), 2);
+        older.images = { picture((i + 1) % 6).toString(), picture((i + 4) % 6).toString() };
         list.append(older);
     }
     return list;
 }
 
-QString StageFixtures::initialSelection(const QString &state)
+QString StageFixtures::initialSelection(const QString& state)
 {
     if (state == QLatin1String("developing"))
         return QStringLiteral("fx-run#0");
@@ -151,7 +153,7 @@ QString StageFixtures::initialSelection(const QString &state)
     return {};
 }
 
-QString StageFixtures::laterSelection(const QString &state)
+QString StageFixtures::laterSelection(const QString& state)
 {
     if (state == QLatin1String("developing"))
         return QStringLiteral("fx-queued#0");
@@ -162,7 +164,7 @@ QString StageFixtures::laterSelection(const QString &state)
     return {};
 }
 
-void StageFixtures::populate(StageModel *model, const QString &state)
+void StageFixtures::populate(StageModel* model, const QString& state)
 {
     if (!model)
         return;

@@ -23,7 +23,7 @@ class StageFixtures : public QObject
     QML_SINGLETON
 
 public:
-    explicit StageFixtures(QObject *parent = nullptr);
+    explicit StageFixtures(QObject* parent = nullptr);
     ~StageFixtures() override;
 
     /// The harness states, in the order the harness offers them.
@@ -32,13 +32,13 @@ public:
     Q_INVOKABLE [[nodiscard]] static QString stateFromArguments();
 
     /// The jobs shown in `state` (none for "empty").
-    [[nodiscard]] QList<Generation> jobs(const QString &state);
+    [[nodiscard]] QList<Generation> jobs(const QString& state);
     /// The frame the stage shows first in `state`, and the one the harness
     /// selects a moment later (so the strip's scroll to the middle shows).
-    Q_INVOKABLE [[nodiscard]] static QString initialSelection(const QString &state);
-    Q_INVOKABLE [[nodiscard]] static QString laterSelection(const QString &state);
+    Q_INVOKABLE [[nodiscard]] static QString initialSelection(const QString& state);
+    Q_INVOKABLE [[nodiscard]] static QString laterSelection(const QString& state);
     /// Fills `model` with the jobs of `state` and selects its initial frame.
-    Q_INVOKABLE void populate(StageModel *model, const QString &state);
+    Q_INVOKABLE void populate(StageModel* model, const QString& state);
 
     /// A local picture (a PNG drawn on first use), by number.
     [[nodiscard]] QUrl picture(int number);

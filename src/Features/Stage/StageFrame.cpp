@@ -8,18 +8,18 @@
 namespace {
 const QString kSucceeded = QStringLiteral("succeeded");
 
-bool isDemo(const Generation &job)
+bool isDemo(const Generation& job)
 {
     return job.demo.value_or(false);
 }
 
-QString pickFrom(const QStringList &list, const std::optional<QString> &excluding)
+QString pickFrom(const QStringList& list, const std::optional<QString>& excluding)
 {
     if (!excluding)
         return list.at(QRandomGenerator::global()->bounded(int(list.size())));
     QStringList pool;
     pool.reserve(list.size());
-    for (const QString &entry : list) {
+    for (const QString& entry : list) {
         if (entry != *excluding)
             pool.append(entry);
     }
@@ -53,8 +53,8 @@ QUrl StageFrame::pictureUrl() const
     std::optional<QString> location = imagePath();
     if (!location)
         location = gen.thumbUrl;
-    return MediaLocation::urlOf(location, localFixture ? MediaLocation::Sources::WithLocalFixtures
-                                                       : MediaLocation::Sources::ServiceOnly);
+    return MediaLocation::urlOf(
+        location, localFixture ? MediaLocation::Sources::WithLocalFixtures : MediaLocation::Sources::ServiceOnly);
 }
 
 bool StageFrame::isDemoPlaceholder() const
@@ -86,13 +86,13 @@ bool StageFrame::showsEngineStatusHint() const
     return nrIsLikelyEngineFailure(gen.error);
 }
 
-QList<StageFrame> stageFrames(const Generation &job)
+QList<StageFrame> stageFrames(const Generation& job)
 {
     QList<StageFrame> frames;
-    const auto build = [&](qsizetype count, const QString &suffix) {
+    const auto build = [&](qsizetype count, const QString& suffix) {
         frames.reserve(count);
         for (qsizetype i = 0; i < count; ++i)
-            frames.append(StageFrame{job.id + suffix + QString::number(i), job, int(i)});
+            frames.append(StageFrame { job.id + suffix + QString::number(i), job, int(i) });
     };
     if (job.status == kSucceeded && !job.images.isEmpty()) {
         build(job.images.size(), QStringLiteral("#img"));
@@ -100,20 +100,20 @@ QList<StageFrame> stageFrames(const Generation &job)
         build(std::min<qint64>(job.n, maxDemoFrames), QStringLiteral("#demo"));
     } else {
         frames.reserve(1);
-        frames.append(StageFrame{job.id + QStringLiteral("#0"), job, 0});
+        frames.append(StageFrame { job.id + QStringLiteral("#0"), job, 0 });
     }
     return frames;
 }
 
-QList<StageFrame> stageFrames(const QList<Generation> &jobs)
+QList<StageFrame> stageFrames(const QList<Generation>& jobs)
 {
     QList<StageFrame> frames;
-    for (const Generation &job : jobs)
+    for (const Generation& job : jobs)
         frames.append(stageFrames(job));
     return frames;
 }
 
-StageState::State stageState(const std::optional<StageFrame> &frame)
+StageState::State stageState(const std::optional<StageFrame>& frame)
 {
     if (!frame)
         return StageState::Empty;
@@ -124,7 +124,7 @@ StageState::State stageState(const std::optional<StageFrame> &frame)
     return StageState::Failed;
 }
 
-QString stageMonoStatus(const QString &status)
+QString stageMonoStatus(const QString& status)
 {
     if (status == kSucceeded)
         return QStringLiteral("DEVELOPED");
@@ -133,9 +133,9 @@ QString stageMonoStatus(const QString &status)
 }
 
 namespace NRInspireSpells {
-const QStringList &all()
+const QStringList& all()
 {
-    static const QStringList list{
+    static const QStringList list {
         QStringLiteral("月光下的极光冰川，企鹅仰望星空，长曝光摄影"),
         QStringLiteral("一只半透明酸橙色玻璃瓶汽水，悬浮在深色背景中，瓶身凝结细密水珠"),
         QStringLiteral("雨后霓虹街道的倒影，赛博朋克色调，电影级景深"),
@@ -152,9 +152,9 @@ const QStringList &all()
     return list;
 }
 
-const QStringList &videoAll()
+const QStringList& videoAll()
 {
-    static const QStringList list{
+    static const QStringList list {
         QStringLiteral("镜头缓缓推近：酸橙色冰川在极光下泛起微光，电影感"),
         QStringLiteral("航拍穿越晨雾山谷，第一缕金光掠过雪顶，镜头缓慢前推"),
         QStringLiteral("雨夜霓虹街道，低角度跟随行人背影，积水倒影流光溢彩"),
@@ -167,12 +167,12 @@ const QStringList &videoAll()
     return list;
 }
 
-QString random(const std::optional<QString> &excluding)
+QString random(const std::optional<QString>& excluding)
 {
     return pickFrom(all(), excluding);
 }
 
-QString randomVideo(const std::optional<QString> &excluding)
+QString randomVideo(const std::optional<QString>& excluding)
 {
     return pickFrom(videoAll(), excluding);
 }

@@ -74,19 +74,19 @@ public:
     /// Whether the failed stage points at the service status page.
     [[nodiscard]] bool showsEngineStatusHint() const;
 
-    bool operator==(const StageFrame &) const = default;
+    bool operator==(const StageFrame&) const = default;
 };
 
 /// The frames of one job, in picture order.
-[[nodiscard]] QList<StageFrame> stageFrames(const Generation &job);
+[[nodiscard]] QList<StageFrame> stageFrames(const Generation& job);
 /// The frames of every job, concatenated in list order.
-[[nodiscard]] QList<StageFrame> stageFrames(const QList<Generation> &jobs);
+[[nodiscard]] QList<StageFrame> stageFrames(const QList<Generation>& jobs);
 
 /// The stage state of an optional frame.
-[[nodiscard]] StageState::State stageState(const std::optional<StageFrame> &frame);
+[[nodiscard]] StageState::State stageState(const std::optional<StageFrame>& frame);
 
 /// The monospaced caption for a job status ("succeeded" reads "DEVELOPED").
-[[nodiscard]] QString stageMonoStatus(const QString &status);
+[[nodiscard]] QString stageMonoStatus(const QString& status);
 
 /// Demo jobs that never got pictures are drawn as one placeholder per
 /// requested picture; a count from the service is not trusted beyond this.
@@ -94,9 +94,9 @@ inline constexpr int maxDemoFrames = 16;
 
 /// Built-in sample prompts offered by empty stages.
 namespace NRInspireSpells {
-[[nodiscard]] const QStringList &all();
-[[nodiscard]] const QStringList &videoAll();
+[[nodiscard]] const QStringList& all();
+[[nodiscard]] const QStringList& videoAll();
 /// A prompt of `all`, chosen uniformly, never equal to `excluding`.
-[[nodiscard]] QString random(const std::optional<QString> &excluding = std::nullopt);
-[[nodiscard]] QString randomVideo(const std::optional<QString> &excluding = std::nullopt);
+[[nodiscard]] QString random(const std::optional<QString>& excluding = std::nullopt);
+[[nodiscard]] QString randomVideo(const std::optional<QString>& excluding = std::nullopt);
 } // namespace NRInspireSpells

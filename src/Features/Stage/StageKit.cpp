@@ -3,7 +3,7 @@
 #include "Features/Stage/StageFrame.h"
 
 namespace {
-std::optional<QString> optionalString(const QVariant &value)
+std::optional<QString> optionalString(const QVariant& value)
 {
     if (value.metaType().id() != QMetaType::QString)
         return std::nullopt;
@@ -11,22 +11,22 @@ std::optional<QString> optionalString(const QVariant &value)
 }
 } // namespace
 
-StageKit::StageKit(QObject *parent)
+StageKit::StageKit(QObject* parent)
     : QObject(parent)
 {
 }
 
-QString StageKit::monoStatus(const QString &status)
+QString StageKit::monoStatus(const QString& status)
 {
     return stageMonoStatus(status);
 }
 
-QString StageKit::randomSpell(const QVariant &excluding)
+QString StageKit::randomSpell(const QVariant& excluding)
 {
     return NRInspireSpells::random(optionalString(excluding));
 }
 
-QString StageKit::randomVideoSpell(const QVariant &excluding)
+QString StageKit::randomVideoSpell(const QVariant& excluding)
 {
     return NRInspireSpells::randomVideo(optionalString(excluding));
 }

@@ -1,20 +1,20 @@
 #include "Features/Stage/StageModel.h"
 
-StageModel::StageModel(QObject *parent)
+StageModel::StageModel(QObject* parent)
     : QAbstractListModel(parent)
 {
 }
 
-int StageModel::rowCount(const QModelIndex &parent) const
+int StageModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_frames.size());
 }
 
-QVariant StageModel::data(const QModelIndex &index, int role) const
+QVariant StageModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const StageFrame &frame = m_frames.at(index.row());
+    const StageFrame& frame = m_frames.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case FrameIdRole:
@@ -39,29 +39,29 @@ QVariant StageModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> StageModel::roleNames() const
 {
     return {
-        {FrameRole, "frame"},
-        {FrameIdRole, "frameId"},
-        {StatusRole, "status"},
-        {StateRole, "stageState"},
-        {PictureUrlRole, "pictureUrl"},
-        {PlaceholderPromptRole, "placeholderPrompt"},
-        {IsDemoPlaceholderRole, "isDemoPlaceholder"},
+        { FrameRole, "frame" },
+        { FrameIdRole, "frameId" },
+        { StatusRole, "status" },
+        { StateRole, "stageState" },
+        { PictureUrlRole, "pictureUrl" },
+        { PlaceholderPromptRole, "placeholderPrompt" },
+        { IsDemoPlaceholderRole, "isDemoPlaceholder" },
     };
 }
 
-void StageModel::setJobs(const QList<Generation> &jobs)
+void StageModel::setJobs(const QList<Generation>& jobs)
 {
     m_jobs = jobs;
     QList<StageFrame> frames = stageFrames(m_jobs);
-    for (StageFrame &frame : frames)
+    for (StageFrame& frame : frames)
         frame.localFixture = m_localFixtures;
     applyFrames(std::move(frames));
 }
 
-void StageModel::applyJob(const Generation &job)
+void StageModel::applyJob(const Generation& job)
 {
     QList<Generation> jobs = m_jobs;
-    const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Generation &g) { return g.id == job.id; });
+    const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Generation& g) { return g.id == job.id; });
     if (it != jobs.end())
         *it = job;
     else
@@ -77,7 +77,7 @@ void StageModel::applyFrames(QList<StageFrame> frames)
     // Drop the rows whose frame is gone, from the back so rows stay valid.
     QSet<QString> incoming;
     incoming.reserve(frames.size());
-    for (const StageFrame &frame : frames)
+    for (const StageFrame& frame : frames)
         incoming.insert(frame.id);
     for (int row = int(m_frames.size()) - 1; row >= 0; --row) {
         if (!incoming.contains(m_frames.at(row).id)) {
@@ -89,7 +89,7 @@ void StageModel::applyFrames(QList<StageFrame> frames)
 
     // Walk the new order: keep, update, move into place or insert each frame.
     for (int row = 0; row < frames.size(); ++row) {
-        const StageFrame &frame = frames.at(row);
+        const StageFrame& frame = frames.at(row);
         if (row < m_frames.size() && m_frames.at(row).id == frame.id) {
             if (!(m_frames.at(row) == frame)) {
                 m_frames[row] = frame;
@@ -132,7 +132,7 @@ void StageModel::applyFrames(QList<StageFrame> frames)
         Q_EMIT selectedFrameChanged();
 }
 
-void StageModel::setSelectedId(const QString &id)
+void StageModel::setSelectedId(const QString& id)
 {
     if (id == m_selectedId)
         return;
@@ -146,10 +146,10 @@ void StageModel::setSelectedId(const QString &id)
 StageFrame StageModel::selectedFrame() const
 {
     const int row = indexOfId(m_selectedId);
-    return row >= 0 ? m_frames.at(row) : StageFrame{};
+    return row >= 0 ? m_frames.at(row) : StageFrame {};
 }
 
-int StageModel::indexOfId(const QString &id) const
+int StageModel::indexOfId(const QString& id) const
 {
     if (id.isEmpty())
         return -1;
@@ -162,5 +162,5 @@ int StageModel::indexOfId(const QString &id) const
 
 StageFrame StageModel::frameAt(int row) const
 {
-    return row >= 0 && row < m_frames.size() ? m_frames.at(row) : StageFrame{};
+    return row >= 0 && row < m_frames.size() ? m_frames.at(row) : StageFrame {};
 }

@@ -31,27 +31,27 @@ public:
         IsDemoPlaceholderRole,
     };
 
-    explicit StageModel(QObject *parent = nullptr);
+    explicit StageModel(QObject* parent = nullptr);
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] int count() const { return int(m_frames.size()); }
-    [[nodiscard]] const QList<Generation> &jobs() const { return m_jobs; }
-    [[nodiscard]] const QList<StageFrame> &frames() const { return m_frames; }
+    [[nodiscard]] const QList<Generation>& jobs() const { return m_jobs; }
+    [[nodiscard]] const QList<StageFrame>& frames() const { return m_frames; }
     /// Derives the frames of `jobs` (in list order) and applies them to the rows.
-    void setJobs(const QList<Generation> &jobs);
+    void setJobs(const QList<Generation>& jobs);
     /// Replaces the job with the same id, or puts it first when there is none.
-    void applyJob(const Generation &job);
+    void applyJob(const Generation& job);
     /// The jobs are our own fixtures: their local picture files may load.
     void setLocalFixtures(bool on) { m_localFixtures = on; }
 
     [[nodiscard]] QString selectedId() const { return m_selectedId; }
-    void setSelectedId(const QString &id);
+    void setSelectedId(const QString& id);
     [[nodiscard]] StageFrame selectedFrame() const;
 
-    Q_INVOKABLE [[nodiscard]] int indexOfId(const QString &id) const;
+    Q_INVOKABLE [[nodiscard]] int indexOfId(const QString& id) const;
     Q_INVOKABLE [[nodiscard]] StageFrame frameAt(int row) const;
 
 Q_SIGNALS:

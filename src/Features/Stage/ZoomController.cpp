@@ -14,7 +14,7 @@ qreal clampScale(qreal value)
 }
 } // namespace
 
-ZoomController::ZoomController(QObject *parent)
+ZoomController::ZoomController(QObject* parent)
     : QObject(parent)
 {
 }

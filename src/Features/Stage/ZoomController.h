@@ -24,8 +24,8 @@ class ZoomController : public QObject
 
 public:
     enum Motion {
-        Immediate,   ///< follow the fingers
-        Spring,      ///< response 0.3 s, damping 0.8 (double click, pinch spring-back)
+        Immediate, ///< follow the fingers
+        Spring, ///< response 0.3 s, damping 0.8 (double click, pinch spring-back)
         WheelSpring, ///< interactive spring, response 0.18 s, damping 0.9
     };
     Q_ENUM(Motion)
@@ -33,7 +33,7 @@ public:
     static constexpr qreal kMinScale = 0.5;
     static constexpr qreal kMaxScale = 4.0;
 
-    explicit ZoomController(QObject *parent = nullptr);
+    explicit ZoomController(QObject* parent = nullptr);
 
     [[nodiscard]] qreal scale() const { return m_scale; }
     [[nodiscard]] qreal lastScale() const { return m_lastScale; }

@@ -15,8 +15,7 @@
 namespace AccountModels {
 /// An optional member as QML sees it: null when absent (an empty QVariant
 /// would read as undefined).
-template<typename T>
-QVariant optionalValue(const std::optional<T> &value)
+template<typename T> QVariant optionalValue(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
@@ -44,13 +43,10 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("id", &NRUser::id),
-                          Json::optional("username", &NRUser::username),
-                          Json::optional("phone", &NRUser::phone),
-                          Json::optional("nickname", &NRUser::nickname),
-                          Json::optional("avatarUrl", &NRUser::avatarUrl),
-                          Json::optional("email", &NRUser::email),
-                          Json::optional("role", &NRUser::role)};
+        return std::tuple { Json::required("id", &NRUser::id), Json::optional("username", &NRUser::username),
+            Json::optional("phone", &NRUser::phone), Json::optional("nickname", &NRUser::nickname),
+            Json::optional("avatarUrl", &NRUser::avatarUrl), Json::optional("email", &NRUser::email),
+            Json::optional("role", &NRUser::role) };
     }
 
     [[nodiscard]] QVariant usernameValue() const { return AccountModels::optionalValue(username); }
@@ -60,7 +56,7 @@ public:
     [[nodiscard]] QVariant emailValue() const { return AccountModels::optionalValue(email); }
     [[nodiscard]] QVariant roleValue() const { return AccountModels::optionalValue(role); }
 
-    friend bool operator==(const NRUser &, const NRUser &) = default;
+    friend bool operator==(const NRUser&, const NRUser&) = default;
 };
 
 /// The user's credits.
@@ -79,16 +75,16 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("balance", &CreditSummary::balance),
-                          Json::required("frozen", &CreditSummary::frozen),
-                          Json::optional("totalEarned", &CreditSummary::totalEarned),
-                          Json::optional("totalSpent", &CreditSummary::totalSpent)};
+        return std::tuple { Json::required("balance", &CreditSummary::balance),
+            Json::required("frozen", &CreditSummary::frozen),
+            Json::optional("totalEarned", &CreditSummary::totalEarned),
+            Json::optional("totalSpent", &CreditSummary::totalSpent) };
     }
 
     [[nodiscard]] QVariant totalEarnedValue() const { return AccountModels::optionalValue(totalEarned); }
     [[nodiscard]] QVariant totalSpentValue() const { return AccountModels::optionalValue(totalSpent); }
 
-    friend bool operator==(const CreditSummary &, const CreditSummary &) = default;
+    friend bool operator==(const CreditSummary&, const CreditSummary&) = default;
 };
 
 /// Statistics of the account.
@@ -99,7 +95,7 @@ struct MeStats {
 public:
     std::optional<qint64> generationCount;
 
-    static auto jsonFields() { return std::tuple{Json::optional("generationCount", &MeStats::generationCount)}; }
+    static auto jsonFields() { return std::tuple { Json::optional("generationCount", &MeStats::generationCount) }; }
 
     [[nodiscard]] QVariant generationCountValue() const { return AccountModels::optionalValue(generationCount); }
 };
@@ -121,10 +117,8 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("user", &MeResponse::user),
-                          Json::required("credits", &MeResponse::credits),
-                          Json::optional("stats", &MeResponse::stats),
-                          Json::optional("demoMode", &MeResponse::demoMode)};
+        return std::tuple { Json::required("user", &MeResponse::user), Json::required("credits", &MeResponse::credits),
+            Json::optional("stats", &MeResponse::stats), Json::optional("demoMode", &MeResponse::demoMode) };
     }
 
     [[nodiscard]] QVariant statsValue() const { return AccountModels::optionalValue(stats); }
@@ -134,11 +128,11 @@ public:
 /// The reply of the profile update: the envelope must carry `data`, whatever
 /// it holds.
 struct UpdateOK {
-    static UpdateOK fromJson(const QJsonValue &) { return {}; }
+    static UpdateOK fromJson(const QJsonValue&) { return {}; }
 };
 
 /// The reply of the avatar upload.
 struct UploadOK {
     QString avatarUrl;
-    static auto jsonFields() { return std::tuple{Json::required("avatarUrl", &UploadOK::avatarUrl)}; }
+    static auto jsonFields() { return std::tuple { Json::required("avatarUrl", &UploadOK::avatarUrl) }; }
 };

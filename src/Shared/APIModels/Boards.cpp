@@ -1,11 +1,11 @@
 #include "Shared/APIModels/Boards.h"
 
 namespace {
-std::optional<QStringList> lenientScopes(const QJsonValue &value)
+std::optional<QStringList> lenientScopes(const QJsonValue& value)
 {
     if (value.isString()) {
         QStringList scopes;
-        for (const QString &piece : value.toString().split(u',', Qt::SkipEmptyParts)) {
+        for (const QString& piece : value.toString().split(u',', Qt::SkipEmptyParts)) {
             const QString scope = ModelSupport::trimBlanks(piece);
             if (!scope.isEmpty())
                 scopes.append(scope);
@@ -16,7 +16,7 @@ std::optional<QStringList> lenientScopes(const QJsonValue &value)
         const QJsonArray array = value.toArray();
         QStringList scopes;
         scopes.reserve(array.size());
-        for (const QJsonValue &element : array) {
+        for (const QJsonValue& element : array) {
             if (!element.isString())
                 return std::nullopt;
             scopes.append(element.toString());
@@ -26,7 +26,7 @@ std::optional<QStringList> lenientScopes(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<QString> lenientText(const QJsonValue &value)
+std::optional<QString> lenientText(const QJsonValue& value)
 {
     if (value.isString())
         return value.toString();
@@ -34,7 +34,7 @@ std::optional<QString> lenientText(const QJsonValue &value)
 }
 } // namespace
 
-ApiKeyItem ApiKeyItem::fromJson(const QJsonValue &value)
+ApiKeyItem ApiKeyItem::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         Json::fail(QStringLiteral("expected an object"));

@@ -29,11 +29,11 @@ public:
     static auto jsonFields()
     {
         using B = BoardSummary;
-        return std::tuple{Json::required("id", &B::id), Json::required("name", &B::name),
-                          Json::optional("createdAt", &B::createdAt), Json::optional("updatedAt", &B::updatedAt)};
+        return std::tuple { Json::required("id", &B::id), Json::required("name", &B::name),
+            Json::optional("createdAt", &B::createdAt), Json::optional("updatedAt", &B::updatedAt) };
     }
 
-    bool operator==(const BoardSummary &) const = default;
+    bool operator==(const BoardSummary&) const = default;
 
     [[nodiscard]] QVariant createdAtValue() const { return ModelSupport::optionalValue(createdAt); }
     [[nodiscard]] QVariant updatedAtValue() const { return ModelSupport::optionalValue(updatedAt); }
@@ -45,9 +45,9 @@ struct BoardsResponse {
 public:
     QList<BoardSummary> boards;
 
-    static auto jsonFields() { return std::tuple{Json::required("boards", &BoardsResponse::boards)}; }
+    static auto jsonFields() { return std::tuple { Json::required("boards", &BoardsResponse::boards) }; }
 
-    bool operator==(const BoardsResponse &) const = default;
+    bool operator==(const BoardsResponse&) const = default;
 
     [[nodiscard]] QVariantList boardsValue() const { return ModelSupport::listValue(boards); }
 };
@@ -80,17 +80,13 @@ public:
     static auto jsonFields()
     {
         using O = NROrder;
-        return std::tuple{Json::required("id", &O::id),
-                          Json::required("channel", &O::channel),
-                          Json::required("amountFen", &O::amountFen),
-                          Json::required("credits", &O::credits),
-                          Json::optional("bonusCredits", &O::bonusCredits),
-                          Json::required("status", &O::status),
-                          Json::optional("paidAt", &O::paidAt),
-                          Json::optional("createdAt", &O::createdAt)};
+        return std::tuple { Json::required("id", &O::id), Json::required("channel", &O::channel),
+            Json::required("amountFen", &O::amountFen), Json::required("credits", &O::credits),
+            Json::optional("bonusCredits", &O::bonusCredits), Json::required("status", &O::status),
+            Json::optional("paidAt", &O::paidAt), Json::optional("createdAt", &O::createdAt) };
     }
 
-    bool operator==(const NROrder &) const = default;
+    bool operator==(const NROrder&) const = default;
 
     [[nodiscard]] QVariant bonusCreditsValue() const { return ModelSupport::optionalValue(bonusCredits); }
     [[nodiscard]] QVariant paidAtValue() const { return ModelSupport::optionalValue(paidAt); }
@@ -103,9 +99,9 @@ struct OrdersResponse {
 public:
     QList<NROrder> orders;
 
-    static auto jsonFields() { return std::tuple{Json::required("orders", &OrdersResponse::orders)}; }
+    static auto jsonFields() { return std::tuple { Json::required("orders", &OrdersResponse::orders) }; }
 
-    bool operator==(const OrdersResponse &) const = default;
+    bool operator==(const OrdersResponse&) const = default;
 
     [[nodiscard]] QVariantList ordersValue() const { return ModelSupport::listValue(orders); }
 };
@@ -132,9 +128,9 @@ public:
     std::optional<QString> lastUsedAt;
     std::optional<QString> createdAt;
 
-    static ApiKeyItem fromJson(const QJsonValue &value);
+    static ApiKeyItem fromJson(const QJsonValue& value);
 
-    bool operator==(const ApiKeyItem &) const = default;
+    bool operator==(const ApiKeyItem&) const = default;
 
     [[nodiscard]] QVariant scopesValue() const { return ModelSupport::optionalValue(scopes); }
     [[nodiscard]] QVariant lastUsedAtValue() const { return ModelSupport::optionalValue(lastUsedAt); }
@@ -147,9 +143,9 @@ struct ApiKeysResponse {
 public:
     QList<ApiKeyItem> keys;
 
-    static auto jsonFields() { return std::tuple{Json::required("keys", &ApiKeysResponse::keys)}; }
+    static auto jsonFields() { return std::tuple { Json::required("keys", &ApiKeysResponse::keys) }; }
 
-    bool operator==(const ApiKeysResponse &) const = default;
+    bool operator==(const ApiKeysResponse&) const = default;
 
     [[nodiscard]] QVariantList keysValue() const { return ModelSupport::listValue(keys); }
 };
@@ -161,9 +157,9 @@ struct CreateApiKeyResponse {
 public:
     QString key;
 
-    static auto jsonFields() { return std::tuple{Json::required("key", &CreateApiKeyResponse::key)}; }
+    static auto jsonFields() { return std::tuple { Json::required("key", &CreateApiKeyResponse::key) }; }
 
-    bool operator==(const CreateApiKeyResponse &) const = default;
+    bool operator==(const CreateApiKeyResponse&) const = default;
 };
 
 /// One notification. (Named with "Item" because `NRNotification` already
@@ -196,13 +192,13 @@ public:
     static auto jsonFields()
     {
         using N = NRNotificationItem;
-        return std::tuple{Json::required("id", &N::id),       Json::required("scope", &N::scope),
-                          Json::required("type", &N::type),   Json::required("title", &N::title),
-                          Json::required("content", &N::content), Json::optional("link", &N::link),
-                          Json::required("read", &N::read),   Json::optional("createdAt", &N::createdAt)};
+        return std::tuple { Json::required("id", &N::id), Json::required("scope", &N::scope),
+            Json::required("type", &N::type), Json::required("title", &N::title),
+            Json::required("content", &N::content), Json::optional("link", &N::link), Json::required("read", &N::read),
+            Json::optional("createdAt", &N::createdAt) };
     }
 
-    bool operator==(const NRNotificationItem &) const = default;
+    bool operator==(const NRNotificationItem&) const = default;
 
     [[nodiscard]] QVariant linkValue() const { return ModelSupport::optionalValue(link); }
     [[nodiscard]] QVariant createdAtValue() const { return ModelSupport::optionalValue(createdAt); }
@@ -226,12 +222,12 @@ public:
     static auto jsonFields()
     {
         using R = NotificationsResponse;
-        return std::tuple{Json::required("unreadCount", &R::unreadCount), Json::required("total", &R::total),
-                          Json::required("page", &R::page), Json::required("pageSize", &R::pageSize),
-                          Json::required("items", &R::items)};
+        return std::tuple { Json::required("unreadCount", &R::unreadCount), Json::required("total", &R::total),
+            Json::required("page", &R::page), Json::required("pageSize", &R::pageSize),
+            Json::required("items", &R::items) };
     }
 
-    bool operator==(const NotificationsResponse &) const = default;
+    bool operator==(const NotificationsResponse&) const = default;
 
     [[nodiscard]] QVariantList itemsValue() const { return ModelSupport::listValue(items); }
 };

@@ -23,11 +23,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("day", &CheckInStatusMilestone::day),
-                          Json::required("bonus", &CheckInStatusMilestone::bonus)};
+        return std::tuple { Json::required("day", &CheckInStatusMilestone::day),
+            Json::required("bonus", &CheckInStatusMilestone::bonus) };
     }
 
-    bool operator==(const CheckInStatusMilestone &) const = default;
+    bool operator==(const CheckInStatusMilestone&) const = default;
 };
 
 /// The milestone a check-in reached (`CheckInResult::Milestone`); a type of
@@ -42,11 +42,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("day", &CheckInResultMilestone::day),
-                          Json::required("bonus", &CheckInResultMilestone::bonus)};
+        return std::tuple { Json::required("day", &CheckInResultMilestone::day),
+            Json::required("bonus", &CheckInResultMilestone::bonus) };
     }
 
-    bool operator==(const CheckInResultMilestone &) const = default;
+    bool operator==(const CheckInResultMilestone&) const = default;
 };
 
 struct CheckInStatus {
@@ -75,17 +75,13 @@ public:
     static auto jsonFields()
     {
         using S = CheckInStatus;
-        return std::tuple{Json::required("today", &S::today),
-                          Json::required("todayChecked", &S::todayChecked),
-                          Json::required("streak", &S::streak),
-                          Json::required("totalCheckIns", &S::totalCheckIns),
-                          Json::required("totalCredits", &S::totalCredits),
-                          Json::required("dailyCredits", &S::dailyCredits),
-                          Json::optional("milestones", &S::milestones),
-                          Json::optional("nextMilestone", &S::nextMilestone)};
+        return std::tuple { Json::required("today", &S::today), Json::required("todayChecked", &S::todayChecked),
+            Json::required("streak", &S::streak), Json::required("totalCheckIns", &S::totalCheckIns),
+            Json::required("totalCredits", &S::totalCredits), Json::required("dailyCredits", &S::dailyCredits),
+            Json::optional("milestones", &S::milestones), Json::optional("nextMilestone", &S::nextMilestone) };
     }
 
-    bool operator==(const CheckInStatus &) const = default;
+    bool operator==(const CheckInStatus&) const = default;
 
     [[nodiscard]] QVariant milestonesValue() const
     {
@@ -114,12 +110,12 @@ public:
     static auto jsonFields()
     {
         using R = CheckInResult;
-        return std::tuple{Json::required("already", &R::already), Json::required("streak", &R::streak),
-                          Json::required("credits", &R::credits), Json::optional("milestone", &R::milestone),
-                          Json::required("balance", &R::balance)};
+        return std::tuple { Json::required("already", &R::already), Json::required("streak", &R::streak),
+            Json::required("credits", &R::credits), Json::optional("milestone", &R::milestone),
+            Json::required("balance", &R::balance) };
     }
 
-    bool operator==(const CheckInResult &) const = default;
+    bool operator==(const CheckInResult&) const = default;
 
     [[nodiscard]] QVariant milestoneValue() const { return ModelSupport::optionalValue(milestone); }
 };

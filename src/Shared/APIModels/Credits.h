@@ -39,14 +39,10 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("id", &LedgerEntry::id),
-                          Json::required("amount", &LedgerEntry::amount),
-                          Json::required("type", &LedgerEntry::type),
-                          Json::optional("balanceAfter", &LedgerEntry::balanceAfter),
-                          Json::optional("frozenAfter", &LedgerEntry::frozenAfter),
-                          Json::optional("remark", &LedgerEntry::remark),
-                          Json::optional("createdAt", &LedgerEntry::createdAt),
-                          Json::optional("source", &LedgerEntry::source)};
+        return std::tuple { Json::required("id", &LedgerEntry::id), Json::required("amount", &LedgerEntry::amount),
+            Json::required("type", &LedgerEntry::type), Json::optional("balanceAfter", &LedgerEntry::balanceAfter),
+            Json::optional("frozenAfter", &LedgerEntry::frozenAfter), Json::optional("remark", &LedgerEntry::remark),
+            Json::optional("createdAt", &LedgerEntry::createdAt), Json::optional("source", &LedgerEntry::source) };
     }
 
     /// The label of `type`; a code we do not know is shown as it came.
@@ -84,13 +80,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("balance", &CreditsResponse::balance),
-                          Json::required("frozen", &CreditsResponse::frozen),
-                          Json::required("ledger", &CreditsResponse::ledger),
-                          Json::optional("total", &CreditsResponse::total),
-                          Json::optional("page", &CreditsResponse::page),
-                          Json::optional("pageSize", &CreditsResponse::pageSize),
-                          Json::optional("hasMore", &CreditsResponse::hasMore)};
+        return std::tuple { Json::required("balance", &CreditsResponse::balance),
+            Json::required("frozen", &CreditsResponse::frozen), Json::required("ledger", &CreditsResponse::ledger),
+            Json::optional("total", &CreditsResponse::total), Json::optional("page", &CreditsResponse::page),
+            Json::optional("pageSize", &CreditsResponse::pageSize),
+            Json::optional("hasMore", &CreditsResponse::hasMore) };
     }
 
     [[nodiscard]] QVariantList ledgerValue() const;
@@ -118,11 +112,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::optional("referralCode", &ReferralStats::referralCode),
-                          Json::optional("inviteUrl", &ReferralStats::inviteUrl),
-                          Json::optional("invitedCount", &ReferralStats::invitedCount),
-                          Json::optional("bonusTotal", &ReferralStats::bonusTotal),
-                          Json::optional("bonusPerSide", &ReferralStats::bonusPerSide)};
+        return std::tuple { Json::optional("referralCode", &ReferralStats::referralCode),
+            Json::optional("inviteUrl", &ReferralStats::inviteUrl),
+            Json::optional("invitedCount", &ReferralStats::invitedCount),
+            Json::optional("bonusTotal", &ReferralStats::bonusTotal),
+            Json::optional("bonusPerSide", &ReferralStats::bonusPerSide) };
     }
 
     [[nodiscard]] QVariant referralCodeValue() const { return AccountModels::optionalValue(referralCode); }
@@ -147,9 +141,9 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("sent", &SendEmailCodeResponse::sent),
-                          Json::optional("demo", &SendEmailCodeResponse::demo),
-                          Json::optional("devCode", &SendEmailCodeResponse::devCode)};
+        return std::tuple { Json::required("sent", &SendEmailCodeResponse::sent),
+            Json::optional("demo", &SendEmailCodeResponse::demo),
+            Json::optional("devCode", &SendEmailCodeResponse::devCode) };
     }
 
     [[nodiscard]] QVariant demoValue() const { return AccountModels::optionalValue(demo); }

@@ -55,24 +55,17 @@ public:
     static auto jsonFields()
     {
         using W = GalleryWork;
-        return std::tuple{Json::required("id", &W::id),
-                          Json::optional("num", &W::num),
-                          Json::optional("title", &W::title),
-                          Json::required("prompt", &W::prompt),
-                          Json::required("model", &W::model),
-                          Json::required("size", &W::size),
-                          Json::defaulted("images", &W::images, QStringList{}),
-                          Json::optional("thumb", &W::thumb),
-                          Json::optional("demo", &W::demo),
-                          Json::optional("author", &W::author),
-                          Json::optional("authorAvatar", &W::authorAvatar),
-                          Json::optional("createdAt", &W::createdAt),
-                          Json::optional("authorPath", &W::authorPath),
-                          Json::defaulted("likeCount", &W::likeCount, qint64(0)),
-                          Json::defaulted("likedByMe", &W::likedByMe, false)};
+        return std::tuple { Json::required("id", &W::id), Json::optional("num", &W::num),
+            Json::optional("title", &W::title), Json::required("prompt", &W::prompt),
+            Json::required("model", &W::model), Json::required("size", &W::size),
+            Json::defaulted("images", &W::images, QStringList {}), Json::optional("thumb", &W::thumb),
+            Json::optional("demo", &W::demo), Json::optional("author", &W::author),
+            Json::optional("authorAvatar", &W::authorAvatar), Json::optional("createdAt", &W::createdAt),
+            Json::optional("authorPath", &W::authorPath), Json::defaulted("likeCount", &W::likeCount, qint64(0)),
+            Json::defaulted("likedByMe", &W::likedByMe, false) };
     }
 
-    bool operator==(const GalleryWork &) const = default;
+    bool operator==(const GalleryWork&) const = default;
 
     [[nodiscard]] QVariant numValue() const { return ModelSupport::optionalValue(num); }
     [[nodiscard]] QVariant titleValue() const { return ModelSupport::optionalValue(title); }
@@ -102,12 +95,12 @@ public:
     static auto jsonFields()
     {
         using R = GalleryResponse;
-        return std::tuple{Json::required("total", &R::total), Json::required("page", &R::page),
-                          Json::required("pageSize", &R::pageSize), Json::required("hasMore", &R::hasMore),
-                          Json::required("works", &R::works)};
+        return std::tuple { Json::required("total", &R::total), Json::required("page", &R::page),
+            Json::required("pageSize", &R::pageSize), Json::required("hasMore", &R::hasMore),
+            Json::required("works", &R::works) };
     }
 
-    bool operator==(const GalleryResponse &) const = default;
+    bool operator==(const GalleryResponse&) const = default;
 
     [[nodiscard]] QVariantList worksValue() const { return ModelSupport::listValue(works); }
 };
@@ -128,11 +121,11 @@ public:
     static auto jsonFields()
     {
         using R = GalleryForYouResponse;
-        return std::tuple{Json::required("mode", &R::mode), Json::optional("profileSummary", &R::profileSummary),
-                          Json::optional("profileHint", &R::profileHint), Json::required("works", &R::works)};
+        return std::tuple { Json::required("mode", &R::mode), Json::optional("profileSummary", &R::profileSummary),
+            Json::optional("profileHint", &R::profileHint), Json::required("works", &R::works) };
     }
 
-    bool operator==(const GalleryForYouResponse &) const = default;
+    bool operator==(const GalleryForYouResponse&) const = default;
 
     [[nodiscard]] QVariant profileSummaryValue() const { return ModelSupport::optionalValue(profileSummary); }
     [[nodiscard]] QVariant profileHintValue() const { return ModelSupport::optionalValue(profileHint); }
@@ -150,11 +143,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("liked", &GalleryLikeResult::liked),
-                          Json::required("likeCount", &GalleryLikeResult::likeCount)};
+        return std::tuple { Json::required("liked", &GalleryLikeResult::liked),
+            Json::required("likeCount", &GalleryLikeResult::likeCount) };
     }
 
-    bool operator==(const GalleryLikeResult &) const = default;
+    bool operator==(const GalleryLikeResult&) const = default;
 };
 
 /// One card of the prompt library.
@@ -195,15 +188,14 @@ public:
     static auto jsonFields()
     {
         using C = PromptCard;
-        return std::tuple{Json::required("id", &C::id),         Json::optional("title", &C::title),
-                          Json::required("prompt", &C::prompt), Json::optional("engine", &C::engine),
-                          Json::required("model", &C::model),   Json::required("size", &C::size),
-                          Json::optional("ratio", &C::ratio),   Json::optional("thumb", &C::thumb),
-                          Json::optional("demo", &C::demo),     Json::optional("author", &C::author),
-                          Json::optional("createdAt", &C::createdAt)};
+        return std::tuple { Json::required("id", &C::id), Json::optional("title", &C::title),
+            Json::required("prompt", &C::prompt), Json::optional("engine", &C::engine),
+            Json::required("model", &C::model), Json::required("size", &C::size), Json::optional("ratio", &C::ratio),
+            Json::optional("thumb", &C::thumb), Json::optional("demo", &C::demo), Json::optional("author", &C::author),
+            Json::optional("createdAt", &C::createdAt) };
     }
 
-    bool operator==(const PromptCard &) const = default;
+    bool operator==(const PromptCard&) const = default;
 
     [[nodiscard]] QVariant titleValue() const { return ModelSupport::optionalValue(title); }
     [[nodiscard]] QVariant engineValue() const { return ModelSupport::optionalValue(engine); }
@@ -231,12 +223,12 @@ public:
     static auto jsonFields()
     {
         using R = PromptLibraryResponse;
-        return std::tuple{Json::required("total", &R::total), Json::required("page", &R::page),
-                          Json::required("pageSize", &R::pageSize), Json::required("hasMore", &R::hasMore),
-                          Json::required("prompts", &R::prompts)};
+        return std::tuple { Json::required("total", &R::total), Json::required("page", &R::page),
+            Json::required("pageSize", &R::pageSize), Json::required("hasMore", &R::hasMore),
+            Json::required("prompts", &R::prompts) };
     }
 
-    bool operator==(const PromptLibraryResponse &) const = default;
+    bool operator==(const PromptLibraryResponse&) const = default;
 
     [[nodiscard]] QVariantList promptsValue() const { return ModelSupport::listValue(prompts); }
 };

@@ -23,10 +23,10 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("q", &NRIndustryFAQ::q), Json::required("a", &NRIndustryFAQ::a)};
+        return std::tuple { Json::required("q", &NRIndustryFAQ::q), Json::required("a", &NRIndustryFAQ::a) };
     }
 
-    bool operator==(const NRIndustryFAQ &) const = default;
+    bool operator==(const NRIndustryFAQ&) const = default;
 };
 
 /// One industry preset; its identity is `slug`.
@@ -59,20 +59,16 @@ public:
     static auto jsonFields()
     {
         using I = NRIndustry;
-        return std::tuple{Json::required("slug", &I::slug),
-                          Json::required("name", &I::name),
-                          Json::optional("nameEn", &I::nameEn),
-                          Json::optional("tagline", &I::tagline),
-                          Json::optional("heroTitle", &I::heroTitle),
-                          Json::optional("heroSub", &I::heroSub),
-                          Json::defaulted("painPoints", &I::painPoints, QStringList{}),
-                          Json::defaulted("faqs", &I::faqs, QList<NRIndustryFAQ>{}),
-                          Json::optional("presetSize", &I::presetSize),
-                          Json::optional("presetModel", &I::presetModel),
-                          Json::defaulted("templateCount", &I::templateCount, qint64(0))};
+        return std::tuple { Json::required("slug", &I::slug), Json::required("name", &I::name),
+            Json::optional("nameEn", &I::nameEn), Json::optional("tagline", &I::tagline),
+            Json::optional("heroTitle", &I::heroTitle), Json::optional("heroSub", &I::heroSub),
+            Json::defaulted("painPoints", &I::painPoints, QStringList {}),
+            Json::defaulted("faqs", &I::faqs, QList<NRIndustryFAQ> {}), Json::optional("presetSize", &I::presetSize),
+            Json::optional("presetModel", &I::presetModel),
+            Json::defaulted("templateCount", &I::templateCount, qint64(0)) };
     }
 
-    bool operator==(const NRIndustry &) const = default;
+    bool operator==(const NRIndustry&) const = default;
 
     [[nodiscard]] QVariant nameEnValue() const { return ModelSupport::optionalValue(nameEn); }
     [[nodiscard]] QVariant taglineValue() const { return ModelSupport::optionalValue(tagline); }
@@ -89,9 +85,9 @@ struct IndustriesResponse {
 public:
     QList<NRIndustry> industries;
 
-    static auto jsonFields() { return std::tuple{Json::required("industries", &IndustriesResponse::industries)}; }
+    static auto jsonFields() { return std::tuple { Json::required("industries", &IndustriesResponse::industries) }; }
 
-    bool operator==(const IndustriesResponse &) const = default;
+    bool operator==(const IndustriesResponse&) const = default;
 
     [[nodiscard]] QVariantList industriesValue() const { return ModelSupport::listValue(industries); }
 };

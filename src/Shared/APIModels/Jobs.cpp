@@ -3,17 +3,20 @@
 namespace {
 struct StatusWord {
     JobStatus status;
-    const char16_t *word;
+    const char16_t* word;
 };
 constexpr StatusWord statusWords[] = {
-    {JobStatus::Queued, u"queued"},       {JobStatus::Rendering, u"rendering"}, {JobStatus::Processing, u"processing"},
-    {JobStatus::Succeeded, u"succeeded"}, {JobStatus::Failed, u"failed"},
+    { JobStatus::Queued, u"queued" },
+    { JobStatus::Rendering, u"rendering" },
+    { JobStatus::Processing, u"processing" },
+    { JobStatus::Succeeded, u"succeeded" },
+    { JobStatus::Failed, u"failed" },
 };
 } // namespace
 
 JobStatus JobStatuses::parse(QStringView word)
 {
-    for (const StatusWord &entry : statusWords) {
+    for (const StatusWord& entry : statusWords) {
         if (word == QStringView(entry.word))
             return entry.status;
     }
@@ -22,7 +25,7 @@ JobStatus JobStatuses::parse(QStringView word)
 
 QString JobStatuses::word(JobStatus status)
 {
-    for (const StatusWord &entry : statusWords) {
+    for (const StatusWord& entry : statusWords) {
         if (entry.status == status)
             return QString::fromUtf16(entry.word);
     }
@@ -32,12 +35,18 @@ QString JobStatuses::word(JobStatus status)
 QString Generation::statusText() const
 {
     switch (statusKind()) {
-    case JobStatus::Queued: return QStringLiteral("排队中");
-    case JobStatus::Rendering: return QStringLiteral("成像中");
-    case JobStatus::Processing: return QStringLiteral("处理中");
-    case JobStatus::Succeeded: return QStringLiteral("已完成");
-    case JobStatus::Failed: return QStringLiteral("失败");
-    case JobStatus::Other: break;
+    case JobStatus::Queued:
+        return QStringLiteral("排队中");
+    case JobStatus::Rendering:
+        return QStringLiteral("成像中");
+    case JobStatus::Processing:
+        return QStringLiteral("处理中");
+    case JobStatus::Succeeded:
+        return QStringLiteral("已完成");
+    case JobStatus::Failed:
+        return QStringLiteral("失败");
+    case JobStatus::Other:
+        break;
     }
     return status;
 }

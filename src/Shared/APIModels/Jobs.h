@@ -104,28 +104,18 @@ public:
     static auto jsonFields()
     {
         using G = Generation;
-        return std::tuple{Json::required("id", &G::id),
-                          Json::required("status", &G::status),
-                          Json::optional("provider", &G::provider),
-                          Json::required("model", &G::model),
-                          Json::required("prompt", &G::prompt),
-                          Json::optional("negativePrompt", &G::negativePrompt),
-                          Json::required("size", &G::size),
-                          Json::optional("mode", &G::mode),
-                          Json::required("n", &G::n),
-                          Json::optional("demo", &G::demo),
-                          Json::optional("isPublic", &G::isPublic),
-                          Json::optional("watermarkOff", &G::watermarkOff),
-                          Json::required("images", &G::images),
-                          Json::optional("thumbUrl", &G::thumbUrl),
-                          Json::optional("creditsCost", &G::creditsCost),
-                          Json::optional("error", &G::error),
-                          Json::optional("moderated", &G::moderated),
-                          Json::optional("createdAt", &G::createdAt),
-                          Json::optional("updatedAt", &G::updatedAt)};
+        return std::tuple { Json::required("id", &G::id), Json::required("status", &G::status),
+            Json::optional("provider", &G::provider), Json::required("model", &G::model),
+            Json::required("prompt", &G::prompt), Json::optional("negativePrompt", &G::negativePrompt),
+            Json::required("size", &G::size), Json::optional("mode", &G::mode), Json::required("n", &G::n),
+            Json::optional("demo", &G::demo), Json::optional("isPublic", &G::isPublic),
+            Json::optional("watermarkOff", &G::watermarkOff), Json::required("images", &G::images),
+            Json::optional("thumbUrl", &G::thumbUrl), Json::optional("creditsCost", &G::creditsCost),
+            Json::optional("error", &G::error), Json::optional("moderated", &G::moderated),
+            Json::optional("createdAt", &G::createdAt), Json::optional("updatedAt", &G::updatedAt) };
     }
 
-    bool operator==(const Generation &) const = default;
+    bool operator==(const Generation&) const = default;
 
     [[nodiscard]] QVariant providerValue() const { return ModelSupport::optionalValue(provider); }
     [[nodiscard]] QVariant negativePromptValue() const { return ModelSupport::optionalValue(negativePrompt); }
@@ -194,28 +184,19 @@ public:
     static auto jsonFields()
     {
         using V = VideoTask;
-        return std::tuple{Json::required("id", &V::id),
-                          Json::required("status", &V::status),
-                          Json::optional("provider", &V::provider),
-                          Json::required("model", &V::model),
-                          Json::required("prompt", &V::prompt),
-                          Json::optional("mode", &V::mode),
-                          Json::optional("firstFrameUrl", &V::firstFrameUrl),
-                          Json::optional("lastFrameUrl", &V::lastFrameUrl),
-                          Json::required("duration", &V::duration),
-                          Json::required("ratio", &V::ratio),
-                          Json::required("resolution", &V::resolution),
-                          Json::optional("videoUrl", &V::videoUrl),
-                          Json::optional("thumbUrl", &V::thumbUrl),
-                          Json::optional("creditsCost", &V::creditsCost),
-                          Json::optional("error", &V::error),
-                          Json::optional("demo", &V::demo),
-                          Json::optional("isPublic", &V::isPublic),
-                          Json::optional("createdAt", &V::createdAt),
-                          Json::optional("updatedAt", &V::updatedAt)};
+        return std::tuple { Json::required("id", &V::id), Json::required("status", &V::status),
+            Json::optional("provider", &V::provider), Json::required("model", &V::model),
+            Json::required("prompt", &V::prompt), Json::optional("mode", &V::mode),
+            Json::optional("firstFrameUrl", &V::firstFrameUrl), Json::optional("lastFrameUrl", &V::lastFrameUrl),
+            Json::required("duration", &V::duration), Json::required("ratio", &V::ratio),
+            Json::required("resolution", &V::resolution), Json::optional("videoUrl", &V::videoUrl),
+            Json::optional("thumbUrl", &V::thumbUrl), Json::optional("creditsCost", &V::creditsCost),
+            Json::optional("error", &V::error), Json::optional("demo", &V::demo),
+            Json::optional("isPublic", &V::isPublic), Json::optional("createdAt", &V::createdAt),
+            Json::optional("updatedAt", &V::updatedAt) };
     }
 
-    bool operator==(const VideoTask &) const = default;
+    bool operator==(const VideoTask&) const = default;
 
     [[nodiscard]] QVariant providerValue() const { return ModelSupport::optionalValue(provider); }
     [[nodiscard]] QVariant modeValue() const { return ModelSupport::optionalValue(mode); }
@@ -249,12 +230,12 @@ public:
     static auto jsonFields()
     {
         using S = SubmitResult;
-        return std::tuple{Json::required("generationId", &S::generationId), Json::required("status", &S::status),
-                          Json::required("creditsFrozen", &S::creditsFrozen), Json::required("demo", &S::demo),
-                          Json::optional("identityAnchor", &S::identityAnchor)};
+        return std::tuple { Json::required("generationId", &S::generationId), Json::required("status", &S::status),
+            Json::required("creditsFrozen", &S::creditsFrozen), Json::required("demo", &S::demo),
+            Json::optional("identityAnchor", &S::identityAnchor) };
     }
 
-    bool operator==(const SubmitResult &) const = default;
+    bool operator==(const SubmitResult&) const = default;
 
     [[nodiscard]] QVariant identityAnchorValue() const { return ModelSupport::optionalValue(identityAnchor); }
 };
@@ -277,12 +258,12 @@ public:
     static auto jsonFields()
     {
         using S = VideoSubmitResult;
-        return std::tuple{Json::required("videoTaskId", &S::videoTaskId), Json::required("status", &S::status),
-                          Json::required("creditsFrozen", &S::creditsFrozen), Json::required("demo", &S::demo),
-                          Json::optional("degradeNote", &S::degradeNote)};
+        return std::tuple { Json::required("videoTaskId", &S::videoTaskId), Json::required("status", &S::status),
+            Json::required("creditsFrozen", &S::creditsFrozen), Json::required("demo", &S::demo),
+            Json::optional("degradeNote", &S::degradeNote) };
     }
 
-    bool operator==(const VideoSubmitResult &) const = default;
+    bool operator==(const VideoSubmitResult&) const = default;
 
     [[nodiscard]] QVariant degradeNoteValue() const { return ModelSupport::optionalValue(degradeNote); }
 };
@@ -297,11 +278,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("total", &GenerationListResponse::total),
-                          Json::required("generations", &GenerationListResponse::generations)};
+        return std::tuple { Json::required("total", &GenerationListResponse::total),
+            Json::required("generations", &GenerationListResponse::generations) };
     }
 
-    bool operator==(const GenerationListResponse &) const = default;
+    bool operator==(const GenerationListResponse&) const = default;
 
     [[nodiscard]] QVariantList generationsValue() const { return ModelSupport::listValue(generations); }
 };
@@ -316,11 +297,11 @@ public:
 
     static auto jsonFields()
     {
-        return std::tuple{Json::required("total", &VideoListResponse::total),
-                          Json::required("videoTasks", &VideoListResponse::videoTasks)};
+        return std::tuple { Json::required("total", &VideoListResponse::total),
+            Json::required("videoTasks", &VideoListResponse::videoTasks) };
     }
 
-    bool operator==(const VideoListResponse &) const = default;
+    bool operator==(const VideoListResponse&) const = default;
 
     [[nodiscard]] QVariantList videoTasksValue() const { return ModelSupport::listValue(videoTasks); }
 };

@@ -12,8 +12,8 @@ std::optional<double> parseDecimal(QStringView piece)
 {
     // Decimal notation only: digits, a point, an exponent, an optional sign.
     const QByteArray latin = piece.toLatin1();
-    const char *begin = latin.constBegin();
-    const char *end = latin.constEnd();
+    const char* begin = latin.constBegin();
+    const char* end = latin.constEnd();
     if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-' && begin[1] != '+')
         ++begin;
     double value = 0;
@@ -25,9 +25,9 @@ std::optional<double> parseDecimal(QStringView piece)
 }
 } // namespace
 
-double aspectRatio(const QString &text, QChar separator, double fallback)
+double aspectRatio(const QString& text, QChar separator, double fallback)
 {
-    double numbers[2] = {0, 0};
+    double numbers[2] = { 0, 0 };
     int count = 0;
     for (const QStringView piece : QStringView(text).split(separator, Qt::SkipEmptyParts)) {
         const std::optional<double> value = parseDecimal(piece);
@@ -46,7 +46,7 @@ double aspectRatio(const QString &text, QChar separator, double fallback)
     return usable(ratio) ? ratio : fallback;
 }
 
-QString trimBlanks(const QString &text)
+QString trimBlanks(const QString& text)
 {
     const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype begin = 0;
@@ -58,7 +58,7 @@ QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString leftGraphemes(const QString &text, qsizetype count)
+QString leftGraphemes(const QString& text, qsizetype count)
 {
     if (count <= 0)
         return {};

@@ -16,8 +16,7 @@
 namespace ModelSupport {
 
 /// An optional member as QML sees it: the value, or null when absent.
-template<typename T>
-QVariant optionalValue(const std::optional<T> &value)
+template<typename T> QVariant optionalValue(const std::optional<T>& value)
 {
     if (!value)
         return QVariant::fromValue(nullptr);
@@ -25,12 +24,11 @@ QVariant optionalValue(const std::optional<T> &value)
 }
 
 /// A list of records as a QML array of value types.
-template<typename T>
-QVariantList listValue(const QList<T> &list)
+template<typename T> QVariantList listValue(const QList<T>& list)
 {
     QVariantList out;
     out.reserve(list.size());
-    for (const T &element : list)
+    for (const T& element : list)
         out.append(QVariant::fromValue(element));
     return out;
 }
@@ -40,14 +38,14 @@ QVariantList listValue(const QList<T> &list)
 /// number. Exactly two numbers, both finite and above zero, give their
 /// quotient; anything else gives `fallback`, so no degenerate ratio reaches a
 /// layout.
-[[nodiscard]] double aspectRatio(const QString &text, QChar separator, double fallback);
+[[nodiscard]] double aspectRatio(const QString& text, QChar separator, double fallback);
 
 /// Trims the tab and every Unicode space separator (Zs) from both ends; line
 /// breaks stay.
-[[nodiscard]] QString trimBlanks(const QString &text);
+[[nodiscard]] QString trimBlanks(const QString& text);
 
 /// The first `count` user-perceived characters of `text`.
-[[nodiscard]] QString leftGraphemes(const QString &text, qsizetype count);
+[[nodiscard]] QString leftGraphemes(const QString& text, qsizetype count);
 
 /// Saturating arithmetic for numbers from the service.
 [[nodiscard]] constexpr qint64 saturatingAdd(qint64 a, qint64 b)

@@ -17,7 +17,7 @@ QString NRCreditPlan::priceYuan() const
     return text;
 }
 
-NRCreditsValue NRCreditsValue::fromJson(const QJsonValue &value)
+NRCreditsValue NRCreditsValue::fromJson(const QJsonValue& value)
 {
     if (Json::isInteger(value))
         return makeNumber(value.toInteger());
@@ -26,7 +26,7 @@ NRCreditsValue NRCreditsValue::fromJson(const QJsonValue &value)
     return makeRange(QString::fromUtf16(u"\u2014"));
 }
 
-NRPricingSummaryRow NRPricingSummaryRow::fromJson(const QJsonValue &value)
+NRPricingSummaryRow NRPricingSummaryRow::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         Json::fail(QStringLiteral("expected an object"));

@@ -39,16 +39,13 @@ public:
     static auto jsonFields()
     {
         using P = NRCreditPlan;
-        return std::tuple{Json::required("id", &P::id),
-                          Json::required("name", &P::name),
-                          Json::required("priceFen", &P::priceFen),
-                          Json::required("credits", &P::credits),
-                          Json::optional("bonusCredits", &P::bonusCredits),
-                          Json::optional("tagline", &P::tagline),
-                          Json::optional("perks", &P::perks)};
+        return std::tuple { Json::required("id", &P::id), Json::required("name", &P::name),
+            Json::required("priceFen", &P::priceFen), Json::required("credits", &P::credits),
+            Json::optional("bonusCredits", &P::bonusCredits), Json::optional("tagline", &P::tagline),
+            Json::optional("perks", &P::perks) };
     }
 
-    bool operator==(const NRCreditPlan &) const = default;
+    bool operator==(const NRCreditPlan&) const = default;
 
     [[nodiscard]] QVariant bonusCreditsValue() const { return ModelSupport::optionalValue(bonusCredits); }
     [[nodiscard]] QVariant taglineValue() const { return ModelSupport::optionalValue(tagline); }
@@ -68,16 +65,16 @@ public:
     qint64 number = 0;
     QString range;
 
-    static NRCreditsValue makeNumber(qint64 value) { return {Kind::number, value, {}}; }
-    static NRCreditsValue makeRange(QString text) { return {Kind::range, 0, std::move(text)}; }
+    static NRCreditsValue makeNumber(qint64 value) { return { Kind::number, value, {} }; }
+    static NRCreditsValue makeRange(QString text) { return { Kind::range, 0, std::move(text) }; }
 
     [[nodiscard]] bool isNumber() const { return kind == Kind::number; }
     /// The number's decimal digits, or the range text unchanged.
     [[nodiscard]] QString text() const { return isNumber() ? QString::number(number) : range; }
 
-    static NRCreditsValue fromJson(const QJsonValue &value);
+    static NRCreditsValue fromJson(const QJsonValue& value);
 
-    bool operator==(const NRCreditsValue &) const = default;
+    bool operator==(const NRCreditsValue&) const = default;
 };
 
 /// One per-image rate. The displayed label comes from `key`; `label` is the
@@ -96,9 +93,9 @@ public:
     [[nodiscard]] QString brandedLabel() const;
 
     /// `credits` must be present, but any value under it reads (see NRCreditsValue).
-    static NRPricingSummaryRow fromJson(const QJsonValue &value);
+    static NRPricingSummaryRow fromJson(const QJsonValue& value);
 
-    bool operator==(const NRPricingSummaryRow &) const = default;
+    bool operator==(const NRPricingSummaryRow&) const = default;
 };
 
 struct NRStudioModelPricing {
@@ -114,11 +111,11 @@ public:
     static auto jsonFields()
     {
         using S = NRStudioModelPricing;
-        return std::tuple{Json::required("id", &S::id), Json::required("base", &S::base),
-                          Json::required("costLabel", &S::costLabel)};
+        return std::tuple { Json::required("id", &S::id), Json::required("base", &S::base),
+            Json::required("costLabel", &S::costLabel) };
     }
 
-    bool operator==(const NRStudioModelPricing &) const = default;
+    bool operator==(const NRStudioModelPricing&) const = default;
 };
 
 /// One per-second video rate, such as key "seedance20-720p".
@@ -140,11 +137,11 @@ public:
     static auto jsonFields()
     {
         using V = NRVideoPricingRow;
-        return std::tuple{Json::required("key", &V::key), Json::required("label", &V::label),
-                          Json::required("creditsPerSec", &V::creditsPerSec), Json::required("example", &V::example)};
+        return std::tuple { Json::required("key", &V::key), Json::required("label", &V::label),
+            Json::required("creditsPerSec", &V::creditsPerSec), Json::required("example", &V::example) };
     }
 
-    bool operator==(const NRVideoPricingRow &) const = default;
+    bool operator==(const NRVideoPricingRow&) const = default;
 };
 
 struct NRDramaRates {
@@ -160,12 +157,11 @@ public:
     static auto jsonFields()
     {
         using D = NRDramaRates;
-        return std::tuple{Json::required("framePerShot", &D::framePerShot),
-                          Json::required("videoPerSec", &D::videoPerSec),
-                          Json::required("voicePerShot", &D::voicePerShot)};
+        return std::tuple { Json::required("framePerShot", &D::framePerShot),
+            Json::required("videoPerSec", &D::videoPerSec), Json::required("voicePerShot", &D::voicePerShot) };
     }
 
-    bool operator==(const NRDramaRates &) const = default;
+    bool operator==(const NRDramaRates&) const = default;
 };
 
 /// The price list of GET /api/pricing.
@@ -188,15 +184,12 @@ public:
     static auto jsonFields()
     {
         using P = PricingResponse;
-        return std::tuple{Json::required("plans", &P::plans),
-                          Json::required("summary", &P::summary),
-                          Json::required("studioModels", &P::studioModels),
-                          Json::required("image2imageExtra", &P::image2imageExtra),
-                          Json::required("videoSummary", &P::videoSummary),
-                          Json::optional("dramaRates", &P::dramaRates)};
+        return std::tuple { Json::required("plans", &P::plans), Json::required("summary", &P::summary),
+            Json::required("studioModels", &P::studioModels), Json::required("image2imageExtra", &P::image2imageExtra),
+            Json::required("videoSummary", &P::videoSummary), Json::optional("dramaRates", &P::dramaRates) };
     }
 
-    bool operator==(const PricingResponse &) const = default;
+    bool operator==(const PricingResponse&) const = default;
 
     [[nodiscard]] QVariantList plansValue() const { return ModelSupport::listValue(plans); }
     [[nodiscard]] QVariantList summaryValue() const { return ModelSupport::listValue(summary); }

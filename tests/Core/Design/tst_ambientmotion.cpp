@@ -20,12 +20,12 @@ std::unique_ptr<QEvent> eventOf(QEvent::Type type)
     switch (type) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
-        return std::make_unique<QMouseEvent>(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                                             type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                                             Qt::NoModifier);
+        return std::make_unique<QMouseEvent>(type, at, at, at,
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     case QEvent::Wheel:
-        return std::make_unique<QWheelEvent>(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                                             Qt::NoScrollPhase, false);
+        return std::make_unique<QWheelEvent>(
+            at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     case QEvent::KeyPress:
         return std::make_unique<QKeyEvent>(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     default:
@@ -97,8 +97,8 @@ private Q_SLOTS:
         start();
         QWindow window;
         clock.advance(600);
-        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &move);
         clock.advance(kIdleMs - 1);
         QVERIFY(motion->running());

@@ -31,7 +31,7 @@ private Q_SLOTS:
         NRDesign::shared().setReduceMotion(reduceMotion);
         QmlHarness harness(appearance);
         QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml"))),
-                 qPrintable(harness.error()));
+            qPrintable(harness.error()));
         QVERIFY(harness.frame());
         // The overlays come up, change, and go, each drawn at least once.
         ToastCenter::shared().show(QStringLiteral("已保存"));

@@ -59,12 +59,12 @@ class GlassBackdropTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QmlHarness> harness;
-    QQuickWindow *window = nullptr;
+    QQuickWindow* window = nullptr;
 
-    QObject *named(const QString &name) const { return window->findChild<QObject *>(name); }
-    QString foundName(const QString &glass) const
+    QObject* named(const QString& name) const { return window->findChild<QObject*>(name); }
+    QString foundName(const QString& glass) const
     {
-        auto *found = named(glass)->property("found").value<QObject *>();
+        auto* found = named(glass)->property("found").value<QObject*>();
         return found ? found->objectName() : QStringLiteral("none");
     }
 
@@ -88,11 +88,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("glass");
         QTest::addColumn<QString>("backdrop");
-        QTest::newRow("on the page") << "onPage" << "pageBackdrop";
-        QTest::newRow("nested deeper on the page") << "nestedOnPage" << "pageBackdrop";
-        QTest::newRow("inside the page backdrop's own source") << "insidePageSource" << "windowBackdrop";
-        QTest::newRow("outside any page") << "offPage" << "windowBackdrop";
-        QTest::newRow("inside a layer") << "inLayer" << "none";
+        QTest::newRow("on the page") << "onPage"
+                                     << "pageBackdrop";
+        QTest::newRow("nested deeper on the page") << "nestedOnPage"
+                                                   << "pageBackdrop";
+        QTest::newRow("inside the page backdrop's own source") << "insidePageSource"
+                                                               << "windowBackdrop";
+        QTest::newRow("outside any page") << "offPage"
+                                          << "windowBackdrop";
+        QTest::newRow("inside a layer") << "inLayer"
+                                        << "none";
     }
     void findsItsBackdrop()
     {
@@ -103,9 +108,9 @@ private Q_SLOTS:
 
     void followsItsParent()
     {
-        auto *glass = qobject_cast<QQuickItem *>(named(QStringLiteral("onPage")));
-        auto *page = qobject_cast<QQuickItem *>(named(QStringLiteral("page")));
-        glass->setParentItem(qobject_cast<QQuickItem *>(named(QStringLiteral("elsewhere"))));
+        auto* glass = qobject_cast<QQuickItem*>(named(QStringLiteral("onPage")));
+        auto* page = qobject_cast<QQuickItem*>(named(QStringLiteral("page")));
+        glass->setParentItem(qobject_cast<QQuickItem*>(named(QStringLiteral("elsewhere"))));
         QCOMPARE(foundName(QStringLiteral("onPage")), QStringLiteral("windowBackdrop"));
         glass->setParentItem(page);
         QCOMPARE(foundName(QStringLiteral("onPage")), QStringLiteral("pageBackdrop"));
@@ -117,9 +122,9 @@ private Q_SLOTS:
     void backdropsDrawOnlyWhenUsed()
     {
         const bool effects = window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
-        auto *pageBackdrop = named(QStringLiteral("pageBackdrop"));
-        auto *chosen = named(QStringLiteral("chosen"));
-        QCOMPARE(chosen->property("activeBackdrop").value<QObject *>() != nullptr, effects);
+        auto* pageBackdrop = named(QStringLiteral("pageBackdrop"));
+        auto* chosen = named(QStringLiteral("chosen"));
+        QCOMPARE(chosen->property("activeBackdrop").value<QObject*>() != nullptr, effects);
         QCOMPARE(pageBackdrop->property("active").toBool(), effects);
         if (effects) {
             const int users = pageBackdrop->property("users").toInt();

@@ -12,7 +12,7 @@
 using namespace NRImageEncoding;
 
 namespace {
-QImage decode(const QByteArray &bytes, QByteArray *format = nullptr)
+QImage decode(const QByteArray& bytes, QByteArray* format = nullptr)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -40,17 +40,17 @@ private Q_SLOTS:
         QTest::addColumn<QImage>("image");
         QTest::addColumn<QSize>("expectedSize");
         QTest::addColumn<QByteArray>("expectedFormat");
-        QTest::newRow("landscape is scaled to 2048") << filled(4000, 3000, QImage::Format_RGB32, Qt::red)
-                                                     << QSize(2048, 1536) << QByteArray("jpeg");
+        QTest::newRow("landscape is scaled to 2048")
+            << filled(4000, 3000, QImage::Format_RGB32, Qt::red) << QSize(2048, 1536) << QByteArray("jpeg");
         QTest::newRow("portrait") << filled(3000, 4000, QImage::Format_RGB32, Qt::red) << QSize(1536, 2048)
                                   << QByteArray("jpeg");
-        QTest::newRow("small is never enlarged") << filled(300, 200, QImage::Format_RGB888, Qt::blue)
-                                                 << QSize(300, 200) << QByteArray("jpeg");
+        QTest::newRow("small is never enlarged")
+            << filled(300, 200, QImage::Format_RGB888, Qt::blue) << QSize(300, 200) << QByteArray("jpeg");
         // The format decides, not the pixels: an opaque picture with an alpha channel goes as PNG.
-        QTest::newRow("opaque with alpha channel") << filled(50, 40, QImage::Format_ARGB32, Qt::green) << QSize(50, 40)
-                                                   << QByteArray("png");
-        QTest::newRow("thin strip keeps one pixel") << filled(5000, 2, QImage::Format_RGB32, Qt::red)
-                                                    << QSize(2048, 1) << QByteArray("jpeg");
+        QTest::newRow("opaque with alpha channel")
+            << filled(50, 40, QImage::Format_ARGB32, Qt::green) << QSize(50, 40) << QByteArray("png");
+        QTest::newRow("thin strip keeps one pixel")
+            << filled(5000, 2, QImage::Format_RGB32, Qt::red) << QSize(2048, 1) << QByteArray("jpeg");
     }
     void uploadScalingAndFormat()
     {
@@ -86,7 +86,8 @@ private Q_SLOTS:
         QVERIFY(qGray(back.pixel(100, 100)) > 240);
 
         // The greatest finite side never scales.
-        const auto export_ = nrJPEGData(filled(3000, 10, QImage::Format_RGB32, Qt::red), std::numeric_limits<double>::max(), 0.92);
+        const auto export_
+            = nrJPEGData(filled(3000, 10, QImage::Format_RGB32, Qt::red), std::numeric_limits<double>::max(), 0.92);
         QVERIFY(export_);
         QCOMPARE(decode(*export_).size(), QSize(3000, 10));
     }
@@ -107,19 +108,19 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("blue");
         using namespace ImageFixtures;
         const QPointF left(0.25, 0.5), right(0.75, 0.5), top(0.5, 0.25), bottom(0.5, 0.75);
-        QTest::newRow("large JPEG decodes at 2048") << encode(halves(4000, 3000), "jpeg") << QSize(2048, 1536) << left
-                                                    << right;
+        QTest::newRow("large JPEG decodes at 2048")
+            << encode(halves(4000, 3000), "jpeg") << QSize(2048, 1536) << left << right;
         QTest::newRow("small JPEG keeps its size") << encode(halves(40, 20), "jpeg") << QSize(40, 20) << left << right;
         QTest::newRow("orientation 1") << jpegWithOrientation(halves(40, 20), 1) << QSize(40, 20) << left << right;
-        QTest::newRow("orientation 3 is turned over") << jpegWithOrientation(halves(40, 20), 3) << QSize(40, 20)
-                                                      << right << left;
-        QTest::newRow("orientation 6 is turned clockwise") << jpegWithOrientation(halves(40, 20), 6) << QSize(20, 40)
-                                                           << top << bottom;
-        QTest::newRow("orientation 8 is turned anticlockwise") << jpegWithOrientation(halves(40, 20), 8)
-                                                               << QSize(20, 40) << bottom << top;
+        QTest::newRow("orientation 3 is turned over")
+            << jpegWithOrientation(halves(40, 20), 3) << QSize(40, 20) << right << left;
+        QTest::newRow("orientation 6 is turned clockwise")
+            << jpegWithOrientation(halves(40, 20), 6) << QSize(20, 40) << top << bottom;
+        QTest::newRow("orientation 8 is turned anticlockwise")
+            << jpegWithOrientation(halves(40, 20), 8) << QSize(20, 40) << bottom << top;
         // The long side of the upright picture is the one capped at 2048.
-        QTest::newRow("turned and scaled") << jpegWithOrientation(halves(3000, 1000), 6) << QSize(682, 2048) << top
-                                           << bottom;
+        QTest::newRow("turned and scaled")
+            << jpegWithOrientation(halves(3000, 1000), 6) << QSize(682, 2048) << top << bottom;
         QTest::newRow("large PNG") << encode(halves(3000, 1200), "png") << QSize(2048, 819) << left << right;
     }
     void decodeForUpload()
@@ -130,7 +131,8 @@ private Q_SLOTS:
         QFETCH(QPointF, blue);
         const QImage image = NRImageEncoding::decodeForUpload(bytes, 2048);
         QCOMPARE(image.size(), expectedSize);
-        const auto at = [&](QPointF p) { return image.pixelColor(int(p.x() * image.width()), int(p.y() * image.height())); };
+        const auto at
+            = [&](QPointF p) { return image.pixelColor(int(p.x() * image.width()), int(p.y() * image.height())); };
         QVERIFY2(at(red).red() > 200 && at(red).blue() < 60, qPrintable(at(red).name()));
         QVERIFY2(at(blue).blue() > 200 && at(blue).red() < 60, qPrintable(at(blue).name()));
         // Bytes that go up as a reference come out at the same size.
@@ -141,7 +143,8 @@ private Q_SLOTS:
 
     void uploadFromBytesKeepsAlphaAsPng()
     {
-        const auto encoded = nrUploadImageData(ImageFixtures::encode(filled(3000, 2000, QImage::Format_ARGB32, Qt::transparent), "png"));
+        const auto encoded = nrUploadImageData(
+            ImageFixtures::encode(filled(3000, 2000, QImage::Format_ARGB32, Qt::transparent), "png"));
         QVERIFY(encoded);
         QCOMPARE(encoded->mimeType, QStringLiteral("image/png"));
         const QImage back = decode(encoded->data);
@@ -179,10 +182,10 @@ private Q_SLOTS:
         QTest::newRow("PNG") << ImageFixtures::encode(image, "png") << true;
         QTest::newRow("JPEG") << ImageFixtures::encode(image, "jpeg") << true;
         QTest::newRow("BMP") << ImageFixtures::encode(image, "bmp") << true;
-        QTest::newRow("SVG document")
-            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
-                          "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>")
-            << false;
+        QTest::newRow("SVG document") << QByteArray(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+            "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>")
+                                      << false;
         QByteArray pdf;
         {
             QBuffer buffer(&pdf);
@@ -193,8 +196,8 @@ private Q_SLOTS:
         }
         QTest::newRow("PDF document") << pdf << false;
         // What the fuzzer found: a PDF header in front of a PNG's chunks.
-        QTest::newRow("PDF header before a PNG") << QByteArray("\n%PDF-") + ImageFixtures::encode(image, "png").mid(6)
-                                                 << false;
+        QTest::newRow("PDF header before a PNG")
+            << QByteArray("\n%PDF-") + ImageFixtures::encode(image, "png").mid(6) << false;
     }
     void onlyPictureFormatsAreDecoded()
     {

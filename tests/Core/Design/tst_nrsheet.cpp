@@ -47,9 +47,9 @@ class NRSheetTest : public QObject
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 
-    QObject *sheet(const QString &name) const { return window->findChild<QObject *>(name); }
+    QObject* sheet(const QString& name) const { return window->findChild<QObject*>(name); }
     int made() const { return window->property("made").toInt(); }
-    QQuickItem *focused() const { return window->activeFocusItem(); }
+    QQuickItem* focused() const { return window->activeFocusItem(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -59,7 +59,7 @@ private Q_SLOTS:
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
         component.setData(scene, QUrl(QStringLiteral("qrc:/tests/SheetScene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
         QVERIFY2(window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->requestActivate();
@@ -86,19 +86,19 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, fresh);
         QFETCH(QString, focus);
-        QObject *popup = sheet(name);
+        QObject* popup = sheet(name);
         QVERIFY(popup);
         QSignalSpy dismissed(popup, SIGNAL(dismissed()));
 
         // Nothing is made before the first opening.
-        QVERIFY(popup->property("contentLoaded").value<QObject *>() == nullptr);
+        QVERIFY(popup->property("contentLoaded").value<QObject*>() == nullptr);
         const int before = made();
 
         for (int opening = 1; opening <= 2; ++opening) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             QCOMPARE(made(), before + (fresh ? opening : 1));
-            QVERIFY(popup->property("contentLoaded").value<QObject *>() != nullptr);
+            QVERIFY(popup->property("contentLoaded").value<QObject*>() != nullptr);
             if (focus.isEmpty()) {
                 QVERIFY(focused());
                 QVERIFY(focused()->objectName().isEmpty() || !focused()->objectName().endsWith("Field"));
@@ -111,7 +111,7 @@ private Q_SLOTS:
             QTest::keyClick(window.get(), Qt::Key_Escape);
             QTRY_VERIFY(!popup->property("visible").toBool());
             QCOMPARE(dismissed.size(), opening);
-            QCOMPARE(popup->property("contentLoaded").value<QObject *>() == nullptr, fresh);
+            QCOMPARE(popup->property("contentLoaded").value<QObject*>() == nullptr, fresh);
         }
     }
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QSize, windowSize);
         QFETCH(QSize, sheetSize);
         window->resize(windowSize);
-        QObject *popup = sheet(QStringLiteral("kept"));
+        QObject* popup = sheet(QStringLiteral("kept"));
         QTRY_COMPARE(QSizeF(popup->property("width").toReal(), popup->property("height").toReal()), QSizeF(sheetSize));
         window->resize(900, 700);
     }

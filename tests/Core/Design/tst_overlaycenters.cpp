@@ -32,7 +32,7 @@ private Q_SLOTS:
         ScopedManualClock manual;
         ToastCenter center(nullptr);
         center.show(QStringLiteral("已保存"), isError, duration);
-        QCOMPARE(center.current(), std::optional(Toast{QStringLiteral("已保存"), isError}));
+        QCOMPARE(center.current(), std::optional(Toast { QStringLiteral("已保存"), isError }));
         manual.clock.advance(lifetimeMs - 1);
         QVERIFY(center.active());
         manual.clock.advance(1);
@@ -112,10 +112,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("demo");
         QTest::addColumn<QVariant>("balance");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("subline and balance") << "消耗 20 积分" << false << QVariant(qint64(1200))
-                                             << QStringLiteral("消耗 20 积分 · 余额 1200");
+        QTest::newRow("subline and balance")
+            << "消耗 20 积分" << false << QVariant(qint64(1200)) << QStringLiteral("消耗 20 积分 · 余额 1200");
         QTest::newRow("balance only") << "" << false << QVariant(qint64(1200)) << QStringLiteral("余额 1200");
-        QTest::newRow("negative, no grouping") << "" << false << QVariant(qint64(-12000)) << QStringLiteral("余额 -12000");
+        QTest::newRow("negative, no grouping")
+            << "" << false << QVariant(qint64(-12000)) << QStringLiteral("余额 -12000");
         QTest::newRow("demo leaves out balance") << "演示" << true << QVariant(qint64(1200)) << QStringLiteral("演示");
         QTest::newRow("no credits") << "x" << false << QVariant() << QStringLiteral("x");
         QTest::newRow("nothing") << "" << false << QVariant() << QString();
@@ -129,10 +130,10 @@ private Q_SLOTS:
         ScopedManualClock manual;
         ChargeNoticeCenter center(nullptr);
         center.setBalanceValue(balance);
-        center.show(Notice{QStringLiteral("已扣费"), QStringLiteral("-20 积分"), subline, demo}, 2.2);
+        center.show(Notice { QStringLiteral("已扣费"), QStringLiteral("-20 积分"), subline, demo }, 2.2);
         QCOMPARE(center.sublineText(), expected);
         QCOMPARE(center.accessibleLabel(),
-                 QStringLiteral("已扣费，-20 积分，") + expected); // an empty third line still ends with "，"
+            QStringLiteral("已扣费，-20 积分，") + expected); // an empty third line still ends with "，"
     }
 
     void chargeNoticeBalanceLineIsLive()
@@ -140,7 +141,7 @@ private Q_SLOTS:
         ScopedManualClock manual;
         ChargeNoticeCenter center(nullptr);
         center.setBalance(1200);
-        center.show(Notice{QStringLiteral("T"), QStringLiteral("H"), QStringLiteral("S"), false}, 2.2);
+        center.show(Notice { QStringLiteral("T"), QStringLiteral("H"), QStringLiteral("S"), false }, 2.2);
         QSignalSpy lines(&center, &ChargeNoticeCenter::sublineTextChanged);
         center.setBalance(1180);
         QCOMPARE(center.sublineText(), QStringLiteral("S · 余额 1180"));
@@ -154,8 +155,8 @@ private Q_SLOTS:
         ScopedManualClock manual;
         ChargeNoticeCenter center(nullptr);
         QSignalSpy changes(&center, &ChargeNoticeCenter::currentChanged);
-        const Notice a{QStringLiteral("A"), QStringLiteral("a"), {}, false};
-        const Notice b{QStringLiteral("B"), QStringLiteral("b"), {}, true};
+        const Notice a { QStringLiteral("A"), QStringLiteral("a"), {}, false };
+        const Notice b { QStringLiteral("B"), QStringLiteral("b"), {}, true };
         center.show(a, 2.2);
         manual.clock.advance(1000);
         center.show(b, 2.2);

@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 
 namespace {
-QByteArray encoded(QSize size, const char *format = "jpeg",
-                   QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone)
+QByteArray encoded(QSize size, const char* format = "jpeg",
+    QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -28,7 +28,7 @@ QByteArray encoded(QSize size, const char *format = "jpeg",
     return bytes;
 }
 
-FakeReply picture(const QByteArray &bytes, int status = 200)
+FakeReply picture(const QByteArray& bytes, int status = 200)
 {
     return FakeReply::text(status, bytes, "image/jpeg");
 }
@@ -39,24 +39,24 @@ class ThumbnailsTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ServiceFixture> fixture;
-    FakeService *service = nullptr;
+    FakeService* service = nullptr;
     std::unique_ptr<QQuickWindow> window;
 
-    NRThumbView *makeView(const QUrl &url, qreal target, bool attach = true)
+    NRThumbView* makeView(const QUrl& url, qreal target, bool attach = true)
     {
-        auto *view = new NRThumbView;
+        auto* view = new NRThumbView;
         // A parent item does not own the view; the window does.
         view->setParent(window.get());
-        static_cast<QQmlParserStatus *>(view)->classBegin();
+        static_cast<QQmlParserStatus*>(view)->classBegin();
         view->setUrl(url);
         view->setTargetPixels(target);
-        static_cast<QQmlParserStatus *>(view)->componentComplete();
+        static_cast<QQmlParserStatus*>(view)->componentComplete();
         if (attach)
             view->setParentItem(window->contentItem());
         return view;
     }
 
-    static bool waitForPhase(NRThumbView *view, NRThumbView::Phase phase)
+    static bool waitForPhase(NRThumbView* view, NRThumbView::Phase phase)
     {
         return QTest::qWaitFor([&] { return view->phase() == phase; }, SORVEX_TEST_WAIT_MS);
     }
@@ -82,11 +82,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<double>("target");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("landscape") << encoded({4000, 3000}) << 256.0 << QSize(256, 192);
-        QTest::newRow("fraction truncated") << encoded({400, 400}, "png") << 100.9 << QSize(100, 100);
-        QTest::newRow("smaller keeps its size") << encoded({120, 80}) << 256.0 << QSize(120, 80);
+        QTest::newRow("landscape") << encoded({ 4000, 3000 }) << 256.0 << QSize(256, 192);
+        QTest::newRow("fraction truncated") << encoded({ 400, 400 }, "png") << 100.9 << QSize(100, 100);
+        QTest::newRow("smaller keeps its size") << encoded({ 120, 80 }) << 256.0 << QSize(120, 80);
         // Stored 400 × 200, tagged to rotate: comes out upright as 100 × 200.
-        QTest::newRow("orientation tag") << encoded({400, 200}, "jpeg", QImageIOHandler::TransformationRotate90)
+        QTest::newRow("orientation tag") << encoded({ 400, 200 }, "jpeg", QImageIOHandler::TransformationRotate90)
                                          << 200.0 << QSize(100, 200);
         QTest::newRow("html is no picture") << QByteArray("<html>502 Bad Gateway</html>") << 256.0 << QSize(0, 0);
     }
@@ -101,8 +101,8 @@ private Q_SLOTS:
 
     void orientationPutsTheTopRight()
     {
-        const QImage image = NRThumbCache::downsample(
-            encoded({400, 200}, "jpeg", QImageIOHandler::TransformationRotate90), 200.0);
+        const QImage image
+            = NRThumbCache::downsample(encoded({ 400, 200 }, "jpeg", QImageIOHandler::TransformationRotate90), 200.0);
         // Rotated 90° clockwise, the marker moves from the top-left to the top-right.
         QVERIFY(qRed(image.pixel(image.width() - 5, 5)) > 200);
         QVERIFY(qRed(image.pixel(5, 5)) < 100);
@@ -110,15 +110,15 @@ private Q_SLOTS:
 
     void loadsOnceThenServesFromCache()
     {
-        service->route("GET", "/a.jpg", picture(encoded({800, 600})));
+        service->route("GET", "/a.jpg", picture(encoded({ 800, 600 })));
         const QUrl url = service->baseUrl().resolved(QUrl("/a.jpg?v=1"));
-        NRThumbView *first = makeView(url, 64);
+        NRThumbView* first = makeView(url, 64);
         QVERIFY(waitForPhase(first, NRThumbView::Success));
         QCOMPARE(first->imageSize(), QSize(64, 48));
         QCOMPARE(service->count("GET", "/a.jpg"), 1);
 
         // A second view of the URL, even asking for more pixels, gets the cached thumbnail at once.
-        NRThumbView *second = makeView(url, 512);
+        NRThumbView* second = makeView(url, 512);
         QCOMPARE(second->phase(), NRThumbView::Success);
         QCOMPARE(second->imageSize(), QSize(64, 48));
         QCOMPARE(service->count("GET", "/a.jpg"), 1);
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void failures_data()
     {
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("error status with a picture body") << picture(encoded({50, 50}), 404);
+        QTest::newRow("error status with a picture body") << picture(encoded({ 50, 50 }), 404);
         QTest::newRow("html error page") << FakeReply::text(200, "<html>oops</html>");
         QTest::newRow("server error") << FakeReply::text(500, "");
     }
@@ -136,23 +136,23 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         service->route("GET", "/b.jpg", reply);
         const QUrl url = service->baseUrl().resolved(QUrl("/b.jpg"));
-        NRThumbView *view = makeView(url, 64);
+        NRThumbView* view = makeView(url, 64);
         QVERIFY(waitForPhase(view, NRThumbView::Failure));
         QVERIFY(!NRThumbCache::shared().find(url));
     }
 
     void noUrlFailsWithoutRequest()
     {
-        NRThumbView *view = makeView(QUrl(), 64);
+        NRThumbView* view = makeView(QUrl(), 64);
         QCOMPARE(view->phase(), NRThumbView::Failure);
         QVERIFY(service->requests().isEmpty());
     }
 
     void newUrlKeepsOldPictureUntilItsLoadEnds()
     {
-        service->route("GET", "/one.jpg", picture(encoded({100, 100})));
+        service->route("GET", "/one.jpg", picture(encoded({ 100, 100 })));
         service->route("GET", "/two.jpg", FakeReply::text(404, "").heldBack());
-        NRThumbView *view = makeView(service->baseUrl().resolved(QUrl("/one.jpg")), 64);
+        NRThumbView* view = makeView(service->baseUrl().resolved(QUrl("/one.jpg")), 64);
         QVERIFY(waitForPhase(view, NRThumbView::Success));
         view->setUrl(service->baseUrl().resolved(QUrl("/two.jpg")));
         // While the new picture is on its way, the old one stays.
@@ -165,9 +165,9 @@ private Q_SLOTS:
 
     void leavingTheWindowCancelsAndComingBackLoadsAgain()
     {
-        service->route("GET", "/c.jpg", picture(encoded({100, 100})).heldBack());
+        service->route("GET", "/c.jpg", picture(encoded({ 100, 100 })).heldBack());
         const QUrl url = service->baseUrl().resolved(QUrl("/c.jpg"));
-        NRThumbView *view = makeView(url, 64);
+        NRThumbView* view = makeView(url, 64);
         QVERIFY(service->waitForHeld("GET", "/c.jpg"));
         // Leaving the window gives the transfer up: the service sees it go.
         QSignalSpy abandoned(service, &FakeService::abandoned);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(abandoned.first().first().value<RecordedRequest>().path, QStringLiteral("/c.jpg"));
         QCOMPARE(view->phase(), NRThumbView::Empty);
         QVERIFY(!NRThumbCache::shared().find(url));
-        service->route("GET", "/c.jpg", picture(encoded({100, 100})));
+        service->route("GET", "/c.jpg", picture(encoded({ 100, 100 })));
         view->setParentItem(window->contentItem());
         QVERIFY(waitForPhase(view, NRThumbView::Success));
         QCOMPARE(service->count("GET", "/c.jpg"), 2);

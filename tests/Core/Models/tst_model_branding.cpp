@@ -12,7 +12,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engineId");
         QTest::addColumn<QString>("name");
-        const auto brand = [](const char16_t *suffix) { return QString::fromUtf16(u"Sorvex\u00B7") + QString::fromUtf16(suffix); };
+        const auto brand
+            = [](const char16_t* suffix) { return QString::fromUtf16(u"Sorvex\u00B7") + QString::fromUtf16(suffix); };
         QTest::newRow("seedream-lite") << "seedream-lite" << brand(u"Skarn Lite");
         QTest::newRow("seedream-5-0-lite") << "seedream-5-0-lite" << brand(u"Skarn Lite");
         QTest::newRow("seedream-pro") << "seedream-pro" << brand(u"Veyl Pro");
@@ -33,8 +34,10 @@ private Q_SLOTS:
         QTest::newRow("sea snail") << QString::fromUtf16(u"海螺视频") << brand(u"Tessik M2.3");
         QTest::newRow("hailuo") << "hailuo" << brand(u"Tessik M");
         QTest::newRow("minimax") << "minimax" << brand(u"Tessik M");
-        QTest::newRow("empty") << "" << "Sorvex引擎";
-        QTest::newRow("unknown") << "flux-dev" << "Sorvex引擎";
+        QTest::newRow("empty") << ""
+                               << "Sorvex引擎";
+        QTest::newRow("unknown") << "flux-dev"
+                                 << "Sorvex引擎";
         QTest::newRow("dot is no wildcard") << "seedanceX" << brand(u"Tessik S2");
     }
     void branding()
@@ -58,11 +61,11 @@ private Q_SLOTS:
 
     void rulesAreOrderedAndDotted()
     {
-        const QList<NRModelBrandRule> &rules = platformModelRules();
+        const QList<NRModelBrandRule>& rules = platformModelRules();
         QCOMPARE(rules.size(), 8);
         QCOMPARE(rules.first().pattern, QStringLiteral("seedream-5-0-lite|seedream-lite"));
         QCOMPARE(rules.last().name, QString::fromUtf16(u"Sorvex\u00B7Tessik M"));
-        for (const NRModelBrandRule &rule : rules)
+        for (const NRModelBrandRule& rule : rules)
             QVERIFY(rule.name.startsWith(QString::fromUtf16(u"Sorvex\u00B7")));
     }
 };

@@ -11,7 +11,7 @@ private Q_SLOTS:
     void engines()
     {
         QCOMPARE(NRVideoModel::allCases(),
-                 QList<NRVideoModel>({NRVideoModel::seedance25, NRVideoModel::seedance20, NRVideoModel::hailuo23}));
+            QList<NRVideoModel>({ NRVideoModel::seedance25, NRVideoModel::seedance20, NRVideoModel::hailuo23 }));
         for (const NRVideoModel model : NRVideoModel::allCases())
             QCOMPARE(NRVideoModel::fromRawValue(model.rawValue()), std::optional<NRVideoModel>(model));
         QVERIFY(!NRVideoModel::fromRawValue(QStringLiteral("seedance-2")));
@@ -28,16 +28,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("priceLabel");
         QTest::newRow("seedance25") << NRVideoModel(NRVideoModel::seedance25)
                                     << QString::fromUtf16(u"Sorvex\u00B7Tessik S2.5")
-                                    << QStringList{"480p 流畅", "720p 标准", "1080p 高清"} << QList<qint64>{5, 10}
+                                    << QStringList { "480p 流畅", "720p 标准", "1080p 高清" } << QList<qint64> { 5, 10 }
                                     << qint64(5) << QString::fromUtf16(u"20\u2013110 分/秒");
         QTest::newRow("seedance20") << NRVideoModel(NRVideoModel::seedance20)
                                     << QString::fromUtf16(u"Sorvex\u00B7Tessik S2")
-                                    << QStringList{"480p 流畅", "720p 标准", "1080p 高清"} << QList<qint64>{5, 10}
+                                    << QStringList { "480p 流畅", "720p 标准", "1080p 高清" } << QList<qint64> { 5, 10 }
                                     << qint64(5) << QString::fromUtf16(u"15\u201390 分/秒");
         QTest::newRow("hailuo23") << NRVideoModel(NRVideoModel::hailuo23)
                                   << QString::fromUtf16(u"Sorvex\u00B7Tessik M2.3")
-                                  << QStringList{"768P 标准", "1080P 高清（限 6s）"} << QList<qint64>{6, 10} << qint64(6)
-                                  << QString::fromUtf16(u"15\u201325 分/秒");
+                                  << QStringList { "768P 标准", "1080P 高清（限 6s）" } << QList<qint64> { 6, 10 }
+                                  << qint64(6) << QString::fromUtf16(u"15\u201325 分/秒");
     }
     void rows()
     {
@@ -49,7 +49,7 @@ private Q_SLOTS:
         QFETCH(QString, priceLabel);
         QCOMPARE(model.displayName(), displayName);
         QStringList labels;
-        for (const NRVideoResolution &resolution : model.resolutions())
+        for (const NRVideoResolution& resolution : model.resolutions())
             labels.append(resolution.label);
         QCOMPARE(labels, resolutionLabels);
         QCOMPARE(model.durations(), durations);
@@ -89,16 +89,15 @@ private Q_SLOTS:
     void combinations()
     {
         // Exactly these combinations are allowed, over every listed and some unlisted values.
-        const QSet<QString> allowed{"seedance-2.5 480p 5",  "seedance-2.5 480p 10",  "seedance-2.5 720p 5",
-                                    "seedance-2.5 720p 10", "seedance-2.5 1080p 5",  "seedance-2.5 1080p 10",
-                                    "seedance-2.0 480p 5",  "seedance-2.0 480p 10",  "seedance-2.0 720p 5",
-                                    "seedance-2.0 720p 10", "seedance-2.0 1080p 5",  "seedance-2.0 1080p 10",
-                                    "minimax-hailuo-2.3 768P 6", "minimax-hailuo-2.3 768P 10",
-                                    "minimax-hailuo-2.3 1080P 6"};
-        const QStringList resolutions{"480p", "720p", "1080p", "768P", "1080P", "4K", ""};
-        const QList<qint64> durations{0, 5, 6, 10, 15, -5};
+        const QSet<QString> allowed { "seedance-2.5 480p 5", "seedance-2.5 480p 10", "seedance-2.5 720p 5",
+            "seedance-2.5 720p 10", "seedance-2.5 1080p 5", "seedance-2.5 1080p 10", "seedance-2.0 480p 5",
+            "seedance-2.0 480p 10", "seedance-2.0 720p 5", "seedance-2.0 720p 10", "seedance-2.0 1080p 5",
+            "seedance-2.0 1080p 10", "minimax-hailuo-2.3 768P 6", "minimax-hailuo-2.3 768P 10",
+            "minimax-hailuo-2.3 1080P 6" };
+        const QStringList resolutions { "480p", "720p", "1080p", "768P", "1080P", "4K", "" };
+        const QList<qint64> durations { 0, 5, 6, 10, 15, -5 };
         for (const NRVideoModel model : NRVideoModel::allCases()) {
-            for (const QString &resolution : resolutions) {
+            for (const QString& resolution : resolutions) {
                 for (const qint64 duration : durations) {
                     const QString combo = QStringLiteral("%1 %2 %3").arg(model.rawValue(), resolution).arg(duration);
                     QVERIFY2(model.isComboAllowed(resolution, duration) == allowed.contains(combo), qPrintable(combo));

@@ -8,17 +8,19 @@
 #include <functional>
 
 namespace {
-LaunchOptions with(const std::function<void(LaunchOptions &)> &change)
+LaunchOptions with(const std::function<void(LaunchOptions&)>& change)
 {
     LaunchOptions options;
     change(options);
     return options;
 }
 
-QString describe(const LaunchOptions &o)
+QString describe(const LaunchOptions& o)
 {
-    const auto text = [](const std::optional<QString> &v) { return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("-"); };
-    return QStringList{
+    const auto text = [](const std::optional<QString>& v) {
+        return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("-");
+    };
+    return QStringList {
         QStringLiteral("appearance=") + (o.appearance ? AppAppearances::rawValue(*o.appearance) : QStringLiteral("-")),
         QStringLiteral("demoMode=%1").arg(o.demoMode),
         QStringLiteral("section=") + (o.section ? AppSections::rawValue(*o.section) : QStringLiteral("-")),
@@ -32,7 +34,8 @@ QString describe(const LaunchOptions &o)
         QStringLiteral("screenshotPath=") + o.screenshotPath,
         QStringLiteral("screenshotDelayMs=%1").arg(o.screenshotDelayMs),
         QStringLiteral("startupProbe=%1").arg(int(o.startupProbe)),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 } // namespace
 Q_DECLARE_METATYPE(LaunchOptions)
@@ -49,56 +52,56 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<LaunchOptions>("expected");
 
-        QTest::newRow("nothing") << QStringList{} << QStringList{} << LaunchOptions{};
-        QTest::newRow("every switch")
-            << QStringList{"-appearance", "dark", "-demoMode", "-section", "gallery", "-resetPasswordSheet",
-                           "-designGallery", "-stageHarness", "failed", "-demoEmpty", "-demoPrompt", "一只猫",
-                           "-demoFocus"}
-            << QStringList{"SORVEX_REDUCE_MOTION=1", "SORVEX_SCREENSHOT=/tmp/a.png", "SORVEX_SCREENSHOT_DELAY_MS=7000",
-                           "SORVEX_STARTUP_PROBE=sign-in"}
-            << with([](LaunchOptions &o) {
-                   o.appearance = AppAppearance::Dark;
-                   o.demoMode = true;
-                   o.section = AppSection::Gallery;
-                   o.resetPasswordSheet = o.designGallery = o.demoEmpty = o.demoFocus = true;
-                   o.stageHarness = QStringLiteral("failed");
-                   o.demoPrompt = QStringLiteral("一只猫");
-                   o.reduceMotion = true;
-                   o.screenshotPath = QStringLiteral("/tmp/a.png");
-                   o.screenshotDelayMs = 7000;
-                   o.startupProbe = LaunchOptions::StartupProbe::SignIn;
-               });
+        QTest::newRow("nothing") << QStringList {} << QStringList {} << LaunchOptions {};
+        QTest::newRow("every switch") << QStringList { "-appearance", "dark", "-demoMode", "-section", "gallery",
+            "-resetPasswordSheet", "-designGallery", "-stageHarness", "failed", "-demoEmpty", "-demoPrompt", "一只猫",
+            "-demoFocus" }
+                                      << QStringList { "SORVEX_REDUCE_MOTION=1", "SORVEX_SCREENSHOT=/tmp/a.png",
+                                             "SORVEX_SCREENSHOT_DELAY_MS=7000", "SORVEX_STARTUP_PROBE=sign-in" }
+                                      << with([](LaunchOptions& o) {
+                                             o.appearance = AppAppearance::Dark;
+                                             o.demoMode = true;
+                                             o.section = AppSection::Gallery;
+                                             o.resetPasswordSheet = o.designGallery = o.demoEmpty = o.demoFocus = true;
+                                             o.stageHarness = QStringLiteral("failed");
+                                             o.demoPrompt = QStringLiteral("一只猫");
+                                             o.reduceMotion = true;
+                                             o.screenshotPath = QStringLiteral("/tmp/a.png");
+                                             o.screenshotDelayMs = 7000;
+                                             o.startupProbe = LaunchOptions::StartupProbe::SignIn;
+                                         });
         QTest::newRow("unknown words and arguments are ignored")
-            << QStringList{"-appearance", "Dark", "-section", "nowhere", "-platform", "xcb", "--demoMode"}
-            << QStringList{} << LaunchOptions{};
+            << QStringList { "-appearance", "Dark", "-section", "nowhere", "-platform", "xcb", "--demoMode" }
+            << QStringList {} << LaunchOptions {};
         QTest::newRow("first occurrence wins")
-            << QStringList{"-demoPrompt", "a", "-demoPrompt", "b", "-section", "create", "-section", "home"}
-            << QStringList{} << with([](LaunchOptions &o) {
+            << QStringList { "-demoPrompt", "a", "-demoPrompt", "b", "-section", "create", "-section", "home" }
+            << QStringList {} << with([](LaunchOptions& o) {
                    o.demoPrompt = QStringLiteral("a");
                    o.section = AppSection::Create;
                });
         QTest::newRow("a value is taken whatever it reads")
-            << QStringList{"-demoPrompt", "-demoMode"} << QStringList{}
-            << with([](LaunchOptions &o) { o.demoPrompt = QStringLiteral("-demoMode"); });
-        QTest::newRow("a value missing at the end") << QStringList{"-demoMode", "-demoPrompt"} << QStringList{}
-                                                    << with([](LaunchOptions &o) { o.demoMode = true; });
+            << QStringList { "-demoPrompt", "-demoMode" } << QStringList {}
+            << with([](LaunchOptions& o) { o.demoPrompt = QStringLiteral("-demoMode"); });
+        QTest::newRow("a value missing at the end") << QStringList { "-demoMode", "-demoPrompt" } << QStringList {}
+                                                    << with([](LaunchOptions& o) { o.demoMode = true; });
         QTest::newRow("stage harness without a state")
-            << QStringList{"-stageHarness", "-appearance", "light"} << QStringList{} << with([](LaunchOptions &o) {
+            << QStringList { "-stageHarness", "-appearance", "light" } << QStringList {} << with([](LaunchOptions& o) {
                    o.stageHarness = QString();
                    o.appearance = AppAppearance::Light;
                });
-        QTest::newRow("stage harness last") << QStringList{"-stageHarness"} << QStringList{}
-                                            << with([](LaunchOptions &o) { o.stageHarness = QString(); });
+        QTest::newRow("stage harness last") << QStringList { "-stageHarness" } << QStringList {}
+                                            << with([](LaunchOptions& o) { o.stageHarness = QString(); });
         QTest::newRow("environment values that do not read")
-            << QStringList{}
-            << QStringList{"SORVEX_REDUCE_MOTION=yes", "SORVEX_SCREENSHOT_DELAY_MS=soon", "SORVEX_STARTUP_PROBE=later"}
-            << LaunchOptions{};
+            << QStringList {}
+            << QStringList { "SORVEX_REDUCE_MOTION=yes", "SORVEX_SCREENSHOT_DELAY_MS=soon",
+                   "SORVEX_STARTUP_PROBE=later" }
+            << LaunchOptions {};
         QTest::newRow("the first-frame moment")
-            << QStringList{} << QStringList{"SORVEX_STARTUP_PROBE=first-frame"}
-            << with([](LaunchOptions &o) { o.startupProbe = LaunchOptions::StartupProbe::FirstFrame; });
+            << QStringList {} << QStringList { "SORVEX_STARTUP_PROBE=first-frame" }
+            << with([](LaunchOptions& o) { o.startupProbe = LaunchOptions::StartupProbe::FirstFrame; });
         QTest::newRow("the signed-in moment")
-            << QStringList{} << QStringList{"SORVEX_STARTUP_PROBE=main"}
-            << with([](LaunchOptions &o) { o.startupProbe = LaunchOptions::StartupProbe::Main; });
+            << QStringList {} << QStringList { "SORVEX_STARTUP_PROBE=main" }
+            << with([](LaunchOptions& o) { o.startupProbe = LaunchOptions::StartupProbe::Main; });
     }
 
     void parse()
@@ -107,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QStringList, environment);
         QFETCH(LaunchOptions, expected);
         QProcessEnvironment env;
-        for (const QString &entry : environment)
+        for (const QString& entry : environment)
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         arguments.prepend(QStringLiteral("sorvex"));
         const LaunchOptions parsed = LaunchOptions::parse(arguments, env);
@@ -124,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(start >= 0);
         const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
         const QString section = text.mid(start, end < 0 ? -1 : end - start);
-        for (const QString &name : LaunchOptions::switchNames() + LaunchOptions::variableNames())
+        for (const QString& name : LaunchOptions::switchNames() + LaunchOptions::variableNames())
             QVERIFY2(section.contains(QLatin1Char('`') + name), qPrintable(name + " is not in the README's list"));
     }
 };

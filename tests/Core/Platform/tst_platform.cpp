@@ -2,10 +2,10 @@
 #include "ScriptedLinkOpener.h"
 #include "TestMain.h"
 
-#include "Shared/CookieJar.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Shared/APIClient.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QFile>
 #include <QQmlComponent>
@@ -16,20 +16,20 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-QCoro::Task<> sleeper(Clock &clock, qint64 ms, QList<QString> *log, QString name, CancelToken cancel = {})
+QCoro::Task<> sleeper(Clock& clock, qint64 ms, QList<QString>* log, QString name, CancelToken cancel = {})
 {
     co_await clock.sleep(std::chrono::milliseconds(ms), cancel);
     log->append(name + QLatin1Char('@') + QString::number(clock.monotonicMs()) + (cancel.isCancelled() ? "x" : ""));
 }
 
-QCoro::Task<> poller(Clock &clock, QList<QString> *log)
+QCoro::Task<> poller(Clock& clock, QList<QString>* log)
 {
     for (int i = 0; i < 3; ++i) {
         co_await clock.sleep(std::chrono::milliseconds(2500));
         log->append(QStringLiteral("poll@%1").arg(clock.monotonicMs()));
     }
 }
-const char *const kLinksFromQml = "import QtQml\n"
+const char* const kLinksFromQml = "import QtQml\n"
                                   "import Sorvex\n"
                                   "QtObject {\n"
                                   "    property bool web: LinkOpener.open(\"https://svc.example/terms\")\n"
@@ -52,7 +52,7 @@ private Q_SLOTS:
         clock.advance(99);
         QVERIFY(log.isEmpty());
         clock.advance(1000);
-        QCOMPARE(log, (QList<QString>{"a@100", "b@300", "c@300"}));
+        QCOMPARE(log, (QList<QString> { "a@100", "b@300", "c@300" }));
         QCOMPARE(clock.monotonicMs(), 1099);
     }
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QList<QString> log;
         poller(clock, &log);
         clock.advance(7499);
-        QCOMPARE(log, (QList<QString>{"poll@2500", "poll@5000"}));
+        QCOMPARE(log, (QList<QString> { "poll@2500", "poll@5000" }));
         clock.advance(1);
         QCOMPARE(log.size(), 3);
         QCOMPARE(clock.pendingSleeps(), 0);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         CancelSource source;
         sleeper(clock, 1000, &log, "s", source.token());
         source.cancel();
-        QCOMPARE(log, (QList<QString>{"s@0x"}));
+        QCOMPARE(log, (QList<QString> { "s@0x" }));
         QCOMPARE(clock.pendingSleeps(), 0);
     }
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVariant payload;
         QObject context;
         center.observe(NRNotification::sessionExpired, &context, [&] { ++expired; });
-        center.observe(NRNotification::generationTerminal, &context, [&](const QVariant &p) { payload = p; });
+        center.observe(NRNotification::generationTerminal, &context, [&](const QVariant& p) { payload = p; });
         center.post(NRNotification::sessionExpired);
         center.post(NRNotification::generationTerminal, 42);
         QCOMPARE(expired, 1);
@@ -154,12 +154,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("setCookies");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("new cookies") << QStringList{"sid=a; Path=/", "theme=dark; Path=/"}
-                                     << QStringList{"sid=a", "theme=dark"};
-        QTest::newRow("replaced") << QStringList{"sid=a; Path=/", "sid=b; Path=/"} << QStringList{"sid=b"};
-        QTest::newRow("expired by the service")
-            << QStringList{"sid=a; Path=/", "theme=dark; Path=/", "sid=gone; Path=/; Max-Age=0"}
-            << QStringList{"theme=dark"};
+        QTest::newRow("new cookies") << QStringList { "sid=a; Path=/", "theme=dark; Path=/" }
+                                     << QStringList { "sid=a", "theme=dark" };
+        QTest::newRow("replaced") << QStringList { "sid=a; Path=/", "sid=b; Path=/" } << QStringList { "sid=b" };
+        QTest::newRow("expired by the service") << QStringList { "sid=a; Path=/", "theme=dark; Path=/",
+            "sid=gone; Path=/; Max-Age=0" } << QStringList { "theme=dark" };
     }
     void cookieFileFollowsEveryChange()
     {
@@ -169,12 +168,12 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("cookies"));
         const QUrl url(QStringLiteral("https://service.example/api/auth/login"));
         PersistentCookieJar jar(path);
-        for (const QString &header : setCookies)
+        for (const QString& header : setCookies)
             jar.setCookiesFromUrl(QNetworkCookie::parseCookies(header.toUtf8()), url);
 
-        const auto names = [&url](const PersistentCookieJar &j) {
+        const auto names = [&url](const PersistentCookieJar& j) {
             QStringList out;
-            for (const QNetworkCookie &c : j.cookiesForUrl(url))
+            for (const QNetworkCookie& c : j.cookiesForUrl(url))
                 out << QString::fromUtf8(c.name() + '=' + c.value());
             out.sort();
             return out;
@@ -206,7 +205,7 @@ private Q_SLOTS:
         ScopedLinkOpener scoped;
         QSignalSpy opened(&LinkOpener::shared(), &LinkOpener::opened);
         QCOMPARE(LinkOpener::shared().open(QUrl(link)), opens);
-        QCOMPARE(scoped.opener.handedOver, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        QCOMPARE(scoped.opener.handedOver, opens ? QList<QUrl> { QUrl(link) } : QList<QUrl> {});
         QCOMPARE(opened.size(), opens ? 1 : 0);
 
         // A link the system could not open is no success.
@@ -227,19 +226,25 @@ private Q_SLOTS:
         QVERIFY2(object, qPrintable(component.errorString()));
         QVERIFY(object->property("web").toBool());
         QVERIFY(!object->property("file").toBool());
-        QCOMPARE(scoped.opener.handedOver, QList<QUrl>{QUrl("https://svc.example/terms")});
+        QCOMPARE(scoped.opener.handedOver, QList<QUrl> { QUrl("https://svc.example/terms") });
     }
 
     void servicePages_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("page"); // empty: none
-        QTest::newRow("the site") << "" << "https://svc.example";
-        QTest::newRow("the root") << "/" << "https://svc.example";
-        QTest::newRow("a page") << "/terms" << "https://svc.example/terms";
-        QTest::newRow("without a slash") << "privacy" << "https://svc.example/privacy";
-        QTest::newRow("another site") << "https://elsewhere.example/x" << "";
-        QTest::newRow("climbing") << "/../x" << "";
+        QTest::newRow("the site") << ""
+                                  << "https://svc.example";
+        QTest::newRow("the root") << "/"
+                                  << "https://svc.example";
+        QTest::newRow("a page") << "/terms"
+                                << "https://svc.example/terms";
+        QTest::newRow("without a slash") << "privacy"
+                                         << "https://svc.example/privacy";
+        QTest::newRow("another site") << "https://elsewhere.example/x"
+                                      << "";
+        QTest::newRow("climbing") << "/../x"
+                                  << "";
     }
     void servicePages()
     {
@@ -249,7 +254,7 @@ private Q_SLOTS:
         APIClient::setShared(&client);
         ScopedLinkOpener scoped;
         QCOMPARE(LinkOpener::shared().openServicePage(path), !page.isEmpty());
-        QCOMPARE(scoped.opener.handedOver, page.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(page)});
+        QCOMPARE(scoped.opener.handedOver, page.isEmpty() ? QList<QUrl> {} : QList<QUrl> { QUrl(page) });
         APIClient::setShared(nullptr);
     }
 };

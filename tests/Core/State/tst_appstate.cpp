@@ -2,18 +2,18 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
-#include "Shared/CookieJar.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
+#include "Shared/CookieJar.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -22,20 +22,19 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-QJsonObject meData(const QString &id, qint64 balance = 100)
+QJsonObject meData(const QString& id, qint64 balance = 100)
 {
-    return QJsonObject{{"user", QJsonObject{{"id", id}, {"nickname", id + "-nick"}}},
-                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 5}}},
-                       {"stats", QJsonObject{{"generationCount", 7}}},
-                       {"demoMode", false}};
+    return QJsonObject { { "user", QJsonObject { { "id", id }, { "nickname", id + "-nick" } } },
+        { "credits", QJsonObject { { "balance", balance }, { "frozen", 5 } } },
+        { "stats", QJsonObject { { "generationCount", 7 } } }, { "demoMode", false } };
 }
 
 QByteArray sessionsWithMessages(int conversations)
 {
     QJsonArray array;
     for (int i = 0; i < conversations; ++i)
-        array.append(QJsonObject{{"id", QString::number(i)},
-                                 {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "hi"}}}}});
+        array.append(QJsonObject { { "id", QString::number(i) },
+            { "messages", QJsonArray { QJsonObject { { "role", "user" }, { "content", "hi" } } } } });
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
@@ -48,21 +47,34 @@ struct TestIndustry {
 enum class SessionState { SignedOut, SignedIn, Demo };
 enum class Interruption { Logout, Expiry, DemoMode };
 
-QCoro::Task<> runOperation(AppState &state, QString op)
+QCoro::Task<> runOperation(AppState& state, QString op)
 {
-    if (op == "login") co_await state.account()->login("alice", " p w ");
-    else if (op == "register") co_await state.account()->registerAccount("alice", "pw", "");
-    else if (op == "sendCode") co_await state.account()->sendCode("13800000000", "login");
-    else if (op == "verifyPhone") co_await state.account()->verifyPhone("13800000000", "1234");
-    else if (op == "sendResetCode") co_await state.account()->sendResetCode("a@example.com");
-    else if (op == "resetPassword") co_await state.account()->resetPassword("a@example.com", "9876", "new pw");
-    else if (op == "changePassword") co_await state.account()->changePassword("old", "new");
-    else if (op == "sendEmailCode") co_await state.account()->sendEmailCode("a@example.com");
-    else if (op == "bindEmail") co_await state.account()->bindEmail("a@example.com", "9876");
-    else if (op == "changePhone") co_await state.account()->changePhone("13900000000", "1234");
-    else if (op == "updateNickname") co_await state.account()->updateNickname("新昵称");
-    else if (op == "uploadAvatar") co_await state.account()->uploadAvatar(QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
-    else throw std::logic_error("unknown operation");
+    if (op == "login")
+        co_await state.account()->login("alice", " p w ");
+    else if (op == "register")
+        co_await state.account()->registerAccount("alice", "pw", "");
+    else if (op == "sendCode")
+        co_await state.account()->sendCode("13800000000", "login");
+    else if (op == "verifyPhone")
+        co_await state.account()->verifyPhone("13800000000", "1234");
+    else if (op == "sendResetCode")
+        co_await state.account()->sendResetCode("a@example.com");
+    else if (op == "resetPassword")
+        co_await state.account()->resetPassword("a@example.com", "9876", "new pw");
+    else if (op == "changePassword")
+        co_await state.account()->changePassword("old", "new");
+    else if (op == "sendEmailCode")
+        co_await state.account()->sendEmailCode("a@example.com");
+    else if (op == "bindEmail")
+        co_await state.account()->bindEmail("a@example.com", "9876");
+    else if (op == "changePhone")
+        co_await state.account()->changePhone("13900000000", "1234");
+    else if (op == "updateNickname")
+        co_await state.account()->updateNickname("新昵称");
+    else if (op == "uploadAvatar")
+        co_await state.account()->uploadAvatar(QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
+    else
+        throw std::logic_error("unknown operation");
 }
 } // namespace
 Q_DECLARE_METATYPE(TestIndustry)
@@ -75,17 +87,17 @@ class AppStateTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
     int terminatedPosts = 0;
 
-    void signIn(AppState &state, const QString &id = "u1")
+    void signIn(AppState& state, const QString& id = "u1")
     {
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(id)));
         awaitTask(state.refreshMe());
         QCOMPARE(state.user()->id, id);
     }
 
-    void enter(AppState &state, SessionState s)
+    void enter(AppState& state, SessionState s)
     {
         if (s == SessionState::SignedIn)
             signIn(state);
@@ -101,11 +113,12 @@ class AppStateTest : public QObject
         QVERIFY(awaitError(fixture.client().get<EmptyOK>("/api/generate")));
         // The reaction is queued: a call queued after it runs after it.
         bool reacted = false;
-        QMetaObject::invokeMethod(this, [&reacted] { reacted = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&reacted] { reacted = true; }, Qt::QueuedConnection);
         QTRY_VERIFY(reacted);
     }
 
-    int requestsTo(const QByteArray &method, const QString &path) const { return service.count(method, path); }
+    int requestsTo(const QByteArray& method, const QString& path) const { return service.count(method, path); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -119,10 +132,7 @@ private Q_SLOTS:
         terminatedPosts = 0;
     }
 
-    void cleanup()
-    {
-        fixture.end();
-    }
+    void cleanup() { fixture.end(); }
 
     // Preferences -------------------------------------------------------------
 
@@ -133,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(state.appearance(), AppAppearance::System);
         QVERIFY(state.enterToSend() && state.copilotMemory() && state.notifyOnCompletion() && state.notifySocial());
         QCOMPARE(writes.count(), 0);
-        for (const QString &key : {PreferenceKey::appearance, PreferenceKey::enterToSend, PreferenceKey::copilotMemory,
-                                   PreferenceKey::notifyOnCompletion, PreferenceKey::notifySocial})
+        for (const QString& key : { PreferenceKey::appearance, PreferenceKey::enterToSend, PreferenceKey::copilotMemory,
+                 PreferenceKey::notifyOnCompletion, PreferenceKey::notifySocial })
             QVERIFY(!fixture.prefs().contains(key));
         QCOMPARE(state.section(), AppSection::Home);
         QCOMPARE(state.createTab(), CreateTab::Image);
@@ -149,7 +159,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expectedEnterToSend");
         QTest::newRow("dark, off") << QVariant("dark") << QVariant(false) << AppAppearance::Dark << false;
         QTest::newRow("light, on") << QVariant("light") << QVariant(true) << AppAppearance::Light << true;
-        QTest::newRow("unknown text, not a boolean") << QVariant("Dark") << QVariant("maybe") << AppAppearance::System << true;
+        QTest::newRow("unknown text, not a boolean")
+            << QVariant("Dark") << QVariant("maybe") << AppAppearance::System << true;
     }
 
     void preferencesRead()
@@ -222,10 +233,11 @@ private Q_SLOTS:
     void guestNotice_data()
     {
         QTest::addColumn<bool>("signedInBefore");
-        QTest::addColumn<QVariant>("asked");     // null: never stored
-        QTest::addColumn<QVariant>("sessions");  // null: nothing stored
+        QTest::addColumn<QVariant>("asked"); // null: never stored
+        QTest::addColumn<QVariant>("sessions"); // null: nothing stored
         QTest::addColumn<int>("notice");
-        QTest::newRow("first sign-in with conversations") << false << QVariant() << QVariant(sessionsWithMessages(2)) << 2;
+        QTest::newRow("first sign-in with conversations")
+            << false << QVariant() << QVariant(sessionsWithMessages(2)) << 2;
         QTest::newRow("flag stored false") << false << QVariant(false) << QVariant(sessionsWithMessages(1)) << 1;
         QTest::newRow("already asked") << false << QVariant(true) << QVariant(sessionsWithMessages(2)) << 0;
         QTest::newRow("already signed in") << true << QVariant() << QVariant(sessionsWithMessages(2)) << 0;
@@ -273,7 +285,7 @@ private Q_SLOTS:
         enter(state, session);
         state.setSection(AppSection::Gallery);
         if (session == SessionState::SignedIn) {
-            service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject{{"invitedCount", 2}}));
+            service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject { { "invitedCount", 2 } }));
             awaitTask(state.account()->loadReferral());
             QVERIFY(state.referral());
         }
@@ -307,8 +319,8 @@ private Q_SLOTS:
         QFETCH(bool, reachable);
         AppState state;
         enter(state, SessionState::SignedIn);
-        PersistentCookieJar &jar = PersistentCookieJar::shared();
-        jar.setCookiesFromUrl({QNetworkCookie("sid", "abc")}, service.baseUrl());
+        PersistentCookieJar& jar = PersistentCookieJar::shared();
+        jar.setCookiesFromUrl({ QNetworkCookie("sid", "abc") }, service.baseUrl());
         QCOMPARE(jar.cookiesForUrl(service.baseUrl()).size(), 1);
         FakeReply reply = FakeReply::okEmpty();
         reply.dropMidReply = !reachable;
@@ -344,14 +356,14 @@ private Q_SLOTS:
         state.enterDemoMode();
         state.enterDemoMode();
         QVERIFY(state.demoMode());
-        const NRUser &user = *state.user();
+        const NRUser& user = *state.user();
         QCOMPARE(user.id, QStringLiteral("demo-user"));
         QCOMPARE(user.username, QStringLiteral("demo"));
         QCOMPARE(user.phone, QStringLiteral("138****0000"));
         QCOMPARE(user.nickname, QStringLiteral("演示创作者"));
         QVERIFY(!user.avatarUrl && !user.email);
         QCOMPARE(user.role, QStringLiteral("user"));
-        QCOMPARE(*state.credits(), (CreditSummary{999, 0, 1200, 201}));
+        QCOMPARE(*state.credits(), (CreditSummary { 999, 0, 1200, 201 }));
         QCOMPARE(state.referral()->referralCode, QStringLiteral("DEMO26"));
         QVERIFY(!state.referral()->inviteUrl);
         QCOMPARE(state.referral()->invitedCount, 3);
@@ -392,9 +404,15 @@ private Q_SLOTS:
         QVERIFY(service.waitForHeld("GET", "/api/auth/me"));
         QVERIFY(service.waitForHeld("GET", "/api/referral/stats"));
         switch (interruption) {
-        case Interruption::Logout: awaitTask(state.logout()); break;
-        case Interruption::Expiry: expireSession(); break;
-        case Interruption::DemoMode: state.enterDemoMode(); break;
+        case Interruption::Logout:
+            awaitTask(state.logout());
+            break;
+        case Interruption::Expiry:
+            expireSession();
+            break;
+        case Interruption::DemoMode:
+            state.enterDemoMode();
+            break;
         }
         QVERIFY(service.release("GET", "/api/auth/me"));
         QVERIFY(service.release("GET", "/api/referral/stats"));
@@ -413,8 +431,8 @@ private Q_SLOTS:
     void olderReplyNeverOverwritesNewer()
     {
         AppState state;
-        service.routeSequence("GET", "/api/auth/me",
-                              {FakeReply::ok(meData("older", 1)).heldBack(), FakeReply::ok(meData("newer", 2))});
+        service.routeSequence(
+            "GET", "/api/auth/me", { FakeReply::ok(meData("older", 1)).heldBack(), FakeReply::ok(meData("newer", 2)) });
         auto first = state.refreshMe();
         QVERIFY(service.waitForHeld("GET", "/api/auth/me"));
         auto second = state.refreshMe();
@@ -431,7 +449,8 @@ private Q_SLOTS:
         AppState state;
         CreateDraft draft;
         QSignalSpy context(&state, &AppState::industryContextChanged);
-        state.enterIndustry(TestIndustry{"food", QStringLiteral("seedream-pro"), QStringLiteral("1360x1024")}, draft);
+        state.enterIndustry(
+            TestIndustry { "food", QStringLiteral("seedream-pro"), QStringLiteral("1360x1024") }, draft);
         QCOMPARE(state.section(), AppSection::Create);
         QCOMPARE(state.createTab(), CreateTab::Image);
         QCOMPARE(context.count(), 1);
@@ -464,7 +483,8 @@ QtObject {
     property string code: appState.referral.referralCode
     property bool hasAccount: appState.account !== null
     property int bindCooldown: appState.smsCooldowns.smsCodeRemainingSeconds["bind"]
-})", QUrl());
+})",
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QVERIFY(object->property("onProfile").toBool());
@@ -512,13 +532,13 @@ QtObject {
         QFETCH(bool, reloads);
         AppState state;
         // One reply that every reply type of these calls accepts.
-        service.route(method, path, FakeReply::ok(QJsonObject{{"sent", true}, {"avatarUrl", "/a.jpg"}}));
+        service.route(method, path, FakeReply::ok(QJsonObject { { "sent", true }, { "avatarUrl", "/a.jpg" } }));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData("u2")));
 
         awaitTask(runOperation(state, op));
 
         QCOMPARE(service.requests().size(), reloads ? 2 : 1);
-        const RecordedRequest &sent = service.requests().first();
+        const RecordedRequest& sent = service.requests().first();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.path, path);
         if (op == "uploadAvatar") {
@@ -586,8 +606,7 @@ QtObject {
     {
         AppState state;
         service.route("POST", "/api/auth/login", FakeReply::okEmpty());
-        service.routeSequence("GET", "/api/auth/me",
-                              {FakeReply::fail(500, "服务繁忙"), FakeReply::ok(meData("u1"))});
+        service.routeSequence("GET", "/api/auth/me", { FakeReply::fail(500, "服务繁忙"), FakeReply::ok(meData("u1")) });
         const auto error = awaitError(state.account()->login("alice", "pw"));
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("服务繁忙"));
@@ -599,12 +618,13 @@ QtObject {
     void loadReferral()
     {
         AppState state;
-        service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject{{"referralCode", "R1"}, {"invitedCount", 4}}));
+        service.route("GET", "/api/referral/stats",
+            FakeReply::ok(QJsonObject { { "referralCode", "R1" }, { "invitedCount", 4 } }));
         awaitTask(state.account()->loadReferral());
         QCOMPARE(state.referral()->referralCode, QStringLiteral("R1"));
         QCOMPARE(state.referral()->invitedCount, 4);
 
-        service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject{{"invitedCount", "4"}}));
+        service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject { { "invitedCount", "4" } }));
         awaitTask(state.account()->loadReferral());
         QVERIFY(!state.referral());
     }
@@ -686,16 +706,19 @@ QtObject {
         QTest::addColumn<SmsCodeResult::Kind>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<qint64>("cooldown");
-        const auto retry = [](const QByteArray &value) {
+        const auto retry = [](const QByteArray& value) {
             return FakeReply::json(429, R"({"ok":false,"error":"发送太频繁","data":{"retryAfterSec":)" + value + "}}");
         };
         using K = SmsCodeResult::Kind;
         QTest::newRow("sent") << FakeReply::okEmpty() << K::Sent << "" << 60LL;
         QTest::newRow("429 with retry time") << retry("30") << K::RateLimited << "验证码已发送，请稍后再重发" << 30LL;
         QTest::newRow("429 retry time 0") << retry("0") << K::Failed << "发送太频繁" << 0LL;
-        QTest::newRow("429 without retry time") << FakeReply::fail(429, "发送太频繁") << K::Failed << "发送太频繁" << 0LL;
-        QTest::newRow("429 absurd retry time") << retry("9223372036854775807") << K::RateLimited << "验证码已发送，请稍后再重发" << 86400LL;
-        QTest::newRow("other failure") << FakeReply::fail(400, "手机号格式错误") << K::Failed << "手机号格式错误" << 0LL;
+        QTest::newRow("429 without retry time")
+            << FakeReply::fail(429, "发送太频繁") << K::Failed << "发送太频繁" << 0LL;
+        QTest::newRow("429 absurd retry time")
+            << retry("9223372036854775807") << K::RateLimited << "验证码已发送，请稍后再重发" << 86400LL;
+        QTest::newRow("other failure") << FakeReply::fail(400, "手机号格式错误") << K::Failed << "手机号格式错误"
+                                       << 0LL;
     }
 
     void requestSmsCode()

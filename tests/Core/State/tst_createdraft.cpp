@@ -12,19 +12,19 @@ namespace {
 
 EncodedImage pngBytes()
 {
-    return {QByteArray("\x89PNG\r\n\x1a\nrest", 12), QStringLiteral("image/png")};
+    return { QByteArray("\x89PNG\r\n\x1a\nrest", 12), QStringLiteral("image/png") };
 }
 
 EncodedImage jpegBytes()
 {
-    return {QByteArray("\xFF\xD8\xFF\xE0jpeg", 8), QStringLiteral("image/jpeg")};
+    return { QByteArray("\xFF\xD8\xFF\xE0jpeg", 8), QStringLiteral("image/jpeg") };
 }
 
 /// Puts the draft on `model` at the size row `size`, as the page's chips would.
-void pick(CreateDraft &draft, const QString &model, const QString &size)
+void pick(CreateDraft& draft, const QString& model, const QString& size)
 {
     draft.setModel(model);
-    for (const NRSize &row : draft.engine().sizes()) {
+    for (const NRSize& row : draft.engine().sizes()) {
         if (row.id == size) {
             draft.setSizeId(row.id);
             draft.setSelectedRatio(row.ratio);
@@ -35,12 +35,12 @@ void pick(CreateDraft &draft, const QString &model, const QString &size)
     QFAIL(qPrintable(QStringLiteral("no row %1 for %2").arg(size, model)));
 }
 
-QStringList sizeState(const CreateDraft &draft)
+QStringList sizeState(const CreateDraft& draft)
 {
-    return {draft.model(), draft.sizeId(), draft.selectedRatio(), draft.selectedClarity()};
+    return { draft.model(), draft.sizeId(), draft.selectedRatio(), draft.selectedClarity() };
 }
 
-QJsonObject bodyJson(const CreateDraft &draft)
+QJsonObject bodyJson(const CreateDraft& draft)
 {
     return Json::write(draft.makeSubmitBody()).toObject();
 }
@@ -54,14 +54,11 @@ private Q_SLOTS:
     void freshDraft()
     {
         CreateDraft draft;
-        QCOMPARE(sizeState(draft), (QStringList{"seedream-lite", "1024x1024", "1:1", "1K"}));
+        QCOMPARE(sizeState(draft), (QStringList { "seedream-lite", "1024x1024", "1:1", "1K" }));
         QCOMPARE(draft.n(), 1);
         QCOMPARE(draft.estimatedCredits(), 10);
-        const QJsonObject expected{{"prompt", ""},
-                                   {"model", "seedream-lite"},
-                                   {"size", "1024x1024"},
-                                   {"n", 1},
-                                   {"mode", "text2image"}};
+        const QJsonObject expected { { "prompt", "" }, { "model", "seedream-lite" }, { "size", "1024x1024" },
+            { "n", 1 }, { "mode", "text2image" } };
         QCOMPARE(bodyJson(draft), expected);
     }
 
@@ -111,13 +108,13 @@ private Q_SLOTS:
         draft.setSizeId("1536x1024");
         draft.setSelectedClarity("2K");
         draft.setEngine(NRModel::seedreamLite);
-        QCOMPARE(sizeState(draft), (QStringList{"seedream-lite", "1024x1024", "1:1", "1K"}));
+        QCOMPARE(sizeState(draft), (QStringList { "seedream-lite", "1024x1024", "1:1", "1K" }));
         QCOMPARE(models.count(), 0);
         draft.setSizeId("4096x4096");
         draft.setModel("gpt-image-2.5");
         draft.setSizeId("1536x1024");
         draft.setModel("seedream-pro");
-        QCOMPARE(sizeState(draft), (QStringList{"seedream-pro", "1024x1024", "1:1", "1K"}));
+        QCOMPARE(sizeState(draft), (QStringList { "seedream-pro", "1024x1024", "1:1", "1K" }));
         QCOMPARE(models.count(), 2);
     }
 
@@ -127,10 +124,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ratio");
         QTest::addColumn<QString>("clarity");
         QTest::addColumn<QString>("expectedSize");
-        QTest::newRow("16:9 4K") << "seedream-lite" << "16:9" << "4K" << "4096x2304";
-        QTest::newRow("3:4 2K") << "seedream-pro" << "3:4" << "2K" << "1760x2336";
-        QTest::newRow("clarity high on seedream") << "seedream-pro" << "16:9" << "high" << "1024x1024";
-        QTest::newRow("gpt-image never changes") << "gpt-image-2.5" << "3:2" << "high" << "1024x1024";
+        QTest::newRow("16:9 4K") << "seedream-lite"
+                                 << "16:9"
+                                 << "4K"
+                                 << "4096x2304";
+        QTest::newRow("3:4 2K") << "seedream-pro"
+                                << "3:4"
+                                << "2K"
+                                << "1760x2336";
+        QTest::newRow("clarity high on seedream") << "seedream-pro"
+                                                  << "16:9"
+                                                  << "high"
+                                                  << "1024x1024";
+        QTest::newRow("gpt-image never changes") << "gpt-image-2.5"
+                                                 << "3:2"
+                                                 << "high"
+                                                 << "1024x1024";
     }
 
     void applyRatioClarity()
@@ -182,7 +191,7 @@ private Q_SLOTS:
         CreateDraft draft;
         pick(draft, model, size);
         draft.applyPromptRatio(QStringLiteral("  一座灯塔 "), ratio,
-                               modelRaw.isNull() ? std::nullopt : std::optional(modelRaw.toString()));
+            modelRaw.isNull() ? std::nullopt : std::optional(modelRaw.toString()));
         QCOMPARE(draft.prompt(), QStringLiteral("  一座灯塔 "));
         QCOMPARE(sizeState(draft), expected);
     }
@@ -193,12 +202,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QStringList>("expected");
         // The draft starts at seedream-pro 2560x1440 (16:9, 2K).
-        QTest::newRow("row of the new engine") << "gpt-image-2.5" << "1536x1024"
-                                               << QStringList{"gpt-image-2.5", "1536x1024", "3:2", "high"};
-        QTest::newRow("size outside the table") << "seedream-pro" << "999x999"
-                                                << QStringList{"seedream-pro", "1024x1024", "16:9", "2K"};
-        QTest::newRow("unknown engine keeps engine") << "mystery" << "768x1344"
-                                                     << QStringList{"seedream-pro", "768x1344", "9:16", "1K"};
+        QTest::newRow("row of the new engine")
+            << "gpt-image-2.5"
+            << "1536x1024" << QStringList { "gpt-image-2.5", "1536x1024", "3:2", "high" };
+        QTest::newRow("size outside the table")
+            << "seedream-pro"
+            << "999x999" << QStringList { "seedream-pro", "1024x1024", "16:9", "2K" };
+        QTest::newRow("unknown engine keeps engine")
+            << "mystery"
+            << "768x1344" << QStringList { "seedream-pro", "768x1344", "9:16", "1K" };
     }
 
     void replicate()
@@ -217,13 +229,13 @@ private Q_SLOTS:
 
     void applyIndustry_data()
     {
-        QTest::addColumn<QString>("model");          // engine before
-        QTest::addColumn<QString>("size");           // size row before
-        QTest::addColumn<QString>("negative");       // negative prompt before
+        QTest::addColumn<QString>("model"); // engine before
+        QTest::addColumn<QString>("size"); // size row before
+        QTest::addColumn<QString>("negative"); // negative prompt before
         QTest::addColumn<QString>("slug");
-        QTest::addColumn<QVariant>("presetModel");   // null: absent
-        QTest::addColumn<QVariant>("presetSize");    // null: absent
-        QTest::addColumn<QStringList>("expected");   // model, sizeId, ratio, clarity, negative
+        QTest::addColumn<QVariant>("presetModel"); // null: absent
+        QTest::addColumn<QVariant>("presetSize"); // null: absent
+        QTest::addColumn<QStringList>("expected"); // model, sizeId, ratio, clarity, negative
         const QVariant none;
         // clang-format off
         QTest::newRow("engine and size of the preset") << "seedream-lite" << "1024x1024" << "" << "food" << QVariant("seedream-pro") << QVariant("1360x1024")
@@ -269,9 +281,9 @@ private Q_SLOTS:
         preset.presetSize = presetSize.isNull() ? std::nullopt : std::optional(presetSize.toString());
         draft.applyIndustry(preset);
 
-        QCOMPARE((QStringList{draft.model(), draft.sizeId(), draft.selectedRatio(), draft.selectedClarity(),
-                              draft.negativePrompt()}),
-                 expected);
+        QCOMPARE((QStringList { draft.model(), draft.sizeId(), draft.selectedRatio(), draft.selectedClarity(),
+                     draft.negativePrompt() }),
+            expected);
         QCOMPARE(draft.industrySlug(), slug);
         QCOMPARE(draft.industrySlugValue().toString(), slug);
         QCOMPARE(draft.prompt(), QStringLiteral("保留"));
@@ -287,7 +299,7 @@ private Q_SLOTS:
         draft.clearIndustry();
         QCOMPARE(slugs.count(), 2);
         QVERIFY(draft.industrySlugValue().isNull());
-        QCOMPARE(sizeState(draft), (QStringList{"seedream-pro", "1360x1024", "4:3", "1K"}));
+        QCOMPARE(sizeState(draft), (QStringList { "seedream-pro", "1360x1024", "4:3", "1K" }));
         QCOMPARE(draft.negativePrompt(), QStringLiteral("灰暗、生冷色调、变形"));
     }
 
@@ -297,11 +309,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("startSize");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("with a size") << QVariant("1536x1024") << "2048x2048"
-                                     << QStringList{"gpt-image-2.5", "1536x1024", "3:2", "high"};
-        QTest::newRow("without size: the observer alone") << QVariant() << "2048x2048"
-                                                          << QStringList{"gpt-image-2.5", "1024x1024", "1:1", "high"};
-        QTest::newRow("size not offered") << QVariant("2560x1440") << "1024x1024"
-                                          << QStringList{"gpt-image-2.5", "1024x1024", "1:1", "1K"};
+                                     << QStringList { "gpt-image-2.5", "1536x1024", "3:2", "high" };
+        QTest::newRow("without size: the observer alone")
+            << QVariant() << "2048x2048" << QStringList { "gpt-image-2.5", "1024x1024", "1:1", "high" };
+        QTest::newRow("size not offered")
+            << QVariant("2560x1440") << "1024x1024" << QStringList { "gpt-image-2.5", "1024x1024", "1:1", "1K" };
     }
 
     void startEdit()
@@ -316,7 +328,7 @@ private Q_SLOTS:
         draft.setN(4);
         draft.applyIndustry(IndustryCatalog::demoIndustries().at(0));
         pick(draft, "seedream-lite", startSize);
-        draft.setReferenceImages({jpegBytes(), jpegBytes()});
+        draft.setReferenceImages({ jpegBytes(), jpegBytes() });
 
         draft.startEdit(pngBytes(), size.isNull() ? std::nullopt : std::optional(size.toString()));
 
@@ -325,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(draft.negativePrompt(), QString());
         QVERIFY(!draft.industrySlug());
         QCOMPARE(draft.n(), 1);
-        QVERIFY(CreateDraft::sameImages(draft.referenceImages(), {pngBytes()}));
+        QVERIFY(CreateDraft::sameImages(draft.referenceImages(), { pngBytes() }));
         QCOMPARE(draft.promptPlaceholderOverride(), CreateDraft::editPlaceholder);
     }
 
@@ -336,13 +348,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("references");
         QTest::addColumn<qint64>("credits");
-        QTest::newRow("lite 1K one") << "seedream-lite" << "1024x1024" << 1 << 0 << qint64(10);
-        QTest::newRow("lite 2K two with a reference") << "seedream-lite" << "2048x2048" << 2 << 1 << qint64(50);
-        QTest::newRow("references count once") << "seedream-lite" << "2048x2048" << 2 << 3 << qint64(50);
-        QTest::newRow("pro 4K four") << "seedream-pro" << "4096x3072" << 4 << 0 << qint64(120);
-        QTest::newRow("gpt with a reference") << "gpt-image-2.5" << "1024x1024" << 1 << 1 << qint64(110);
-        QTest::newRow("n 0 priced as one") << "seedream-pro" << "1024x1024" << 0 << 0 << qint64(15);
-        QTest::newRow("negative n priced as one") << "seedream-pro" << "1024x1024" << -3 << 0 << qint64(15);
+        QTest::newRow("lite 1K one") << "seedream-lite"
+                                     << "1024x1024" << 1 << 0 << qint64(10);
+        QTest::newRow("lite 2K two with a reference") << "seedream-lite"
+                                                      << "2048x2048" << 2 << 1 << qint64(50);
+        QTest::newRow("references count once") << "seedream-lite"
+                                               << "2048x2048" << 2 << 3 << qint64(50);
+        QTest::newRow("pro 4K four") << "seedream-pro"
+                                     << "4096x3072" << 4 << 0 << qint64(120);
+        QTest::newRow("gpt with a reference") << "gpt-image-2.5"
+                                              << "1024x1024" << 1 << 1 << qint64(110);
+        QTest::newRow("n 0 priced as one") << "seedream-pro"
+                                           << "1024x1024" << 0 << 0 << qint64(15);
+        QTest::newRow("negative n priced as one") << "seedream-pro"
+                                                  << "1024x1024" << -3 << 0 << qint64(15);
     }
 
     void estimate()
@@ -367,22 +386,23 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("setup");
         QTest::addColumn<QJsonObject>("expected");
         const QString png = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().data.toBase64());
-        const QString jpeg = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpegBytes().data.toBase64());
+        const QString jpeg
+            = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpegBytes().data.toBase64());
         QTest::newRow("trimmed prompt, references in order")
-            << QByteArray("refs") << QJsonObject{{"prompt", "海边的灯塔"}, {"model", "seedream-lite"},
-                                                 {"size", "1024x1024"}, {"n", 2}, {"mode", "image2image"},
-                                                 {"referenceImages", QJsonArray{png, jpeg}}};
+            << QByteArray("refs")
+            << QJsonObject { { "prompt", "海边的灯塔" }, { "model", "seedream-lite" }, { "size", "1024x1024" },
+                   { "n", 2 }, { "mode", "image2image" }, { "referenceImages", QJsonArray { png, jpeg } } };
         QTest::newRow("newline-only negative prompt left out, watermark sent")
-            << QByteArray("watermark") << QJsonObject{{"prompt", "海边的灯塔"}, {"model", "seedream-lite"},
-                                                      {"size", "1024x1024"}, {"n", 2}, {"mode", "text2image"},
-                                                      {"watermarkOff", true}};
+            << QByteArray("watermark")
+            << QJsonObject { { "prompt", "海边的灯塔" }, { "model", "seedream-lite" }, { "size", "1024x1024" },
+                   { "n", 2 }, { "mode", "text2image" }, { "watermarkOff", true } };
         QTest::newRow("negative prompt trimmed, empty industry slug sent")
-            << QByteArray("industry") << QJsonObject{{"prompt", "海边的灯塔"}, {"model", "seedream-lite"},
-                                                     {"size", "1024x1024"}, {"n", 2}, {"mode", "text2image"},
-                                                     {"negativePrompt", "模糊"}, {"industrySlug", ""}};
+            << QByteArray("industry")
+            << QJsonObject { { "prompt", "海边的灯塔" }, { "model", "seedream-lite" }, { "size", "1024x1024" },
+                   { "n", 2 }, { "mode", "text2image" }, { "negativePrompt", "模糊" }, { "industrySlug", "" } };
         QTest::newRow("n 0 sent as 0") << QByteArray("zero")
-                                       << QJsonObject{{"prompt", "海边的灯塔"}, {"model", "seedream-lite"},
-                                                      {"size", "1024x1024"}, {"n", 0}, {"mode", "text2image"}};
+                                       << QJsonObject { { "prompt", "海边的灯塔" }, { "model", "seedream-lite" },
+                                              { "size", "1024x1024" }, { "n", 0 }, { "mode", "text2image" } };
     }
 
     void submitBody()
@@ -393,7 +413,7 @@ private Q_SLOTS:
         draft.setPrompt(QStringLiteral(" \n海边的灯塔\t\n"));
         draft.setN(2);
         if (setup == "refs")
-            draft.setReferenceImages({pngBytes(), jpegBytes()});
+            draft.setReferenceImages({ pngBytes(), jpegBytes() });
         if (setup == "watermark") {
             draft.setWatermarkOff(true);
             draft.setNegativePrompt(QStringLiteral("\n\n"));
@@ -453,12 +473,12 @@ private Q_SLOTS:
         draft.setReferenceImages({});
         draft.setPromptPlaceholderOverride(std::nullopt);
         QCOMPARE(prompts.count() + refs.count() + placeholder.count(), 0);
-        draft.setReferenceImages({jpegBytes()});
-        draft.setReferenceImages({jpegBytes()}); // equal bytes: silent
+        draft.setReferenceImages({ jpegBytes() });
+        draft.setReferenceImages({ jpegBytes() }); // equal bytes: silent
         QCOMPARE(refs.count(), 1);
         EncodedImage changed = jpegBytes();
         changed.data[5] = 'X';
-        draft.setReferenceImages({changed});
+        draft.setReferenceImages({ changed });
         QCOMPARE(refs.count(), 2);
         draft.setPromptPlaceholderOverrideValue(QVariant("提示"));
         draft.setPromptPlaceholderOverrideValue(QVariant::fromValue(nullptr));
@@ -470,15 +490,15 @@ private Q_SLOTS:
     {
         CreateDraft draft;
         draft.setPrompt("sent");
-        draft.setReferenceImages({pngBytes()});
-        draft.clearSubmitted("sent", {pngBytes()});
+        draft.setReferenceImages({ pngBytes() });
+        draft.clearSubmitted("sent", { pngBytes() });
         QCOMPARE(draft.prompt(), QString());
         QCOMPARE(draft.referenceCount(), 0);
 
         // Edited during the wait: both stay.
         draft.setPrompt("sent and more");
-        draft.setReferenceImages({pngBytes(), jpegBytes()});
-        draft.clearSubmitted("sent", {pngBytes()});
+        draft.setReferenceImages({ pngBytes(), jpegBytes() });
+        draft.clearSubmitted("sent", { pngBytes() });
         QCOMPARE(draft.prompt(), QStringLiteral("sent and more"));
         QCOMPARE(draft.referenceCount(), 2);
     }

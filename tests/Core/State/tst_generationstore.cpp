@@ -3,9 +3,9 @@
 #include "Await.h"
 #include "ServiceFixture.h"
 
-#include "Shared/NotificationCenter.h"
 #include "Core/State/GenerationStore.h"
 #include "Shared/APIClient.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -43,7 +43,7 @@ class GenerationStoreTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ServiceFixture> fixture;
-    FakeService *service = nullptr;
+    FakeService* service = nullptr;
     std::unique_ptr<GenerationStore> store;
     std::unique_ptr<QAbstractItemModelTester> tester;
     QList<QPair<QString, Generation>> terminal; // posts of "nr.generationTerminal" with the clock time
@@ -368,8 +368,10 @@ private Q_SLOTS:
         loadList({ jobJson("job-1", "queued") });
         FakeReply slowList = FakeReply::ok(listJson({ jobJson("job-1", "queued") })).heldBack();
         service->route("GET", "/api/generate", slowList);
-        FakeReply slowSubmit = FakeReply::ok(QJsonObject {
-            { "generationId", "gen-2" }, { "status", "queued" }, { "creditsFrozen", 10 }, { "demo", false } }).heldBack();
+        FakeReply slowSubmit = FakeReply::ok(
+            QJsonObject { { "generationId", "gen-2" }, { "status", "queued" }, { "creditsFrozen", 10 },
+                { "demo",
+                    false } }).heldBack();
         service->route("POST", "/api/generate", slowSubmit);
         auto load = store->refresh(false);
         CreateDraft draft;

@@ -8,7 +8,7 @@ class GuestSessionArchiveTest : public QObject
 {
     Q_OBJECT
 
-    ServiceFixture fixture{ServiceFixture::WithPreferences};
+    ServiceFixture fixture { ServiceFixture::WithPreferences };
 
 private Q_SLOTS:
     void init() { fixture.begin(); }
@@ -46,7 +46,8 @@ private Q_SLOTS:
     {
         QCOMPARE(GuestSessionArchive::noticeTitle(), QStringLiteral("发现本地会话"));
         QCOMPARE(GuestSessionArchive::noticeButton(), QStringLiteral("知道了"));
-        QVERIFY(GuestSessionArchive::noticeMessage(3).startsWith(QStringLiteral("检测到你游客时期在本设备留有 3 个阿澜会话。")));
+        QVERIFY(GuestSessionArchive::noticeMessage(3).startsWith(
+            QStringLiteral("检测到你游客时期在本设备留有 3 个阿澜会话。")));
         QVERIFY(GuestSessionArchive::noticeMessage(3).endsWith(QStringLiteral("新对话将保存到云端，多端同步。")));
         QVERIFY(!GuestSessionArchive::migrationAsked());
         GuestSessionArchive::setMigrationAsked();

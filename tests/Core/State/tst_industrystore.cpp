@@ -38,7 +38,7 @@ class IndustryStoreTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ServiceFixture> fixture;
-    FakeService *service = nullptr;
+    FakeService* service = nullptr;
 
 private Q_SLOTS:
     void init()

@@ -12,8 +12,7 @@
 
 namespace {
 
-template<typename Job>
-Job jobWithStatus(const QString &id, const QString &status)
+template<typename Job> Job jobWithStatus(const QString& id, const QString& status)
 {
     Job job;
     job.id = id;
@@ -25,8 +24,7 @@ Job jobWithStatus(const QString &id, const QString &status)
 /// cancelled fetch returns at once) and answers the next scripted reply, the
 /// last one again once the script ran out. It records when each fetch was
 /// asked for and what was applied.
-template<typename Job>
-struct Script {
+template<typename Job> struct Script {
     QList<std::optional<Job>> replies;
     qint64 latencyMs = 0;
     QList<qint64> fetchedAt;
@@ -44,12 +42,12 @@ struct Script {
     }
     typename JobPoller<Job>::Apply apply()
     {
-        return [this](const Job &job) { applied << job; };
+        return [this](const Job& job) { applied << job; };
     }
 };
 
-constexpr PollSchedule imageSchedule{2500, 10000, 119, 270};
-constexpr PollSchedule videoSchedule{5000, 15000, 119, 240};
+constexpr PollSchedule imageSchedule { 2500, 10000, 119, 270 };
+constexpr PollSchedule videoSchedule { 5000, 15000, 119, 240 };
 
 } // namespace
 
@@ -60,29 +58,26 @@ class JobPollerTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScopedManualClock> scopedClock;
-    ManualClock &clock() { return scopedClock->clock; }
+    ManualClock& clock() { return scopedClock->clock; }
 
     /// Runs one poller of a job that never ends until it gives up; returns the fetch times.
-    template<typename Job>
-    QList<qint64> runToTheEnd(const PollSchedule &schedule, const QString &status)
+    template<typename Job> QList<qint64> runToTheEnd(const PollSchedule& schedule, const QString& status)
     {
         Script<Job> script;
-        script.replies = {jobWithStatus<Job>("j", status)};
+        script.replies = { jobWithStatus<Job>("j", status) };
         JobPoller<Job> poller(schedule, script.fetch(), script.apply());
         poller.start("j");
-        while (clock().advanceToNext()) {
-        }
+        while (clock().advanceToNext()) { }
         if (poller.isPolling("j") || script.applied.size() != script.fetchedAt.size())
             return {};
         return script.fetchedAt;
     }
 
     /// The fetches a poller makes in the first minute when its job answers `status` every time.
-    template<typename Job>
-    int fetchesInAMinute(const QString &status)
+    template<typename Job> int fetchesInAMinute(const QString& status)
     {
         Script<Job> script;
-        script.replies = {jobWithStatus<Job>("j", status)};
+        script.replies = { jobWithStatus<Job>("j", status) };
         JobPoller<Job> poller(imageSchedule, script.fetch(), script.apply());
         poller.start("j");
         clock().advance(60000);
@@ -138,12 +133,12 @@ private Q_SLOTS:
     void failedFetchesAdvanceTheSchedule()
     {
         Script<Generation> script;
-        script.replies = {std::nullopt, std::nullopt, std::nullopt, jobWithStatus<Generation>("j", "failed")};
+        script.replies = { std::nullopt, std::nullopt, std::nullopt, jobWithStatus<Generation>("j", "failed") };
         JobPoller<Generation> poller(imageSchedule, script.fetch(), script.apply());
         QVERIFY(poller.start("j"));
         QVERIFY(!poller.start("j")); // one poller per job
         clock().advance(60000);
-        QCOMPARE(script.fetchedAt, (QList<qint64>{2500, 5000, 7500, 10000}));
+        QCOMPARE(script.fetchedAt, (QList<qint64> { 2500, 5000, 7500, 10000 }));
         QCOMPARE(script.applied.size(), 1);
         QCOMPARE(script.applied.first().status, QStringLiteral("failed"));
         QVERIFY(poller.polledIds().isEmpty());
@@ -156,18 +151,18 @@ private Q_SLOTS:
     {
         Script<Generation> script;
         script.latencyMs = 1000;
-        script.replies = {jobWithStatus<Generation>("j", "succeeded")};
+        script.replies = { jobWithStatus<Generation>("j", "succeeded") };
         JobPoller<Generation> poller(imageSchedule, script.fetch(), script.apply());
         poller.start("j");
         clock().advance(2500);
         QCOMPARE(script.fetchedAt.size(), 1);
         poller.stop("j");
         QVERIFY(!poller.isPolling("j"));
-        script.replies = {jobWithStatus<Generation>("j", "queued")};
+        script.replies = { jobWithStatus<Generation>("j", "queued") };
         poller.start("j");
         clock().advance(1000);
         QVERIFY(script.applied.isEmpty());
-        QCOMPARE(poller.polledIds(), QStringList{"j"});
+        QCOMPARE(poller.polledIds(), QStringList { "j" });
         clock().advance(2500);
         QCOMPARE(script.applied.size(), 1);
         QCOMPARE(script.applied.first().status, QStringLiteral("queued"));
@@ -182,7 +177,7 @@ private Q_SLOTS:
     {
         Script<Generation> script;
         script.latencyMs = 1000;
-        script.replies = {jobWithStatus<Generation>("j", "queued")};
+        script.replies = { jobWithStatus<Generation>("j", "queued") };
         auto poller = std::make_unique<JobPoller<Generation>>(imageSchedule, script.fetch(), script.apply());
         poller->start("j");
         poller->start("k");
@@ -202,20 +197,19 @@ private Q_SLOTS:
         QList<QPair<qint64, QString>> changes;
         Generation held = jobWithStatus<Generation>("demo-1", "queued");
         DemoJobSource<Generation> source(
-            {{std::chrono::milliseconds(2000), [](Generation &g) { g.status = "rendering"; }},
-             {std::chrono::milliseconds(4000), [](Generation &g) { g.status = "succeeded"; }}},
-            [&](const QString &id, const DemoJobSource<Generation>::Change &change) {
+            { { std::chrono::milliseconds(2000), [](Generation& g) { g.status = "rendering"; } },
+                { std::chrono::milliseconds(4000), [](Generation& g) { g.status = "succeeded"; } } },
+            [&](const QString& id, const DemoJobSource<Generation>::Change& change) {
                 change(held);
-                changes.append({clock().monotonicMs(), id + ":" + held.status});
+                changes.append({ clock().monotonicMs(), id + ":" + held.status });
             });
         source.start("demo-1");
         clock().advance(1000);
         source.start("demo-2");
         clock().advance(10000);
-        QCOMPARE(changes, (QList<QPair<qint64, QString>>{{2000, "demo-1:rendering"},
-                                                         {3000, "demo-2:rendering"},
-                                                         {6000, "demo-1:succeeded"},
-                                                         {7000, "demo-2:succeeded"}}));
+        QCOMPARE(changes,
+            (QList<QPair<qint64, QString>> { { 2000, "demo-1:rendering" }, { 3000, "demo-2:rendering" },
+                { 6000, "demo-1:succeeded" }, { 7000, "demo-2:succeeded" } }));
 
         // Stopped timers make no later step; a job started afterwards runs normally.
         changes.clear();
@@ -224,9 +218,9 @@ private Q_SLOTS:
         source.cancelAll();
         source.start("demo-4");
         clock().advance(10000);
-        QCOMPARE(changes, (QList<QPair<qint64, QString>>{{13000, "demo-3:rendering"},
-                                                         {15000, "demo-4:rendering"},
-                                                         {19000, "demo-4:succeeded"}}));
+        QCOMPARE(changes,
+            (QList<QPair<qint64, QString>> {
+                { 13000, "demo-3:rendering" }, { 15000, "demo-4:rendering" }, { 19000, "demo-4:succeeded" } }));
         QCOMPARE(clock().pendingSleeps(), 0);
     }
 
@@ -241,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         const QString id = DemoJobSourceBase::newId(prefix);
         QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(prefix) + "[0-9A-F]{8}$").match(id).hasMatch(),
-                 qPrintable(id));
+            qPrintable(id));
         QVERIFY(DemoJobSourceBase::newId(prefix) != id);
     }
 

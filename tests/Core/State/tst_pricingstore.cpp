@@ -36,7 +36,7 @@ class PricingStoreTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ServiceFixture> fixture;
-    FakeService *service = nullptr;
+    FakeService* service = nullptr;
 
 private Q_SLOTS:
     void init()

@@ -15,7 +15,8 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 namespace {
 QJsonObject meData()
 {
-    return QJsonObject{{"user", QJsonObject{{"id", "u1"}}}, {"credits", QJsonObject{{"balance", 1}, {"frozen", 0}}}};
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" } } },
+        { "credits", QJsonObject { { "balance", 1 }, { "frozen", 0 } } } };
 }
 } // namespace
 
@@ -25,7 +26,7 @@ class LoginControllerTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
     std::unique_ptr<AppState> state;
     std::unique_ptr<LoginController> login;
 
@@ -60,12 +61,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
-        QTest::newRow("login, empty fields") << 0 << false << "登录" << "/api/auth/login"
-                                             << QJsonObject{{"username", ""}, {"password", ""}};
-        QTest::newRow("register, no invite") << 0 << true << "注册并登录" << "/api/auth/register"
-                                             << QJsonObject{{"username", " u "}, {"password", "p"}, {"ref", ""}};
-        QTest::newRow("phone, whatever the mode") << 1 << true << "验证码登录" << "/api/auth/verify"
-                                                  << QJsonObject{{"phone", "138 0000 0000"}, {"code", "12"}};
+        QTest::newRow("login, empty fields")
+            << 0 << false << "登录"
+            << "/api/auth/login" << QJsonObject { { "username", "" }, { "password", "" } };
+        QTest::newRow("register, no invite")
+            << 0 << true << "注册并登录"
+            << "/api/auth/register" << QJsonObject { { "username", " u " }, { "password", "p" }, { "ref", "" } };
+        QTest::newRow("phone, whatever the mode")
+            << 1 << true << "验证码登录"
+            << "/api/auth/verify" << QJsonObject { { "phone", "138 0000 0000" }, { "code", "12" } };
     }
     void submitSendsAsTyped()
     {
@@ -100,8 +104,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("refused") << FakeReply::fail(400, "用户名或密码错误") << FakeReply::ok(meData())
                                  << "用户名或密码错误";
-        QTest::newRow("accepted, reload fails") << FakeReply::okEmpty() << FakeReply::fail(500, "服务繁忙")
-                                                << "服务繁忙";
+        QTest::newRow("accepted, reload fails")
+            << FakeReply::okEmpty() << FakeReply::fail(500, "服务繁忙") << "服务繁忙";
     }
     void submitFailures()
     {
@@ -121,7 +125,7 @@ private Q_SLOTS:
     void secondSubmitWhileBusySendsNothing()
     {
         // The first sign-in is held on its way; a second one would be answered at once.
-        service.routeSequence("POST", "/api/auth/login", {FakeReply::okEmpty().heldBack(), FakeReply::okEmpty()});
+        service.routeSequence("POST", "/api/auth/login", { FakeReply::okEmpty().heldBack(), FakeReply::okEmpty() });
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         auto first = login->submitTask();
         QVERIFY(login->isBusy());
@@ -169,7 +173,8 @@ private Q_SLOTS:
         service.route("POST", "/api/auth/send-code", reply);
         login->setPhone("13800000000");
         awaitTask(login->sendCodeTask());
-        QCOMPARE(service.requests().at(0).jsonBody(), (QJsonObject{{"phone", "13800000000"}, {"purpose", "login"}}));
+        QCOMPARE(
+            service.requests().at(0).jsonBody(), (QJsonObject { { "phone", "13800000000" }, { "purpose", "login" } }));
         QCOMPARE(login->errorText(), error);
         QCOMPARE(login->hasError(), !error.isEmpty());
         QCOMPARE(login->cooldownRemaining(), cooldown);

@@ -19,13 +19,13 @@ class ResetPasswordTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
     std::unique_ptr<AppState> state;
     std::unique_ptr<ResetPasswordController> reset;
 
     void sendCode()
     {
-        service.route("POST", "/api/auth/send-reset-code", FakeReply::ok(QJsonObject{{"sent", true}}));
+        service.route("POST", "/api/auth/send-reset-code", FakeReply::ok(QJsonObject { { "sent", true } }));
         reset->setEmail("a@b.c");
         awaitTask(reset->sendCodeTask());
         QVERIFY(reset->codeSent());
@@ -71,10 +71,11 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("lifetimeMs");
-        QTest::newRow("mailed") << QJsonObject{{"sent", true}} << "验证码已发送，请查收邮件" << 2200;
-        QTest::newRow("empty dev code") << QJsonObject{{"sent", true}, {"devCode", ""}} << "验证码已发送，请查收邮件"
-                                        << 2200;
-        QTest::newRow("dev code") << QJsonObject{{"sent", false}, {"devCode", "123456"}} << "您的验证码：123456" << 6000;
+        QTest::newRow("mailed") << QJsonObject { { "sent", true } } << "验证码已发送，请查收邮件" << 2200;
+        QTest::newRow("empty dev code") << QJsonObject { { "sent", true }, { "devCode", "" } }
+                                        << "验证码已发送，请查收邮件" << 2200;
+        QTest::newRow("dev code") << QJsonObject { { "sent", false }, { "devCode", "123456" } } << "您的验证码：123456"
+                                  << 6000;
     }
     void sendCodeTrimsAndToasts()
     {
@@ -83,7 +84,7 @@ private Q_SLOTS:
         service.route("POST", "/api/auth/send-reset-code", FakeReply::ok(reply));
         reset->setEmail(" \ta@b.c\u3000 ");
         awaitTask(reset->sendCodeTask());
-        QCOMPARE(service.requests().at(0).jsonBody(), (QJsonObject{{"email", "a@b.c"}}));
+        QCOMPARE(service.requests().at(0).jsonBody(), (QJsonObject { { "email", "a@b.c" } }));
         QTEST(ToastCenter::shared().text(), "toast");
         QVERIFY(!ToastCenter::shared().isError());
         fixture.clock().advance(lifetimeMs - 1);
@@ -112,12 +113,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("differ");
-        QTest::newRow("ready, one-character password") << "123456" << "x" << "x" << true << false;
-        QTest::newRow("five characters") << "12345" << "pw" << "pw" << false << false;
-        QTest::newRow("seven characters") << "1234567" << "pw" << "pw" << false << false;
-        QTest::newRow("trailing space counts") << "123456 " << "pw" << "pw" << false << false;
-        QTest::newRow("passwords differ") << "123456" << "pw" << "pv" << false << true;
-        QTest::newRow("no password") << "123456" << "" << "" << false << false;
+        QTest::newRow("ready, one-character password") << "123456"
+                                                       << "x"
+                                                       << "x" << true << false;
+        QTest::newRow("five characters") << "12345"
+                                         << "pw"
+                                         << "pw" << false << false;
+        QTest::newRow("seven characters") << "1234567"
+                                          << "pw"
+                                          << "pw" << false << false;
+        QTest::newRow("trailing space counts") << "123456 "
+                                               << "pw"
+                                               << "pw" << false << false;
+        QTest::newRow("passwords differ") << "123456"
+                                          << "pw"
+                                          << "pv" << false << true;
+        QTest::newRow("no password") << "123456"
+                                     << ""
+                                     << "" << false << false;
     }
     void canSubmit()
     {
@@ -144,7 +157,7 @@ private Q_SLOTS:
         QSignalSpy finished(reset.get(), &ResetPasswordController::finished);
         awaitTask(reset->submitTask());
         QCOMPARE(service.requestsTo("POST", "/api/auth/reset-password").at(0).jsonBody(),
-                 (QJsonObject{{"email", "a@b.c"}, {"code", "12345"}, {"password", " new pw "}}));
+            (QJsonObject { { "email", "a@b.c" }, { "code", "12345" }, { "password", " new pw " } }));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("密码已重置，请用新密码登录"));
         QVERIFY(!state->user());

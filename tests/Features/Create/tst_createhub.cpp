@@ -53,7 +53,7 @@ class CreateHubTest : public QObject
     ServiceFixture fixture;
 
     /// The panel sheet is open on `panel`: the sheet is up and shows that panel's view.
-    static bool panelShown(const QmlHarness &harness, QObject *sheet, const char *view)
+    static bool panelShown(const QmlHarness& harness, QObject* sheet, const char* view)
     {
         return sheet->property("opened").toBool() && !harness.objectsOfType(QString::fromLatin1(view), true).isEmpty();
     }
@@ -69,9 +69,9 @@ private Q_SLOTS:
         hub.setAppState(&state);
         QCOMPARE(hub.tabs().size(), 5);
         QStringList labels;
-        for (const QVariant &tab : hub.tabs())
+        for (const QVariant& tab : hub.tabs())
             labels << tab.toMap().value("label").toString();
-        QCOMPARE(labels, (QStringList{"图片", "视频", "漫剧", "折页", "作品库"}));
+        QCOMPARE(labels, (QStringList { "图片", "视频", "漫剧", "折页", "作品库" }));
         QSignalSpy tabWrites(&state, &AppState::createTabChanged);
         hub.selectTab(0);
         QCOMPARE(tabWrites.size(), 0);
@@ -107,31 +107,30 @@ private Q_SLOTS:
             GenerationStore store(&state);
             IndustryStore industries(&state);
             QVERIFY2(harness.loadData(hostQml,
-                                      {{"appState", QVariant::fromValue(static_cast<QObject *>(&state))},
-                                       {"draft", QVariant::fromValue(static_cast<QObject *>(&draft))},
-                                       {"genStore", QVariant::fromValue(static_cast<QObject *>(&store))},
-                                       {"industryStore", QVariant::fromValue(static_cast<QObject *>(&industries))}}),
-                     qPrintable(harness.error()));
-            QQuickWindow *window = harness.window();
-            auto *page = harness.root()->findChild<CreatePageController *>();
+                         { { "appState", QVariant::fromValue(static_cast<QObject*>(&state)) },
+                             { "draft", QVariant::fromValue(static_cast<QObject*>(&draft)) },
+                             { "genStore", QVariant::fromValue(static_cast<QObject*>(&store)) },
+                             { "industryStore", QVariant::fromValue(static_cast<QObject*>(&industries)) } }),
+                qPrintable(harness.error()));
+            QQuickWindow* window = harness.window();
+            auto* page = harness.root()->findChild<CreatePageController*>();
             QVERIFY(page);
-            QObject *panelSheet = harness.find(QStringLiteral("panelSheet"));
-            QObject *negativeSheet = harness.find(QStringLiteral("negativePromptSheet"));
+            QObject* panelSheet = harness.find(QStringLiteral("panelSheet"));
+            QObject* negativeSheet = harness.find(QStringLiteral("negativePromptSheet"));
             QVERIFY(panelSheet && negativeSheet);
             QTRY_VERIFY(store.rowCount() > 0);
 
             draft.setPrompt(QStringLiteral("一只在霓虹雨夜里的猫"));
             // Each console capsule opens its panel when clicked.
-            const QList<std::tuple<QString, QString, const char *>> capsules{
-                {"Sorvex·Skarn Lite", "model", "EnginePanel"},
-                {"1:1 · 1K", "size", "SizePanel"},
-                {"1 张", "count", "CountPanel"},
-                {"参考图", "reference", "ReferencePanel"}};
-            for (const auto &[title, panel, view] : capsules) {
-                QQuickItem *capsule = nullptr;
-                for (QObject *object : harness.objectsOfType(QStringLiteral("CreateConsoleCapsule"), true)) {
+            const QList<std::tuple<QString, QString, const char*>> capsules {
+                { "Sorvex·Skarn Lite", "model", "EnginePanel" }, { "1:1 · 1K", "size", "SizePanel" },
+                { "1 张", "count", "CountPanel" }, { "参考图", "reference", "ReferencePanel" }
+            };
+            for (const auto& [title, panel, view] : capsules) {
+                QQuickItem* capsule = nullptr;
+                for (QObject* object : harness.objectsOfType(QStringLiteral("CreateConsoleCapsule"), true)) {
                     if (object->property("title").toString() == title)
-                        capsule = qobject_cast<QQuickItem *>(object);
+                        capsule = qobject_cast<QQuickItem*>(object);
                 }
                 QVERIFY2(capsule, qPrintable(title));
                 const QPointF centre = capsule->mapToScene(QPointF(capsule->width() / 2, capsule->height() / 2));
@@ -142,12 +141,9 @@ private Q_SLOTS:
                 QTRY_VERIFY(!panelSheet->property("visible").toBool());
             }
             // Every panel by name, the industry one among them.
-            const QList<QPair<QString, const char *>> panels{{"model", "EnginePanel"},
-                                                             {"size", "SizePanel"},
-                                                             {"count", "CountPanel"},
-                                                             {"reference", "ReferencePanel"},
-                                                             {"industry", "IndustryPanel"}};
-            for (const auto &[panel, view] : panels) {
+            const QList<QPair<QString, const char*>> panels { { "model", "EnginePanel" }, { "size", "SizePanel" },
+                { "count", "CountPanel" }, { "reference", "ReferencePanel" }, { "industry", "IndustryPanel" } };
+            for (const auto& [panel, view] : panels) {
                 page->panels()->openPanel(panel);
                 QTRY_VERIFY2(panelShown(harness, panelSheet, view), view);
                 page->panels()->closePanel();
@@ -156,11 +152,10 @@ private Q_SLOTS:
             // The detail sheet of a finished job.
             page->selection()->frameTapped(page->selection()->currentFrameId());
             QTRY_VERIFY(page->selection()->detailGen().has_value());
-            const auto detailSheets = [&harness] {
-                return harness.objectsOfType(QStringLiteral("GenerationDetailSheet"));
-            };
+            const auto detailSheets
+                = [&harness] { return harness.objectsOfType(QStringLiteral("GenerationDetailSheet")); };
             QTRY_COMPARE(detailSheets().size(), 1);
-            QObject *detailSheet = detailSheets().constFirst();
+            QObject* detailSheet = detailSheets().constFirst();
             QTRY_VERIFY(detailSheet->property("opened").toBool());
             page->selection()->closeDetail();
             QTRY_VERIFY(!detailSheet->property("visible").toBool());
@@ -184,9 +179,9 @@ private Q_SLOTS:
             QCOMPARE(store.job(jobId)->status, QStringLiteral("rendering"));
             QVERIFY(harness.frame());
             // The works tab and back: the image page fades out and in again.
-            QQuickItem *imagePage = nullptr;
-            for (QObject *object : harness.objectsOfType(QStringLiteral("CreatePage")))
-                imagePage = qobject_cast<QQuickItem *>(object);
+            QQuickItem* imagePage = nullptr;
+            for (QObject* object : harness.objectsOfType(QStringLiteral("CreatePage")))
+                imagePage = qobject_cast<QQuickItem*>(object);
             QVERIFY(imagePage);
             state.setCreateTab(CreateTab::Works);
             QTRY_VERIFY(!imagePage->isVisible());

@@ -7,7 +7,6 @@
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
-#include "Shared/NotificationCenter.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
@@ -16,37 +15,38 @@
 #include "Features/Create/CreateConsole.h"
 #include "Features/Create/CreatePageController.h"
 #include "Shared/APIClient.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
-QJsonObject job(const QString &id, const QString &status, int images = 0)
+QJsonObject job(const QString& id, const QString& status, int images = 0)
 {
     QJsonArray urls;
     for (int i = 0; i < images; ++i)
         urls.append(QStringLiteral("/media/%1-%2.png").arg(id).arg(i));
-    return QJsonObject{{"id", id}, {"status", status}, {"model", "seedream-lite"}, {"prompt", "p"},
-                       {"size", "1024x1024"}, {"n", 1}, {"images", urls}};
+    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "p" },
+        { "size", "1024x1024" }, { "n", 1 }, { "images", urls } };
 }
 
-Generation decoded(const QJsonObject &object)
+Generation decoded(const QJsonObject& object)
 {
     return Json::decode<Generation>(object);
 }
 
 QJsonObject meData(qint64 balance = 100)
 {
-    return QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nickname", "u"}}},
-                       {"credits", QJsonObject{{"balance", balance}, {"frozen", 0}}},
-                       {"stats", QJsonObject{}},
-                       {"demoMode", false}};
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+        { "credits", QJsonObject { { "balance", balance }, { "frozen", 0 } } }, { "stats", QJsonObject {} },
+        { "demoMode", false } };
 }
 
-QJsonObject submitted(const QString &id, qint64 frozen = 10)
+QJsonObject submitted(const QString& id, qint64 frozen = 10)
 {
-    return QJsonObject{{"generationId", id}, {"status", "queued"}, {"creditsFrozen", frozen}, {"demo", false}};
+    return QJsonObject { { "generationId", id }, { "status", "queued" }, { "creditsFrozen", frozen },
+        { "demo", false } };
 }
 
 /// `n` user-perceived characters, each made of two UTF-16 units or more.
@@ -65,7 +65,7 @@ class CreatePageTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<CreateDraft> draft;
     std::unique_ptr<GenerationStore> store;
@@ -78,9 +78,10 @@ class CreatePageTest : public QObject
         awaitTask(appState->refreshMe());
         service.reset();
     }
-    void loadJobs(const QJsonArray &jobs)
+    void loadJobs(const QJsonArray& jobs)
     {
-        service.route("GET", "/api/generate", FakeReply::ok(QJsonObject{{"total", jobs.size()}, {"generations", jobs}}));
+        service.route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", jobs.size() }, { "generations", jobs } }));
         awaitTask(store->refresh(false));
     }
     int submits() const { return service.count("POST", "/api/generate"); }
@@ -139,10 +140,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sizeTitle");
         QTest::addColumn<QString>("countTitle");
         QTest::addColumn<QString>("referenceTitle");
-        QTest::newRow("fresh") << "seedream-lite" << "1024x1024" << 1 << 0 << "1:1 · 1K" << "1 张" << "参考图";
-        QTest::newRow("gpt 3:2") << "gpt-image-2.5" << "1536x1024" << 4 << 3 << "3:2 · 1536×1024" << "4 张" << "参考 ×3";
-        QTest::newRow("gpt unknown size") << "gpt-image-2.5" << "2048x2048" << 2 << 1 << "2048×2048" << "2 张" << "参考 ×1";
-        QTest::newRow("seedream 16:9 2K") << "seedream-pro" << "2560x1440" << 1 << 0 << "16:9 · 2K" << "1 张" << "参考图";
+        QTest::newRow("fresh") << "seedream-lite"
+                               << "1024x1024" << 1 << 0 << "1:1 · 1K"
+                               << "1 张"
+                               << "参考图";
+        QTest::newRow("gpt 3:2") << "gpt-image-2.5"
+                                 << "1536x1024" << 4 << 3 << "3:2 · 1536×1024"
+                                 << "4 张"
+                                 << "参考 ×3";
+        QTest::newRow("gpt unknown size") << "gpt-image-2.5"
+                                          << "2048x2048" << 2 << 1 << "2048×2048"
+                                          << "2 张"
+                                          << "参考 ×1";
+        QTest::newRow("seedream 16:9 2K") << "seedream-pro"
+                                          << "2560x1440" << 1 << 0 << "16:9 · 2K"
+                                          << "1 张"
+                                          << "参考图";
     }
     void capsuleTitles()
     {
@@ -157,7 +170,7 @@ private Q_SLOTS:
             draft->setSizeId(size);
         }
         draft->setN(n);
-        draft->setReferenceImages(QList<EncodedImage>(references, EncodedImage{QByteArray("x"), "image/jpeg"}));
+        draft->setReferenceImages(QList<EncodedImage>(references, EncodedImage { QByteArray("x"), "image/jpeg" }));
         QTEST(page->submitFlow()->sizeSummary(), "sizeTitle");
         QTEST(page->submitFlow()->countTitle(), "countTitle");
         QTEST(page->submitFlow()->referenceTitle(), "referenceTitle");
@@ -220,8 +233,8 @@ private Q_SLOTS:
     void doubleSubmitSendsOneJob()
     {
         signIn();
-        service.routeSequence("POST", "/api/generate",
-                              {FakeReply::ok(submitted("g1")).heldBack(), FakeReply::ok(submitted("g2"))});
+        service.routeSequence(
+            "POST", "/api/generate", { FakeReply::ok(submitted("g1")).heldBack(), FakeReply::ok(submitted("g2")) });
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(90)));
         draft->setPrompt(QStringLiteral("一只猫"));
         auto first = page->submitFlow()->submit();
@@ -244,11 +257,11 @@ private Q_SLOTS:
         service.route("POST", "/api/generate", FakeReply::ok(submitted("g7", 30)));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(70)));
         draft->setPrompt(QStringLiteral("海边日落"));
-        draft->setReferenceImages({EncodedImage{QByteArray("\xFF\xD8jpeg", 6), "image/jpeg"}});
+        draft->setReferenceImages({ EncodedImage { QByteArray("\xFF\xD8jpeg", 6), "image/jpeg" } });
         draft->setPromptPlaceholderOverride(QStringLiteral("描述你想修改的地方"));
         QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
         awaitTask(page->submitFlow()->submit());
-        QCOMPARE(page->selection()->sessionGenIds(), QStringList{"g7"});
+        QCOMPARE(page->selection()->sessionGenIds(), QStringList { "g7" });
         QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("g7#0"));
         QCOMPARE(draft->prompt(), QString());
         QCOMPARE(draft->referenceCount(), 0);
@@ -259,8 +272,9 @@ private Q_SLOTS:
         QVERIFY(notice);
         QCOMPARE(notice->title, QStringLiteral("已加入成像槽"));
         QCOMPARE(notice->headline, QStringLiteral("本次消耗 30 积分"));
-        QCOMPARE(notice->subline, QStringLiteral("Sorvex·Skarn Lite · ")
-                                      + NRPricing::surchargeNotes(NRModel::seedreamLite, "1024x1024", 1, true).join(" · "));
+        QCOMPARE(notice->subline,
+            QStringLiteral("Sorvex·Skarn Lite · ")
+                + NRPricing::surchargeNotes(NRModel::seedreamLite, "1024x1024", 1, true).join(" · "));
         QVERIFY(!notice->demo);
         QCOMPARE(service.count("GET", "/api/auth/me"), 1);
         QCOMPARE(appState->credits()->balance, 70);
@@ -325,7 +339,7 @@ private Q_SLOTS:
     void jobThatSucceedsTakesOverTheStage()
     {
         signIn();
-        loadJobs({job("a", "rendering"), job("b", "succeeded", 2), job("c", "failed")});
+        loadJobs({ job("a", "rendering"), job("b", "succeeded", 2), job("c", "failed") });
         QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("a#0"));
         page->selection()->selectFrame("b#img1");
         QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("b#img1"));
@@ -341,16 +355,16 @@ private Q_SLOTS:
     void refreshWithNewJobsFallsBackToTheFirstFrame()
     {
         signIn();
-        loadJobs({job("a", "succeeded", 1)});
+        loadJobs({ job("a", "succeeded", 1) });
         page->selection()->selectFrame("a#img0");
-        loadJobs({job("x", "succeeded", 1), job("y", "rendering")});
+        loadJobs({ job("x", "succeeded", 1), job("y", "rendering") });
         QCOMPARE(page->selection()->selectedFrameId(), QStringLiteral("x#img0"));
     }
 
     void tabChangeResetsTheStage()
     {
         signIn();
-        loadJobs({job("a", "succeeded", 1), job("b", "succeeded", 1)});
+        loadJobs({ job("a", "succeeded", 1), job("b", "succeeded", 1) });
         page->selection()->selectFrame("b#img0");
         appState->setCreateTab(CreateTab::Video);
         appState->setCreateTab(CreateTab::Image);
@@ -361,7 +375,7 @@ private Q_SLOTS:
     void tapOpensFinishedJobsOnly()
     {
         signIn();
-        loadJobs({job("q", "queued"), job("f", "failed")});
+        loadJobs({ job("q", "queued"), job("f", "failed") });
         page->selection()->frameTapped("q#0");
         QCOMPARE(page->selection()->currentFrameId(), QStringLiteral("q#0"));
         QVERIFY(!page->selection()->detailGen());
@@ -372,7 +386,7 @@ private Q_SLOTS:
     void demoFocusComesASecondAfterTheRefresh()
     {
         appState->enterDemoMode();
-        page->setLaunchArguments({"sorvex", "-demoFocus"});
+        page->setLaunchArguments({ "sorvex", "-demoFocus" });
         QSignalSpy focus(page.get(), &CreatePageController::promptFocusRequested);
         auto task = page->start();
         QCOMPARE(focus.size(), 0);
@@ -412,12 +426,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("newSize");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("16:9 to gpt") << "seedream-lite" << "2560x1440" << "gpt-image-2.5" << "1024x1024"
+        QTest::newRow("16:9 to gpt") << "seedream-lite"
+                                     << "2560x1440"
+                                     << "gpt-image-2.5"
+                                     << "1024x1024"
                                      << "Sorvex·Opalen Max 不支持 16:9，已切换到最接近的 1:1 档";
-        QTest::newRow("1:1 2K to gpt") << "seedream-lite" << "2048x2048" << "gpt-image-2.5" << "1024x1024" << "";
-        QTest::newRow("3:2 to pro") << "gpt-image-2.5" << "1536x1024" << "seedream-pro" << "1024x1024"
+        QTest::newRow("1:1 2K to gpt") << "seedream-lite"
+                                       << "2048x2048"
+                                       << "gpt-image-2.5"
+                                       << "1024x1024"
+                                       << "";
+        QTest::newRow("3:2 to pro") << "gpt-image-2.5"
+                                    << "1536x1024"
+                                    << "seedream-pro"
+                                    << "1024x1024"
                                     << "Sorvex·Veyl Pro 不支持 3:2，已切换到最接近的 1:1 档";
-        QTest::newRow("lite to pro") << "seedream-lite" << "2560x1440" << "seedream-pro" << "2560x1440" << "";
+        QTest::newRow("lite to pro") << "seedream-lite"
+                                     << "2560x1440"
+                                     << "seedream-pro"
+                                     << "2560x1440"
+                                     << "";
     }
     void engineChangeNotice()
     {
@@ -441,7 +469,7 @@ private Q_SLOTS:
 
     void removingTheLastReferenceClearsTheOverride()
     {
-        draft->setReferenceImages(QList<EncodedImage>(2, EncodedImage{QByteArray("x"), "image/jpeg"}));
+        draft->setReferenceImages(QList<EncodedImage>(2, EncodedImage { QByteArray("x"), "image/jpeg" }));
         draft->setPromptPlaceholderOverride(QStringLiteral("改图"));
         page->panels()->removeReference(0);
         QVERIFY(draft->promptPlaceholderOverride());
@@ -488,7 +516,7 @@ private Q_SLOTS:
     void industryListText()
     {
         QCOMPARE(page->industryMode()->industryListText(), QStringLiteral("行业方案加载中…"));
-        service.route("GET", "/api/industries", FakeReply::ok(QJsonObject{{"industries", QJsonArray{}}}));
+        service.route("GET", "/api/industries", FakeReply::ok(QJsonObject { { "industries", QJsonArray {} } }));
         awaitTask(industries->fetch(false, false));
         QCOMPARE(page->industryMode()->industryListText(), QStringLiteral("暂无可用行业方案"));
     }

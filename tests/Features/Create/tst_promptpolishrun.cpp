@@ -17,24 +17,23 @@ namespace {
 
 const QString kPath = QStringLiteral("/api/prompt/optimize");
 
-QByteArray resultJson(const QString &optimized)
+QByteArray resultJson(const QString& optimized)
 {
     return QStringLiteral(R"({"optimized":"%1","optimizedEn":"","negative":"模糊","dimensions":[],"source":"llm"})")
         .arg(optimized)
         .toUtf8();
 }
 
-FakeReply plainResult(const QString &optimized)
+FakeReply plainResult(const QString& optimized)
 {
     return FakeReply::ok(QJsonDocument::fromJson(resultJson(optimized)).object());
 }
 
 QJsonObject meData()
 {
-    return QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nickname", "Amy"}}},
-                       {"credits", QJsonObject{{"balance", 100}, {"frozen", 0}}},
-                       {"stats", QJsonObject{{"generationCount", 0}}},
-                       {"demoMode", false}};
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Amy" } } },
+        { "credits", QJsonObject { { "balance", 100 }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
 }
 
 } // namespace
@@ -46,7 +45,7 @@ class PromptPolishRunTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
-    FakeService &service = fixture.service;
+    FakeService& service = fixture.service;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<CreateDraft> draft;
     std::unique_ptr<PromptPolishRun> run;
@@ -54,7 +53,7 @@ class PromptPolishRunTest : public QObject
     int streamRequests() const
     {
         int n = 0;
-        for (const RecordedRequest &r : service.requestsTo("POST", kPath))
+        for (const RecordedRequest& r : service.requestsTo("POST", kPath))
             n += r.query.hasQueryItem(QStringLiteral("stream")) ? 1 : 0;
         return n;
     }
@@ -68,7 +67,7 @@ class PromptPolishRunTest : public QObject
     }
 
     // Every flow the run shows, in order (null when a sheet closes).
-    QList<PromptOptimizeFlow *> shownFlows;
+    QList<PromptOptimizeFlow*> shownFlows;
 
 private Q_SLOTS:
     void init()
@@ -81,8 +80,8 @@ private Q_SLOTS:
         run->setAppState(appState.get());
         run->setDraft(draft.get());
         shownFlows.clear();
-        connect(run.get(), &PromptPolishRun::optimizeFlowChanged, this,
-                [this] { shownFlows.append(run->optimizeFlow()); });
+        connect(
+            run.get(), &PromptPolishRun::optimizeFlowChanged, this, [this] { shownFlows.append(run->optimizeFlow()); });
         signIn();
         service.reset();
         draft->setPrompt(QStringLiteral("  一只猫 \n"));
@@ -122,7 +121,7 @@ private Q_SLOTS:
         if (demo)
             appState->enterDemoMode();
         draft->setPrompt(prompt);
-        service.route("POST", kPath, FakeReply::stream({"data: " + resultJson(QStringLiteral("猫咪")) + "\n"}));
+        service.route("POST", kPath, FakeReply::stream({ "data: " + resultJson(QStringLiteral("猫咪")) + "\n" }));
         QSignalSpy loading(run.get(), &PromptPolishRun::optimizeLoadingChanged);
 
         awaitTask(run->runOptimize());
@@ -141,24 +140,24 @@ private Q_SLOTS:
     void streamFeedsOneFlow()
     {
         service.route("POST", kPath,
-                      FakeReply::stream({"event: delta\ndata: {\"optimized\":\"一只\"}\n",
-                                         "data: {\"text\":\"橘猫\"}\n", "event: delta\ndata: {\"delta\":\"，晨光\"}\n",
-                                         "\nevent: done\ndata: " + resultJson(QStringLiteral("一只橘猫，晨光")) + "\n"}));
+            FakeReply::stream({ "event: delta\ndata: {\"optimized\":\"一只\"}\n", "data: {\"text\":\"橘猫\"}\n",
+                "event: delta\ndata: {\"delta\":\"，晨光\"}\n",
+                "\nevent: done\ndata: " + resultJson(QStringLiteral("一只橘猫，晨光")) + "\n" }));
         QStringList texts;
         connect(run.get(), &PromptPolishRun::optimizeFlowChanged, this, [&texts, this] {
-            if (PromptOptimizeFlow *flow = run->optimizeFlow()) {
+            if (PromptOptimizeFlow* flow = run->optimizeFlow()) {
                 texts << flow->streamedText();
                 connect(flow, &PromptOptimizeFlow::streamedTextChanged, this,
-                        [&texts, flow] { texts << flow->streamedText(); });
+                    [&texts, flow] { texts << flow->streamedText(); });
             }
         });
 
         awaitTask(run->runOptimize());
 
         QCOMPARE(shownFlows.size(), 1);
-        PromptOptimizeFlow *flow = run->optimizeFlow();
+        PromptOptimizeFlow* flow = run->optimizeFlow();
         QVERIFY(flow);
-        QCOMPARE(texts, (QStringList{QString(), "一只", "一只橘猫", "一只橘猫，晨光"}));
+        QCOMPARE(texts, (QStringList { QString(), "一只", "一只橘猫", "一只橘猫，晨光" }));
         QVERIFY(flow->hasResult());
         QCOMPARE(flow->result()->optimized, QStringLiteral("一只橘猫，晨光"));
         QVERIFY(!flow->result()->hadRefImage);
@@ -175,15 +174,15 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("streamReply");
         QTest::addColumn<bool>("streamOpensSheet");
         QTest::newRow("deltas, then the end without a result")
-            << FakeReply::stream({"data: {\"text\":\"一只\"}\n", "data: {\"text\":\"猫\"}\n"}) << true;
+            << FakeReply::stream({ "data: {\"text\":\"一只\"}\n", "data: {\"text\":\"猫\"}\n" }) << true;
         QTest::newRow("a failure first never opens the sheet")
-            << FakeReply::stream({"event: error\ndata: {\"error\":\"模型繁忙\"}\n", "data: {\"text\":\"late\"}\n"})
+            << FakeReply::stream({ "event: error\ndata: {\"error\":\"模型繁忙\"}\n", "data: {\"text\":\"late\"}\n" })
             << false;
         QTest::newRow("a failure after text closes it")
-            << FakeReply::stream({"data: {\"text\":\"一只\"}\n", "event: error\ndata: {}\n"}) << true;
+            << FakeReply::stream({ "data: {\"text\":\"一只\"}\n", "event: error\ndata: {}\n" }) << true;
         QTest::newRow("a plain error page") << FakeReply::text(502, "<html>bad gateway</html>") << false;
         QTest::newRow("the connection drops after some text") << [] {
-            FakeReply r = FakeReply::stream({"data: {\"text\":\"一只\"}\n", "data: {\"text\":\"猫\"}\n"});
+            FakeReply r = FakeReply::stream({ "data: {\"text\":\"一只\"}\n", "data: {\"text\":\"猫\"}\n" });
             r.dropMidReply = true;
             return r;
         }() << true;
@@ -192,14 +191,14 @@ private Q_SLOTS:
     {
         QFETCH(FakeReply, streamReply);
         QFETCH(bool, streamOpensSheet);
-        service.routeSequence("POST", kPath, {streamReply, plainResult(QStringLiteral("备用结果"))});
+        service.routeSequence("POST", kPath, { streamReply, plainResult(QStringLiteral("备用结果")) });
 
         awaitTask(run->runOptimize());
 
         QCOMPARE(streamRequests(), 1);
         QCOMPARE(plainRequests(), 1);
         QVERIFY(!service.requests().last().hasHeader("accept")
-                || !service.requests().last().header("accept").contains("event-stream"));
+            || !service.requests().last().header("accept").contains("event-stream"));
         if (streamOpensSheet) {
             QCOMPARE(shownFlows.size(), 3);
             QVERIFY(shownFlows[0]);
@@ -207,7 +206,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(shownFlows.size(), 1);
         }
-        PromptOptimizeFlow *flow = run->optimizeFlow();
+        PromptOptimizeFlow* flow = run->optimizeFlow();
         QVERIFY(flow);
         QVERIFY(flow != shownFlows.first() || !streamOpensSheet);
         QCOMPARE(flow->result()->optimized, QStringLiteral("备用结果"));
@@ -220,7 +219,7 @@ private Q_SLOTS:
     void fallbackFailureIsShown()
     {
         service.routeSequence("POST", kPath,
-                              {FakeReply::stream({"event: error\ndata: {}\n"}), FakeReply::fail(429, "今日次数已用完")});
+            { FakeReply::stream({ "event: error\ndata: {}\n" }), FakeReply::fail(429, "今日次数已用完") });
         awaitTask(run->runOptimize());
         QCOMPARE(plainRequests(), 1);
         QCOMPARE(run->optimizeFlow(), nullptr);
@@ -233,8 +232,8 @@ private Q_SLOTS:
     // event, without a fallback or a message.
     void closingTheSheetEndsTheRun()
     {
-        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n",
-                                              "data: {\"text\":\"猫\"}\n"});
+        FakeReply stream = FakeReply::stream(
+            { "data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n", "data: {\"text\":\"猫\"}\n" });
         stream.chunks[1].first = FakeReply::untilReleased; // the rest comes once the sheet is closed
         service.route("POST", kPath, stream);
         connect(run.get(), &PromptPolishRun::optimizeFlowChanged, this, [this] {
@@ -256,9 +255,9 @@ private Q_SLOTS:
     // result: the fallback still runs and its result opens a new sheet.
     void closedAfterTheLastEventStillFallsBack()
     {
-        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一只\"}\n", "\n"});
+        FakeReply stream = FakeReply::stream({ "data: {\"text\":\"一只\"}\n", "\n" });
         stream.chunks[1].first = FakeReply::untilReleased; // the end comes once the sheet is closed
-        service.routeSequence("POST", kPath, {stream, plainResult(QStringLiteral("备用"))});
+        service.routeSequence("POST", kPath, { stream, plainResult(QStringLiteral("备用")) });
         connect(run.get(), &PromptPolishRun::optimizeFlowChanged, this, [this] {
             if (run->optimizeFlow() && shownFlows.size() == 1)
                 QTimer::singleShot(0, run.get(), [this] {
@@ -276,11 +275,11 @@ private Q_SLOTS:
     // falls back and nothing is shown.
     void pageGoneCancelsWithoutFallback()
     {
-        FakeReply stream = FakeReply::stream({"data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n"});
+        FakeReply stream = FakeReply::stream({ "data: {\"text\":\"一\"}\n", "data: {\"text\":\"只\"}\n" });
         stream.chunks[1].first = FakeReply::untilReleased;
-        service.routeSequence("POST", kPath, {stream, plainResult(QStringLiteral("不该出现"))});
+        service.routeSequence("POST", kPath, { stream, plainResult(QStringLiteral("不该出现")) });
         bool ended = false;
-        auto task = [](QCoro::Task<> t, bool *done) -> QCoro::Task<> {
+        auto task = [](QCoro::Task<> t, bool* done) -> QCoro::Task<> {
             co_await std::move(t);
             *done = true;
         }(run->runOptimize(), &ended);
@@ -301,15 +300,15 @@ private Q_SLOTS:
     void plainCallCarriesTheReference()
     {
         const QByteArray png("\x89PNG\r\n\x1a\nrest", 12);
-        draft->appendReferenceImage(EncodedImage{png, QStringLiteral("image/png")});
-        service.routeSequence("POST", kPath,
-                              {FakeReply::stream({"event: error\ndata: {}\n"}), plainResult(QStringLiteral("备用"))});
+        draft->appendReferenceImage(EncodedImage { png, QStringLiteral("image/png") });
+        service.routeSequence(
+            "POST", kPath, { FakeReply::stream({ "event: error\ndata: {}\n" }), plainResult(QStringLiteral("备用")) });
         awaitTask(run->runOptimize());
         QCOMPARE(plainRequests(), 1);
         const QJsonObject sent = service.requests().last().jsonBody();
         QCOMPARE(sent.value(QLatin1String("prompt")).toString(), QStringLiteral("一只猫"));
         QCOMPARE(sent.value(QLatin1String("referenceImage")).toString(),
-                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
         QVERIFY(run->optimizeFlow());
         QVERIFY(run->optimizeFlow()->result()->hadRefImage);
     }
@@ -320,9 +319,9 @@ private Q_SLOTS:
     {
         FakeReply never = plainResult(QStringLiteral("不该出现"));
         never.hang = true;
-        service.routeSequence("POST", kPath, {FakeReply::stream({"event: error\ndata: {}\n"}), never});
+        service.routeSequence("POST", kPath, { FakeReply::stream({ "event: error\ndata: {}\n" }), never });
         bool ended = false;
-        auto task = [](QCoro::Task<> t, bool *done) -> QCoro::Task<> {
+        auto task = [](QCoro::Task<> t, bool* done) -> QCoro::Task<> {
             co_await std::move(t);
             *done = true;
         }(run->runOptimize(), &ended);
@@ -347,9 +346,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, first);
         QFETCH(QString, prefix);
-        draft->appendReferenceImage(EncodedImage{first, QStringLiteral("image/jpeg")});
-        draft->appendReferenceImage(EncodedImage{QByteArray("second"), QStringLiteral("image/jpeg")});
-        service.route("POST", kPath, FakeReply::stream({"data: " + resultJson(QStringLiteral("x")) + "\n"}));
+        draft->appendReferenceImage(EncodedImage { first, QStringLiteral("image/jpeg") });
+        draft->appendReferenceImage(EncodedImage { QByteArray("second"), QStringLiteral("image/jpeg") });
+        service.route("POST", kPath, FakeReply::stream({ "data: " + resultJson(QStringLiteral("x")) + "\n" }));
         awaitTask(run->runOptimize());
         const QString sent = service.requests().first().jsonBody().value(QLatin1String("referenceImage")).toString();
         QCOMPARE(sent, prefix + QString::fromLatin1(first.toBase64()));
@@ -358,7 +357,7 @@ private Q_SLOTS:
 
     void secondRunWhileLoadingDoesNothing()
     {
-        service.route("POST", kPath, FakeReply::stream({"data: " + resultJson(QStringLiteral("x")) + "\n"}));
+        service.route("POST", kPath, FakeReply::stream({ "data: " + resultJson(QStringLiteral("x")) + "\n" }));
         auto first = run->runOptimize();
         QVERIFY(run->optimizeLoading());
         awaitTask(run->runOptimize());
@@ -372,10 +371,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("append");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("replace") << " 旧 " << false << "新的咒语" << "已替换为优化咒语";
-        QTest::newRow("append to blanks") << "  \n " << true << "新的咒语" << "已插入到原文后";
-        QTest::newRow("append trims the prompt")
-            << " \n 一只猫 在窗边\n " << true << "一只猫 在窗边\n新的咒语" << "已插入到原文后";
+        QTest::newRow("replace") << " 旧 " << false << "新的咒语"
+                                 << "已替换为优化咒语";
+        QTest::newRow("append to blanks") << "  \n " << true << "新的咒语"
+                                          << "已插入到原文后";
+        QTest::newRow("append trims the prompt") << " \n 一只猫 在窗边\n " << true << "一只猫 在窗边\n新的咒语"
+                                                 << "已插入到原文后";
     }
     void actions()
     {

@@ -31,10 +31,10 @@ class ReferenceIntakeTest : public QObject
     QString brokenPath;
     QString textPath;
 
-    void fill(const QString &engine, int count)
+    void fill(const QString& engine, int count)
     {
         draft->setModel(engine);
-        const EncodedImage one{QByteArray("\x89PNG-fixture", 12), QStringLiteral("image/png")};
+        const EncodedImage one { QByteArray("\x89PNG-fixture", 12), QStringLiteral("image/png") };
         draft->setReferenceImages(QList<EncodedImage>(count, one));
     }
     QStringList goods(int n) const { return QStringList(n, goodPath); }
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QImage wide(3000, 1000, QImage::Format_RGB32);
         wide.fill(Qt::blue);
         QVERIFY(wide.save(widePath));
-        for (const QString &path : {brokenPath, textPath}) {
+        for (const QString& path : { brokenPath, textPath }) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not an image");
@@ -108,7 +108,8 @@ private Q_SLOTS:
         QTest::newRow("room for all") << "seedream-lite" << 0 << 2 << 2 << true << "";
         QTest::newRow("lite 12 + 5") << "seedream-lite" << 12 << 5 << 14 << true << "最多 14 张参考图，超出已忽略";
         QTest::newRow("pro full") << "seedream-pro" << 10 << 1 << 10 << false << "最多 10 张参考图，超出已忽略";
-        QTest::newRow("lite 13 after pro") << "seedream-pro" << 13 << 2 << 13 << false << "最多 10 张参考图，超出已忽略";
+        QTest::newRow("lite 13 after pro")
+            << "seedream-pro" << 13 << 2 << 13 << false << "最多 10 张参考图，超出已忽略";
     }
     void dropTakesTheRoom()
     {
@@ -132,7 +133,7 @@ private Q_SLOTS:
     void dropSkipsWhatIsNoImageButCountsIt()
     {
         fill("seedream-pro", 9);
-        QCOMPARE(intake->handleDrop({QUrl("https://example.com/a.png"), QUrl::fromLocalFile(goodPath)}), false);
+        QCOMPARE(intake->handleDrop({ QUrl("https://example.com/a.png"), QUrl::fromLocalFile(goodPath) }), false);
         settle();
         QCOMPARE(draft->referenceCount(), 9);
     }
@@ -156,7 +157,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("expectedSize"); // invalid: refused
-        QTest::addColumn<QPointF>("red");         // where the stored left half must show, relative
+        QTest::addColumn<QPointF>("red"); // where the stored left half must show, relative
         using namespace ImageFixtures;
         QTest::newRow("48 MP photo") << encode(halves(8000, 6000), "jpeg") << QSize(2048, 1536) << QPointF(0.25, 0.5);
         QTest::newRow("turned photo") << jpegWithOrientation(halves(3000, 1000), 6) << QSize(682, 2048)
@@ -168,12 +169,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, expectedSize);
         QFETCH(QPointF, red);
-        const QString path = dir->filePath(QStringLiteral("photo-%1.jpg").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString path
+            = dir->filePath(QStringLiteral("photo-%1.jpg").arg(QString::fromLatin1(QTest::currentDataTag())));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        QVERIFY(intake->handleDrop({QUrl::fromLocalFile(path)}));
+        QVERIFY(intake->handleDrop({ QUrl::fromLocalFile(path) }));
         settle();
         QCOMPARE(intake->refsProcessing(), 0);
         if (!expectedSize.isValid()) {
@@ -193,7 +195,7 @@ private Q_SLOTS:
 
     void unreadableImagesReportEachFailure()
     {
-        QVERIFY(intake->handleDrop({QUrl::fromLocalFile(brokenPath)}));
+        QVERIFY(intake->handleDrop({ QUrl::fromLocalFile(brokenPath) }));
         settle();
         QCOMPARE(draft->referenceCount(), 0);
         QCOMPARE(toastText(), QStringLiteral("图片处理失败，请换一张试试"));
@@ -222,17 +224,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("after");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("error");
-        QTest::newRow("files, room") << "seedream-lite" << 0 << QStringList{"good"} << false << 1 << "" << false;
-        QTest::newRow("files, full") << "seedream-pro" << 10 << QStringList{"good"} << false << 10
+        QTest::newRow("files, room") << "seedream-lite" << 0 << QStringList { "good" } << false << 1 << "" << false;
+        QTest::newRow("files, full") << "seedream-pro" << 10 << QStringList { "good" } << false << 10
                                      << "最多 10 张参考图，先移除再添加" << true;
-        QTest::newRow("files beyond the room") << "seedream-pro" << 9 << QStringList{"good", "good"} << false << 10
+        QTest::newRow("files beyond the room") << "seedream-pro" << 9 << QStringList { "good", "good" } << false << 10
                                                << "最多 10 张参考图，超出已忽略" << true;
-        QTest::newRow("image data, full") << "seedream-pro" << 10 << QStringList{} << true << 10 << "" << false;
-        QTest::newRow("image data") << "seedream-pro" << 0 << QStringList{} << true << 1 << "" << false;
-        QTest::newRow("text file, no image") << "seedream-lite" << 0 << QStringList{"text"} << false << 0
-                                             << "剪贴板中没有图片" << false;
-        QTest::newRow("text file, image") << "seedream-lite" << 0 << QStringList{"text"} << true << 1 << "" << false;
-        QTest::newRow("nothing") << "seedream-lite" << 0 << QStringList{} << false << 0 << "剪贴板中没有图片" << false;
+        QTest::newRow("image data, full") << "seedream-pro" << 10 << QStringList {} << true << 10 << "" << false;
+        QTest::newRow("image data") << "seedream-pro" << 0 << QStringList {} << true << 1 << "" << false;
+        QTest::newRow("text file, no image")
+            << "seedream-lite" << 0 << QStringList { "text" } << false << 0 << "剪贴板中没有图片" << false;
+        QTest::newRow("text file, image") << "seedream-lite" << 0 << QStringList { "text" } << true << 1 << "" << false;
+        QTest::newRow("nothing") << "seedream-lite" << 0 << QStringList {} << false << 0 << "剪贴板中没有图片" << false;
     }
     void menuPaste()
     {
@@ -244,9 +246,9 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(bool, error);
         fill(engine, before);
-        auto *mime = new QMimeData;
+        auto* mime = new QMimeData;
         QList<QUrl> urls;
-        for (const QString &f : files)
+        for (const QString& f : files)
             urls << QUrl::fromLocalFile(f == "good" ? goodPath : textPath);
         if (!urls.isEmpty())
             mime->setUrls(urls);
@@ -264,8 +266,8 @@ private Q_SLOTS:
     void pasteCommandActsAsADrop()
     {
         fill("seedream-pro", 9);
-        auto *mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(goodPath), QUrl::fromLocalFile(goodPath)});
+        auto* mime = new QMimeData;
+        mime->setUrls({ QUrl::fromLocalFile(goodPath), QUrl::fromLocalFile(goodPath) });
         QGuiApplication::clipboard()->setMimeData(mime);
         QVERIFY(ReferenceIntake::clipboardHasImage());
         QVERIFY(intake->pasteCommand());
@@ -281,18 +283,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("picked");
         QTest::addColumn<int>("after");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("all good") << "seedream-lite" << 0 << QStringList{"good", "good"} << 2 << "";
-        QTest::newRow("one of three fails") << "seedream-lite" << 0 << QStringList{"good", "broken", "good"} << 2
-                                            << "1 张图片处理失败，已跳过";
-        QTest::newRow("all fail") << "seedream-lite" << 0 << QStringList{"broken", "broken", "broken"} << 0
+        QTest::newRow("all good") << "seedream-lite" << 0 << QStringList { "good", "good" } << 2 << "";
+        QTest::newRow("one of three fails")
+            << "seedream-lite" << 0 << QStringList { "good", "broken", "good" } << 2 << "1 张图片处理失败，已跳过";
+        QTest::newRow("all fail") << "seedream-lite" << 0 << QStringList { "broken", "broken", "broken" } << 0
                                   << "图片处理失败，请换一张试试";
-        QTest::newRow("more than the room") << "seedream-lite" << 11 << QStringList{"good", "good", "good", "good"}
+        QTest::newRow("more than the room") << "seedream-lite" << 11 << QStringList { "good", "good", "good", "good" }
                                             << 14 << "最多 14 张参考图，已取前 3 张";
-        QTest::newRow("list full") << "seedream-pro" << 10 << QStringList{"good"} << 10
+        QTest::newRow("list full") << "seedream-pro" << 10 << QStringList { "good" } << 10
                                    << "最多 10 张参考图，先移除再添加";
         // The overflow message replaces the failure message in the one toast slot.
-        QTest::newRow("failure and overflow") << "seedream-pro" << 9 << QStringList{"broken", "good"} << 9
-                                              << "最多 10 张参考图，已取前 1 张";
+        QTest::newRow("failure and overflow")
+            << "seedream-pro" << 9 << QStringList { "broken", "good" } << 9 << "最多 10 张参考图，已取前 1 张";
     }
     void pickedBatch()
     {
@@ -303,7 +305,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         fill(engine, before);
         QStringList paths;
-        for (const QString &p : picked)
+        for (const QString& p : picked)
             paths << (p == "good" ? goodPath : brokenPath);
         awaitTask(intake->loadPickedImages(paths));
         QCOMPARE(draft->referenceCount(), after);
@@ -313,7 +315,7 @@ private Q_SLOTS:
 
     void pickedBatchKeepsOrder()
     {
-        awaitTask(intake->loadPickedImages({widePath, goodPath}));
+        awaitTask(intake->loadPickedImages({ widePath, goodPath }));
         QCOMPARE(draft->referenceCount(), 2);
         QCOMPARE(QImage::fromData(draft->referenceImages().at(0).data).width(), 2048);
         QCOMPARE(QImage::fromData(draft->referenceImages().at(1).data).width(), 40);
@@ -325,8 +327,9 @@ private Q_SLOTS:
     {
         fill("seedream-lite", 9);
         // The engine changes as soon as the first picture of the batch is in.
-        connect(draft.get(), &CreateDraft::referenceImagesChanged, this,
-                [this] { draft->setModel("seedream-pro"); }, Qt::SingleShotConnection);
+        connect(
+            draft.get(), &CreateDraft::referenceImagesChanged, this, [this] { draft->setModel("seedream-pro"); },
+            Qt::SingleShotConnection);
         awaitTask(intake->loadPickedImages(goods(5)));
         QCOMPARE(draft->referenceCount(), 10);
         QCOMPARE(intake->refsProcessing(), 0);
@@ -343,16 +346,16 @@ private Q_SLOTS:
         QFETCH(bool, picker);
         ScopedFilePanels panels;
         fill("seedream-lite", 12);
-        panels.panels.openScript = {goods(3)};
+        panels.panels.openScript = { goods(3) };
         awaitTask(picker ? intake->pickImages() : intake->openImagePanel());
         settle();
         QCOMPARE(draft->referenceCount(), 14);
         QCOMPARE(panels.panels.requests().size(), 1);
-        const auto &request = panels.panels.requests().constFirst();
+        const auto& request = panels.panels.requests().constFirst();
         QCOMPARE(request.title, QStringLiteral("选择参考图（最多 14 张）"));
         QVERIFY(request.allowMultiple);
-        QCOMPARE(toastText(), picker ? QStringLiteral("最多 14 张参考图，已取前 2 张")
-                                     : QStringLiteral("最多 14 张参考图，超出已忽略"));
+        QCOMPARE(toastText(),
+            picker ? QStringLiteral("最多 14 张参考图，已取前 2 张") : QStringLiteral("最多 14 张参考图，超出已忽略"));
     }
 
     void cancelledPanelChangesNothing()

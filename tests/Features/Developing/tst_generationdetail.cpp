@@ -32,7 +32,7 @@ QByteArray jpegOf(QColor color)
     return bytes;
 }
 
-Generation job(const QString &status, QStringList images = {}, std::optional<bool> demo = std::nullopt)
+Generation job(const QString& status, QStringList images = {}, std::optional<bool> demo = std::nullopt)
 {
     Generation g;
     g.id = QStringLiteral("g/1");
@@ -46,9 +46,9 @@ Generation job(const QString &status, QStringList images = {}, std::optional<boo
     return g;
 }
 
-QString rowValue(const QVariantList &rows, const QString &label)
+QString rowValue(const QVariantList& rows, const QString& label)
 {
-    for (const QVariant &row : rows) {
+    for (const QVariant& row : rows) {
         const QVariantMap map = row.toMap();
         if (map.value(QStringLiteral("label")).toString() == label)
             return map.value(QStringLiteral("value")).toString();
@@ -56,7 +56,7 @@ QString rowValue(const QVariantList &rows, const QString &label)
     return QStringLiteral("<none>");
 }
 
-bool redDominant(const QImage &image)
+bool redDominant(const QImage& image)
 {
     const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
@@ -70,8 +70,8 @@ class GenerationDetailTest : public QObject
 {
     Q_OBJECT
 
-    ServiceFixture fixture{ServiceFixture::ClientOnly};
-    FakeService &service = fixture.service;
+    ServiceFixture fixture { ServiceFixture::ClientOnly };
+    FakeService& service = fixture.service;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<CreateDraft> draft;
     std::unique_ptr<GenerationStore> store;
@@ -80,16 +80,13 @@ class GenerationDetailTest : public QObject
     const QByteArray blue = jpegOf(Qt::blue);
     const QByteArray red = jpegOf(Qt::red);
 
-    void show(const Generation &gen)
-    {
-        detail->setGeneration(gen);
-    }
+    void show(const Generation& gen) { detail->setGeneration(gen); }
     // A finished job of two pictures, the second (red) on show.
     void showSecondOfTwo()
     {
         service.route("GET", "/media/0.jpg", FakeReply::text(200, blue, "image/jpeg"));
         service.route("GET", "/media/1.jpg", FakeReply::text(200, red, "image/jpeg"));
-        show(job(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg"), QStringLiteral("media/1.jpg")}));
+        show(job(QStringLiteral("succeeded"), { QStringLiteral("/media/0.jpg"), QStringLiteral("media/1.jpg") }));
         detail->setSelectedImageIndex(1);
     }
 
@@ -162,16 +159,20 @@ private Q_SLOTS:
         const QString actual = QString(detail->canSave() ? "s" : "-") + (detail->canShare() ? "s" : "-")
             + (detail->canEdit() ? "e" : "-") + (detail->canDelete() ? "d" : "-");
         QCOMPARE(actual, flags);
-        QCOMPARE(rowValue(detail->metaRows(), "模式"), demo ? QStringLiteral("演示（占位图）") : QStringLiteral("<none>"));
+        QCOMPARE(
+            rowValue(detail->metaRows(), "模式"), demo ? QStringLiteral("演示（占位图）") : QStringLiteral("<none>"));
     }
 
     void metaRows_data()
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("engine");
-        QTest::newRow("known engine") << "seedream-pro" << "Sorvex·Veyl Pro";
-        QTest::newRow("unknown engine") << "mystery-1" << "Sorvex引擎";
-        QTest::newRow("empty engine") << "" << "Sorvex引擎";
+        QTest::newRow("known engine") << "seedream-pro"
+                                      << "Sorvex·Veyl Pro";
+        QTest::newRow("unknown engine") << "mystery-1"
+                                        << "Sorvex引擎";
+        QTest::newRow("empty engine") << ""
+                                      << "Sorvex引擎";
     }
     void metaRows()
     {
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ScopedFilePanels scoped;
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
-        scoped.panels.saveScript = {target};
+        scoped.panels.saveScript = { target };
 
         awaitTask(detail->saveToAlbum());
 
@@ -222,8 +223,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("panelAsked");
         using S = GenerationDetailController::SaveState;
         // An error status is a failed download, even when its body is a picture.
-        QTest::newRow("not found") << 404 << false << int(S::Failed) << "重试保存"
-                                   << QStringLiteral("保存失败，请重试") << false;
+        QTest::newRow("not found") << 404 << false << int(S::Failed) << "重试保存" << QStringLiteral("保存失败，请重试")
+                                   << false;
         QTest::newRow("server error") << 500 << false << int(S::Failed) << "重试保存"
                                       << QStringLiteral("保存失败，请重试") << false;
         QTest::newRow("panel cancelled") << 200 << true << int(S::Idle) << "保存" << QString() << true;
@@ -237,10 +238,10 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(bool, panelAsked);
         service.route("GET", "/media/0.jpg", FakeReply::text(status, red, "image/jpeg"));
-        show(job(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg")}));
+        show(job(QStringLiteral("succeeded"), { QStringLiteral("/media/0.jpg") }));
         ScopedFilePanels scoped;
         if (!cancel)
-            scoped.panels.saveScript = {QDir::temp().filePath(QStringLiteral("never.jpg"))};
+            scoped.panels.saveScript = { QDir::temp().filePath(QStringLiteral("never.jpg")) };
 
         awaitTask(detail->saveToAlbum());
 
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, toast);
         service.route("GET", "/media/0.jpg", reply);
-        show(job(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg")}));
+        show(job(QStringLiteral("succeeded"), { QStringLiteral("/media/0.jpg") }));
         QSignalSpy dismissed(detail.get(), &GenerationDetailController::dismissRequested);
         QSignalSpy loading(detail.get(), &GenerationDetailController::editLoadingChanged);
 
@@ -320,13 +321,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("published");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("isError");
-        QTest::newRow("publish") << true << FakeReply::ok(QJsonObject{{"id", "g/1"}, {"isPublic", true}}) << true
+        QTest::newRow("publish") << true << FakeReply::ok(QJsonObject { { "id", "g/1" }, { "isPublic", true } }) << true
                                  << QStringLiteral("已发布到广场") << false;
-        QTest::newRow("withdraw") << false << FakeReply::ok(QJsonObject{{"id", "g/1"}, {"isPublic", false}}) << false
-                                  << QStringLiteral("已取消发布") << false;
+        QTest::newRow("withdraw") << false << FakeReply::ok(QJsonObject { { "id", "g/1" }, { "isPublic", false } })
+                                  << false << QStringLiteral("已取消发布") << false;
         QTest::newRow("service error") << true << FakeReply::fail(500, "审核未通过") << false << "审核未通过" << true;
         // The service kept the work private: that is no success.
-        QTest::newRow("not confirmed") << true << FakeReply::ok(QJsonObject{{"id", "g/1"}, {"isPublic", false}})
+        QTest::newRow("not confirmed") << true << FakeReply::ok(QJsonObject { { "id", "g/1" }, { "isPublic", false } })
                                        << false << QStringLiteral("操作失败，请检查网络后重试") << true;
     }
     void publish()
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QFETCH(bool, published);
         QFETCH(QString, toast);
         QFETCH(bool, isError);
-        Generation g = job(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg")});
+        Generation g = job(QStringLiteral("succeeded"), { QStringLiteral("/media/0.jpg") });
         g.isPublic = !wanted;
         store->applyUpdate(g);
         show(g);
@@ -352,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(service.count("POST", "/api/generate/g/1/publish"), 1);
         const RecordedRequest request = service.requestsTo("POST", "/api/generate/g/1/publish").first();
         QVERIFY(request.rawPath.startsWith("/api/generate/g%2F1/publish"));
-        QCOMPARE(request.jsonBody(), (QJsonObject{{"published", wanted}}));
+        QCOMPARE(request.jsonBody(), (QJsonObject { { "published", wanted } }));
         QCOMPARE(detail->published(), published);
         QCOMPARE(ToastCenter::shared().text(), toast);
         QCOMPARE(ToastCenter::shared().isError(), isError);

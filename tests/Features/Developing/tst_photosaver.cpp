@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray encoded(const char *format, bool alpha = false)
+QByteArray encoded(const char* format, bool alpha = false)
 {
     QImage image(37, 23, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(QColor(200, 40, 90, alpha ? 128 : 255));
@@ -24,13 +24,13 @@ QByteArray encoded(const char *format, bool alpha = false)
     return bytes;
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
+void writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -41,7 +41,7 @@ std::optional<PhotoSaver::SaveError> saveError(QCoro::Task<> task)
 {
     try {
         awaitTask(std::move(task));
-    } catch (const PhotoSaver::SaveError &e) {
+    } catch (const PhotoSaver::SaveError& e) {
         return e;
     }
     return std::nullopt;
@@ -57,8 +57,11 @@ class PhotoSaverTest : public QObject
     std::unique_ptr<ScopedManualClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
 
-    QString target(const QString &name = QStringLiteral("out.jpg")) const { return dir->filePath(name); }
-    QStringList entries() const { return QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QString target(const QString& name = QStringLiteral("out.jpg")) const { return dir->filePath(name); }
+    QStringList entries() const
+    {
+        return QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
 private Q_SLOTS:
     void init()
@@ -90,7 +93,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, input);
         QFETCH(bool, keptAsIs);
-        panels->panels.saveScript = {target()};
+        panels->panels.saveScript = { target() };
         awaitTask(PhotoSaver::save(input));
 
         const QByteArray written = readAll(target());
@@ -101,10 +104,10 @@ private Q_SLOTS:
             const QImage image = QImage::fromData(written, "JPEG");
             QCOMPARE(image.size(), QSize(37, 23));
         }
-        QCOMPARE(entries(), QStringList{QStringLiteral("out.jpg")});
+        QCOMPARE(entries(), QStringList { QStringLiteral("out.jpg") });
 
         QCOMPARE(panels->panels.requests().size(), 1);
-        const auto &request = panels->panels.requests().first();
+        const auto& request = panels->panels.requests().first();
         QCOMPARE(request.title, QStringLiteral("保存生成的图片"));
         QCOMPARE(request.suggestedName, QStringLiteral("norrik-20250309-140509.jpg"));
         QCOMPARE(request.nameFilters.size(), 1);
@@ -123,7 +126,7 @@ private Q_SLOTS:
     void unsupportedImage()
     {
         QFETCH(QByteArray, input);
-        panels->panels.saveScript = {target()};
+        panels->panels.saveScript = { target() };
         const auto error = saveError(PhotoSaver::save(input));
         QVERIFY(error);
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::UnsupportedImage);
@@ -138,14 +141,14 @@ private Q_SLOTS:
         writeAll(source, "new video bytes");
         const QString destination = target(QStringLiteral("kept.mp4"));
         writeAll(destination, "an older, longer video that is replaced");
-        panels->panels.saveScript = {destination};
+        panels->panels.saveScript = { destination };
 
         awaitTask(PhotoSaver::saveVideo(QUrl::fromLocalFile(source)));
         QCOMPARE(readAll(destination), QByteArray("new video bytes"));
         QCOMPARE(readAll(source), QByteArray("new video bytes"));
         QCOMPARE(entries().size(), 2);
 
-        const auto &request = panels->panels.requests().first();
+        const auto& request = panels->panels.requests().first();
         QCOMPARE(request.title, QStringLiteral("保存生成的视频"));
         // Exported in the same second as an image would be: same name, other extension.
         QCOMPARE(request.suggestedName, QStringLiteral("norrik-20250309-140509.mp4"));
@@ -169,13 +172,13 @@ private Q_SLOTS:
         const QString source = target(QStringLiteral("download.mp4"));
         if (video)
             writeAll(source, "video");
-        panels->panels.saveScript = {answer};
-        const auto error =
-            saveError(video ? PhotoSaver::saveVideo(QUrl::fromLocalFile(source)) : PhotoSaver::save(encoded("PNG")));
+        panels->panels.saveScript = { answer };
+        const auto error
+            = saveError(video ? PhotoSaver::saveVideo(QUrl::fromLocalFile(source)) : PhotoSaver::save(encoded("PNG")));
         QVERIFY(error);
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::Cancelled);
         QCOMPARE(error->description(), QStringLiteral("已取消保存"));
-        QCOMPARE(entries(), video ? QStringList{QStringLiteral("download.mp4")} : QStringList{});
+        QCOMPARE(entries(), video ? QStringList { QStringLiteral("download.mp4") } : QStringList {});
     }
 
     // A failed export leaves what was at the target as it was, and no stray file.
@@ -183,13 +186,13 @@ private Q_SLOTS:
     {
         const QString destination = target(QStringLiteral("kept.mp4"));
         writeAll(destination, "precious");
-        panels->panels.saveScript = {destination};
+        panels->panels.saveScript = { destination };
         const auto error = saveError(PhotoSaver::saveVideo(QUrl::fromLocalFile(target(QStringLiteral("gone.mp4")))));
         QVERIFY(error);
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::FileFailure);
         QVERIFY(!error->description().isEmpty());
         QCOMPARE(readAll(destination), QByteArray("precious"));
-        QCOMPARE(entries(), QStringList{QStringLiteral("kept.mp4")});
+        QCOMPARE(entries(), QStringList { QStringLiteral("kept.mp4") });
     }
 
     void failedExportOntoAFolderKeepsIt()
@@ -200,7 +203,7 @@ private Q_SLOTS:
         const QString source = target(QStringLiteral("download.mp4"));
         writeAll(source, "video");
 
-        panels->panels.saveScript = {folder, folder};
+        panels->panels.saveScript = { folder, folder };
         auto error = saveError(PhotoSaver::saveVideo(QUrl::fromLocalFile(source)));
         QVERIFY(error);
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::FileFailure);
@@ -222,18 +225,18 @@ private Q_SLOTS:
             QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QSKIP("this user can write into read-only folders (root)");
         }
-        panels->panels.saveScript = {destination};
+        panels->panels.saveScript = { destination };
         const auto error = saveError(PhotoSaver::save(encoded("PNG")));
         QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(error);
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::FileFailure);
         QCOMPARE(readAll(destination), QByteArray("precious"));
-        QCOMPARE(entries(), QStringList{QStringLiteral("out.jpg")});
+        QCOMPARE(entries(), QStringList { QStringLiteral("out.jpg") });
     }
 
     void missingFolderFails()
     {
-        panels->panels.saveScript = {target(QStringLiteral("no/such/folder/out.jpg"))};
+        panels->panels.saveScript = { target(QStringLiteral("no/such/folder/out.jpg")) };
         const auto error = saveError(PhotoSaver::save(encoded("JPEG")));
         QVERIFY(error);
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::FileFailure);

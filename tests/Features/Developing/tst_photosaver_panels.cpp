@@ -39,12 +39,12 @@ private Q_SLOTS:
         QmlFilePanels panels(&engine);
         QTemporaryDir dir;
         QString shownTitle;
-        connect(&panels, &QmlFilePanels::dialogOpened, this, [&](QObject *dialog) {
+        connect(&panels, &QmlFilePanels::dialogOpened, this, [&](QObject* dialog) {
             shownTitle = dialog->property("title").toString();
             QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject", Qt::QueuedConnection);
         });
         const auto chosen = awaitTask(panels.saveFile(QStringLiteral("保存生成的图片"), QStringLiteral("norrik-1.jpg"),
-                                                      {QStringLiteral("JPEG 图片 (*.jpg)")}, dir.path()));
+            { QStringLiteral("JPEG 图片 (*.jpg)") }, dir.path()));
         QCOMPARE(shownTitle, QStringLiteral("保存生成的图片"));
         if (accept)
             QCOMPARE(chosen, std::optional<QString>(QDir(dir.path()).filePath(QStringLiteral("norrik-1.jpg"))));

@@ -20,7 +20,7 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 
-const char *const kHarness = R"(
+const char* const kHarness = R"(
 import QtQuick
 import QtQuick.Controls.Basic
 import Sorvex
@@ -54,20 +54,21 @@ PromptOptimizeResult fixtureResult()
 {
     PromptOptimizeResult r;
     r.optimized = QStringLiteral("一只橘猫蜷在洒满晨光的窗台上，柔和侧光，浅景深，胶片质感，温暖色调");
-    r.optimizedEn = QStringLiteral("An orange cat curled up on a sunlit windowsill, soft side light, shallow depth of field");
+    r.optimizedEn
+        = QStringLiteral("An orange cat curled up on a sunlit windowsill, soft side light, shallow depth of field");
     r.negative = QStringLiteral("模糊、变形、过曝、水印");
     r.source = QStringLiteral("vision");
     r.remainingToday = 8;
     r.hadRefImage = true;
-    r.dimensions = {{QStringLiteral("subject"), QStringLiteral("主体"), QStringLiteral("橘猫"), true},
-                    {QStringLiteral("light"), QStringLiteral("光线"), QStringLiteral("晨光侧光"), false},
-                    {QStringLiteral("lens"), QStringLiteral("镜头"), QStringLiteral("浅景深"), false},
-                    {QStringLiteral("style"), QStringLiteral("风格"), QStringLiteral("胶片质感"), false},
-                    {QStringLiteral("tone"), QStringLiteral("色调"), QStringLiteral("温暖"), false}};
+    r.dimensions = { { QStringLiteral("subject"), QStringLiteral("主体"), QStringLiteral("橘猫"), true },
+        { QStringLiteral("light"), QStringLiteral("光线"), QStringLiteral("晨光侧光"), false },
+        { QStringLiteral("lens"), QStringLiteral("镜头"), QStringLiteral("浅景深"), false },
+        { QStringLiteral("style"), QStringLiteral("风格"), QStringLiteral("胶片质感"), false },
+        { QStringLiteral("tone"), QStringLiteral("色调"), QStringLiteral("温暖"), false } };
     return r;
 }
 
-Generation fixtureJob(const QString &status, QStringList images, bool demo = false)
+Generation fixtureJob(const QString& status, QStringList images, bool demo = false)
 {
     Generation g;
     g.id = QStringLiteral("g1");
@@ -93,13 +94,13 @@ class SheetsQmlTest : public QObject
 {
     Q_OBJECT
 
-    ServiceFixture fixture{ServiceFixture::ClientOnly};
-    FakeService &service = fixture.service;
+    ServiceFixture fixture { ServiceFixture::ClientOnly };
+    FakeService& service = fixture.service;
     QString shotsDir = qEnvironmentVariable("SORVEX_SHEET_SHOTS");
 
     // Each state is drawn; with pictures asked for, it is also saved once its
     // transitions have had time to end (pictures only: the test waits on frames).
-    void shoot(QmlHarness &harness, const QString &name)
+    void shoot(QmlHarness& harness, const QString& name)
     {
         QVERIFY(harness.frame());
         if (shotsDir.isEmpty())
@@ -113,8 +114,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         fixture.begin();
-        service.route("GET", "/media/0.jpg", FakeReply::text(200, jpeg(QColor(40, 90, 160), {640, 960}), "image/jpeg"));
-        service.route("GET", "/media/1.jpg", FakeReply::text(200, jpeg(QColor(200, 70, 90), {640, 960}), "image/jpeg"));
+        service.route(
+            "GET", "/media/0.jpg", FakeReply::text(200, jpeg(QColor(40, 90, 160), { 640, 960 }), "image/jpeg"));
+        service.route(
+            "GET", "/media/1.jpg", FakeReply::text(200, jpeg(QColor(200, 70, 90), { 640, 960 }), "image/jpeg"));
         service.route("GET", "/media/broken.jpg", FakeReply::text(404, "missing"));
     }
     void cleanupTestCase() { fixture.end(); }
@@ -134,9 +137,9 @@ private Q_SLOTS:
         GenerationStore store(&appState);
         {
             QVERIFY2(harness.loadData(kHarness), qPrintable(harness.error()));
-            QQuickWindow *window = harness.window();
-            auto *polish = window->property("polish").value<QObject *>();
-            auto *detail = window->property("detail").value<QObject *>();
+            QQuickWindow* window = harness.window();
+            auto* polish = window->property("polish").value<QObject*>();
+            auto* detail = window->property("detail").value<QObject*>();
             QVERIFY(polish && detail);
 
             // The polish: waiting, streaming, the result, then closed.
@@ -150,14 +153,14 @@ private Q_SLOTS:
             flow.setResult(fixtureResult());
             QTRY_COMPARE(polish->property("edited").toString(), fixtureResult().optimized);
             shoot(harness, QStringLiteral("polish-result-") + appearance);
-            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow *>(nullptr))));
+            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow*>(nullptr))));
             QTRY_COMPARE(polishClosed.size(), 1);
 
             // A flow that starts with its result opens on it.
             PromptOptimizeFlow ready(fixtureResult());
             polish->setProperty("flow", QVariant::fromValue(&ready));
             QTRY_COMPARE(polish->property("edited").toString(), fixtureResult().optimized);
-            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow *>(nullptr))));
+            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow*>(nullptr))));
             QTRY_COMPARE(polishClosed.size(), 2);
 
             // The detail sheet on each kind of job.
@@ -165,16 +168,17 @@ private Q_SLOTS:
             detail->setProperty("draft", QVariant::fromValue(&draft));
             detail->setProperty("store", QVariant::fromValue(&store));
             const QList<QPair<QString, Generation>> jobs = {
-                {QStringLiteral("detail-two-") + appearance,
-                 fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg"), QStringLiteral("/media/1.jpg")})},
-                {QStringLiteral("detail-broken-") + appearance,
-                 fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/broken.jpg")})},
-                {QStringLiteral("detail-demo-") + appearance, fixtureJob(QStringLiteral("succeeded"), {}, true)},
-                {QStringLiteral("detail-active-") + appearance, fixtureJob(QStringLiteral("rendering"), {})},
+                { QStringLiteral("detail-two-") + appearance,
+                    fixtureJob(QStringLiteral("succeeded"),
+                        { QStringLiteral("/media/0.jpg"), QStringLiteral("/media/1.jpg") }) },
+                { QStringLiteral("detail-broken-") + appearance,
+                    fixtureJob(QStringLiteral("succeeded"), { QStringLiteral("/media/broken.jpg") }) },
+                { QStringLiteral("detail-demo-") + appearance, fixtureJob(QStringLiteral("succeeded"), {}, true) },
+                { QStringLiteral("detail-active-") + appearance, fixtureJob(QStringLiteral("rendering"), {}) },
             };
             QSignalSpy detailClosed(detail, SIGNAL(dismissed()));
             int closings = 0;
-            for (const auto &[name, gen] : jobs) {
+            for (const auto& [name, gen] : jobs) {
                 detail->setProperty("gen", QVariant::fromValue(gen));
                 QTRY_VERIFY(detail->property("opened").toBool());
                 shoot(harness, name);
@@ -183,17 +187,17 @@ private Q_SLOTS:
                 QTRY_COMPARE(detailClosed.size(), closings);
             }
             // Every presentation starts afresh: a published job, then one that is not.
-            Generation published = fixtureJob(QStringLiteral("succeeded"), {QStringLiteral("/media/0.jpg")});
+            Generation published = fixtureJob(QStringLiteral("succeeded"), { QStringLiteral("/media/0.jpg") });
             published.isPublic = true;
             Generation unpublished = published;
             unpublished.id = QStringLiteral("g2");
             unpublished.isPublic = std::nullopt;
-            for (const Generation &gen : {published, unpublished}) {
+            for (const Generation& gen : { published, unpublished }) {
                 detail->setProperty("gen", QVariant::fromValue(gen));
                 QTRY_VERIFY(detail->property("opened").toBool());
-                auto *content = detail->property("contentLoaded").value<QObject *>();
+                auto* content = detail->property("contentLoaded").value<QObject*>();
                 QVERIFY(content);
-                auto *publishSwitch = content->findChild<QObject *>(QStringLiteral("publishSwitch"));
+                auto* publishSwitch = content->findChild<QObject*>(QStringLiteral("publishSwitch"));
                 QVERIFY(publishSwitch);
                 QCOMPARE(publishSwitch->property("checked").toBool(), gen.isPublic.value_or(false));
                 detail->setProperty("gen", QVariant());
@@ -202,7 +206,7 @@ private Q_SLOTS:
 
             // The window's recharge sheet, opened from outside any page; Escape closes it.
             RechargeCenter::shared().open();
-            auto *recharge = window->findChild<QObject *>(QStringLiteral("rechargeSheet"));
+            auto* recharge = window->findChild<QObject*>(QStringLiteral("rechargeSheet"));
             QVERIFY(recharge);
             QTRY_VERIFY(recharge->property("opened").toBool());
             shoot(harness, QStringLiteral("recharge-") + appearance);

@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 
 namespace {
-Generation makeJob(const QString &status, qint64 n = 1, std::optional<bool> demo = std::nullopt,
-                   const QStringList &images = {})
+Generation makeJob(
+    const QString& status, qint64 n = 1, std::optional<bool> demo = std::nullopt, const QStringList& images = {})
 {
     Generation g;
     g.id = QStringLiteral("g1");
@@ -21,8 +21,8 @@ Generation makeJob(const QString &status, qint64 n = 1, std::optional<bool> demo
     return g;
 }
 
-const QStringList kThree{QStringLiteral("/files/a.png"), QStringLiteral("/files/b.png"),
-                         QStringLiteral("https://cdn.example/c.png")};
+const QStringList kThree { QStringLiteral("/files/a.png"), QStringLiteral("/files/b.png"),
+    QStringLiteral("https://cdn.example/c.png") };
 } // namespace
 
 class StageFramesTest : public QObject
@@ -36,35 +36,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
 
         QTest::newRow("succeeded, three pictures")
-            << makeJob("succeeded", 3, std::nullopt, kThree) << QStringList{"g1#img0", "g1#img1", "g1#img2"}
+            << makeJob("succeeded", 3, std::nullopt, kThree) << QStringList { "g1#img0", "g1#img1", "g1#img2" }
             << int(StageState::Developed);
-        QTest::newRow("succeeded demo, pictures win over demo")
-            << makeJob("succeeded", 4, true, kThree.mid(0, 1)) << QStringList{"g1#img0"} << int(StageState::Developed);
+        QTest::newRow("succeeded demo, pictures win over demo") << makeJob("succeeded", 4, true,
+            kThree.mid(0, 1)) << QStringList { "g1#img0" } << int(StageState::Developed);
         QTest::newRow("succeeded demo without pictures, n 4")
-            << makeJob("succeeded", 4, true) << QStringList{"g1#demo0", "g1#demo1", "g1#demo2", "g1#demo3"}
+            << makeJob("succeeded", 4, true) << QStringList { "g1#demo0", "g1#demo1", "g1#demo2", "g1#demo3" }
             << int(StageState::Developed);
         QTest::newRow("succeeded demo without pictures, n 1")
-            << makeJob("succeeded", 1, true) << QStringList{"g1#0"} << int(StageState::Developed);
+            << makeJob("succeeded", 1, true) << QStringList { "g1#0" } << int(StageState::Developed);
         QTest::newRow("succeeded, demo false, no pictures")
-            << makeJob("succeeded", 4, false) << QStringList{"g1#0"} << int(StageState::Developed);
+            << makeJob("succeeded", 4, false) << QStringList { "g1#0" } << int(StageState::Developed);
         QTest::newRow("succeeded, demo absent, no pictures")
-            << makeJob("succeeded", 4) << QStringList{"g1#0"} << int(StageState::Developed);
-        QTest::newRow("running demo, n 4") << makeJob("processing", 4, true) << QStringList{"g1#0"}
-                                           << int(StageState::Active);
-        QTest::newRow("queued") << makeJob("queued") << QStringList{"g1#0"} << int(StageState::Active);
+            << makeJob("succeeded", 4) << QStringList { "g1#0" } << int(StageState::Developed);
+        QTest::newRow("running demo, n 4")
+            << makeJob("processing", 4, true) << QStringList { "g1#0" } << int(StageState::Active);
+        QTest::newRow("queued") << makeJob("queued") << QStringList { "g1#0" } << int(StageState::Active);
         QTest::newRow("rendering, pictures already listed")
-            << makeJob("rendering", 3, std::nullopt, kThree) << QStringList{"g1#0"} << int(StageState::Active);
-        QTest::newRow("failed") << makeJob("failed") << QStringList{"g1#0"} << int(StageState::Failed);
-        QTest::newRow("cancelled") << makeJob("cancelled") << QStringList{"g1#0"} << int(StageState::Failed);
-        QTest::newRow("status in other case") << makeJob("Succeeded", 1, std::nullopt, kThree) << QStringList{"g1#0"}
-                                              << int(StageState::Failed);
-        QTest::newRow("demo with a huge count is capped")
-            << makeJob("succeeded", 1'000'000'000, true) << [] {
-                   QStringList ids;
-                   for (int i = 0; i < maxDemoFrames; ++i)
-                       ids << QStringLiteral("g1#demo%1").arg(i);
-                   return ids;
-               }() << int(StageState::Developed);
+            << makeJob("rendering", 3, std::nullopt, kThree) << QStringList { "g1#0" } << int(StageState::Active);
+        QTest::newRow("failed") << makeJob("failed") << QStringList { "g1#0" } << int(StageState::Failed);
+        QTest::newRow("cancelled") << makeJob("cancelled") << QStringList { "g1#0" } << int(StageState::Failed);
+        QTest::newRow("status in other case")
+            << makeJob("Succeeded", 1, std::nullopt, kThree) << QStringList { "g1#0" } << int(StageState::Failed);
+        QTest::newRow("demo with a huge count is capped") << makeJob("succeeded", 1'000'000'000, true) << [] {
+            QStringList ids;
+            for (int i = 0; i < maxDemoFrames; ++i)
+                ids << QStringLiteral("g1#demo%1").arg(i);
+            return ids;
+        }() << int(StageState::Developed);
     }
     void framesOfAJob()
     {
@@ -86,7 +85,7 @@ private Q_SLOTS:
     void noFrameIsEmpty()
     {
         QCOMPARE(stageState(std::nullopt), StageState::Empty);
-        QCOMPARE(StageFrame{}.state(), StageState::Empty);
+        QCOMPARE(StageFrame {}.state(), StageState::Empty);
     }
 
     void imagePath_data()
@@ -97,8 +96,8 @@ private Q_SLOTS:
         QTest::newRow("third picture") << makeJob("succeeded", 3, std::nullopt, kThree) << 2 << QVariant(kThree.at(2));
         QTest::newRow("index past the pictures") << makeJob("succeeded", 3, std::nullopt, kThree) << 3 << QVariant();
         QTest::newRow("negative index") << makeJob("succeeded", 3, std::nullopt, kThree) << -1 << QVariant();
-        QTest::newRow("running job listing pictures") << makeJob("processing", 3, std::nullopt, kThree) << 0
-                                                      << QVariant();
+        QTest::newRow("running job listing pictures")
+            << makeJob("processing", 3, std::nullopt, kThree) << 0 << QVariant();
         QTest::newRow("demo frame") << makeJob("succeeded", 4, true) << 1 << QVariant();
         QTest::newRow("succeeded without pictures") << makeJob("succeeded") << 0 << QVariant();
     }
@@ -107,7 +106,7 @@ private Q_SLOTS:
         QFETCH(Generation, job);
         QFETCH(int, index);
         QFETCH(QVariant, path);
-        const StageFrame frame{QStringLiteral("x"), job, index};
+        const StageFrame frame { QStringLiteral("x"), job, index };
         const auto got = frame.imagePath();
         QCOMPARE(got.has_value(), path.isValid());
         if (got)
@@ -122,7 +121,7 @@ private Q_SLOTS:
         job.thumbUrl = QStringLiteral("/thumbs/t.png");
         QCOMPARE(stageFrames(job).constFirst().pictureUrl(), QUrl("https://svc.example/thumbs/t.png"));
         // An empty picture entry is still the frame's own picture: no fallback.
-        job.images = {QString()};
+        job.images = { QString() };
         QVERIFY(!stageFrames(job).constFirst().pictureUrl().isValid());
         // Demonstration frames draw placeholders of their own, each different.
         Generation demo = makeJob("succeeded", 2, true);
@@ -139,13 +138,13 @@ private Q_SLOTS:
     void localPicturesOnlyForFixtures()
     {
         const QString local = QStringLiteral("file:///tmp/picture-0.png");
-        const Generation job = makeJob("succeeded", 1, std::nullopt, {local});
+        const Generation job = makeJob("succeeded", 1, std::nullopt, { local });
         StageModel model;
-        model.setJobs({job});
+        model.setJobs({ job });
         QVERIFY(!model.frameAt(0).pictureUrl().isValid());
         QVERIFY(!model.data(model.index(0), StageModel::PictureUrlRole).toUrl().isValid());
         model.setLocalFixtures(true);
-        model.setJobs({job});
+        model.setJobs({ job });
         QCOMPARE(model.frameAt(0).pictureUrl(), QUrl(local));
         QCOMPARE(model.data(model.index(0), StageModel::PictureUrlRole).toUrl(), QUrl(local));
     }
@@ -157,8 +156,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hint");
         QTest::newRow("no error") << QVariant() << "引擎繁忙，请稍后重试" << true;
         QTest::newRow("empty error reads like none") << QVariant(QString()) << "引擎繁忙，请稍后重试" << true;
-        QTest::newRow("own text, no engine word") << QVariant("提示词包含不支持的内容") << "提示词包含不支持的内容"
-                                                  << false;
+        QTest::newRow("own text, no engine word")
+            << QVariant("提示词包含不支持的内容") << "提示词包含不支持的内容" << false;
         QTest::newRow("own text, engine word") << QVariant("上游超时") << "上游超时" << true;
     }
     void failureTexts()
@@ -178,13 +177,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("queued") << "queued" << "QUEUED";
-        QTest::newRow("rendering") << "rendering" << "RENDERING";
-        QTest::newRow("processing") << "processing" << "PROCESSING";
-        QTest::newRow("succeeded") << "succeeded" << "DEVELOPED";
-        QTest::newRow("failed") << "failed" << "FAILED";
-        QTest::newRow("cancelled") << "cancelled" << "CANCELLED";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("queued") << "queued"
+                                << "QUEUED";
+        QTest::newRow("rendering") << "rendering"
+                                   << "RENDERING";
+        QTest::newRow("processing") << "processing"
+                                    << "PROCESSING";
+        QTest::newRow("succeeded") << "succeeded"
+                                   << "DEVELOPED";
+        QTest::newRow("failed") << "failed"
+                                << "FAILED";
+        QTest::newRow("cancelled") << "cancelled"
+                                   << "CANCELLED";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void monoStatus()
     {
@@ -197,14 +203,14 @@ private Q_SLOTS:
     {
         QCOMPARE(NRInspireSpells::all().size(), 12);
         QCOMPARE(NRInspireSpells::videoAll().size(), 8);
-        for (const QString &spell : NRInspireSpells::all()) {
+        for (const QString& spell : NRInspireSpells::all()) {
             for (int i = 0; i < 30; ++i) {
                 const QString next = NRInspireSpells::random(spell);
                 QVERIFY(next != spell);
                 QVERIFY(NRInspireSpells::all().contains(next));
             }
         }
-        for (const QString &spell : NRInspireSpells::videoAll())
+        for (const QString& spell : NRInspireSpells::videoAll())
             QVERIFY(NRInspireSpells::randomVideo(spell) != spell);
         // A string outside the list excludes nothing: over many draws every prompt comes up.
         QSet<QString> seen;
@@ -224,7 +230,7 @@ private Q_SLOTS:
         b.id = QStringLiteral("b");
         Generation c = makeJob("failed");
         c.id = QStringLiteral("c");
-        model.setJobs({a, b, c});
+        model.setJobs({ a, b, c });
         QCOMPARE(model.count(), 4);
         model.setSelectedId(QStringLiteral("c#0"));
         QCOMPARE(model.selectedFrame().gen.status, QStringLiteral("failed"));
@@ -262,15 +268,15 @@ private Q_SLOTS:
         d.id = QStringLiteral("d");
         model.applyJob(d);
         QCOMPARE(model.frameAt(0).id, QStringLiteral("d#0"));
-        model.setJobs({c, d, a, b});
+        model.setJobs({ c, d, a, b });
         QStringList order;
         for (int i = 0; i < model.count(); ++i)
             order << model.frameAt(i).id;
-        QCOMPARE(order, (QStringList{"c#0", "d#0", "a#img0", "a#img1", "b#img0", "b#img1", "b#img2"}));
+        QCOMPARE(order, (QStringList { "c#0", "d#0", "a#img0", "a#img1", "b#img0", "b#img1", "b#img2" }));
         QCOMPARE(reset.size(), 0);
 
         // The selected frame vanishing empties the stage.
-        model.setJobs({a});
+        model.setJobs({ a });
         QVERIFY(model.selectedFrame().isNull());
         QCOMPARE(model.selectedId(), QStringLiteral("c#0"));
     }

@@ -22,7 +22,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("appearance");
         QTest::addColumn<bool>("reduceMotion");
-        for (const QString &state : StageFixtures::states()) {
+        for (const QString& state : StageFixtures::states()) {
             QTest::addRow("%s, dark", qPrintable(state)) << state << "dark" << false;
             QTest::addRow("%s, light, reduce motion", qPrintable(state)) << state << "light" << true;
         }
@@ -35,10 +35,10 @@ private Q_SLOTS:
         NRDesign::shared().setReduceMotion(reduceMotion);
         QmlHarness harness(appearance);
         QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")),
-                              {{QStringLiteral("harnessState"), state}}),
-                 qPrintable(harness.error()));
-        QQuickWindow *window = harness.window();
-        auto *model = window->findChild<StageModel *>();
+                     { { QStringLiteral("harnessState"), state } }),
+            qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        auto* model = window->findChild<StageModel*>();
         QVERIFY(model);
         QCOMPARE(model->count() == 0, state == QLatin1String("empty"));
         QCOMPARE(model->selectedId(), StageFixtures::initialSelection(state));

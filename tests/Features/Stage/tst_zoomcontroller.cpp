@@ -6,7 +6,7 @@
 
 namespace {
 // Brings a controller to `scale` (and an offset) through its own handlers.
-void zoomTo(ZoomController &zoom, qreal scale, qreal dx = 0, qreal dy = 0)
+void zoomTo(ZoomController& zoom, qreal scale, qreal dx = 0, qreal dy = 0)
 {
     zoom.pinchUpdated(scale);
     zoom.pinchFinished();
