@@ -89,15 +89,7 @@ bool openPicture(QImageReader& reader, QIODevice* device)
 
 QImage decodePicture(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader;
-    if (!openPicture(reader, &buffer))
-        return {};
-    return reader.read();
+    return decodeForUpload(bytes, std::numeric_limits<double>::infinity());
 }
 
 QImage decodeForUpload(const QByteArray& bytes, double maxSide)

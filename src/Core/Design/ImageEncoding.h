@@ -41,10 +41,6 @@ namespace NRImageEncoding {
 /// `reader` must then not be read.
 [[nodiscard]] bool openPicture(QImageReader& reader, QIODevice* device);
 
-/// Decodes picture bytes from outside whole and upright; null when they are no
-/// picture of an allowed format. Any thread.
-[[nodiscard]] QImage decodePicture(const QByteArray& bytes);
-
 /// Pictures declaring more pixels than this are taken for decompression bombs
 /// and refused before any pixel is decoded: it is well beyond any camera's
 /// sensor, and the time a decoder spends grows with the declared size even
@@ -58,6 +54,10 @@ inline constexpr qint64 maxSourcePixels = 400'000'000;
 /// they declare more than `maxSourcePixels`, or when the decoder refuses to
 /// allocate the picture (Qt's image allocation limit). Any thread.
 [[nodiscard]] QImage decodeForUpload(const QByteArray& bytes, double maxSide = 2048);
+
+/// `decodeForUpload` at full size: the whole picture, upright, with the same
+/// refusals.
+[[nodiscard]] QImage decodePicture(const QByteArray& bytes);
 
 /// `decodeForUpload` followed by `nrUploadImageData`: the reference road's
 /// preparation of picture bytes.
