@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace PhotoFixtures {
 
 inline QByteArray encodeJpeg(const QImage& image, int quality = 88)
@@ -75,13 +77,17 @@ inline void addTexture(QImage& image, int cell, int amplitude, quint32 seed)
 
 /// The scene with texture at three scales: detail everywhere, as a photo or
 /// one of the service's renders has, without pure noise. About 1 bit per
-/// pixel as JPEG at quality 88.
+/// pixel as JPEG at quality 88 at 4000 × 3000. The texture's grain grows with
+/// the picture, so a larger picture is the same scene taken with more pixels
+/// (as a phone's 48 MP photo is of what its 12 MP mode takes), not a scene
+/// with finer detail.
 inline QImage texturedPhoto(int width, int height, quint32 seed)
 {
     QImage image = scene(width, height, seed);
-    addTexture(image, 24, 24, seed + 1);
-    addTexture(image, 6, 14, seed + 2);
-    addTexture(image, 2, 6, seed + 3);
+    const int grain = std::max(1, width / 4000);
+    addTexture(image, 24 * grain, 24, seed + 1);
+    addTexture(image, 6 * grain, 14, seed + 2);
+    addTexture(image, 2 * grain, 6, seed + 3);
     return image;
 }
 
