@@ -200,8 +200,10 @@ class ImageRoadTest : public QObject
         QTest::keyClick(run.window, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(run.app->appState()->section(), AppSection::Create);
         QCOMPARE(run.app->appState()->createTab(), CreateTab::Image);
-        QTRY_VERIFY(find(run.window, "promptField"));
-        QTRY_VERIFY(find(run.window, "promptField")->hasActiveFocus());
+        // The page is made on first opening: under GL on a busy machine that
+        // takes longer than the default wait.
+        QTRY_VERIFY_WITH_TIMEOUT(find(run.window, "promptField"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find(run.window, "promptField")->hasActiveFocus(), kWait);
         // The page stack takes no clicks while it slides.
         QTRY_VERIFY(!find(run.window, "pages")->property("busy").toBool());
     }
