@@ -159,9 +159,27 @@ class ImageRoadTest : public QObject
         QCoreApplication::processEvents();
     }
 
+    // Keys and shortcuts reach only the active window. Another window on the
+    // same display (a parallel run under Xvfb) can take the activation, so it
+    // is taken back before each key, as a user's window is active while they type.
+    static void activate(QQuickWindow* window)
+    {
+        if (window->isActive())
+            return;
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWait));
+    }
+
+    static void press(Run& run, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        activate(run.window);
+        QTest::keyClick(run.window, key, modifiers);
+    }
+
     // Types Latin text key by key into whatever has the focus.
     static void typeText(QQuickWindow* window, const QString& text)
     {
+        activate(window);
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
         QCoreApplication::processEvents();
@@ -197,7 +215,7 @@ class ImageRoadTest : public QObject
     // Ctrl+N from anywhere: the image tab with the prompt focused.
     void openImageTab(Run& run)
     {
-        QTest::keyClick(run.window, Qt::Key_N, Qt::ControlModifier);
+        press(run, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(run.app->appState()->section(), AppSection::Create);
         QCOMPARE(run.app->appState()->createTab(), CreateTab::Image);
         // The page is made on first opening: under GL on a busy machine that
@@ -253,7 +271,7 @@ class ImageRoadTest : public QObject
             "POST", "/api/auth/login", FakeReply::okEmpty().withHeader("Set-Cookie", "sid=road; Path=/; HttpOnly"));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(100)));
         routeSignedIn();
-        QTest::keyClick(run.window, Qt::Key_Return);
+        press(run, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
         QTRY_VERIFY(find(run.window, "sectionList"));
         const auto logins = service.requestsTo("POST", "/api/auth/login");
@@ -313,7 +331,7 @@ private Q_SLOTS:
 
             const QJsonObject expected { { "prompt", prompt }, { "model", "seedream-lite" }, { "size", "1024x1024" },
                 { "n", 1 }, { "mode", "text2image" } };
-            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+            press(run, Qt::Key_Return, Qt::ControlModifier);
 
             // One job is sent, the charge is noticed, the job is on the stage.
             QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/generate"), 1, kWait);
@@ -375,7 +393,7 @@ private Q_SLOTS:
 
             openImageTab(run);
             typePrompt(run, prompt);
-            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+            press(run, Qt::Key_Return, Qt::ControlModifier);
 
             QTRY_VERIFY(ChargeNoticeCenter::shared().active());
             QCOMPARE(ChargeNoticeCenter::shared().title(), QStringLiteral("演示模式"));
@@ -434,7 +452,7 @@ private Q_SLOTS:
                 QCOMPARE(page->panels()->activePanel(), panel);
                 QTRY_VERIFY(panelSheet->property("opened").toBool());
                 shot(run, QStringLiteral("panel-") + panel);
-                QTest::keyClick(run.window, Qt::Key_Escape);
+                press(run, Qt::Key_Escape);
                 QTRY_VERIFY(!panelSheet->property("visible").toBool());
                 QCOMPARE(page->panels()->activePanel(), QString());
             }
@@ -448,7 +466,7 @@ private Q_SLOTS:
             QCOMPARE(page->panels()->activePanel(), QStringLiteral("reference"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
             shot(run, "panel-reference-two");
-            QTest::keyClick(run.window, Qt::Key_Escape);
+            press(run, Qt::Key_Escape);
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
             draft->setReferenceImages({});
 
@@ -460,7 +478,7 @@ private Q_SLOTS:
             QCOMPARE(page->panels()->activePanel(), QStringLiteral("industry"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
             shot(run, "panel-industry");
-            QTest::keyClick(run.window, Qt::Key_Escape);
+            press(run, Qt::Key_Escape);
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
 
             QObject* negativeSheet = find<QObject>(run.window, "negativePromptSheet");
@@ -468,7 +486,7 @@ private Q_SLOTS:
             QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
             shot(run, "sheet-negative-prompt");
-            QTest::keyClick(run.window, Qt::Key_Escape);
+            press(run, Qt::Key_Escape);
             QTRY_VERIFY(!negativeSheet->property("visible").toBool());
             QVERIFY(!page->industryMode()->editingNegative());
             page->industryMode()->exitIndustry();
@@ -489,18 +507,18 @@ private Q_SLOTS:
                     && polishSheet->property("flow").value<QObject*>()->property("hasResult").toBool(),
                 kWait);
             shot(run, "sheet-polish");
-            QTest::keyClick(run.window, Qt::Key_Escape);
+            press(run, Qt::Key_Escape);
             QTRY_VERIFY(!polishSheet->property("visible").toBool());
 
             // Not enough credits: the submit is refused and the prompt asks to recharge.
             service.route("POST", "/api/generate", FakeReply::fail(402, QStringLiteral("积分不足，请充值")));
             find(run.window, "promptField")->forceActiveFocus();
-            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+            press(run, Qt::Key_Return, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(page->submitFlow()->insufficientCreditsOpen(), kWait);
             QObject* creditsAlert = find<QObject>(run.window, "creditsAlert");
             QTRY_VERIFY(creditsAlert->property("opened").toBool());
             shot(run, "insufficient-credits");
-            QTest::keyClick(run.window, Qt::Key_Escape);
+            press(run, Qt::Key_Escape);
             QTRY_VERIFY(!creditsAlert->property("visible").toBool());
 
             // A job that fails shows on the stage as such.
@@ -510,7 +528,7 @@ private Q_SLOTS:
                     job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
             QTRY_VERIFY(!page->submitFlow()->insufficientCreditsOpen());
             find(run.window, "promptField")->forceActiveFocus();
-            QTest::keyClick(run.window, Qt::Key_Return, Qt::ControlModifier);
+            press(run, Qt::Key_Return, Qt::ControlModifier);
             QTRY_COMPARE_WITH_TIMEOUT(page->selection()->currentFrameId(), QStringLiteral("g2#0"), kWait);
             fixture.clock().advance(2500);
             QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
