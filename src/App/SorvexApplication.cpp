@@ -86,6 +86,8 @@ void SorvexApplication::start()
         m_appState->enterDemoMode();
     if (m_options.section)
         m_appState->setSection(*m_options.section);
+    else if (m_options.page)
+        m_appState->setSection(AppSection::Profile);
 }
 
 AppState* SorvexApplication::appState()

@@ -38,6 +38,12 @@ private Q_SLOTS:
             "CreatePage { anchors.fill: parent; appState: App.appState; "
             "draft: App.createDraft; genStore: App.genStore; "
             "industryStore: App.industryStore }");
+        QmlHarness::addPageRows("settings page", "StackView { anchors.fill: parent; initialItem: SettingsView {} }");
+        QmlHarness::addPageRows("settings page, own-model card open",
+            "StackView { anchors.fill: parent; initialItem: SettingsView { "
+            "Component.onCompleted: modelCard.card.setEnableSwitch(true) } }");
+        QmlHarness::addPageRows(
+            "service status page", "StackView { anchors.fill: parent; initialItem: ServiceStatusView {} }");
         QmlHarness::addPageRows(
             "section placeholder", "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
     }
