@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
+#include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
@@ -119,45 +120,11 @@ class ImageRoadTest : public QObject
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
-    /// The one of several like-named items that is on screen. Items a
-    /// Repeater made are no QObject children of the tree: walk the items.
-    static QQuickItem* findVisible(QQuickItem* item, const QString& name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        const auto children = item->childItems();
-        for (QQuickItem* child : children) {
-            if (QQuickItem* found = findVisible(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     static QQuickItem* findVisible(QQuickWindow* window, const char* name)
     {
-        return findVisible(window->contentItem(), QString::fromLatin1(name));
+        return WindowDriver::findVisible(window, name);
     }
-
-    static void click(QQuickWindow* window, QQuickItem* item)
-    {
-        QVERIFY(item);
-        QTRY_VERIFY(item->isVisible());
-        // Wait for transitions and layouts to bring the item to rest inside the window.
-        const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-        QRectF last;
-        int steady = 0;
-        const auto settled = [&] {
-            const QRectF now = sceneRect();
-            steady = now == last ? steady + 1 : 0;
-            last = now;
-            return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
-        };
-        QTRY_VERIFY(settled());
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QCoreApplication::processEvents();
-    }
+    static void click(QQuickWindow* window, QQuickItem* item) { WindowDriver::click(window, item); }
 
     // Keys and shortcuts reach only the active window. Another window on the
     // same display (a parallel run under Xvfb) can take the activation, so it
@@ -357,10 +324,10 @@ private Q_SLOTS:
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
             QQuickItem* picture = findVisible(run.window, "stagePicture");
             QTRY_COMPARE_WITH_TIMEOUT(picture->property("imageStatus").toInt(), 1 /* Image.Ready */, kWait);
-            // Fetched once for the strip's thumbnail and once for the stage,
-            // both with the session's cookie.
+            // Fetched for the strip's thumbnail and for the stage (which may
+            // take the first copy from the URL cache), with the session's cookie.
             const auto fetches = service.requestsTo("GET", QStringLiteral("/media/g1-%1.png").arg(appearance));
-            QCOMPARE(fetches.size(), 2);
+            QVERIFY(!fetches.isEmpty() && fetches.size() <= 2);
             for (const RecordedRequest& fetch : fetches)
                 QVERIFY2(fetch.header("cookie").contains("sid=road"), fetch.header("cookie").constData());
             shot(run, "picture-developed");

@@ -212,7 +212,9 @@ private Q_SLOTS:
             state->startLogout();
             QTRY_VERIFY(find(window, "submitButton"));
             QTRY_VERIFY(!find(window, "sectionList"));
-            QCOMPARE(service.requests().size(), 1);
+            // Only the start-up's question went out, and the own-model card
+            // of the settings window, which asks the service in demo mode too.
+            QCOMPARE(service.requests().size() - service.count("GET", "/api/copilot/byok"), 1);
             delete settings;
             harness.unload();
         }

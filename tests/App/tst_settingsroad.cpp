@@ -2,6 +2,7 @@
 #include "ScriptedLinkOpener.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
+#include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
@@ -47,50 +48,11 @@ class SettingsRoadTest : public QObject
     QString shotsDir;
     int shotCounter = 0;
 
-    static QQuickItem* findVisible(QQuickItem* item, const QString& name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        const auto children = item->childItems();
-        for (QQuickItem* child : children) {
-            if (QQuickItem* found = findVisible(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     static QQuickItem* findVisible(QQuickWindow* window, const char* name)
     {
-        return findVisible(window->contentItem(), QString::fromLatin1(name));
+        return WindowDriver::findVisible(window, name);
     }
-
-    // Scrolls the page so that `item` is in the window, then clicks its centre.
-    static void click(QQuickWindow* window, QQuickItem* item)
-    {
-        QVERIFY(item);
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (p->inherits("QQuickFlickable")) {
-                const QRectF inContent = item->mapRectToItem(
-                    p->property("contentItem").value<QQuickItem*>(), QRectF(0, 0, item->width(), item->height()));
-                const qreal top = p->property("contentY").toReal();
-                if (inContent.top() < top || inContent.bottom() > top + p->height())
-                    p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
-                break;
-            }
-        }
-        const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-        QRectF last;
-        int steady = 0;
-        QTRY_VERIFY([&] {
-            const QRectF now = sceneRect();
-            steady = now == last ? steady + 1 : 0;
-            last = now;
-            return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
-        }());
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, sceneRect().center().toPoint());
-        QCoreApplication::processEvents();
-    }
+    static void click(QQuickWindow* window, QQuickItem* item) { WindowDriver::click(window, item); }
 
     void shot(QQuickWindow* window, const QString& appearance, const QString& step)
     {
@@ -195,6 +157,7 @@ private Q_SLOTS:
         shot(window, appearance, "status");
         service.route("GET", "/api/status", FakeReply::text(502, "<html>bad gateway</html>"));
         click(window, findVisible(window, "statusRefreshButton"));
+        QTRY_COMPARE(service.count("GET", "/api/status"), 2);
         QTRY_COMPARE(status->phase(), ServiceStatusStore::Phase::Failed);
         QTRY_VERIFY(findVisible(window, "statusRetryButton"));
         shot(window, appearance, "status-failed");

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "TestMain.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QString>
+#include <QTest>
+
+/// Drives a real window the way a user would: finds what is on screen and
+/// clicks it once it has come to rest.
+namespace WindowDriver {
+
+/// The one of several like-named items that is on screen. Items a Repeater
+/// or Loader made are no QObject children of the tree: walk the items.
+inline QQuickItem* findVisible(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+inline QQuickItem* findVisible(QQuickWindow* window, const char* name)
+{
+    return findVisible(window->contentItem(), QString::fromLatin1(name));
+}
+
+/// Scrolls the nearest flickable around `item` so that the item is in view.
+inline void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        auto* content = p->property("contentItem").value<QQuickItem*>();
+        const QRectF inContent = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal top = p->property("contentY").toReal();
+        if (inContent.top() < top || inContent.bottom() > top + p->height())
+            p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
+        return;
+    }
+}
+
+/// Whether a navigation stack around `item` is between pages: it takes no
+/// input then, though the item may already stand still.
+inline bool inMovingStack(QQuickItem* item)
+{
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->inherits("QQuickStackView") && p->property("busy").toBool())
+            return true;
+    }
+    return false;
+}
+
+/// Clicks the centre of `item` once transitions and layouts have brought it
+/// to rest inside the window (scrolled into view first).
+inline void click(QQuickWindow* window, QQuickItem* item)
+{
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible());
+    QTRY_VERIFY(!inMovingStack(item));
+    scrollIntoView(item);
+    const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    QRectF last;
+    int steady = 0;
+    const auto settled = [&] {
+        const QRectF now = sceneRect();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+        return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
+    };
+    QTRY_VERIFY(settled());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, sceneRect().center().toPoint());
+    QCoreApplication::processEvents();
+}
+
+} // namespace WindowDriver
