@@ -1,11 +1,14 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "QmlHarness.h"
 #include "ServiceFixture.h"
 
 #include "Core/Design/ToastCenter.h"
 #include "Features/Drama/DramaStore.h"
 
+#include <QJSValue>
+#include <QQmlComponent>
 #include <QRegularExpression>
 
 #include <memory>
@@ -282,6 +285,43 @@ private Q_SLOTS:
         // The reload of the closing seeds the empty list at once.
         QCOMPARE(store->projectList().size(), 2);
         QCOMPARE(toasts.last(), QStringLiteral("项目已删除"));
+    }
+
+    void qmlDrivesTheBoardThroughApp()
+    {
+        QmlHarness harness;
+        SorvexApplication& app = harness.makeApp();
+        QQmlComponent component(&harness.engine());
+        component.setData("import QtQml\n"
+                          "import Sorvex\n"
+                          "QtObject {\n"
+                          "    function run() {\n"
+                          "        const store = App.dramaStore\n"
+                          "        store.startLoadProjects(true)\n"
+                          "        store.startOpenDetail('demo-drama-2', true)\n"
+                          "        store.startRenderFrame(store.detail.shots[0], true)\n"
+                          "        const shots = store.detail.shots\n"
+                          "        return [shots[0].frameStatus, shots[0].dialogue, shots[1].dialogue === null,\n"
+                          "            store.projects.length, store.statusLabel(store.detail.status),\n"
+                          "            store.detailRemainingEstimate, store.voicePresets[3].label]\n"
+                          "    }\n"
+                          "}\n",
+            QUrl(QStringLiteral("qrc:/drama-board-test.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVariant result;
+        QVERIFY(QMetaObject::invokeMethod(object.get(), "run", Q_RETURN_ARG(QVariant, result)));
+        const QVariantList values = result.value<QJSValue>().toVariant().toList();
+        QCOMPARE(values.size(), 7);
+        QCOMPARE(values.at(0).toString(), QStringLiteral("rendering"));
+        QCOMPARE(values.at(1).toString(), QStringLiteral("出发！"));
+        QCOMPARE(values.at(2).toBool(), true);
+        QCOMPARE(values.at(3).toInt(), 2);
+        QCOMPARE(values.at(4).toString(), QStringLiteral("分镜就绪"));
+        QCOMPARE(values.at(5).toLongLong(), 2 * (25 + 35 * 5));
+        QCOMPARE(values.at(6).toString(), QStringLiteral("低沉男"));
+        QCOMPARE(app.dramaStore()->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
+        app.dramaStore()->stopAll();
     }
 
     void signOutEndsTheSimulation()
