@@ -290,6 +290,13 @@ QCoro::Task<> DramaStore::openDetail(QString id, bool demo)
     // moves first: a cancelled call may resume at once.
     const quint64 opening = ++m_openEpoch;
     m_openCancel = std::make_unique<CancelSource>();
+    // A batch or a composition of the project open before belongs to that
+    // board: kept, the watchdog would judge this project by the other's mark.
+    ++m_batchSerial;
+    m_batchTask.reset();
+    setBatch(std::nullopt);
+    setComposing(false);
+    setComposeMark(std::nullopt);
     setOpenedID(id);
     setDetail(std::nullopt);
     setDetailLoading(true);

@@ -148,6 +148,7 @@ public:
     QCoro::Task<> loadProjects(bool demo, CancelToken pageGone = {});
     QCoro::Task<> deleteProject(QString id, bool demo);
     /// Opens a project on the board and starts the watchdog (not in demo mode).
+    /// A batch or composition of the project open before is let go.
     QCoro::Task<> openDetail(QString id, bool demo);
     /// Closes the open project, stops the batch and the watchdog, and reloads the list.
     Q_INVOKABLE void closeDetail(bool demo);

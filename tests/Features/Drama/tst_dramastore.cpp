@@ -610,6 +610,28 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
     }
 
+    void openingAnotherProjectEndsTheOldBoardsWork()
+    {
+        open(projectJson({ shotJson("s1", 1, "done", "done"), shotJson("s2", 2) }));
+        service->route("POST", "/api/drama/projects/p/compose", noResponse());
+        awaitTask(store->compose(false));
+        QVERIFY(store->composing());
+        service->route("POST", "/api/drama/shots/s2/frame", FakeReply { .hang = true });
+        store->batchFrames(false);
+        QVERIFY(store->batch());
+        // B is finished, with a time of its own: no composition of A may end on it.
+        QJsonObject b = FakeService::dramaProjectJson("b", { shotJson("t1", 1, "done", "rendering") }, true, "done");
+        b.insert("updatedAt", "2026-02-02T00:00:00Z");
+        service->route("GET", "/api/drama/projects/b", FakeReply::ok(QJsonObject { { "project", b } }));
+        toasts.clear();
+        awaitTask(store->openDetail("b", false));
+        QVERIFY(!store->composing() && !store->composeMark() && !store->batch());
+        clock().advance(12000);
+        settle();
+        QVERIFY(toasts.isEmpty());
+        QCOMPARE(store->detail()->id, QStringLiteral("b"));
+    }
+
     void compositionRefused()
     {
         open(twoShots());
