@@ -471,3 +471,49 @@ int FakeService::heldCount(const QByteArray& method, const QString& path) const
     const QString k = key(method, path);
     return int(std::count_if(m_held.begin(), m_held.end(), [&k](const Held& h) { return h.key == k; }));
 }
+
+// Drama endpoints ----------------------------------------------------------------
+
+QJsonObject FakeService::dramaShotJson(const QString& id, const QString& projectId, qint64 order,
+    const QString& frameStatus, const QString& videoStatus, qint64 durationSec)
+{
+    return QJsonObject { { "id", id }, { "projectId", projectId }, { "order", order },
+        { "sceneDesc", QStringLiteral("镜头 %1").arg(order) }, { "durationSec", durationSec },
+        { "frameStatus", frameStatus }, { "videoStatus", videoStatus } };
+}
+
+QJsonObject FakeService::dramaProjectJson(
+    const QString& id, const QJsonArray& shots, bool withShots, const QString& status)
+{
+    QJsonObject project { { "id", id }, { "title", QStringLiteral("雨夜") }, { "status", status }, { "episodeSec", 5 },
+        { "updatedAt", "2026-01-01T00:00:00Z" } };
+    if (withShots)
+        project.insert("shots", shots);
+    return project;
+}
+
+void FakeService::routeDrama(const QJsonObject& project)
+{
+    const QString id = project.value("id").toString();
+    const QString base = QStringLiteral("/api/drama/projects/") + id;
+    route("GET", "/api/drama/projects", FakeReply::ok(QJsonObject { { "projects", QJsonArray { project } } }));
+    route("POST", "/api/drama/projects", FakeReply::ok(QJsonObject { { "project", project } }));
+    route("GET", base, FakeReply::ok(QJsonObject { { "project", project } }));
+    route("DELETE", base, FakeReply::ok(QJsonObject { { "deleted", true }, { "id", id } }));
+    route("POST", base + "/shots", FakeReply::ok(QJsonObject { { "project", project } }));
+    route("POST", base + "/compose",
+        FakeReply::ok(QJsonObject { { "episodeUrl", "/media/episode.mp4" }, { "durationSec", 12.5 } }));
+    const QJsonArray shots = project.value("shots").toArray();
+    for (const QJsonValue& value : shots) {
+        const QJsonObject shot = value.toObject();
+        const QString shotId = shot.value("id").toString();
+        const QString path = QStringLiteral("/api/drama/shots/") + shotId;
+        route("PATCH", path, FakeReply::ok(QJsonObject { { "shot", shot } }));
+        route("DELETE", path, FakeReply::ok(QJsonObject { { "deleted", true }, { "id", shotId } }));
+        for (const char* step : { "/frame", "/video" }) {
+            route("POST", path + QLatin1String(step),
+                FakeReply::ok(
+                    QJsonObject { { "shotId", shotId }, { "order", shot.value("order") }, { "status", "done" } }));
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -117,6 +118,20 @@ public:
     /// The path of the round-trip probe (`roundTrip`): answered at
     /// once, never routed, recorded or signalled.
     static QString syncPath() { return QStringLiteral("/.sync"); }
+
+    // Drama endpoints ------------------------------------------------------------
+    /// A shot as the drama service sends it (optional members left out).
+    static QJsonObject dramaShotJson(const QString& id, const QString& projectId, qint64 order,
+        const QString& frameStatus = QStringLiteral("pending"), const QString& videoStatus = QStringLiteral("pending"),
+        qint64 durationSec = 5);
+    /// A project with `shots` (left out when `withShots` is false).
+    static QJsonObject dramaProjectJson(const QString& id, const QJsonArray& shots = {}, bool withShots = true,
+        const QString& status = QStringLiteral("boarding"));
+    /// Scripts every drama endpoint around `project`: the list holds it; its
+    /// detail, shot add, move, save and delete, the frame and video steps of
+    /// each shot (answered "done"), composition and deletion all succeed.
+    /// Routes set afterwards replace these one by one.
+    void routeDrama(const QJsonObject& project);
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);
