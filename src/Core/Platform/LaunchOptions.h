@@ -46,6 +46,8 @@ struct LaunchOptions {
     std::optional<QString> demoPrompt;
     /// -demoFocus: the image page focuses its prompt a second after it appears.
     bool demoFocus = false;
+    /// -demoVideoPoster <location>: the poster of demo video jobs.
+    std::optional<QString> demoVideoPoster;
 
     // Environment.
 
