@@ -3,8 +3,10 @@
 #include "Await.h"
 #include "ServiceFixture.h"
 
+#include "App/ShellCommands.h"
 #include "App/SorvexApplication.h"
 #include "Core/State/AppState.h"
+#include "Core/State/SectionRefresh.h"
 #include "Core/State/VideoStore.h"
 #include "Shared/APIClient.h"
 #include "Shared/NotificationCenter.h"
@@ -505,25 +507,52 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 0);
     }
 
-    // Through the application: entering demo mode while signed in ends the
-    // account's video work, and the demo's own list shows instead.
-    void enteringDemoModeDropsTheAccountsJobs()
+    /// The application, started and signed in as "u1".
+    std::unique_ptr<SorvexApplication> signedInApp()
     {
         service->route("GET", "/api/auth/me",
             FakeReply::ok(QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u1" } } },
                 { "credits", QJsonObject { { "balance", 100 }, { "frozen", 0 } } }, { "demoMode", false } }));
-        SorvexApplication app(SorvexApplication::Options {});
-        app.start();
-        app.windowContentShown();
-        QTRY_VERIFY(app.appState()->signedIn());
-        VideoStore* videos = app.videoStore();
+        auto app = std::make_unique<SorvexApplication>(SorvexApplication::Options {});
+        app->start();
+        app->windowContentShown();
+        if (!waitUntil([&] { return app->appState()->signedIn(); }))
+            return nullptr;
+        return app;
+    }
+
+    // The refresh command (Ctrl+R) on the creation data reports the video
+    // list's outcome too.
+    void refreshCommandTellsTheVideoOutcome()
+    {
+        const auto app = signedInApp();
+        QVERIFY(app);
+        app->appState()->setSection(AppSection::Create);
+        service->route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", 0 }, { "generations", QJsonArray {} } }));
+        service->route("GET", listPath, FakeReply::fail(503, QStringLiteral("视频服务维护中")));
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+            RefreshOutcome::failed(QStringLiteral("视频服务维护中")));
+        FakeVideo::routeList(*service, { task("v-1", "succeeded") });
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+            RefreshOutcome::done(QStringLiteral("已刷新创作数据")));
+        QCOMPARE(app->videoStore()->rowCount(), 1);
+    }
+
+    // Through the application: entering demo mode while signed in ends the
+    // account's video work, and the demo's own list shows instead.
+    void enteringDemoModeDropsTheAccountsJobs()
+    {
+        const auto app = signedInApp();
+        QVERIFY(app);
+        VideoStore* videos = app->videoStore();
         videos->setLaunchArguments({ "app", "-demoVideoPoster", "https://cdn.example/p.jpg" });
         FakeVideo::routeList(*service, { task("v-1", "queued") });
         FakeVideo::routeTask(*service, task("v-1", "queued"));
         awaitTask(videos->refresh(false));
         QCOMPARE(videos->polledIds(), QStringList { "v-1" });
 
-        app.appState()->enterDemoMode();
+        app->appState()->enterDemoMode();
         QCOMPARE(videos->rowCount(), 0);
         QVERIFY(videos->polledIds().isEmpty());
         QVERIFY(fixture->sync());
