@@ -167,3 +167,31 @@ private:
     };
     QList<Held> m_held;
 };
+
+/// The video job service ("/api/video..."): its records and routes, for the
+/// tests of the video store and the video pages.
+namespace FakeVideo {
+/// A video job as the service writes it: "seedance-2.5", 5 s, "16:9", "720p".
+[[nodiscard]] QJsonObject task(const QString& id, const QString& status);
+/// The data of GET /api/video.
+[[nodiscard]] QJsonObject list(const QList<QJsonObject>& tasks);
+/// The data of POST /api/video/generate.
+[[nodiscard]] QJsonObject submitted(
+    const QString& id, qint64 creditsFrozen, const QString& status = QStringLiteral("queued"));
+/// The path of one job ("/api/video/<id>"), as the service records it.
+[[nodiscard]] QString taskPath(const QString& id);
+[[nodiscard]] QString publishPath(const QString& id);
+
+/// GET /api/video answers these jobs.
+void routeList(FakeService& service, const QList<QJsonObject>& tasks);
+/// GET /api/video/<id> answers this job (its "id" names the path).
+void routeTask(FakeService& service, const QJsonObject& task);
+/// POST /api/video/generate answers this reply.
+void routeSubmit(FakeService& service, const QJsonObject& reply);
+/// POST /api/video/<id>/publish confirms `isPublic`.
+void routePublish(FakeService& service, const QString& id, bool isPublic);
+/// DELETE /api/video/<id> succeeds.
+void routeDelete(FakeService& service, const QString& id);
+/// Requests the service received about the job `id`: fetches, publish, delete.
+[[nodiscard]] int requestsFor(const FakeService& service, const QString& id);
+} // namespace FakeVideo

@@ -36,6 +36,7 @@ const Switch kSwitches[] = {
     {"-demoPrompt", Takes::Value, [](LaunchOptions &o, const QString &v) { o.demoPrompt = v; }},
     {"-demoFocus", Takes::Nothing, [](LaunchOptions &o, const QString &) { o.demoFocus = true; }},
     {"-page", Takes::Value, [](LaunchOptions &o, const QString &v) { o.page = v; }},
+    {"-demoVideoPoster", Takes::Value, [](LaunchOptions &o, const QString &v) { o.demoVideoPoster = v; }},
 };
 
 const Variable kVariables[] = {

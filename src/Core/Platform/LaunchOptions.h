@@ -48,6 +48,8 @@ struct LaunchOptions {
     bool demoFocus = false;
     /// -page settings|status: open the profile section on this page.
     std::optional<QString> page;
+    /// -demoVideoPoster <location>: the poster of demo video jobs.
+    std::optional<QString> demoVideoPoster;
 
     // Environment.
 

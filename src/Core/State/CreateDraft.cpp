@@ -14,6 +14,11 @@ CreateDraft::CreateDraft(QObject* parent)
     m_estimate = estimatedCredits();
 }
 
+std::optional<QString> CreateDraft::demoPromptArgument(const QStringList& arguments)
+{
+    return LaunchOptions::parse(arguments).demoPrompt;
+}
+
 QString CreateDraft::dataUrl(const QByteArray& bytes)
 {
     static const QByteArray pngSignature("\x89PNG", 4);

@@ -84,6 +84,9 @@ public:
     /// Initial values; a "-demoPrompt <text>" launch argument fills the prompt.
     explicit CreateDraft(QObject* parent = nullptr);
 
+    /// The text that follows the first "-demoPrompt" in `arguments` (the
+    /// program first); none when there is no such switch or nothing follows it.
+    [[nodiscard]] static std::optional<QString> demoPromptArgument(const QStringList& arguments);
     /// "data:image/png;base64,..." when the bytes carry the PNG signature, else "data:image/jpeg;base64,...".
     [[nodiscard]] static QString dataUrl(const QByteArray& bytes);
     /// Scales and encodes an image for upload (long side at most 2048 px; PNG

@@ -31,6 +31,7 @@ QString describe(const LaunchOptions& o)
         QStringLiteral("demoPrompt=") + text(o.demoPrompt),
         QStringLiteral("demoFocus=%1").arg(o.demoFocus),
         QStringLiteral("page=") + text(o.page),
+        QStringLiteral("demoVideoPoster=") + text(o.demoVideoPoster),
         QStringLiteral("reduceMotion=%1").arg(o.reduceMotion),
         QStringLiteral("screenshotPath=") + o.screenshotPath,
         QStringLiteral("screenshotDelayMs=%1").arg(o.screenshotDelayMs),
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList {} << QStringList {} << LaunchOptions {};
         QTest::newRow("every switch") << QStringList { "-appearance", "dark", "-demoMode", "-section", "gallery",
             "-resetPasswordSheet", "-designGallery", "-stageHarness", "failed", "-demoEmpty", "-demoPrompt", "一只猫",
-            "-demoFocus", "-page", "status" }
+            "-demoFocus", "-page", "status", "-demoVideoPoster", "/media/p.jpg" }
                                       << QStringList { "SORVEX_REDUCE_MOTION=1", "SORVEX_SCREENSHOT=/tmp/a.png",
                                              "SORVEX_SCREENSHOT_DELAY_MS=7000", "SORVEX_STARTUP_PROBE=sign-in" }
                                       << with([](LaunchOptions& o) {
@@ -67,6 +68,7 @@ private Q_SLOTS:
                                              o.stageHarness = QStringLiteral("failed");
                                              o.demoPrompt = QStringLiteral("一只猫");
                                              o.page = QStringLiteral("status");
+                                             o.demoVideoPoster = QStringLiteral("/media/p.jpg");
                                              o.reduceMotion = true;
                                              o.screenshotPath = QStringLiteral("/tmp/a.png");
                                              o.screenshotDelayMs = 7000;
