@@ -517,70 +517,70 @@ void FakeService::routeDrama(const QJsonObject& project)
                     QJsonObject { { "shotId", shotId }, { "order", shot.value("order") }, { "status", "done" } }));
         }
     }
+}
 
-    // Video jobs ---------------------------------------------------------------------
+// Video jobs ---------------------------------------------------------------------
 
-    QJsonObject FakeVideo::task(const QString& id, const QString& status)
-    {
-        return QJsonObject { { "id", id }, { "status", status }, { "model", "seedance-2.5" },
-            { "prompt", QStringLiteral("雪山日出延时") }, { "mode", "text2video" }, { "duration", 5 },
-            { "ratio", "16:9" }, { "resolution", "720p" } };
-    }
+QJsonObject FakeVideo::task(const QString& id, const QString& status)
+{
+    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedance-2.5" },
+        { "prompt", QStringLiteral("雪山日出延时") }, { "mode", "text2video" }, { "duration", 5 }, { "ratio", "16:9" },
+        { "resolution", "720p" } };
+}
 
-    QJsonObject FakeVideo::list(const QList<QJsonObject>& tasks)
-    {
-        QJsonArray array;
-        for (const QJsonObject& task : tasks)
-            array.append(task);
-        return QJsonObject { { "total", array.size() }, { "videoTasks", array } };
-    }
+QJsonObject FakeVideo::list(const QList<QJsonObject>& tasks)
+{
+    QJsonArray array;
+    for (const QJsonObject& task : tasks)
+        array.append(task);
+    return QJsonObject { { "total", array.size() }, { "videoTasks", array } };
+}
 
-    QJsonObject FakeVideo::submitted(const QString& id, qint64 creditsFrozen, const QString& status)
-    {
-        return QJsonObject { { "videoTaskId", id }, { "status", status }, { "creditsFrozen", creditsFrozen },
-            { "demo", false } };
-    }
+QJsonObject FakeVideo::submitted(const QString& id, qint64 creditsFrozen, const QString& status)
+{
+    return QJsonObject { { "videoTaskId", id }, { "status", status }, { "creditsFrozen", creditsFrozen },
+        { "demo", false } };
+}
 
-    QString FakeVideo::taskPath(const QString& id)
-    {
-        return QStringLiteral("/api/video/") + id;
-    }
+QString FakeVideo::taskPath(const QString& id)
+{
+    return QStringLiteral("/api/video/") + id;
+}
 
-    QString FakeVideo::publishPath(const QString& id)
-    {
-        return taskPath(id) + QStringLiteral("/publish");
-    }
+QString FakeVideo::publishPath(const QString& id)
+{
+    return taskPath(id) + QStringLiteral("/publish");
+}
 
-    void FakeVideo::routeList(FakeService & service, const QList<QJsonObject>& tasks)
-    {
-        service.route("GET", QStringLiteral("/api/video"), FakeReply::ok(list(tasks)));
-    }
+void FakeVideo::routeList(FakeService& service, const QList<QJsonObject>& tasks)
+{
+    service.route("GET", QStringLiteral("/api/video"), FakeReply::ok(list(tasks)));
+}
 
-    void FakeVideo::routeTask(FakeService & service, const QJsonObject& task)
-    {
-        service.route("GET", taskPath(task.value("id").toString()), FakeReply::ok(task));
-    }
+void FakeVideo::routeTask(FakeService& service, const QJsonObject& task)
+{
+    service.route("GET", taskPath(task.value("id").toString()), FakeReply::ok(task));
+}
 
-    void FakeVideo::routeSubmit(FakeService & service, const QJsonObject& reply)
-    {
-        service.route("POST", QStringLiteral("/api/video/generate"), FakeReply::ok(reply));
-    }
+void FakeVideo::routeSubmit(FakeService& service, const QJsonObject& reply)
+{
+    service.route("POST", QStringLiteral("/api/video/generate"), FakeReply::ok(reply));
+}
 
-    void FakeVideo::routePublish(FakeService & service, const QString& id, bool isPublic)
-    {
-        service.route("POST", publishPath(id), FakeReply::ok(QJsonObject { { "id", id }, { "isPublic", isPublic } }));
-    }
+void FakeVideo::routePublish(FakeService& service, const QString& id, bool isPublic)
+{
+    service.route("POST", publishPath(id), FakeReply::ok(QJsonObject { { "id", id }, { "isPublic", isPublic } }));
+}
 
-    void FakeVideo::routeDelete(FakeService & service, const QString& id)
-    {
-        service.route("DELETE", taskPath(id), FakeReply::okEmpty());
-    }
+void FakeVideo::routeDelete(FakeService& service, const QString& id)
+{
+    service.route("DELETE", taskPath(id), FakeReply::okEmpty());
+}
 
-    int FakeVideo::requestsFor(const FakeService& service, const QString& id)
-    {
-        const QString path = taskPath(id);
-        const QList<RecordedRequest>& requests = service.requests();
-        return int(std::count_if(requests.begin(), requests.end(), [&path](const RecordedRequest& r) {
-            return r.path == path || r.path.startsWith(path + QLatin1Char('/'));
-        }));
-    }
+int FakeVideo::requestsFor(const FakeService& service, const QString& id)
+{
+    const QString path = taskPath(id);
+    const QList<RecordedRequest>& requests = service.requests();
+    return int(std::count_if(requests.begin(), requests.end(),
+        [&path](const RecordedRequest& r) { return r.path == path || r.path.startsWith(path + QLatin1Char('/')); }));
+}
