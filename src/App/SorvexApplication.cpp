@@ -86,6 +86,10 @@ void SorvexApplication::start()
         m_appState->enterDemoMode();
     if (m_options.section)
         m_appState->setSection(*m_options.section);
+    if (m_options.createTab) {
+        m_appState->setCreateTab(*m_options.createTab);
+        m_appState->setSection(AppSection::Create);
+    }
 }
 
 AppState* SorvexApplication::appState()

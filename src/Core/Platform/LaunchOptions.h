@@ -46,6 +46,8 @@ struct LaunchOptions {
     std::optional<QString> demoPrompt;
     /// -demoFocus: the image page focuses its prompt a second after it appears.
     bool demoFocus = false;
+    /// -createTab image|video|drama|fold|works: open the create section on that tab.
+    std::optional<CreateTab> createTab;
 
     // Environment.
 
