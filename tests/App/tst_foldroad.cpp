@@ -270,7 +270,9 @@ private Q_SLOTS:
             }
             click(run.window, card, Qt::RightButton);
             clickVisible(run.window, "foldDeleteItem");
-            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldDeleteAlert"), kWait);
+            QObject* alert = run.window->findChild<QObject*>(QStringLiteral("foldDeleteAlert"));
+            QVERIFY(alert);
+            QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), kWait);
             shot(run, "delete-confirmation");
             clickVisible(run.window, "alertAction");
             QTRY_COMPARE_WITH_TIMEOUT(service.count("DELETE", "/api/fold/f-old"), 1, kWait);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Sorvex
 
 // A small alert of the fold pages: a title, a message and two buttons. The
@@ -16,7 +17,7 @@ Popup {
     signal accepted()
     signal dismissed()
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
@@ -24,7 +25,7 @@ Popup {
     padding: 20
     closePolicy: Popup.CloseOnEscape
     onClosed: root.dismissed()
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
     background: Rectangle { radius: 16; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
 
     contentItem: ColumnLayout {

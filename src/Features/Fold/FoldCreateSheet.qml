@@ -79,7 +79,7 @@ NRSheet {
                             Layout.alignment: Qt.AlignRight
                             text: form.themeCounter
                             font.pixelSize: NRType.caption2Size
-                            font.features: { "tnum": 1 }
+                            font.family: NRType.monoLabel.family // digits of one width
                             color: form.themeAtLimit ? Brand.danger : Brand.secondary
                         }
                     }
@@ -146,7 +146,7 @@ NRSheet {
                             Layout.alignment: Qt.AlignRight
                             text: form.contentCounter
                             font.pixelSize: NRType.caption2Size
-                            font.features: { "tnum": 1 }
+                            font.family: NRType.monoLabel.family // digits of one width
                             color: form.contentAtLimit ? Brand.danger : Brand.secondary
                         }
                     }

@@ -21,7 +21,7 @@ Item {
         onProjectOpened: (id) => {
             if (stack.depth > 1)
                 stack.pop(null, StackView.Immediate)
-            stack.push(projectPage, { projectID: id, projectTitle: controller.titleOf(id) })
+            stack.push(projectPage, { projectID: id })
         }
     }
     SectionRefresh { reloader: controller; active: root.visible }
@@ -39,6 +39,12 @@ Item {
     Component {
         id: projectPage
         FoldProjectPlaceholder {
+            id: placeholder
+            // Follows the list: a project just created arrives with the reload.
+            projectTitle: {
+                controller.cards
+                return controller.titleOf(placeholder.projectID)
+            }
             onBack: {
                 stack.pop()
                 controller.projectClosed()
@@ -91,13 +97,14 @@ Item {
                             }
                         }
                         NRPressableButton {
+                            id: createButton
                             objectName: "foldCreateButton"
                             Accessible.name: "新建折页"
                             leftPadding: 12
                             rightPadding: 12
                             topPadding: 10
                             bottomPadding: 10
-                            containmentMask: NRCapsuleMask { width: parent.width; height: parent.height }
+                            containmentMask: NRCapsuleMask { width: createButton.width; height: createButton.height }
                             onClicked: if (controller.requestCreate()) createSheet.open()
                             background: Rectangle {
                                 radius: height / 2

@@ -8,7 +8,7 @@ import Sorvex
 Item {
     id: root
     required property string projectID
-    required property string projectTitle
+    property string projectTitle
     signal back()
     objectName: "foldProjectPage"
 
