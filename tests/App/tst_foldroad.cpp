@@ -201,16 +201,28 @@ private Q_SLOTS:
         service.route(
             "GET", "/api/video", FakeReply::ok(QJsonObject { { "total", 0 }, { "videoTasks", QJsonArray {} } }));
         const QJsonObject older = project("f-old", "春季新品发布", "done", 3);
-        service.route("GET", kProjects, FakeReply::ok(list({ older })));
+        service.route("GET", kProjects, FakeReply::fail(500, QStringLiteral("服务繁忙，请稍后重试")));
         {
             Run run;
             QVERIFY(startRun(run, appearance));
             QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
             QCOMPARE(Brand::shared().appearance(), appearance);
 
-            // The list: one card, loaded when the tab came on screen.
-            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectCard"), kWait);
+            // The list failed to load when the tab came on screen; reloaded, it is empty.
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldLoadFailed"), kWait);
             QCOMPARE(service.count("GET", kProjects), 1);
+            shot(run, "list-failed");
+            service.route("GET", kProjects, FakeReply::ok(list({})));
+            clickVisible(run.window, "foldRetryButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldEmpty"), kWait);
+            shot(run, "list-empty");
+
+            // The window's refresh command reloads the list shown.
+            service.route("GET", kProjects, FakeReply::ok(list({ older })));
+            activate(run.window);
+            QTest::keyClick(run.window, Qt::Key_R, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectCard"), kWait);
+            QCOMPARE(service.count("GET", kProjects), 3);
             shot(run, "list");
 
             // The sheet, filled in.
@@ -227,6 +239,26 @@ private Q_SLOTS:
             QCOMPARE(form->submitTitle(), QStringLiteral("生成折页 · 预估 800 积分"));
             shot(run, "sheet-filled");
 
+            // Refused for credits: the alert, no toast; "知道了" leaves the form as it was.
+            service.route(
+                "POST", kGenerate, FakeReply::fail(402, QStringLiteral("积分不足：需要 800，当前 2400 已冻结")));
+            ToastCenter::shared().dismiss(); // the refresh's confirmation
+            clickVisible(run.window, "foldSubmitButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "alertCancel"), kWait);
+            QVERIFY(!ToastCenter::shared().current());
+            shot(run, "sheet-credits-short");
+            clickVisible(run.window, "alertCancel");
+            QTRY_VERIFY(!findVisible(run.window, "alertCancel"));
+            QCOMPARE(form->theme(), QStringLiteral("  Cafe opening"));
+
+            // Refused otherwise: the inline text and the error toast.
+            service.route("POST", kGenerate, FakeReply::fail(500, QStringLiteral("规划失败，请重试")));
+            clickVisible(run.window, "foldSubmitButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldLocalError"), kWait);
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("规划失败，请重试"));
+            shot(run, "sheet-failed");
+            ToastCenter::shared().dismiss();
+
             // Submitted: the planning view while the service plans.
             const QJsonObject created = project("f-new", "Cafe opening", "composing", 4);
             service.route("POST", kGenerate,
@@ -237,7 +269,7 @@ private Q_SLOTS:
             QVERIFY(service.waitForHeld("POST", kGenerate));
             QTRY_VERIFY(findVisible(run.window, "foldPlanningView"));
             QVERIFY(run.app->foldStore()->creating());
-            QCOMPARE(service.requestsTo("POST", kGenerate).first().jsonBody(),
+            QCOMPARE(service.requestsTo("POST", kGenerate).last().jsonBody(),
                 (QJsonObject { { "theme", "Cafe opening" }, { "folds", 4 }, { "designMode", "ai" } }));
             shot(run, "planning");
 
