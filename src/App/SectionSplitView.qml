@@ -21,6 +21,7 @@ Item {
     function pageFile(section: int): string {
         switch (section) {
         case AppSection.Create: return "../Features/Create/CreateHub.qml"
+        case AppSection.Profile: return App.startPage !== "" ? "../Features/Profile/ProfilePages.qml" : ""
         default: return ""
         }
     }
@@ -37,6 +38,8 @@ Item {
         case AppSection.Create:
             return { appState: App.appState, draft: App.createDraft, genStore: App.genStore,
                      industryStore: App.industryStore, commands: App.commands }
+        case AppSection.Profile:
+            return { route: App.startPage }
         default:
             return {}
         }

@@ -2,26 +2,24 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvex
 
-// The settings window. It is given the application state and nothing else.
+// The settings window: the settings page is its whole content, with a
+// navigation stack and a toast slot of its own, so the service status page
+// and every toast work here as in the main window.
 Window {
     id: window
     required property AppState appState
     width: 560
-    height: 600
+    height: 720
     minimumWidth: 520
     minimumHeight: 520
     title: "设置"
     color: Brand.windowBackground
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
-        NRIcon { name: "gearshape.fill"; size: 36; color: Brand.lime; anchors.horizontalCenter: parent.horizontalCenter }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "设置"
-            font: NRType.title2
-            color: Brand.primary
-        }
+    StackView {
+        id: stack
+        objectName: "settingsStack"
+        anchors.fill: parent
+        initialItem: SettingsView { appState: window.appState }
     }
+    ToastHost {}
 }

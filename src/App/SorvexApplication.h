@@ -52,6 +52,8 @@ class SorvexApplication : public QObject
     Q_PROPERTY(RootController* root READ root CONSTANT)
     Q_PROPERTY(ShellCommands* commands READ commands CONSTANT)
     Q_PROPERTY(AccountArea* account READ account CONSTANT)
+    /// The page the profile section opens on (-page), or empty.
+    Q_PROPERTY(QString startPage READ startPage CONSTANT)
 
 public:
     /// The development switches it applies (appearance, demo mode, section).
@@ -69,6 +71,7 @@ public:
     void start();
 
     AppState* appState();
+    [[nodiscard]] QString startPage() const { return m_options.page.value_or(QString()); }
     GenerationStore* genStore();
     GalleryStore* galleryStore();
     CreateDraft* createDraft();

@@ -176,6 +176,10 @@ PreparedRequest APIClient::prepare(
     PreparedRequest prepared;
     prepared.request = QNetworkRequest(url);
     prepared.request.setTransferTimeout(defaultTimeoutSec * 1000);
+    // The service's answers are about the account and change all the time:
+    // never served from the URL cache, and never written to it.
+    prepared.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    prepared.request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     prepared.method = method;
     return prepared;
 }

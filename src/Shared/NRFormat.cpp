@@ -67,4 +67,38 @@ QString formatDuration(double seconds)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString relativeTime(const QDateTime& date, const QDateTime& now)
+{
+    if (!date.isValid() || !now.isValid())
+        return {};
+    const qint64 seconds = date.secsTo(now);
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    if (magnitude < 1)
+        return QStringLiteral("现在");
+    const QDate from = date.toLocalTime().date();
+    const QDate to = now.toLocalTime().date();
+    // Months and years by the calendar, the shorter units by the clock.
+    const qint64 months = seconds < 0 ? (from.year() - to.year()) * 12 + from.month() - to.month()
+                                      : (to.year() - from.year()) * 12 + to.month() - from.month();
+    struct Unit {
+        qint64 count;
+        const char* name;
+    };
+    const Unit units[] = {
+        { magnitude >= 365 * 86400 ? months / 12 : 0, "年" },
+        { magnitude >= 28 * 86400 ? months : 0, "个月" },
+        { magnitude / (7 * 86400), "周" },
+        { magnitude / 86400, "天" },
+        { magnitude / 3600, "小时" },
+        { magnitude / 60, "分钟" },
+        { magnitude, "秒" },
+    };
+    for (const Unit& unit : units) {
+        if (unit.count >= 1)
+            return QString::number(unit.count) + QString::fromUtf8(unit.name)
+                + (seconds < 0 ? QStringLiteral("后") : QStringLiteral("前"));
+    }
+    return QStringLiteral("现在");
+}
+
 } // namespace NRFormat

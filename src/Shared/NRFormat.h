@@ -28,4 +28,9 @@ namespace NRFormat {
 /// non-finite lengths read "0:00".
 [[nodiscard]] QString formatDuration(double seconds);
 
+/// How long ago (or how far ahead) `date` is from `now`, in the largest
+/// whole unit: "现在" within a second, "3分钟前", "2小时前", "5天后"...
+/// The empty text for an invalid date.
+[[nodiscard]] QString relativeTime(const QDateTime& date, const QDateTime& now);
+
 } // namespace NRFormat

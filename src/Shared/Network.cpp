@@ -3,16 +3,30 @@
 #include "Shared/CookieJar.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QMutex>
+#include <QNetworkDiskCache>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QStandardPaths>
 
 namespace Network {
 
 namespace {
+QMutex cacheDirectoryLock;
+QString cacheDirectoryOverride;
+
 QNetworkAccessManager* managerWithJar(QObject* parent, QNetworkCookieJar* jar)
 {
     auto* manager = new QNetworkAccessManager(parent);
     manager->setCookieJar(jar);
+    // One folder, one cache object per manager (managers of the engine's
+    // loader threads cannot share an object). Each writes a response to a
+    // file of its own and renames it into place, so they do not collide.
+    auto* cache = new QNetworkDiskCache(manager);
+    cache->setCacheDirectory(urlCacheDirectory());
+    manager->setCache(cache);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return manager;
 }
@@ -25,6 +39,41 @@ QNetworkAccessManager* makeManager(QObject* parent)
     // setCookieJar adopts the jar; it is shared, so hand it back to nobody.
     jar.setParent(nullptr);
     return manager;
+}
+
+QString urlCacheDirectory()
+{
+    {
+        QMutexLocker lock(&cacheDirectoryLock);
+        if (!cacheDirectoryOverride.isEmpty())
+            return cacheDirectoryOverride;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/http");
+}
+
+void setUrlCacheDirectory(const QString& directory)
+{
+    QMutexLocker lock(&cacheDirectoryLock);
+    cacheDirectoryOverride = directory;
+}
+
+qint64 urlCacheDiskUsage()
+{
+    qint64 total = 0;
+    QDirIterator it(urlCacheDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+void clearUrlCache()
+{
+    // Files only: the cache objects made their folders once and expect them.
+    QDirIterator it(urlCacheDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::remove(it.next());
 }
 
 namespace {

@@ -40,6 +40,12 @@ private Q_SLOTS:
             "CreatePage { anchors.fill: parent; appState: App.appState; "
             "draft: App.createDraft; genStore: App.genStore; "
             "industryStore: App.industryStore }");
+        QmlHarness::addPageRows("settings page", "StackView { anchors.fill: parent; initialItem: SettingsView {} }");
+        QmlHarness::addPageRows("settings page, own-model card open",
+            "StackView { anchors.fill: parent; initialItem: SettingsView { "
+            "Component.onCompleted: modelCard.card.setEnableSwitch(true) } }");
+        QmlHarness::addPageRows(
+            "service status page", "StackView { anchors.fill: parent; initialItem: ServiceStatusView {} }");
         QmlHarness::addPageRows("fold list, demo", "FoldHomeView { anchors.fill: parent }");
         QmlHarness::addPageRows("fold project placeholder",
             "FoldProjectPlaceholder { anchors.fill: parent; projectID: \"f1\"; projectTitle: \"<b>x</b>\" }");

@@ -62,6 +62,28 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(NRFormat::formatDuration(seconds), expected);
     }
+
+    void relativeTime_data()
+    {
+        QTest::addColumn<qint64>("agoSec"); // negative: ahead
+        QTest::addColumn<QString>("text");
+        QTest::newRow("same moment") << qint64(0) << "现在";
+        QTest::newRow("seconds") << qint64(59) << "59秒前";
+        QTest::newRow("minutes round down") << qint64(179) << "2分钟前";
+        QTest::newRow("hours") << qint64(2 * 3600 + 59) << "2小时前";
+        QTest::newRow("days") << qint64(3 * 86400) << "3天前";
+        QTest::newRow("weeks") << qint64(15 * 86400) << "2周前";
+        QTest::newRow("months") << qint64(70 * 86400) << "2个月前";
+        QTest::newRow("years") << qint64(800 * 86400) << "2年前";
+        QTest::newRow("ahead") << qint64(-300) << "5分钟后";
+    }
+    void relativeTime()
+    {
+        QFETCH(qint64, agoSec);
+        const QDateTime now(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
+        QTEST(NRFormat::relativeTime(now.addSecs(-agoSec), now), "text");
+        QVERIFY(NRFormat::relativeTime(QDateTime(), now).isEmpty());
+    }
 };
 
 SORVEX_TEST_MAIN(NRFormatTest)

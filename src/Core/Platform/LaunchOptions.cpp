@@ -35,6 +35,7 @@ const Switch kSwitches[] = {
     {"-demoEmpty", Takes::Nothing, [](LaunchOptions &o, const QString &) { o.demoEmpty = true; }},
     {"-demoPrompt", Takes::Value, [](LaunchOptions &o, const QString &v) { o.demoPrompt = v; }},
     {"-demoFocus", Takes::Nothing, [](LaunchOptions &o, const QString &) { o.demoFocus = true; }},
+    {"-page", Takes::Value, [](LaunchOptions &o, const QString &v) { o.page = v; }},
     {"-createTab", Takes::Value, [](LaunchOptions &o, const QString &v) { o.createTab = CreateTabs::fromRawValue(v); }},
 };
 

@@ -46,6 +46,8 @@ struct LaunchOptions {
     std::optional<QString> demoPrompt;
     /// -demoFocus: the image page focuses its prompt a second after it appears.
     bool demoFocus = false;
+    /// -page settings|status: open the profile section on this page.
+    std::optional<QString> page;
     /// -createTab image|video|drama|fold|works: open the create section on that tab.
     std::optional<CreateTab> createTab;
 

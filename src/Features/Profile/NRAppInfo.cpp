@@ -1,7 +1,8 @@
 #include "Features/Profile/NRAppInfo.h"
 
-const QString NRAppInfo::shortVersion = QStringLiteral("0.1");
-const QString NRAppInfo::buildNumber = QStringLiteral("1");
+// Set by the build from the project's version and its build number.
+const QString NRAppInfo::shortVersion = QStringLiteral(SORVEX_VERSION);
+const QString NRAppInfo::buildNumber = QStringLiteral(SORVEX_BUILD_NUMBER);
 
 NRAppInfo::NRAppInfo(QObject* parent)
     : QObject(parent)

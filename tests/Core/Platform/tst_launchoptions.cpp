@@ -30,6 +30,7 @@ QString describe(const LaunchOptions& o)
         QStringLiteral("demoEmpty=%1").arg(o.demoEmpty),
         QStringLiteral("demoPrompt=") + text(o.demoPrompt),
         QStringLiteral("demoFocus=%1").arg(o.demoFocus),
+        QStringLiteral("page=") + text(o.page),
         QStringLiteral("createTab=") + (o.createTab ? CreateTabs::rawValue(*o.createTab) : QStringLiteral("-")),
         QStringLiteral("reduceMotion=%1").arg(o.reduceMotion),
         QStringLiteral("screenshotPath=") + o.screenshotPath,
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList {} << QStringList {} << LaunchOptions {};
         QTest::newRow("every switch") << QStringList { "-appearance", "dark", "-demoMode", "-section", "gallery",
             "-resetPasswordSheet", "-designGallery", "-stageHarness", "failed", "-demoEmpty", "-demoPrompt", "一只猫",
-            "-demoFocus" }
+            "-demoFocus", "-page", "status" }
                                       << QStringList { "SORVEX_REDUCE_MOTION=1", "SORVEX_SCREENSHOT=/tmp/a.png",
                                              "SORVEX_SCREENSHOT_DELAY_MS=7000", "SORVEX_STARTUP_PROBE=sign-in" }
                                       << with([](LaunchOptions& o) {
@@ -66,6 +67,7 @@ private Q_SLOTS:
                                              o.resetPasswordSheet = o.designGallery = o.demoEmpty = o.demoFocus = true;
                                              o.stageHarness = QStringLiteral("failed");
                                              o.demoPrompt = QStringLiteral("一只猫");
+                                             o.page = QStringLiteral("status");
                                              o.reduceMotion = true;
                                              o.screenshotPath = QStringLiteral("/tmp/a.png");
                                              o.screenshotDelayMs = 7000;

@@ -1,0 +1,215 @@
+#include "QmlHarness.h"
+#include "ScriptedLinkOpener.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/ToastCenter.h"
+#include "Features/Profile/ByokSettingsCard.h"
+#include "Features/Profile/ServiceStatusStore.h"
+#include "Shared/Network.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+namespace {
+constexpr int kWait = SORVEX_TEST_WAIT_MS;
+
+QJsonObject meData()
+{
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Alice" } } },
+        { "credits", QJsonObject { { "balance", 300 }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
+}
+
+QJsonObject engine(const char* name, bool ok, qint64 latency, double rate)
+{
+    return QJsonObject { { "engine", name }, { "ok", ok }, { "latencyMs", latency }, { "successRate24h", rate },
+        { "checkedAt", "2026-03-05T06:07:00Z" } };
+}
+} // namespace
+
+// The settings window against the fake service: the page, the own-model card
+// opened, filled, tested, its model list, saved and switched off, and the
+// service status page pushed from the page, loaded and failed. With
+// SORVEX_ROAD_SHOTS=<dir> the window is saved at every step.
+class SettingsRoadTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService& service = fixture.service;
+    QString shotsDir;
+    int shotCounter = 0;
+
+    static QQuickItem* findVisible(QQuickItem* item, const QString& name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = findVisible(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem* findVisible(QQuickWindow* window, const char* name)
+    {
+        return findVisible(window->contentItem(), QString::fromLatin1(name));
+    }
+
+    // Scrolls the page so that `item` is in the window, then clicks its centre.
+    static void click(QQuickWindow* window, QQuickItem* item)
+    {
+        QVERIFY(item);
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable")) {
+                const QRectF inContent = item->mapRectToItem(
+                    p->property("contentItem").value<QQuickItem*>(), QRectF(0, 0, item->width(), item->height()));
+                const qreal top = p->property("contentY").toReal();
+                if (inContent.top() < top || inContent.bottom() > top + p->height())
+                    p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
+                break;
+            }
+        }
+        const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QRectF last;
+        int steady = 0;
+        QTRY_VERIFY([&] {
+            const QRectF now = sceneRect();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
+        }());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, sceneRect().center().toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    void shot(QQuickWindow* window, const QString& appearance, const QString& step)
+    {
+        if (shotsDir.isEmpty())
+            return;
+        // Let the transitions of the step finish before the picture is taken.
+        QTest::qWait(600);
+        const QString path = QDir(shotsDir).filePath(QStringLiteral("settings-%1-%2-%3.png")
+                                                         .arg(appearance)
+                                                         .arg(++shotCounter, 2, 10, QLatin1Char('0'))
+                                                         .arg(step));
+        QVERIFY2(window->grabWindow().save(path), qPrintable(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS"); }
+    void init()
+    {
+        fixture.begin();
+        fixture.clock().setNow(QDateTime(QDate(2026, 3, 5), QTime(6, 10), Qt::UTC));
+        ToastCenter::shared().dismiss();
+    }
+    void cleanup() { fixture.end(); }
+
+    void road_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void road()
+    {
+        QFETCH(QString, appearance);
+        shotCounter = 0;
+        ScopedLinkOpener links;
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", 0 }, { "generations", QJsonArray {} } }));
+        service.route("GET", "/api/copilot/byok",
+            FakeReply::ok(QJsonObject { { "configured", false }, { "enabled", false }, { "has_key", false } }));
+        service.route("POST", "/api/copilot/byok/models",
+            FakeReply::ok(QJsonObject { { "models",
+                QJsonArray { QJsonObject { { "id", "kimi-k2" } }, QJsonObject { { "id", "gpt-4o-mini" } } } } }));
+        service.route(
+            "POST", "/api/copilot/byok/test", FakeReply::ok(QJsonObject { { "ok", true }, { "latencyMs", 238 } }));
+        service.route("PUT", "/api/copilot/byok", FakeReply::okEmpty());
+        service.route("GET", "/api/status",
+            FakeReply::ok(QJsonObject { { "engines",
+                QJsonArray { engine("tolven-image", true, 812, 0.987), engine("tolven-video", false, 4012, 0.62),
+                    engine("tolven-voice", true, 120, 1) } } }));
+
+        QmlHarness harness;
+        SorvexApplication::Options options;
+        options.appearance = AppAppearances::fromRawValue(appearance);
+        SorvexApplication& app = harness.makeApp(options);
+        Network::useForQml(&harness.engine());
+        awaitSignIn(app);
+        QVERIFY(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/SettingsWindow.qml")),
+            { { QStringLiteral("appState"), QVariant::fromValue(app.appState()) } }));
+        QQuickWindow* window = harness.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* card = window->findChild<ByokSettingsCard*>();
+        QVERIFY(card);
+        QTRY_COMPARE(card->store()->loadState(), ByokSettingsStore::LoadState::Ready);
+        shot(window, appearance, "page");
+
+        // Open the card: the empty form.
+        click(window, findVisible(window, "byokSwitch"));
+        QTRY_VERIFY(card->expanded());
+        QTRY_VERIFY(findVisible(window, "byokEndpointField"));
+        card->store()->setEndpoint("https://api.example.com/v1");
+        card->store()->setApiKey("sk-road");
+        card->fieldEdited();
+        shot(window, appearance, "form");
+
+        click(window, findVisible(window, "byokFetchModelsButton"));
+        QTRY_COMPARE(card->store()->modelsState(), ByokSettingsStore::ModelsState::Loaded);
+        QTRY_VERIFY(findVisible(window, "byokModelMenuButton"));
+        shot(window, appearance, "models");
+        card->chooseModel("kimi-k2");
+
+        click(window, findVisible(window, "byokTestButton"));
+        QTRY_COMPARE(card->store()->testState(), ByokSettingsStore::TestState::Ok);
+        shot(window, appearance, "tested");
+
+        service.route("GET", "/api/copilot/byok",
+            FakeReply::ok(QJsonObject { { "configured", true }, { "enabled", true }, { "has_key", true },
+                { "endpoint", "https://api****mple.com/v1" }, { "model", "kimi-k2" } }));
+        click(window, findVisible(window, "byokSaveButton"));
+        QTRY_VERIFY(card->store()->enabled());
+        QTRY_VERIFY(!card->expanded());
+        QCOMPARE(ToastCenter::shared().text(), ByokSettingsStore::savedText);
+        shot(window, appearance, "saved");
+
+        // The status page, pushed onto the window's own stack.
+        click(window, findVisible(window, "serviceStatusRow"));
+        auto* status = window->findChild<ServiceStatusStore*>();
+        QTRY_VERIFY(status);
+        QTRY_COMPARE(status->phase(), ServiceStatusStore::Phase::Loaded);
+        QTRY_VERIFY(findVisible(window, "statusSummaryTitle"));
+        shot(window, appearance, "status");
+        service.route("GET", "/api/status", FakeReply::text(502, "<html>bad gateway</html>"));
+        click(window, findVisible(window, "statusRefreshButton"));
+        QTRY_COMPARE(status->phase(), ServiceStatusStore::Phase::Failed);
+        QTRY_VERIFY(findVisible(window, "statusRetryButton"));
+        shot(window, appearance, "status-failed");
+
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+private:
+    void awaitSignIn(SorvexApplication& app)
+    {
+        app.appState()->startBootstrap();
+        QTRY_VERIFY_WITH_TIMEOUT(app.appState()->signedIn(), kWait);
+    }
+};
+
+SORVEX_TEST_MAIN(SettingsRoadTest)
+#include "tst_settingsroad.moc"
