@@ -284,6 +284,9 @@ private Q_SLOTS:
             shot(run, "project-opened");
 
             // Back on the list, the new project is there; it does not open again.
+            // (The stack takes no clicks while it slides.)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("busy").toBool(), kWait);
             clickVisible(run.window, "foldProjectBack");
             QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldProjectPage"), kWait);
             QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 2);
