@@ -88,6 +88,10 @@ void SorvexApplication::start()
         m_appState->setSection(*m_options.section);
     else if (m_options.page)
         m_appState->setSection(AppSection::Profile);
+    if (m_options.createTab) {
+        m_appState->setCreateTab(*m_options.createTab);
+        m_appState->setSection(AppSection::Create);
+    }
 }
 
 AppState* SorvexApplication::appState()

@@ -2,6 +2,8 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -44,6 +46,13 @@ private Q_SLOTS:
             "Component.onCompleted: modelCard.card.setEnableSwitch(true) } }");
         QmlHarness::addPageRows(
             "service status page", "StackView { anchors.fill: parent; initialItem: ServiceStatusView {} }");
+        QmlHarness::addPageRows("fold list, demo", "FoldHomeView { anchors.fill: parent }");
+        QmlHarness::addPageRows("fold project placeholder",
+            "FoldProjectPlaceholder { anchors.fill: parent; projectID: \"f1\"; projectTitle: \"<b>x</b>\" }");
+        QmlHarness::addPageRows("empty state",
+            "Column { width: 400; NREmptyState { width: 400; icon: \"key\"; "
+            "text: \"还没有 API 密钥\" } NREmptyState { width: 400; icon: \"bell\"; "
+            "text: \"暂无消息\"; hint: \"提示\" } }");
         QmlHarness::addPageRows(
             "section placeholder", "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
     }
@@ -53,6 +62,116 @@ private Q_SLOTS:
         QFETCH(QString, appearance);
         const QString problems = QmlHarness::smokePage(item, appearance);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // The fold tab's list and sheet in each of their states, signed in
+    // against the fake service (the demo rows above show the demo list).
+    void foldStatesLoadWithoutWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("projects"); // held, failed, empty, some
+        QTest::addColumn<QString>("generate"); // none, held, shortage, failed
+        const QByteArray list = "FoldHomeView { anchors.fill: parent }";
+        const QByteArray sheet = "FoldCreateSheet { Component.onCompleted: open() }";
+        struct Row {
+            const char* name;
+            QByteArray item;
+            bool signedIn;
+            const char* projects;
+            const char* generate;
+        };
+        const Row rows[] = {
+            { "fold list, signed out", list, false, "empty", "none" },
+            { "fold list, first load", list, true, "held", "none" },
+            { "fold list, load failed", list, true, "failed", "none" },
+            { "fold list, empty", list, true, "empty", "none" },
+            { "fold list, cards", list, true, "some", "none" },
+            { "fold sheet, editing", sheet, true, "empty", "none" },
+            { "fold sheet, planning", sheet, true, "empty", "held" },
+            { "fold sheet, credits short", sheet, true, "empty", "shortage" },
+            { "fold sheet, failed", sheet, true, "empty", "failed" },
+        };
+        for (const Row& row : rows) {
+            for (const char* appearance : { "light", "dark" })
+                QTest::addRow("%s, %s", row.name, appearance)
+                    << row.item << QString::fromLatin1(appearance) << row.signedIn << QString::fromLatin1(row.projects)
+                    << QString::fromLatin1(row.generate);
+        }
+    }
+    void foldStatesLoadWithoutWarnings()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, appearance);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, projects);
+        QFETCH(QString, generate);
+        FakeService& service = fixture.service;
+        const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+            { "credits", QJsonObject { { "balance", 12345 }, { "frozen", 0 } } }, { "demoMode", false } };
+        service.route("GET", "/api/auth/me", signedIn ? FakeReply::ok(me) : FakeReply::fail(401, "未登录"));
+        const QString projectsPath = QStringLiteral("/api/fold/projects");
+        const QJsonObject card { { "id", "f1" }, { "title", "<b>社区</b>咖啡" }, { "folds", 4 },
+            { "status", "composing" }, { "createdAt", "2026-01-05T06:30:00Z" },
+            { "panels",
+                QJsonArray { QJsonObject { { "index", 0 }, { "label", "封面" }, { "imageStatus", "rendering" } } } } };
+        if (projects == QLatin1String("held"))
+            service.route("GET", projectsPath, FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }).heldBack());
+        else if (projects == QLatin1String("failed"))
+            service.route("GET", projectsPath, FakeReply::fail(500, "服务繁忙，请稍后重试"));
+        else if (projects == QLatin1String("some"))
+            service.route("GET", projectsPath,
+                FakeReply::ok(QJsonObject { { "projects",
+                    QJsonArray { card,
+                        QJsonObject { { "id", "f2" }, { "title", "" }, { "folds", 3 }, { "status", "done" } } } } }));
+        else
+            service.route("GET", projectsPath, FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }));
+        const QString generatePath = QStringLiteral("/api/fold/generate");
+        const FakeReply created = FakeReply::ok(QJsonObject { { "project", card } });
+        if (generate == QLatin1String("held"))
+            service.route("POST", generatePath, created.heldBack());
+        else if (generate == QLatin1String("shortage"))
+            service.route("POST", generatePath, FakeReply::fail(402, "积分不足，还差 400 积分"));
+        else if (generate == QLatin1String("failed"))
+            service.route("POST", generatePath, FakeReply::fail(500, "规划失败，请重试"));
+
+        QStringList problems;
+        {
+            QmlHarness harness(appearance);
+            SorvexApplication& app = harness.makeApp();
+            app.windowContentShown();
+            QTRY_VERIFY(app.appState()->bootstrapped());
+            QCOMPARE(app.appState()->signedIn(), signedIn);
+            QVERIFY2(harness.loadPage(item), qPrintable(harness.error()));
+            QVERIFY(harness.frame());
+            if (projects == QLatin1String("held") && signedIn) {
+                QVERIFY(service.waitForHeld("GET", projectsPath));
+                QVERIFY(app.foldStore()->listLoading());
+            } else if (signedIn && item.startsWith("FoldHomeView")) {
+                QTRY_VERIFY(!app.foldStore()->listLoading());
+            }
+            if (generate != QLatin1String("none")) {
+                const QList<QObject*> forms = harness.objectsOfType(QStringLiteral("FoldCreateController"));
+                QCOMPARE(forms.size(), 1);
+                forms.first()->setProperty("theme", QStringLiteral("社区咖啡店开业"));
+                QVERIFY(QMetaObject::invokeMethod(forms.first(), "submit"));
+                if (generate == QLatin1String("held"))
+                    QVERIFY(service.waitForHeld("POST", generatePath));
+                else
+                    QTRY_VERIFY(!app.foldStore()->creating());
+            }
+            if (!harness.frame())
+                problems << QStringLiteral("no frame drawn");
+            if (!harness.switchAppearance())
+                problems << QStringLiteral("no frame drawn in the other appearance");
+            harness.unload();
+            problems << harness.warnings();
+        }
+        // Held replies go out, so that no connection of the client stays taken.
+        while (service.release("GET", projectsPath) || service.release("POST", generatePath)) { }
+        QVERIFY(fixture.sync());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
 

@@ -37,6 +37,7 @@ const Switch kSwitches[] = {
     {"-demoFocus", Takes::Nothing, [](LaunchOptions &o, const QString &) { o.demoFocus = true; }},
     {"-page", Takes::Value, [](LaunchOptions &o, const QString &v) { o.page = v; }},
     {"-demoVideoPoster", Takes::Value, [](LaunchOptions &o, const QString &v) { o.demoVideoPoster = v; }},
+    {"-createTab", Takes::Value, [](LaunchOptions &o, const QString &v) { o.createTab = CreateTabs::fromRawValue(v); }},
 };
 
 const Variable kVariables[] = {

@@ -50,6 +50,8 @@ struct LaunchOptions {
     std::optional<QString> page;
     /// -demoVideoPoster <location>: the poster of demo video jobs.
     std::optional<QString> demoVideoPoster;
+    /// -createTab image|video|drama|fold|works: open the create section on that tab.
+    std::optional<CreateTab> createTab;
 
     // Environment.
 

@@ -1,11 +1,619 @@
 #include "Features/Fold/FoldStore.h"
 
+#include "Core/Design/ToastCenter.h"
+#include "Shared/APIClient.h"
+#include "Shared/Clock.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <utility>
+
+const QString FoldStore::createdText = QStringLiteral("折页已创建，开始逐面设计 📖");
+const QString FoldStore::keptAsDraftText = QStringLiteral("积分余额不足，折页已存为草稿，充值后可续跑");
+const QString FoldStore::createTimeoutText = QStringLiteral("请求超时，若项目已创建会出现在列表中");
+const QString FoldStore::createFailedText = QStringLiteral("创建失败，请重试");
+const QString FoldStore::loadFailedText = QStringLiteral("加载失败");
+const QString FoldStore::deletedText = QStringLiteral("项目已删除");
+const QString FoldStore::deleteFailedText = QStringLiteral("删除失败，请检查网络后重试");
+const QString FoldStore::detailFailedText = QStringLiteral("项目加载失败");
+const QString FoldStore::resumedText = QStringLiteral("已继续渲染，逐面出图中 🎨");
+const QString FoldStore::resumeFailedText = QStringLiteral("操作失败，请检查网络后重试");
+const QString FoldStore::savedRecomposedText = QStringLiteral("已保存并重合成 ✨");
+const QString FoldStore::savedText = QStringLiteral("已保存，重抽该面后生效");
+const QString FoldStore::saveFailedToastText = QStringLiteral("保存失败，请检查网络后重试");
+const QString FoldStore::saveFailedText = QStringLiteral("保存失败");
+const QString FoldStore::regeneratedText = QStringLiteral("该面已重出 ✨");
+const QString FoldStore::regenerateBackgroundText = QStringLiteral("重抽耗时较长，已转后台渲染并轮询恢复");
+const QString FoldStore::regenerateFailedToastText = QStringLiteral("重抽失败，请检查网络后重试");
+const QString FoldStore::regenerateFailedText = QStringLiteral("重抽失败");
+
+namespace {
+
+QString projectPath(const QString& id)
+{
+    return QStringLiteral("/api/fold/") + APIClient::pathSegment(id);
+}
+
+void toast(const QString& text, bool isError = false)
+{
+    ToastCenter::shared().show(text, isError);
+}
+
+} // namespace
+
+FoldProject FoldStore::demoProject()
+{
+    FoldProject p;
+    p.id = QStringLiteral("demo-fold-1");
+    p.title = QStringLiteral("社区咖啡店开业宣传");
+    p.theme = QStringLiteral("咖啡店开业");
+    p.brand = QStringLiteral("Sorvex咖啡");
+    p.folds = 3;
+    p.designMode = QStringLiteral("ai");
+    p.status = QStringLiteral("done");
+    QList<FoldPanel> panels;
+    for (qint64 i = 0; i < 6; ++i) {
+        FoldPanel panel;
+        panel.index = i;
+        panel.label = i == 0 ? QStringLiteral("封面")
+            : i == 1         ? QStringLiteral("封底")
+                             : QStringLiteral("内页") + QString::number(i - 1);
+        panel.imageStatus = QStringLiteral("done");
+        panels.append(panel);
+    }
+    p.panels = panels;
+    p.creditsCost = 600;
+    return p;
+}
+
+bool FoldStore::isCreditShortage(const APIError& error)
+{
+    return error.status == 402 || error.message.contains(QStringLiteral("积分不足"))
+        || error.message.contains(QStringLiteral("余额不足"));
+}
+
 FoldStore::FoldStore(QObject* parent)
     : QObject(parent)
 {
 }
 
+FoldStore::~FoldStore()
+{
+    // Work that resumes now finds its token cancelled or the store gone.
+    ++m_generation;
+    stopPolling();
+    m_detailCancel->cancel();
+}
+
+// Properties -------------------------------------------------------------------
+
+QVariant FoldStore::listErrorValue() const
+{
+    return ModelSupport::optionalValue(m_listError);
+}
+
+QVariant FoldStore::createdProjectIDValue() const
+{
+    return ModelSupport::optionalValue(m_createdProjectID);
+}
+
+QVariant FoldStore::openedIDValue() const
+{
+    return ModelSupport::optionalValue(m_openedID);
+}
+
+QVariant FoldStore::savingPanelValue() const
+{
+    return ModelSupport::optionalValue(m_savingPanel);
+}
+
+QVariant FoldStore::regeneratingPanelValue() const
+{
+    return ModelSupport::optionalValue(m_regeneratingPanel);
+}
+
+#define FOLD_SETTER(Name, Type, member, signal)                                                                        \
+    void FoldStore::Name(Type value)                                                                                   \
+    {                                                                                                                  \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        Q_EMIT signal();                                                                                               \
+    }
+
+FOLD_SETTER(setProjects, const QList<FoldProject>&, m_projects, projectsChanged)
+FOLD_SETTER(setListLoading, bool, m_listLoading, listLoadingChanged)
+FOLD_SETTER(setListError, const std::optional<QString>&, m_listError, listErrorChanged)
+FOLD_SETTER(setCreating, bool, m_creating, creatingChanged)
+FOLD_SETTER(setCreatedProjectID, const std::optional<QString>&, m_createdProjectID, createdProjectIDChanged)
+FOLD_SETTER(setOpenedID, const std::optional<QString>&, m_openedID, openedIDChanged)
+FOLD_SETTER(setDetailLoading, bool, m_detailLoading, detailLoadingChanged)
+FOLD_SETTER(setRendering, bool, m_rendering, renderingChanged)
+FOLD_SETTER(setResuming, bool, m_resuming, resumingChanged)
+FOLD_SETTER(setSavingPanel, const std::optional<qint64>&, m_savingPanel, savingPanelChanged)
+FOLD_SETTER(setRegeneratingPanel, const std::optional<qint64>&, m_regeneratingPanel, regeneratingPanelChanged)
+
+#undef FOLD_SETTER
+
+void FoldStore::setDetail(const std::optional<FoldProject>& project)
+{
+    // Every write counts, changed or not: a refresh that began before it is older news.
+    ++m_detailVersion;
+    if (m_detail == project)
+        return;
+    m_detail = project;
+    Q_EMIT detailChanged();
+}
+
+std::optional<FoldStore::Ticket> FoldStore::ticket() const
+{
+    if (!m_openedID)
+        return std::nullopt;
+    return Ticket { m_generation, *m_openedID };
+}
+
+void FoldStore::advanceGeneration()
+{
+    ++m_generation;
+    // Swapped out before cancelling: loads that resume inside cancel() must
+    // already see the new generation.
+    const std::unique_ptr<CancelSource> ended = std::exchange(m_detailCancel, std::make_unique<CancelSource>());
+    ended->cancel();
+}
+
+// Creating ---------------------------------------------------------------------
+
+QCoro::Task<> FoldStore::createProject(
+    QString theme, QString brand, QString content, qint64 folds, FoldCatalog::DesignMode mode)
+{
+    QPointer<FoldStore> self(this);
+    const quint64 serial = ++m_createSerial;
+    const quint64 session = m_session;
+    setCreating(true);
+    const auto lowerFlag = [self, serial] {
+        if (self && self->m_createSerial == serial)
+            self->setCreating(false);
+    };
+
+    FoldGenerateBody body;
+    body.theme = theme;
+    if (!brand.isEmpty())
+        body.brand = brand;
+    if (!content.isEmpty())
+        body.content = content;
+    body.folds = folds;
+    body.designMode = FoldCatalog::rawValue(mode);
+    const QString path = QStringLiteral("/api/fold/generate");
+    const std::optional<double> timeout = planTimeout;
+
+    std::optional<FoldGenerateResponse> reply;
+    std::optional<APIError> failure;
+    try {
+        reply = co_await APIClient::shared().post<FoldGenerateResponse>(path, body, timeout);
+    } catch (const APIError& e) {
+        failure = e;
+    } catch (...) {
+        failure = std::nullopt;
+    }
+    if (!self)
+        co_return;
+    if (session != m_session) {
+        // The session ended meanwhile: its creation is nobody's news now.
+        lowerFlag();
+        co_return;
+    }
+
+    if (reply) {
+        setCreatedProjectID(reply->project.id);
+        if (reply->keptAsDraftForCredits())
+            toast(keptAsDraftText, true);
+        else
+            toast(createdText);
+        co_await loadProjects(false);
+        lowerFlag();
+        co_return;
+    }
+    if (failure && failure->status == -1) {
+        // The reply was lost, not necessarily the project: the list shows whether it exists.
+        co_await loadProjects(false);
+        lowerFlag();
+        throw APIError(createTimeoutText, -1);
+    }
+    lowerFlag();
+    if (failure)
+        throw *failure;
+    throw APIError(createFailedText, -1);
+}
+
+// The list ---------------------------------------------------------------------
+
+QCoro::Task<> FoldStore::loadProjects(bool demo)
+{
+    if (demo) {
+        if (m_projects.isEmpty())
+            setProjects({ demoProject() });
+        setListError(std::nullopt);
+        co_return;
+    }
+    QPointer<FoldStore> self(this);
+    const quint64 serial = ++m_listSerial;
+    const quint64 session = m_session;
+    setListLoading(true);
+    setListError(std::nullopt);
+
+    std::optional<FoldProjectListResponse> reply;
+    std::optional<QString> failure;
+    const QString path = QStringLiteral("/api/fold/projects");
+    try {
+        reply = co_await APIClient::shared().get<FoldProjectListResponse>(path);
+    } catch (const APIError& e) {
+        failure = e.message;
+    } catch (...) {
+        failure = loadFailedText;
+    }
+    // A newer load owns the flag and brings the list.
+    if (!self || serial != m_listSerial)
+        co_return;
+    if (session == m_session) {
+        if (reply)
+            applyListReply(*reply);
+        else
+            setListError(failure);
+    }
+    setListLoading(false);
+}
+
+void FoldStore::applyListReply(const FoldProjectListResponse& reply)
+{
+    setProjects(reply.projects);
+}
+
+void FoldStore::startLoadProjects(bool demo)
+{
+    loadProjects(demo); // never throws
+}
+
+QCoro::Task<> FoldStore::deleteProject(QString id)
+{
+    QPointer<FoldStore> self(this);
+    const quint64 session = m_session;
+    const QString path = projectPath(id);
+    std::optional<QString> failure;
+    try {
+        co_await APIClient::shared().deleteRequest(path);
+    } catch (const APIError& e) {
+        failure = e.message;
+    } catch (...) {
+        failure = deleteFailedText;
+    }
+    if (!self || session != m_session)
+        co_return;
+    if (failure) {
+        toast(*failure, true);
+        co_return;
+    }
+    if (m_openedID == id)
+        closeDetail();
+    QList<FoldProject> kept = m_projects;
+    kept.removeIf([&id](const FoldProject& p) { return p.id == id; });
+    setProjects(kept);
+    toast(deletedText);
+}
+
+void FoldStore::startDelete(const QString& id)
+{
+    deleteProject(id); // never throws
+}
+
+// The open project --------------------------------------------------------------
+
+QCoro::Task<> FoldStore::openDetail(QString id)
+{
+    QPointer<FoldStore> self(this);
+    if (m_openedID == id && m_detail) {
+        const std::optional<Ticket> before = ticket();
+        co_await refreshDetailSilently();
+        if (self && before && self->current(*before))
+            self->startPolling();
+        co_return;
+    }
+
+    stopPolling();
+    advanceGeneration();
+    setOpenedID(id);
+    setDetail(std::nullopt);
+    const quint64 serial = ++m_detailLoadSerial;
+    setDetailLoading(true);
+    setRendering(false);
+    const Ticket mine { m_generation, id };
+    const CancelToken token = m_detailCancel->token();
+
+    std::optional<FoldProjectDetailResponse> reply;
+    std::optional<QString> failure;
+    const QString path = projectPath(id);
+    const QueryItems noQuery;
+    const std::optional<double> defaultTimeout;
+    try {
+        reply
+            = co_await APIClient::shared().get<FoldProjectDetailResponse>(path, noQuery, defaultTimeout, false, token);
+    } catch (const APIError& e) {
+        failure = e.message;
+    } catch (...) {
+        failure = detailFailedText;
+    }
+    if (!self)
+        co_return;
+    if (!current(mine)) {
+        // Left (or another project opened) while it loaded: nothing to show, nothing to follow.
+        if (serial == m_detailLoadSerial)
+            setDetailLoading(false);
+        co_return;
+    }
+    if (reply) {
+        setDetail(reply->project);
+        setRendering(reply->rendering.value_or(false));
+        setDetailLoading(false);
+    } else {
+        setDetailLoading(false);
+        toast(failure.value_or(detailFailedText), true);
+    }
+    // Also after a failed load: its ticks wait for a detail.
+    startPolling();
+}
+
+void FoldStore::closeDetail()
+{
+    stopPolling();
+    advanceGeneration();
+    setOpenedID(std::nullopt);
+    setDetail(std::nullopt);
+    setRendering(false);
+    setResuming(false);
+    startLoadProjects(false);
+}
+
+QCoro::Task<> FoldStore::resumeRender()
+{
+    const std::optional<Ticket> mine = ticket();
+    if (!mine || m_resuming)
+        co_return;
+    QPointer<FoldStore> self(this);
+    const quint64 serial = ++m_resumeSerial;
+    setResuming(true);
+    const auto lowerFlag = [self, serial] {
+        if (self && self->m_resumeSerial == serial)
+            self->setResuming(false);
+    };
+
+    std::optional<FoldRenderResponse> reply;
+    std::optional<APIError> failure;
+    const QString path = projectPath(mine->id) + QStringLiteral("/render");
+    try {
+        reply = co_await APIClient::shared().postNoBody<FoldRenderResponse>(path);
+    } catch (const APIError& e) {
+        failure = e;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!current(*mine)) {
+        lowerFlag();
+        co_return;
+    }
+    if (reply) {
+        setDetail(reply->project);
+        setRendering(reply->rendering.value_or(true));
+        toast(resumedText);
+        startPolling();
+        lowerFlag();
+        co_return;
+    }
+    if (failure && isCreditShortage(*failure)) {
+        lowerFlag();
+        throw *failure;
+    }
+    toast(failure ? failure->message : resumeFailedText, true);
+    lowerFlag();
+}
+
+QCoro::Task<> FoldStore::savePanel(FoldPanelPatch patch)
+{
+    const std::optional<Ticket> mine = ticket();
+    if (!mine || m_savingPanel)
+        co_return;
+    QPointer<FoldStore> self(this);
+    const quint64 serial = ++m_saveSerial;
+    setSavingPanel(patch.index);
+    const auto lowerFlag = [self, serial] {
+        if (self && self->m_saveSerial == serial)
+            self->setSavingPanel(std::nullopt);
+    };
+
+    FoldPanelPatchBody body;
+    body.panels = { patch };
+    const QString path = projectPath(mine->id);
+    std::optional<FoldPatchResponse> reply;
+    std::optional<APIError> failure;
+    try {
+        reply = co_await APIClient::shared().patchJSON<FoldPatchResponse>(path, body);
+    } catch (const APIError& e) {
+        failure = e;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!current(*mine)) {
+        lowerFlag();
+        co_return;
+    }
+    if (reply) {
+        setDetail(reply->project);
+        toast(reply->recomposed.value_or(false) ? savedRecomposedText : savedText);
+        lowerFlag();
+        co_return;
+    }
+    if (failure) {
+        toast(failure->message, true);
+        lowerFlag();
+        throw *failure;
+    }
+    toast(saveFailedToastText, true);
+    lowerFlag();
+    throw APIError(saveFailedText, -1);
+}
+
+QCoro::Task<> FoldStore::regeneratePanel(qint64 index)
+{
+    const std::optional<Ticket> mine = ticket();
+    if (!mine || m_regeneratingPanel)
+        co_return;
+    QPointer<FoldStore> self(this);
+    const quint64 serial = ++m_regenerateSerial;
+    setRegeneratingPanel(index);
+    const auto lowerFlag = [self, serial] {
+        if (self && self->m_regenerateSerial == serial)
+            self->setRegeneratingPanel(std::nullopt);
+    };
+
+    const EmptyBody body;
+    const QString path
+        = projectPath(mine->id) + QStringLiteral("/panels/") + QString::number(index) + QStringLiteral("/regenerate");
+    const std::optional<double> timeout = longTimeout;
+    std::optional<FoldPanelRegenerateResponse> reply;
+    std::optional<APIError> failure;
+    try {
+        reply = co_await APIClient::shared().post<FoldPanelRegenerateResponse>(path, body, timeout);
+    } catch (const APIError& e) {
+        failure = e;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!current(*mine)) {
+        lowerFlag();
+        co_return;
+    }
+    if (reply) {
+        setDetail(reply->project);
+        toast(regeneratedText);
+        lowerFlag();
+        co_return;
+    }
+    if (failure && isCreditShortage(*failure)) {
+        lowerFlag();
+        throw *failure;
+    }
+    if (failure && failure->status == -1) {
+        // The service keeps rendering after the wait ran out: follow it.
+        toast(regenerateBackgroundText);
+        setRendering(true);
+        startPolling();
+        co_await refreshDetailSilently();
+        lowerFlag();
+        co_return;
+    }
+    if (failure) {
+        toast(failure->message, true);
+        lowerFlag();
+        throw *failure;
+    }
+    toast(regenerateFailedToastText, true);
+    lowerFlag();
+    throw APIError(regenerateFailedText, -1);
+}
+
+QCoro::Task<> FoldStore::refreshDetailSilently()
+{
+    const std::optional<Ticket> mine = ticket();
+    if (!mine)
+        co_return;
+    QPointer<FoldStore> self(this);
+    const quint64 version = m_detailVersion;
+    const CancelToken token = m_detailCancel->token();
+    ++m_refreshesInFlight;
+
+    std::optional<FoldProjectDetailResponse> reply;
+    const QString path = projectPath(mine->id);
+    const QueryItems noQuery;
+    const std::optional<double> defaultTimeout;
+    try {
+        reply
+            = co_await APIClient::shared().get<FoldProjectDetailResponse>(path, noQuery, defaultTimeout, false, token);
+    } catch (...) {
+        // Silent: the next tick tries again.
+    }
+    if (!self)
+        co_return;
+    --m_refreshesInFlight;
+    if (!reply || !current(*mine) || version != m_detailVersion)
+        co_return;
+    applyDetailReply(*reply);
+}
+
+void FoldStore::applyDetailReply(const FoldProjectDetailResponse& reply)
+{
+    setDetail(reply.project);
+    setRendering(reply.rendering.value_or(false));
+}
+
+// Polling ------------------------------------------------------------------------
+
+void FoldStore::startPolling()
+{
+    stopPolling();
+    m_pollCancel = std::make_unique<CancelSource>();
+    pollLoop(m_pollCancel->token());
+}
+
+void FoldStore::stopPolling()
+{
+    if (!m_pollCancel)
+        return;
+    const std::unique_ptr<CancelSource> ended = std::move(m_pollCancel);
+    ended->cancel();
+}
+
+QCoro::Task<> FoldStore::pollLoop(CancelToken token)
+{
+    QPointer<FoldStore> self(this);
+    while (!token.isCancelled()) {
+        co_await Clock::shared().sleep(std::chrono::milliseconds(pollIntervalMs), token);
+        if (token.isCancelled() || !self)
+            co_return;
+        self->tick();
+    }
+}
+
+void FoldStore::tick()
+{
+    if (!m_openedID || !m_detail)
+        return;
+    // One refresh at a time: a slow reply is not overtaken by the next tick's.
+    if (m_refreshesInFlight > 0)
+        return;
+    const FoldProject& d = *m_detail;
+    const bool finished = d.status == QLatin1String("done") || d.status == QLatin1String("failed");
+    const bool active = d.status == QLatin1String("composing") || d.anyRendering() || m_rendering;
+    if (active && !finished)
+        refreshDetailSilently(); // never throws
+}
+
+// Session end ----------------------------------------------------------------------
+
 void FoldStore::stopAll()
 {
+    stopPolling();
+    ++m_session;
+    advanceGeneration();
+    setOpenedID(std::nullopt);
+    setDetail(std::nullopt);
+    setRendering(false);
+    setResuming(false);
+    setSavingPanel(std::nullopt);
+    setRegeneratingPanel(std::nullopt);
+    setCreating(false);
+    setCreatedProjectID(std::nullopt);
+    setProjects({});
     Q_EMIT stopped();
 }

@@ -32,6 +32,7 @@ QString describe(const LaunchOptions& o)
         QStringLiteral("demoFocus=%1").arg(o.demoFocus),
         QStringLiteral("page=") + text(o.page),
         QStringLiteral("demoVideoPoster=") + text(o.demoVideoPoster),
+        QStringLiteral("createTab=") + (o.createTab ? CreateTabs::rawValue(*o.createTab) : QStringLiteral("-")),
         QStringLiteral("reduceMotion=%1").arg(o.reduceMotion),
         QStringLiteral("screenshotPath=") + o.screenshotPath,
         QStringLiteral("screenshotDelayMs=%1").arg(o.screenshotDelayMs),
@@ -106,6 +107,10 @@ private Q_SLOTS:
         QTest::newRow("the signed-in moment")
             << QStringList {} << QStringList { "SORVEX_STARTUP_PROBE=main" }
             << with([](LaunchOptions& o) { o.startupProbe = LaunchOptions::StartupProbe::Main; });
+        QTest::newRow("create tab") << QStringList { "-createTab", "fold" } << QStringList {}
+                                    << with([](LaunchOptions& o) { o.createTab = CreateTab::Fold; });
+        QTest::newRow("create tab that does not read")
+            << QStringList { "-createTab", "Fold" } << QStringList {} << LaunchOptions {};
     }
 
     void parse()

@@ -1,0 +1,325 @@
+#include "QmlHarness.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/Brand.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/GuestSessionArchive.h"
+#include "Features/Fold/FoldCreateController.h"
+#include "Features/Fold/FoldStore.h"
+#include "Shared/Network.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using Screen = RootController::Screen;
+
+namespace {
+constexpr int kWait = SORVEX_TEST_WAIT_MS;
+const QString kProjects = QStringLiteral("/api/fold/projects");
+const QString kGenerate = QStringLiteral("/api/fold/generate");
+
+QJsonObject meData()
+{
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Alice" } } },
+        { "credits", QJsonObject { { "balance", 2400 }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
+}
+
+QJsonObject project(const QString& id, const QString& title, const QString& status, qint64 folds)
+{
+    return QJsonObject { { "id", id }, { "title", title }, { "folds", folds }, { "status", status },
+        { "designMode", "ai" }, { "createdAt", "2026-01-05T06:30:00Z" } };
+}
+
+QJsonObject list(const QJsonArray& projects)
+{
+    return QJsonObject { { "projects", projects } };
+}
+} // namespace
+
+// The fold road through the real window: the fold tab's list, the new fold
+// sheet filled in and submitted, the planning view while the service plans,
+// and the new project opened once when the sheet closes; then back to the
+// list and a project deleted through its context menu. With
+// SORVEX_ROAD_SHOTS=<dir> the window is saved at every step.
+class FoldRoadTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService& service = fixture.service;
+    QString shotsDir;
+    QHash<QString, int> shotCounters;
+
+    struct Run {
+        QmlHarness harness;
+        SorvexApplication* app = nullptr;
+        QQuickWindow* window = nullptr;
+        QString appearance;
+    };
+
+    bool startRun(Run& run, const QString& appearance)
+    {
+        SorvexApplication::Options options;
+        options.appearance = AppAppearances::fromRawValue(appearance);
+        options.createTab = CreateTab::Fold;
+        run.appearance = appearance;
+        run.app = &run.harness.makeApp(options);
+        Network::useForQml(&run.harness.engine());
+        run.harness.setInteractive(true); // it types
+        if (!run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))))
+            return false;
+        run.window = run.harness.window();
+        if (!run.window)
+            return false;
+        run.window->requestActivate();
+        return QTest::qWaitForWindowActive(run.window, kWait);
+    }
+
+    static QQuickItem* findVisible(QQuickItem* item, const QString& name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = findVisible(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem* findVisible(QQuickWindow* window, const char* name)
+    {
+        return findVisible(window->contentItem(), QString::fromLatin1(name));
+    }
+    static void allVisible(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            out.append(item);
+        const auto children = item->childItems();
+        for (QQuickItem* child : children)
+            allVisible(child, name, out);
+    }
+    static int countVisible(QQuickItem* item, const QString& name)
+    {
+        if (!item->isVisible())
+            return 0;
+        int n = item->objectName() == name ? 1 : 0;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children)
+            n += countVisible(child, name);
+        return n;
+    }
+
+    static void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(item);
+        const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QRectF last;
+        int steady = 0;
+        const auto settled = [&] {
+            const QRectF now = sceneRect();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
+        };
+        QTRY_VERIFY(settled());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+    }
+    static void clickVisible(QQuickWindow* window, const char* name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(window, name), kWait);
+        click(window, findVisible(window, name), button);
+    }
+
+    static void activate(QQuickWindow* window)
+    {
+        if (window->isActive())
+            return;
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWait));
+    }
+
+    static void typeText(QQuickWindow* window, const QString& text)
+    {
+        activate(window);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+
+    void shot(const Run& run, const QString& step)
+    {
+        if (shotsDir.isEmpty())
+            return;
+        QTest::qWait(700);
+        const int n = ++shotCounters[run.appearance];
+        const QString path = QDir(shotsDir).filePath(
+            QStringLiteral("fold-%1-%2-%3.png").arg(run.appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
+        QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
+        if (!shotsDir.isEmpty())
+            QVERIFY(QDir().mkpath(shotsDir));
+    }
+    void init()
+    {
+        fixture.begin();
+        GuestSessionArchive::setMigrationAsked();
+        ToastCenter::shared().dismiss();
+    }
+    void cleanup() { fixture.end(); }
+
+    void foldRoad_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void foldRoad()
+    {
+        QFETCH(QString, appearance);
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", 0 }, { "generations", QJsonArray {} } }));
+        service.route(
+            "GET", "/api/video", FakeReply::ok(QJsonObject { { "total", 0 }, { "videoTasks", QJsonArray {} } }));
+        const QJsonObject older = project("f-old", "春季新品发布", "done", 3);
+        service.route("GET", kProjects, FakeReply::fail(500, QStringLiteral("服务繁忙，请稍后重试")));
+        {
+            Run run;
+            QVERIFY(startRun(run, appearance));
+            QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
+            QCOMPARE(Brand::shared().appearance(), appearance);
+
+            // The list failed to load when the tab came on screen; reloaded, it is empty.
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldLoadFailed"), kWait);
+            QCOMPARE(service.count("GET", kProjects), 1);
+            shot(run, "list-failed");
+            service.route("GET", kProjects, FakeReply::ok(list({})));
+            clickVisible(run.window, "foldRetryButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldEmpty"), kWait);
+            shot(run, "list-empty");
+
+            // The window's refresh command reloads the list shown.
+            service.route("GET", kProjects, FakeReply::ok(list({ older })));
+            activate(run.window);
+            QTest::keyClick(run.window, Qt::Key_R, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectCard"), kWait);
+            QCOMPARE(service.count("GET", kProjects), 3);
+            shot(run, "list");
+
+            // The sheet, filled in.
+            clickVisible(run.window, "foldCreateButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldThemeField"), kWait);
+            QTRY_VERIFY(findVisible(run.window, "foldThemeField")->hasActiveFocus());
+            shot(run, "sheet-empty");
+            typeText(run.window, QStringLiteral("  Cafe opening"));
+            auto* form = run.window->findChild<FoldCreateController*>(QStringLiteral("foldCreateForm"));
+            QVERIFY(form);
+            QTRY_COMPARE(form->theme(), QStringLiteral("  Cafe opening"));
+            clickVisible(run.window, "foldChip4");
+            QCOMPARE(form->folds(), 4);
+            QCOMPARE(form->submitTitle(), QStringLiteral("生成折页 · 预估 800 积分"));
+            shot(run, "sheet-filled");
+
+            // Refused for credits: the alert, no toast; "知道了" leaves the form as it was.
+            service.route(
+                "POST", kGenerate, FakeReply::fail(402, QStringLiteral("积分不足：需要 800，当前 2400 已冻结")));
+            ToastCenter::shared().dismiss(); // the refresh's confirmation
+            clickVisible(run.window, "foldSubmitButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "alertCancel"), kWait);
+            QVERIFY(!ToastCenter::shared().current());
+            shot(run, "sheet-credits-short");
+            clickVisible(run.window, "alertCancel");
+            QTRY_VERIFY(!findVisible(run.window, "alertCancel"));
+            QCOMPARE(form->theme(), QStringLiteral("  Cafe opening"));
+
+            // Refused otherwise: the inline text and the error toast.
+            service.route("POST", kGenerate, FakeReply::fail(500, QStringLiteral("规划失败，请重试")));
+            clickVisible(run.window, "foldSubmitButton");
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldLocalError"), kWait);
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("规划失败，请重试"));
+            shot(run, "sheet-failed");
+            ToastCenter::shared().dismiss();
+
+            // Submitted: the planning view while the service plans.
+            const QJsonObject created = project("f-new", "Cafe opening", "composing", 4);
+            service.route("POST", kGenerate,
+                FakeReply::ok(QJsonObject { { "project", created },
+                                  { "billing", QJsonObject { { "estimated", 800 }, { "rendering", true } } } })
+                    .heldBack());
+            clickVisible(run.window, "foldSubmitButton");
+            QVERIFY(service.waitForHeld("POST", kGenerate));
+            QTRY_VERIFY(findVisible(run.window, "foldPlanningView"));
+            QVERIFY(run.app->foldStore()->creating());
+            QCOMPARE(service.requestsTo("POST", kGenerate).last().jsonBody(),
+                (QJsonObject { { "theme", "Cafe opening" }, { "folds", 4 }, { "designMode", "ai" } }));
+            shot(run, "planning");
+
+            // Created: the sheet closes and the new project opens, once.
+            service.route("GET", kProjects, FakeReply::ok(list({ created, older })));
+            QVERIFY(service.release("POST", kGenerate));
+            QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldCreateSheet"), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectPage"), kWait);
+            QCOMPARE(ToastCenter::shared().text(), FoldStore::createdText);
+            QCOMPARE(run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("depth").toInt(), 2);
+            QVERIFY(!(run.app->foldStore()->createdProjectID()).has_value());
+            shot(run, "project-opened");
+
+            // Back on the list, the new project is there; it does not open again.
+            // (The stack takes no clicks while it slides.)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("busy").toBool(), kWait);
+            clickVisible(run.window, "foldProjectBack");
+            QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldProjectPage"), kWait);
+            QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 2);
+            shot(run, "list-with-new");
+
+            // The older project goes through its context menu and the confirmation.
+            service.route("DELETE", "/api/fold/f-old", FakeReply::okEmpty());
+            // The lower card: the older project, below the new one.
+            QList<QQuickItem*> cards;
+            allVisible(run.window->contentItem(), QStringLiteral("foldProjectCard"), cards);
+            QCOMPARE(cards.size(), 2);
+            QQuickItem* card = cards.first();
+            for (QQuickItem* c : std::as_const(cards)) {
+                if (c->mapToScene(QPointF()).y() > card->mapToScene(QPointF()).y())
+                    card = c;
+            }
+            click(run.window, card, Qt::RightButton);
+            clickVisible(run.window, "foldDeleteItem");
+            QObject* alert = run.window->findChild<QObject*>(QStringLiteral("foldDeleteAlert"));
+            QVERIFY(alert);
+            QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), kWait);
+            shot(run, "delete-confirmation");
+            clickVisible(run.window, "alertAction");
+            QTRY_COMPARE_WITH_TIMEOUT(service.count("DELETE", "/api/fold/f-old"), 1, kWait);
+            QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 1);
+            QTRY_COMPARE(ToastCenter::shared().text(), FoldStore::deletedText);
+            shot(run, "deleted");
+
+            run.harness.unload();
+            QMLHARNESS_VERIFY_NO_WARNINGS(run.harness);
+        }
+    }
+};
+
+SORVEX_TEST_MAIN(FoldRoadTest)
+#include "tst_foldroad.moc"

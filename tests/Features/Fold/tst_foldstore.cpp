@@ -1,0 +1,449 @@
+#include "Await.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Features/Fold/FoldStore.h"
+#include "Shared/APIClient.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+namespace {
+QJsonObject projectJson(const QString& id, const QString& status, const QJsonArray& panels = {})
+{
+    return QJsonObject { { "id", id }, { "title", "T-" + id }, { "folds", 3 }, { "status", status },
+        { "panels", panels } };
+}
+
+QJsonObject panelJson(int index, const QString& status)
+{
+    return QJsonObject { { "index", index }, { "label", "面" }, { "imageStatus", status } };
+}
+
+QJsonObject detailReply(const QJsonObject& project, const QJsonValue& rendering = QJsonValue())
+{
+    QJsonObject o { { "project", project } };
+    if (!rendering.isNull())
+        o.insert("rendering", rendering);
+    return o;
+}
+
+QJsonObject list(const QJsonArray& projects)
+{
+    return QJsonObject { { "projects", projects } };
+}
+
+FakeReply lost()
+{
+    FakeReply r = FakeReply::ok(QJsonObject {});
+    r.dropMidReply = true;
+    return r;
+}
+
+QString toastText()
+{
+    const auto& t = ToastCenter::shared().current();
+    return t ? t->text : QString();
+}
+
+bool toastIsError()
+{
+    const auto& t = ToastCenter::shared().current();
+    return t && t->isError;
+}
+
+const QString kProjects = QStringLiteral("/api/fold/projects");
+} // namespace
+
+// The fold store against the fake service, on the manual clock.
+class FoldStoreTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService& service = fixture.service;
+
+    /// Opens `id` answered with `project` and waits until it is loaded.
+    void open(FoldStore& store, const QString& id, const QJsonObject& project, const QJsonValue& rendering = {})
+    {
+        service.route("GET", "/api/fold/" + id, FakeReply::ok(detailReply(project, rendering)));
+        awaitTask(store.openDetail(id));
+        QVERIFY(store.detail());
+    }
+
+    /// Lets one poll interval pass and waits until any refresh it started is applied.
+    void tickOnce(const FoldStore& store)
+    {
+        fixture.clock().advance(FoldStore::pollIntervalMs);
+        QVERIFY(fixture.sync());
+        QTRY_VERIFY(!store.refreshing());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture.begin();
+        ToastCenter::shared().dismiss();
+        service.route("GET", kProjects, FakeReply::ok(list({})));
+    }
+    void cleanup() { fixture.end(); }
+
+    void createReportsHowItWasPaid_data()
+    {
+        QTest::addColumn<QJsonValue>("billing");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("isError");
+        const QString created = FoldStore::createdText;
+        QTest::newRow("kept as draft") << QJsonValue(QJsonObject { { "shortfall", 50 }, { "rendering", false } })
+                                       << FoldStore::keptAsDraftText << true;
+        QTest::newRow("short, rendering unknown")
+            << QJsonValue(QJsonObject { { "shortfall", 50 } }) << created << false;
+        QTest::newRow("nothing short") << QJsonValue(QJsonObject { { "shortfall", 0 }, { "rendering", false } })
+                                       << created << false;
+        QTest::newRow("no billing") << QJsonValue() << created << false;
+    }
+    void createReportsHowItWasPaid()
+    {
+        QFETCH(QJsonValue, billing);
+        QFETCH(QString, toast);
+        QFETCH(bool, isError);
+        QJsonObject reply { { "project", projectJson("new1", "draft") } };
+        if (!billing.isNull())
+            reply.insert("billing", billing);
+        service.route("POST", "/api/fold/generate", FakeReply::ok(reply));
+        service.route("GET", kProjects, FakeReply::ok(list({ projectJson("new1", "draft") })));
+        FoldStore store;
+        QList<int> timeouts;
+        const QObject scope;
+        connect(&fixture.client(), &APIClient::requestStarted, &scope,
+            [&timeouts](const QNetworkRequest& r, const QByteArray&) { timeouts << r.transferTimeout(); });
+
+        awaitTask(store.createProject("主题", "", "", 3, FoldCatalog::DesignMode::Ai));
+        QCOMPARE(store.createdProjectID(), std::optional<QString>("new1"));
+        QCOMPARE(toastText(), toast);
+        QCOMPARE(toastIsError(), isError);
+        QCOMPARE(store.projectCount(), 1); // the list was reloaded
+        QVERIFY(!store.creating());
+        const auto sent = service.requestsTo("POST", "/api/fold/generate");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(
+            sent.first().jsonBody(), (QJsonObject { { "theme", "主题" }, { "folds", 3 }, { "designMode", "ai" } }));
+        QCOMPARE(timeouts.value(0), 120000);
+    }
+
+    void createLostInTransportReloadsFirst()
+    {
+        service.route("POST", "/api/fold/generate", lost());
+        service.route("GET", kProjects, FakeReply::ok(list({ projectJson("maybe", "draft") })).heldBack());
+        FoldStore store;
+        auto task = store.createProject("t", "b", "c", 4, FoldCatalog::DesignMode::Compose);
+        QVERIFY(service.waitForHeld("GET", kProjects));
+        QVERIFY(store.creating());
+        QVERIFY(service.release("GET", kProjects));
+        const auto error = awaitError(std::move(task));
+        QVERIFY(error);
+        QCOMPARE(error->message, FoldStore::createTimeoutText);
+        QCOMPARE(error->status, -1);
+        QVERIFY(!store.creating());
+        QCOMPARE(store.projectCount(), 1);
+        QVERIFY(!ToastCenter::shared().current());
+    }
+
+    void createRefusedIsRethrownWithoutToast()
+    {
+        service.route("POST", "/api/fold/generate", FakeReply::fail(402, "积分不足"));
+        FoldStore store;
+        const auto error = awaitError(store.createProject("t", "", "", 3, FoldCatalog::DesignMode::Ai));
+        QVERIFY(error);
+        QCOMPARE(error->status, 402);
+        QVERIFY(!ToastCenter::shared().current());
+        QCOMPARE(service.count("GET", kProjects), 0);
+        QVERIFY(!store.creating());
+    }
+
+    void demoListNeedsNoRequest()
+    {
+        FoldStore store;
+        awaitTask(store.loadProjects(true));
+        QVERIFY(store.projects() == QList<FoldProject> { FoldStore::demoProject() });
+        const FoldProject demo = FoldStore::demoProject();
+        QCOMPARE(demo.title, QStringLiteral("社区咖啡店开业宣传"));
+        QCOMPARE(demo.panelList().last().label, QStringLiteral("内页4"));
+        QCOMPARE(demo.doneCount(), 0);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.requests().size(), 0);
+    }
+
+    void failedLoadKeepsTheList()
+    {
+        service.route("GET", kProjects, FakeReply::ok(list({ projectJson("a", "done") })));
+        FoldStore store;
+        awaitTask(store.loadProjects(false));
+        service.route("GET", kProjects, FakeReply::fail(500, "坏了"));
+        awaitTask(store.loadProjects(false));
+        QCOMPARE(store.projectCount(), 1);
+        QCOMPARE(store.listError(), std::optional<QString>("坏了"));
+        QVERIFY(!store.listLoading());
+    }
+
+    void resumeRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("thrown");
+        QTest::addColumn<bool>("toasted");
+        QTest::newRow("402 is thrown without toast") << 402 << true << false;
+        QTest::newRow("500 is a toast") << 500 << false << true;
+    }
+    void resumeRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, thrown);
+        QFETCH(bool, toasted);
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "draft"));
+        service.route("POST", "/api/fold/f1/render", FakeReply::fail(status, "不行"));
+        const auto error = awaitError(store.resumeRender());
+        QCOMPARE(error.has_value(), thrown);
+        QCOMPARE(ToastCenter::shared().current().has_value(), toasted);
+        QVERIFY(!store.resuming());
+        // The render call has no body.
+        QCOMPARE(service.requestsTo("POST", "/api/fold/f1/render").first().body, QByteArray());
+    }
+
+    void regenerateLostGoesToTheBackground()
+    {
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "done"));
+        service.route("POST", "/api/fold/f1/panels/2/regenerate", lost());
+        service.route("GET", "/api/fold/f1", FakeReply::ok(detailReply(projectJson("f1", "composing"), true)));
+        QList<int> timeouts;
+        const QObject scope;
+        connect(&fixture.client(), &APIClient::requestStarted, &scope,
+            [&timeouts](const QNetworkRequest& r, const QByteArray&) { timeouts << r.transferTimeout(); });
+        awaitTask(store.regeneratePanel(2));
+        QCOMPARE(toastText(), FoldStore::regenerateBackgroundText);
+        QVERIFY(!toastIsError());
+        QVERIFY(store.rendering());
+        QVERIFY(store.polling());
+        QVERIFY(!(store.regeneratingPanel()).has_value());
+        QCOMPARE(store.detail()->status, QStringLiteral("composing"));
+        QCOMPARE(timeouts.value(0), 280000);
+        QCOMPARE(service.requestsTo("POST", "/api/fold/f1/panels/2/regenerate").first().jsonBody(), QJsonObject {});
+        const int before = service.count("GET", "/api/fold/f1");
+        tickOnce(store);
+        QCOMPARE(service.count("GET", "/api/fold/f1"), before + 1);
+    }
+
+    void pollingFollowsOnlyWhatRenders_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QJsonArray>("panels");
+        QTest::addColumn<QJsonValue>("rendering");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("composing") << "composing" << QJsonArray {} << QJsonValue() << true;
+        QTest::newRow("done, even while rendering") << "done" << QJsonArray {} << QJsonValue(true) << false;
+        QTest::newRow("failed") << "failed" << QJsonArray { panelJson(0, "rendering") } << QJsonValue() << false;
+        QTest::newRow("draft") << "draft" << QJsonArray {} << QJsonValue() << false;
+        QTest::newRow("draft with a panel rendering")
+            << "draft" << QJsonArray { panelJson(0, "rendering") } << QJsonValue() << true;
+        QTest::newRow("draft while the service renders") << "draft" << QJsonArray {} << QJsonValue(true) << true;
+    }
+    void pollingFollowsOnlyWhatRenders()
+    {
+        QFETCH(QString, status);
+        QFETCH(QJsonArray, panels);
+        QFETCH(QJsonValue, rendering);
+        QFETCH(bool, followed);
+        FoldStore store;
+        open(store, "f1", projectJson("f1", status, panels), rendering);
+        const QString path = QStringLiteral("/api/fold/f1");
+        QCOMPARE(service.count("GET", path), 1);
+        fixture.clock().advance(FoldStore::pollIntervalMs - 1);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", path), 1);
+        for (int n = 1; n <= 3; ++n) {
+            fixture.clock().advance(n == 1 ? 1 : FoldStore::pollIntervalMs);
+            QVERIFY(fixture.sync());
+            QTRY_COMPARE(service.count("GET", path), followed ? 1 + n : 1);
+            QTRY_VERIFY(!store.refreshing());
+        }
+        store.closeDetail();
+        const int after = service.count("GET", path);
+        fixture.clock().advance(10 * FoldStore::pollIntervalMs);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", path), after);
+        QVERIFY(!store.polling());
+    }
+
+    void unchangedPollEmitsNothing()
+    {
+        FoldStore store;
+        const QJsonObject composing = projectJson("f1", "composing", { panelJson(0, "rendering") });
+        open(store, "f1", composing, true);
+        QSignalSpy detailSpy(&store, &FoldStore::detailChanged);
+        QSignalSpy renderingSpy(&store, &FoldStore::renderingChanged);
+        QSignalSpy projectsSpy(&store, &FoldStore::projectsChanged);
+        for (int i = 0; i < 3; ++i)
+            tickOnce(store);
+        QCOMPARE(service.count("GET", "/api/fold/f1"), 4);
+        QVERIFY(fixture.sync());
+        QCOMPARE(detailSpy.count(), 0);
+        QCOMPARE(renderingSpy.count(), 0);
+        QCOMPARE(projectsSpy.count(), 0);
+        // A changed reply is applied.
+        service.route("GET", "/api/fold/f1", FakeReply::ok(detailReply(projectJson("f1", "done"), false)));
+        tickOnce(store);
+        QTRY_COMPARE(detailSpy.count(), 1);
+        QCOMPARE(store.detail()->status, QStringLiteral("done"));
+        QVERIFY(!store.rendering());
+    }
+
+    void anOlderProjectsReplyIsDropped()
+    {
+        FoldStore store;
+        // A's load is still on its way when B is opened: it is aborted and shows nothing.
+        service.route("GET", "/api/fold/A", FakeReply::fail(500, "A 的错误").heldBack());
+        auto openA = store.openDetail("A");
+        QVERIFY(service.waitForHeld("GET", "/api/fold/A"));
+        open(store, "B", projectJson("B", "composing"));
+        awaitTask(std::move(openA));
+        QCOMPARE(store.openedID(), std::optional<QString>("B"));
+        QVERIFY(!store.detailLoading());
+        QVERIFY(!ToastCenter::shared().current());
+
+        // A regenerate of B that answers after A was opened again writes nothing.
+        service.route("POST", "/api/fold/B/panels/1/regenerate",
+            FakeReply::ok(QJsonObject { { "project", projectJson("B", "done") } }).heldBack());
+        auto regenerate = store.regeneratePanel(1);
+        QVERIFY(service.waitForHeld("POST", "/api/fold/B/panels/1/regenerate"));
+        open(store, "A", projectJson("A", "draft"));
+        QSignalSpy detailSpy(&store, &FoldStore::detailChanged);
+        QVERIFY(service.release("POST", "/api/fold/B/panels/1/regenerate"));
+        awaitTask(std::move(regenerate));
+        QCOMPARE(store.detail()->id, QStringLiteral("A"));
+        QCOMPARE(detailSpy.count(), 0);
+        QVERIFY(!ToastCenter::shared().current());
+        QVERIFY(!store.regeneratingPanel().has_value());
+    }
+
+    void leavingWhileItLoadsShowsNothing()
+    {
+        FoldStore store;
+        service.route("GET", "/api/fold/A", FakeReply::fail(500, "x").heldBack());
+        auto openA = store.openDetail("A");
+        QVERIFY(service.waitForHeld("GET", "/api/fold/A"));
+        QVERIFY(store.detailLoading());
+        store.closeDetail();
+        awaitTask(std::move(openA)); // its request was aborted
+        QVERIFY(!store.detailLoading());
+        QVERIFY(!store.polling());
+        QVERIFY(!ToastCenter::shared().current());
+        fixture.clock().advance(5 * FoldStore::pollIntervalMs);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", "/api/fold/A"), 1);
+    }
+
+    void aListReplyAfterStopAllIsDropped()
+    {
+        FoldStore store;
+        awaitTask(store.loadProjects(true));
+        service.route("GET", kProjects, FakeReply::ok(list({ projectJson("old", "done") })).heldBack());
+        auto load = store.loadProjects(false);
+        QVERIFY(service.waitForHeld("GET", kProjects));
+        QSignalSpy stopped(&store, &FoldStore::stopped);
+        store.stopAll();
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(store.projectCount(), 0);
+        QVERIFY(store.listLoading()); // still its own flag
+        QVERIFY(service.release("GET", kProjects));
+        awaitTask(std::move(load));
+        QCOMPARE(store.projectCount(), 0);
+        QVERIFY(!store.listLoading());
+    }
+
+    void replyAfterStopAllWritesNothing()
+    {
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "draft"));
+        service.route("POST", "/api/fold/f1/render", FakeReply::fail(402, "积分不足").heldBack());
+        auto resume = store.resumeRender();
+        QVERIFY(service.waitForHeld("POST", "/api/fold/f1/render"));
+        store.stopAll();
+        QVERIFY(!store.resuming());
+        QVERIFY(service.release("POST", "/api/fold/f1/render"));
+        QVERIFY(!awaitError(std::move(resume))); // nobody is left to show the alert
+        QVERIFY(!store.detail());
+        QVERIFY(!store.polling());
+    }
+
+    void aSlowRefreshIsNotOvertaken()
+    {
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "composing"));
+        service.route("GET", "/api/fold/f1", FakeReply::ok(detailReply(projectJson("f1", "done"))).heldBack());
+        fixture.clock().advance(FoldStore::pollIntervalMs);
+        QVERIFY(service.waitForHeld("GET", "/api/fold/f1"));
+        for (int i = 0; i < 3; ++i) {
+            fixture.clock().advance(FoldStore::pollIntervalMs);
+            QVERIFY(fixture.sync());
+        }
+        QVERIFY(store.refreshing());
+        QCOMPARE(service.count("GET", "/api/fold/f1"), 2); // one load, one refresh
+        QVERIFY(service.release("GET", "/api/fold/f1"));
+        QTRY_COMPARE(store.detail()->status, QStringLiteral("done"));
+        tickOnce(store);
+        QCOMPARE(service.count("GET", "/api/fold/f1"), 2); // done: nothing more to follow
+    }
+
+    void identifiersStayOnePathSegment()
+    {
+        FoldStore store;
+        const QString id = QStringLiteral("a/b?c#d");
+        service.route("GET", "/api/fold/" + id, FakeReply::ok(detailReply(projectJson(id, "draft"))));
+        awaitTask(store.openDetail(id));
+        QVERIFY(store.detail());
+        const auto sent = service.requestsTo("GET", "/api/fold/" + id);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().rawPath, QByteArray("/api/fold/a%2Fb%3Fc%23d"));
+    }
+
+    void deletingTheOpenProjectClosesIt()
+    {
+        service.route(
+            "GET", kProjects, FakeReply::ok(list({ projectJson("f1", "composing"), projectJson("f2", "done") })));
+        FoldStore store;
+        awaitTask(store.loadProjects(false));
+        open(store, "f1", projectJson("f1", "composing"));
+        service.route("DELETE", "/api/fold/f1", FakeReply::okEmpty());
+        service.route("GET", kProjects, FakeReply::ok(list({ projectJson("f2", "done") })).heldBack());
+        awaitTask(store.deleteProject("f1"));
+        QCOMPARE(toastText(), FoldStore::deletedText);
+        QVERIFY(!store.openedID());
+        QVERIFY(!store.polling());
+        QCOMPARE(store.projectCount(), 1);
+        QVERIFY(service.waitForHeld("GET", kProjects)); // the close reloads the list
+        QVERIFY(service.release("GET", kProjects));
+    }
+
+    void savePanelSendsOnePatch()
+    {
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "done"));
+        service.route("PATCH", "/api/fold/f1",
+            FakeReply::ok(QJsonObject {
+                { "project", projectJson("f1", "done", { panelJson(1, "done") }) }, { "recomposed", true } }));
+        FoldPanelPatch patch;
+        patch.index = 1;
+        patch.title = QStringLiteral("新标题");
+        awaitTask(store.savePanel(patch));
+        QCOMPARE(toastText(), FoldStore::savedRecomposedText);
+        QCOMPARE(service.requestsTo("PATCH", "/api/fold/f1").first().jsonBody(),
+            (QJsonObject { { "panels", QJsonArray { QJsonObject { { "index", 1 }, { "title", "新标题" } } } } }));
+        QCOMPARE(store.detail()->panels->size(), 1);
+        QVERIFY(!(store.savingPanel()).has_value());
+    }
+};
+
+SORVEX_TEST_MAIN(FoldStoreTest)
+#include "tst_foldstore.moc"
