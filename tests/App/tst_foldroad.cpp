@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
+#include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
@@ -83,60 +84,23 @@ class FoldRoadTest : public QObject
         return QTest::qWaitForWindowActive(run.window, kWait);
     }
 
-    static QQuickItem* findVisible(QQuickItem* item, const QString& name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        const auto children = item->childItems();
-        for (QQuickItem* child : children) {
-            if (QQuickItem* found = findVisible(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     static QQuickItem* findVisible(QQuickWindow* window, const char* name)
     {
-        return findVisible(window->contentItem(), QString::fromLatin1(name));
+        return WindowDriver::findVisible(window, name);
     }
     static void allVisible(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
     {
-        if (!item->isVisible())
-            return;
-        if (item->objectName() == name)
-            out.append(item);
-        const auto children = item->childItems();
-        for (QQuickItem* child : children)
-            allVisible(child, name, out);
+        WindowDriver::allVisible(item, name, out);
     }
     static int countVisible(QQuickItem* item, const QString& name)
     {
-        if (!item->isVisible())
-            return 0;
-        int n = item->objectName() == name ? 1 : 0;
-        const auto children = item->childItems();
-        for (QQuickItem* child : children)
-            n += countVisible(child, name);
-        return n;
+        QList<QQuickItem*> found;
+        WindowDriver::allVisible(item, name, found);
+        return int(found.size());
     }
-
     static void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
     {
-        QVERIFY(item);
-        const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-        QRectF last;
-        int steady = 0;
-        const auto settled = [&] {
-            const QRectF now = sceneRect();
-            steady = now == last ? steady + 1 : 0;
-            last = now;
-            return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
-        };
-        QTRY_VERIFY(settled());
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
-        QCoreApplication::processEvents();
+        WindowDriver::click(window, item, button);
     }
     static void clickVisible(QQuickWindow* window, const char* name, Qt::MouseButton button = Qt::LeftButton)
     {

@@ -34,6 +34,18 @@ inline QQuickItem* findVisible(QQuickWindow* window, const char* name)
     return findVisible(window->contentItem(), QString::fromLatin1(name));
 }
 
+/// Every item of that name on screen, in the order of the item tree.
+inline void allVisible(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        allVisible(child, name, out);
+}
+
 /// Scrolls the nearest flickable around `item` so that the item is in view.
 inline void scrollIntoView(QQuickItem* item)
 {
@@ -62,7 +74,7 @@ inline bool inMovingStack(QQuickItem* item)
 
 /// Clicks the centre of `item` once transitions and layouts have brought it
 /// to rest inside the window (scrolled into view first).
-inline void click(QQuickWindow* window, QQuickItem* item)
+inline void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
 {
     QVERIFY(item);
     QTRY_VERIFY(item->isVisible());
@@ -78,7 +90,7 @@ inline void click(QQuickWindow* window, QQuickItem* item)
         return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
     };
     QTRY_VERIFY(settled());
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, sceneRect().center().toPoint());
+    QTest::mouseClick(window, button, Qt::NoModifier, sceneRect().center().toPoint());
     QCoreApplication::processEvents();
 }
 
