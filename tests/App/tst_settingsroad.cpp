@@ -162,6 +162,19 @@ private Q_SLOTS:
         QTRY_VERIFY(findVisible(window, "statusRetryButton"));
         shot(window, appearance, "status-failed");
 
+        // Back on the page, sign-out asks first; "取消" changes nothing.
+        click(window, findVisible(window, "pageBackButton"));
+        QTRY_VERIFY(findVisible(window, "logoutButton"));
+        click(window, findVisible(window, "logoutButton"));
+        auto* confirm = window->findChild<QObject*>(QStringLiteral("logoutConfirm"));
+        QVERIFY(confirm);
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        shot(window, appearance, "logout-confirm");
+        QVERIFY(QMetaObject::invokeMethod(confirm, "reject"));
+        QTRY_VERIFY(!confirm->property("visible").toBool());
+        QVERIFY(app.appState()->signedIn());
+        QCOMPARE(service.count("POST", "/api/auth/logout"), 0);
+
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -58,6 +58,8 @@ Dialog {
             text: "取消"
             flat: true
             Accessible.name: text
+            // A flat button draws its text in the window-text colour.
+            palette.windowText: Brand.primary
             palette.buttonText: Brand.primary
             onClicked: root.close()
         }
@@ -65,6 +67,7 @@ Dialog {
             text: root.confirmTitle
             flat: true
             Accessible.name: text
+            palette.windowText: root.destructive ? Brand.danger : Brand.lime
             palette.buttonText: root.destructive ? Brand.danger : Brand.lime
             onClicked: {
                 root.close()

@@ -18,6 +18,7 @@ Item {
 
     NRPressableButton {
         id: back
+        objectName: "pageBackButton"
         visible: root.canGoBack
         anchors.left: parent.left
         anchors.leftMargin: 12

@@ -56,10 +56,10 @@ ColumnLayout {
                     Text { text: "元数据隐式标识始终保留"; font: NRType.footnote; color: Brand.secondary }
                 }
                 Item { Layout.fillWidth: true }
-                Switch {
-                    checked: root.draft ? root.draft.watermarkOff : false
+                NRSwitch {
+                    on: root.draft ? root.draft.watermarkOff : false
                     Accessible.name: "关闭「AI生成」徽章"
-                    onToggled: root.page.panels.setWatermarkOff(checked)
+                    onSwitched: value => root.page.panels.setWatermarkOff(value)
                 }
             }
         }

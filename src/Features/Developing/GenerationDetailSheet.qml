@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Sorvex
 
 // The detail sheet of one image job: its pictures, prompt, facts, the switch
@@ -215,49 +214,11 @@ NRSheet {
             }
         }
 
-        Dialog {
+        NRConfirmDialog {
             id: deleteConfirm
-            parent: T.Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
             title: "删除这件作品？"
-            padding: 20
-            background: Rectangle {
-                radius: 14
-                color: Brand.windowBackground
-                border.width: 0.5
-                border.color: Brand.hairline
-            }
-            header: Text {
-                text: deleteConfirm.title
-                textFormat: Text.PlainText
-                font: NRType.headline
-                color: Brand.primary
-                padding: 20
-                bottomPadding: 0
-            }
-            footer: RowLayout {
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                Button {
-                    text: "取消"
-                    flat: true
-                    Accessible.name: text
-                    palette.buttonText: Brand.primary
-                    onClicked: deleteConfirm.close()
-                }
-                Button {
-                    text: "删除"
-                    flat: true
-                    Accessible.name: text
-                    palette.buttonText: Brand.danger
-                    onClicked: {
-                        deleteConfirm.close()
-                        detail.deleteConfirmed()
-                    }
-                }
-                Item { implicitWidth: 12 }
-            }
+            confirmTitle: "删除"
+            onConfirmed: detail.deleteConfirmed()
         }
     }
 }
