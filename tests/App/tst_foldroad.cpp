@@ -1,4 +1,5 @@
 #include "QmlHarness.h"
+#include "RoadRun.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
@@ -18,6 +19,8 @@
 #include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowDriver;
 
 using Screen = RootController::Screen;
 
@@ -56,92 +59,9 @@ class FoldRoadTest : public QObject
 
     ServiceFixture fixture;
     FakeService& service = fixture.service;
-    QString shotsDir;
-    QHash<QString, int> shotCounters;
-
-    struct Run {
-        QmlHarness harness;
-        SorvexApplication* app = nullptr;
-        QQuickWindow* window = nullptr;
-        QString appearance;
-    };
-
-    bool startRun(Run& run, const QString& appearance)
-    {
-        SorvexApplication::Options options;
-        options.appearance = AppAppearances::fromRawValue(appearance);
-        options.createTab = CreateTab::Fold;
-        run.appearance = appearance;
-        run.app = &run.harness.makeApp(options);
-        Network::useForQml(&run.harness.engine());
-        run.harness.setInteractive(true); // it types
-        if (!run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))))
-            return false;
-        run.window = run.harness.window();
-        if (!run.window)
-            return false;
-        run.window->requestActivate();
-        return QTest::qWaitForWindowActive(run.window, kWait);
-    }
-
-    static QQuickItem* findVisible(QQuickWindow* window, const char* name)
-    {
-        return WindowDriver::findVisible(window, name);
-    }
-    static void allVisible(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-    {
-        WindowDriver::allVisible(item, name, out);
-    }
-    static int countVisible(QQuickItem* item, const QString& name)
-    {
-        QList<QQuickItem*> found;
-        WindowDriver::allVisible(item, name, found);
-        return int(found.size());
-    }
-    static void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
-    {
-        WindowDriver::click(window, item, button);
-    }
-    static void clickVisible(QQuickWindow* window, const char* name, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(findVisible(window, name), kWait);
-        click(window, findVisible(window, name), button);
-    }
-
-    static void activate(QQuickWindow* window)
-    {
-        if (window->isActive())
-            return;
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWait));
-    }
-
-    static void typeText(QQuickWindow* window, const QString& text)
-    {
-        activate(window);
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-        QCoreApplication::processEvents();
-    }
-
-    void shot(const Run& run, const QString& step)
-    {
-        if (shotsDir.isEmpty())
-            return;
-        QTest::qWait(700);
-        const int n = ++shotCounters[run.appearance];
-        const QString path = QDir(shotsDir).filePath(
-            QStringLiteral("fold-%1-%2-%3.png").arg(run.appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
-        QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
-    }
+    RoadShots shots { QStringLiteral("fold-") };
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
-        if (!shotsDir.isEmpty())
-            QVERIFY(QDir().mkpath(shotsDir));
-    }
     void init()
     {
         fixture.begin();
@@ -167,41 +87,42 @@ private Q_SLOTS:
         const QJsonObject older = project("f-old", "春季新品发布", "done", 3);
         service.route("GET", kProjects, FakeReply::fail(500, QStringLiteral("服务繁忙，请稍后重试")));
         {
-            Run run;
-            QVERIFY(startRun(run, appearance));
+            RoadRun run;
+            SorvexApplication::Options options;
+            options.createTab = CreateTab::Fold;
+            QVERIFY(run.start(appearance, options));
             QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
             QCOMPARE(Brand::shared().appearance(), appearance);
 
             // The list failed to load when the tab came on screen; reloaded, it is empty.
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldLoadFailed"), kWait);
             QCOMPARE(service.count("GET", kProjects), 1);
-            shot(run, "list-failed");
+            shots.take(run, "list-failed");
             service.route("GET", kProjects, FakeReply::ok(list({})));
             clickVisible(run.window, "foldRetryButton");
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldEmpty"), kWait);
-            shot(run, "list-empty");
+            shots.take(run, "list-empty");
 
             // The window's refresh command reloads the list shown.
             service.route("GET", kProjects, FakeReply::ok(list({ older })));
-            activate(run.window);
-            QTest::keyClick(run.window, Qt::Key_R, Qt::ControlModifier);
+            run.press(Qt::Key_R, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectCard"), kWait);
             QCOMPARE(service.count("GET", kProjects), 3);
-            shot(run, "list");
+            shots.take(run, "list");
 
             // The sheet, filled in.
             clickVisible(run.window, "foldCreateButton");
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldThemeField"), kWait);
             QTRY_VERIFY(findVisible(run.window, "foldThemeField")->hasActiveFocus());
-            shot(run, "sheet-empty");
-            typeText(run.window, QStringLiteral("  Cafe opening"));
+            shots.take(run, "sheet-empty");
+            run.typeText(QStringLiteral("  Cafe opening"));
             auto* form = run.window->findChild<FoldCreateController*>(QStringLiteral("foldCreateForm"));
             QVERIFY(form);
             QTRY_COMPARE(form->theme(), QStringLiteral("  Cafe opening"));
             clickVisible(run.window, "foldChip4");
             QCOMPARE(form->folds(), 4);
             QCOMPARE(form->submitTitle(), QStringLiteral("生成折页 · 预估 800 积分"));
-            shot(run, "sheet-filled");
+            shots.take(run, "sheet-filled");
 
             // Refused for credits: the alert, no toast; "知道了" leaves the form as it was.
             service.route(
@@ -210,7 +131,7 @@ private Q_SLOTS:
             clickVisible(run.window, "foldSubmitButton");
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "alertCancel"), kWait);
             QVERIFY(!ToastCenter::shared().current());
-            shot(run, "sheet-credits-short");
+            shots.take(run, "sheet-credits-short");
             clickVisible(run.window, "alertCancel");
             QTRY_VERIFY(!findVisible(run.window, "alertCancel"));
             QCOMPARE(form->theme(), QStringLiteral("  Cafe opening"));
@@ -220,7 +141,7 @@ private Q_SLOTS:
             clickVisible(run.window, "foldSubmitButton");
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldLocalError"), kWait);
             QCOMPARE(ToastCenter::shared().text(), QStringLiteral("规划失败，请重试"));
-            shot(run, "sheet-failed");
+            shots.take(run, "sheet-failed");
             ToastCenter::shared().dismiss();
 
             // Submitted: the planning view while the service plans.
@@ -235,7 +156,7 @@ private Q_SLOTS:
             QVERIFY(run.app->foldStore()->creating());
             QCOMPARE(service.requestsTo("POST", kGenerate).last().jsonBody(),
                 (QJsonObject { { "theme", "Cafe opening" }, { "folds", 4 }, { "designMode", "ai" } }));
-            shot(run, "planning");
+            shots.take(run, "planning");
 
             // Created: the sheet closes and the new project opens, once.
             service.route("GET", kProjects, FakeReply::ok(list({ created, older })));
@@ -245,7 +166,7 @@ private Q_SLOTS:
             QCOMPARE(ToastCenter::shared().text(), FoldStore::createdText);
             QCOMPARE(run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("depth").toInt(), 2);
             QVERIFY(!(run.app->foldStore()->createdProjectID()).has_value());
-            shot(run, "project-opened");
+            shots.take(run, "project-opened");
 
             // Back on the list, the new project is there; it does not open again.
             // (The stack takes no clicks while it slides.)
@@ -254,7 +175,7 @@ private Q_SLOTS:
             clickVisible(run.window, "foldProjectBack");
             QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldProjectPage"), kWait);
             QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 2);
-            shot(run, "list-with-new");
+            shots.take(run, "list-with-new");
 
             // The older project goes through its context menu and the confirmation.
             service.route("DELETE", "/api/fold/f-old", FakeReply::okEmpty());
@@ -272,15 +193,14 @@ private Q_SLOTS:
             QObject* alert = run.window->findChild<QObject*>(QStringLiteral("foldDeleteAlert"));
             QVERIFY(alert);
             QTRY_VERIFY_WITH_TIMEOUT(alert->property("opened").toBool(), kWait);
-            shot(run, "delete-confirmation");
+            shots.take(run, "delete-confirmation");
             clickVisible(run.window, "alertAction");
             QTRY_COMPARE_WITH_TIMEOUT(service.count("DELETE", "/api/fold/f-old"), 1, kWait);
             QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 1);
             QTRY_COMPARE(ToastCenter::shared().text(), FoldStore::deletedText);
-            shot(run, "deleted");
+            shots.take(run, "deleted");
 
-            run.harness.unload();
-            QMLHARNESS_VERIFY_NO_WARNINGS(run.harness);
+            run.expectNoWarnings();
         }
     }
 };

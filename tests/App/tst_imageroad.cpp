@@ -1,4 +1,5 @@
 #include "QmlHarness.h"
+#include "RoadRun.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowDriver;
 
 using Screen = RootController::Screen;
 
@@ -86,70 +89,18 @@ class ImageRoadTest : public QObject
 
     ServiceFixture fixture;
     FakeService& service = fixture.service;
-    QString shotsDir;
-    QHash<QString, int> shotCounters;
+    RoadShots shots;
 
-    // The application and its window for one run.
-    struct Run {
-        QmlHarness harness; // goes last: the window goes before the stores it shows
-        SorvexApplication* app = nullptr;
-        QQuickWindow* window = nullptr;
-        QString appearance;
-    };
-
-    bool startRun(Run& run, const QString& appearance, bool demo)
+    bool startRun(RoadRun& run, const QString& appearance, bool demo)
     {
         SorvexApplication::Options options;
-        options.appearance = AppAppearances::fromRawValue(appearance);
         options.demoMode = demo;
-        run.appearance = appearance;
-        run.app = &run.harness.makeApp(options);
-        Network::useForQml(&run.harness.engine());
-        run.harness.setInteractive(true); // it types and uses the shortcuts
-        if (!run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))))
-            return false;
-        run.window = run.harness.window();
-        if (!run.window)
-            return false;
-        run.window->requestActivate();
-        return QTest::qWaitForWindowActive(run.window, SORVEX_TEST_WAIT_MS);
+        return run.start(appearance, options);
     }
 
     template<typename T = QQuickItem> static T* find(QQuickWindow* window, const char* name)
     {
         return window->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    static QQuickItem* findVisible(QQuickWindow* window, const char* name)
-    {
-        return WindowDriver::findVisible(window, name);
-    }
-    static void click(QQuickWindow* window, QQuickItem* item) { WindowDriver::click(window, item); }
-
-    // Keys and shortcuts reach only the active window. Another window on the
-    // same display (a parallel run under Xvfb) can take the activation, so it
-    // is taken back before each key, as a user's window is active while they type.
-    static void activate(QQuickWindow* window)
-    {
-        if (window->isActive())
-            return;
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window, kWait));
-    }
-
-    static void press(Run& run, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        activate(run.window);
-        QTest::keyClick(run.window, key, modifiers);
-    }
-
-    // Types Latin text key by key into whatever has the focus.
-    static void typeText(QQuickWindow* window, const QString& text)
-    {
-        activate(window);
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-        QCoreApplication::processEvents();
     }
 
     static CreatePageController* pageOf(QQuickWindow* window) { return window->findChild<CreatePageController*>(); }
@@ -160,29 +111,10 @@ class ImageRoadTest : public QObject
         return page ? page->stage()->selectedFrame().state() : -1;
     }
 
-    /// Saves the window as <dir>/<appearance>-<NN>-<step>.png when shots are asked for.
-    void shot(const Run& run, const QString& step)
-    {
-        if (shotsDir.isEmpty())
-            return;
-        // Let the transitions of the step finish before the picture is taken.
-        QTest::qWait(700);
-        const int n = ++shotCounters[run.appearance];
-        const QString path = QDir(shotsDir).filePath(
-            QStringLiteral("%1-%2-%3.png").arg(run.appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
-        QVERIFY2(run.window->grabWindow().save(path), qPrintable(path));
-    }
-
-    static void expectNoWarnings(Run& run)
-    {
-        run.harness.unload();
-        QMLHARNESS_VERIFY_NO_WARNINGS(run.harness);
-    }
-
     // Ctrl+N from anywhere: the image tab with the prompt focused.
-    void openImageTab(Run& run)
+    void openImageTab(RoadRun& run)
     {
-        press(run, Qt::Key_N, Qt::ControlModifier);
+        run.press(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(run.app->appState()->section(), AppSection::Create);
         QCOMPARE(run.app->appState()->createTab(), CreateTab::Image);
         // The page is made on first opening: under GL on a busy machine that
@@ -193,16 +125,16 @@ class ImageRoadTest : public QObject
         QTRY_VERIFY(!find(run.window, "pages")->property("busy").toBool());
     }
 
-    void typePrompt(Run& run, const QString& prompt)
+    void typePrompt(RoadRun& run, const QString& prompt)
     {
-        typeText(run.window, prompt);
+        run.typeText(prompt);
         QTRY_COMPARE(run.app->createDraft()->prompt(), prompt);
         QTRY_VERIFY(pageOf(run.window)->submitFlow()->canGenerate());
     }
 
     // Lets the job poller's next fetch fall due and waits until its reply is
     // in and the poller sleeps again (or has ended).
-    void pollOnce(Run& run, int fetches)
+    void pollOnce(RoadRun& run, int fetches)
     {
         QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
         fixture.clock().advance(2500);
@@ -219,42 +151,36 @@ class ImageRoadTest : public QObject
     }
 
     // Starts signed out and signs in through the form.
-    void signIn(Run& run)
+    void signIn(RoadRun& run)
     {
         service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
         QVERIFY(startRun(run, run.appearance, false));
         QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::SignIn, kWait);
         QTRY_VERIFY(find(run.window, "submitButton"));
         QTRY_VERIFY(!find(run.window, "splashSlot")->isVisible());
-        shot(run, "signin");
+        shots.take(run, "signin");
 
         click(run.window, find(run.window, "usernameField"));
-        typeText(run.window, QStringLiteral("alice"));
+        run.typeText(QStringLiteral("alice"));
         click(run.window, find(run.window, "passwordField"));
-        typeText(run.window, QStringLiteral("s3cret!"));
-        shot(run, "signin-filled");
+        run.typeText(QStringLiteral("s3cret!"));
+        shots.take(run, "signin-filled");
 
         service.route(
             "POST", "/api/auth/login", FakeReply::okEmpty().withHeader("Set-Cookie", "sid=road; Path=/; HttpOnly"));
         service.route("GET", "/api/auth/me", FakeReply::ok(meData(100)));
         routeSignedIn();
-        press(run, Qt::Key_Return);
+        run.press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
         QTRY_VERIFY(find(run.window, "sectionList"));
         const auto logins = service.requestsTo("POST", "/api/auth/login");
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins.first().jsonBody(), (QJsonObject { { "username", "alice" }, { "password", "s3cret!" } }));
         QCOMPARE(ChargeNoticeCenter::shared().balance(), std::optional<qint64>(100));
-        shot(run, "home");
+        shots.take(run, "home");
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS");
-        if (!shotsDir.isEmpty())
-            QVERIFY(QDir().mkpath(shotsDir));
-    }
     void init()
     {
         fixture.begin();
@@ -275,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, appearance);
         const QString prompt = QStringLiteral("a red fox in fresh snow");
         {
-            Run run;
+            RoadRun run;
             run.appearance = appearance;
             signIn(run);
             if (QTest::currentTestFailed())
@@ -283,9 +209,9 @@ private Q_SLOTS:
             QCOMPARE(Brand::shared().appearance(), appearance);
 
             openImageTab(run);
-            shot(run, "image-empty");
+            shots.take(run, "image-empty");
             typePrompt(run, prompt);
-            shot(run, "prompt-typed");
+            shots.take(run, "prompt-typed");
 
             service.route("POST", "/api/generate", FakeReply::ok(submitted("g1", 12)));
             service.route("GET", "/api/auth/me", FakeReply::ok(meData(88)));
@@ -298,7 +224,7 @@ private Q_SLOTS:
 
             const QJsonObject expected { { "prompt", prompt }, { "model", "seedream-lite" }, { "size", "1024x1024" },
                 { "n", 1 }, { "mode", "text2image" } };
-            press(run, Qt::Key_Return, Qt::ControlModifier);
+            run.press(Qt::Key_Return, Qt::ControlModifier);
 
             // One job is sent, the charge is noticed, the job is on the stage.
             QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", "/api/generate"), 1, kWait);
@@ -311,14 +237,14 @@ private Q_SLOTS:
             QTRY_COMPARE(pageOf(run.window)->selection()->currentFrameId(), QStringLiteral("g1#0"));
             QCOMPARE(run.app->createDraft()->prompt(), QString());
             QCOMPARE(stageState(run.window), int(StageState::Active));
-            shot(run, "charge-notice");
+            shots.take(run, "charge-notice");
 
             // The poller's schedule: queued, rendering, then the picture.
             pollOnce(run, 1);
             pollOnce(run, 2);
             QCOMPARE(run.app->genStore()->job("g1")->status, QStringLiteral("rendering"));
             QCOMPARE(stageState(run.window), int(StageState::Active));
-            shot(run, "job-rendering");
+            shots.take(run, "job-rendering");
             pollOnce(run, 3);
             QTRY_COMPARE(stageState(run.window), int(StageState::Developed));
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
@@ -330,14 +256,14 @@ private Q_SLOTS:
             QVERIFY(!fetches.isEmpty() && fetches.size() <= 2);
             for (const RecordedRequest& fetch : fetches)
                 QVERIFY2(fetch.header("cookie").contains("sid=road"), fetch.header("cookie").constData());
-            shot(run, "picture-developed");
+            shots.take(run, "picture-developed");
 
             // The schedule ended with the job: nothing more is asked.
             fixture.clock().advance(60000);
             QVERIFY(fixture.sync());
             QCOMPARE(service.count("GET", "/api/generate/g1"), 3);
             QCOMPARE(service.count("POST", "/api/generate"), 1);
-            expectNoWarnings(run);
+            run.expectNoWarnings();
         }
     }
 
@@ -352,15 +278,15 @@ private Q_SLOTS:
         QFETCH(QString, appearance);
         const QString prompt = QStringLiteral("lanterns over a quiet river");
         {
-            Run run;
+            RoadRun run;
             QVERIFY(startRun(run, appearance, true));
             QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
             QTRY_VERIFY(find(run.window, "sectionList"));
-            shot(run, "demo-home");
+            shots.take(run, "demo-home");
 
             openImageTab(run);
             typePrompt(run, prompt);
-            press(run, Qt::Key_Return, Qt::ControlModifier);
+            run.press(Qt::Key_Return, Qt::ControlModifier);
 
             QTRY_VERIFY(ChargeNoticeCenter::shared().active());
             QCOMPARE(ChargeNoticeCenter::shared().title(), QStringLiteral("演示模式"));
@@ -372,21 +298,21 @@ private Q_SLOTS:
             const QString id = page->selection()->sessionGenIds().constFirst();
             QTRY_COMPARE(page->selection()->currentFrameId(), id + QStringLiteral("#0"));
             QCOMPARE(stageState(run.window), int(StageState::Active));
-            shot(run, "demo-charge-notice");
+            shots.take(run, "demo-charge-notice");
 
             fixture.clock().advance(2000);
             QCOMPARE(run.app->genStore()->job(id)->status, QStringLiteral("rendering"));
             QCOMPARE(stageState(run.window), int(StageState::Active));
-            shot(run, "demo-rendering");
+            shots.take(run, "demo-rendering");
             fixture.clock().advance(4000);
             QTRY_COMPARE(stageState(run.window), int(StageState::Developed));
             QTRY_VERIFY(findVisible(run.window, "stagePicture"));
             // A demonstration job develops into its placeholder art, fetched from nowhere.
             QVERIFY(!findVisible(run.window, "stagePicture")->property("hasUrl").toBool());
-            shot(run, "demo-developed");
+            shots.take(run, "demo-developed");
             QVERIFY(fixture.sync());
             QCOMPARE(service.requests().size(), 0);
-            expectNoWarnings(run);
+            run.expectNoWarnings();
         }
     }
 
@@ -402,7 +328,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, appearance);
         {
-            Run run;
+            RoadRun run;
             run.appearance = appearance;
             signIn(run);
             if (QTest::currentTestFailed())
@@ -418,8 +344,8 @@ private Q_SLOTS:
                 click(run.window, find(run.window, capsule));
                 QCOMPARE(page->panels()->activePanel(), panel);
                 QTRY_VERIFY(panelSheet->property("opened").toBool());
-                shot(run, QStringLiteral("panel-") + panel);
-                press(run, Qt::Key_Escape);
+                shots.take(run, QStringLiteral("panel-") + panel);
+                run.press(Qt::Key_Escape);
                 QTRY_VERIFY(!panelSheet->property("visible").toBool());
                 QCOMPARE(page->panels()->activePanel(), QString());
             }
@@ -432,28 +358,28 @@ private Q_SLOTS:
             click(run.window, find(run.window, "referenceCapsule"));
             QCOMPARE(page->panels()->activePanel(), QStringLiteral("reference"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
-            shot(run, "panel-reference-two");
-            press(run, Qt::Key_Escape);
+            shots.take(run, "panel-reference-two");
+            run.press(Qt::Key_Escape);
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
             draft->setReferenceImages({});
 
             // Industry mode: its chip in the console, its panel, the negative prompt sheet.
             run.app->appState()->enterIndustry(IndustryCatalog::demoIndustries().at(1), *draft);
             QTRY_VERIFY(find(run.window, "industryChip")->isVisible());
-            shot(run, "industry-mode");
+            shots.take(run, "industry-mode");
             click(run.window, find(run.window, "industryChipButton"));
             QCOMPARE(page->panels()->activePanel(), QStringLiteral("industry"));
             QTRY_VERIFY(panelSheet->property("opened").toBool());
-            shot(run, "panel-industry");
-            press(run, Qt::Key_Escape);
+            shots.take(run, "panel-industry");
+            run.press(Qt::Key_Escape);
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
 
             QObject* negativeSheet = find<QObject>(run.window, "negativePromptSheet");
             click(run.window, find(run.window, "negativeCapsule"));
             QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
-            shot(run, "sheet-negative-prompt");
-            press(run, Qt::Key_Escape);
+            shots.take(run, "sheet-negative-prompt");
+            run.press(Qt::Key_Escape);
             QTRY_VERIFY(!negativeSheet->property("visible").toBool());
             QVERIFY(!page->industryMode()->editingNegative());
             page->industryMode()->exitIndustry();
@@ -473,19 +399,19 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!polishSheet->property("flow").isNull()
                     && polishSheet->property("flow").value<QObject*>()->property("hasResult").toBool(),
                 kWait);
-            shot(run, "sheet-polish");
-            press(run, Qt::Key_Escape);
+            shots.take(run, "sheet-polish");
+            run.press(Qt::Key_Escape);
             QTRY_VERIFY(!polishSheet->property("visible").toBool());
 
             // Not enough credits: the submit is refused and the prompt asks to recharge.
             service.route("POST", "/api/generate", FakeReply::fail(402, QStringLiteral("积分不足，请充值")));
             find(run.window, "promptField")->forceActiveFocus();
-            press(run, Qt::Key_Return, Qt::ControlModifier);
+            run.press(Qt::Key_Return, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(page->submitFlow()->insufficientCreditsOpen(), kWait);
             QObject* creditsAlert = find<QObject>(run.window, "creditsAlert");
             QTRY_VERIFY(creditsAlert->property("opened").toBool());
-            shot(run, "insufficient-credits");
-            press(run, Qt::Key_Escape);
+            shots.take(run, "insufficient-credits");
+            run.press(Qt::Key_Escape);
             QTRY_VERIFY(!creditsAlert->property("visible").toBool());
 
             // A job that fails shows on the stage as such.
@@ -495,12 +421,12 @@ private Q_SLOTS:
                     job("g2", "failed", QStringLiteral("a cat"), {}, QStringLiteral("引擎繁忙，请稍后再试"))));
             QTRY_VERIFY(!page->submitFlow()->insufficientCreditsOpen());
             find(run.window, "promptField")->forceActiveFocus();
-            press(run, Qt::Key_Return, Qt::ControlModifier);
+            run.press(Qt::Key_Return, Qt::ControlModifier);
             QTRY_COMPARE_WITH_TIMEOUT(page->selection()->currentFrameId(), QStringLiteral("g2#0"), kWait);
             fixture.clock().advance(2500);
             QTRY_COMPARE_WITH_TIMEOUT(stageState(run.window), int(StageState::Failed), kWait);
-            shot(run, "stage-failed");
-            expectNoWarnings(run);
+            shots.take(run, "stage-failed");
+            run.expectNoWarnings();
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "QmlHarness.h"
+#include "RoadRun.h"
 #include "ScriptedLinkOpener.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
@@ -17,6 +18,8 @@
 #include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowDriver;
 
 namespace {
 constexpr int kWait = SORVEX_TEST_WAIT_MS;
@@ -45,30 +48,9 @@ class SettingsRoadTest : public QObject
 
     ServiceFixture fixture;
     FakeService& service = fixture.service;
-    QString shotsDir;
-    int shotCounter = 0;
-
-    static QQuickItem* findVisible(QQuickWindow* window, const char* name)
-    {
-        return WindowDriver::findVisible(window, name);
-    }
-    static void click(QQuickWindow* window, QQuickItem* item) { WindowDriver::click(window, item); }
-
-    void shot(QQuickWindow* window, const QString& appearance, const QString& step)
-    {
-        if (shotsDir.isEmpty())
-            return;
-        // Let the transitions of the step finish before the picture is taken.
-        QTest::qWait(600);
-        const QString path = QDir(shotsDir).filePath(QStringLiteral("settings-%1-%2-%3.png")
-                                                         .arg(appearance)
-                                                         .arg(++shotCounter, 2, 10, QLatin1Char('0'))
-                                                         .arg(step));
-        QVERIFY2(window->grabWindow().save(path), qPrintable(path));
-    }
+    RoadShots shots { QStringLiteral("settings-") };
 
 private Q_SLOTS:
-    void initTestCase() { shotsDir = qEnvironmentVariable("SORVEX_ROAD_SHOTS"); }
     void init()
     {
         fixture.begin();
@@ -86,7 +68,6 @@ private Q_SLOTS:
     void road()
     {
         QFETCH(QString, appearance);
-        shotCounter = 0;
         ScopedLinkOpener links;
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         service.route(
@@ -118,7 +99,7 @@ private Q_SLOTS:
         auto* card = window->findChild<ByokSettingsCard*>();
         QVERIFY(card);
         QTRY_COMPARE(card->store()->loadState(), ByokSettingsStore::LoadState::Ready);
-        shot(window, appearance, "page");
+        shots.take(window, appearance, "page");
 
         // Open the card: the empty form.
         click(window, findVisible(window, "byokSwitch"));
@@ -127,17 +108,17 @@ private Q_SLOTS:
         card->store()->setEndpoint("https://api.example.com/v1");
         card->store()->setApiKey("sk-road");
         card->fieldEdited();
-        shot(window, appearance, "form");
+        shots.take(window, appearance, "form");
 
         click(window, findVisible(window, "byokFetchModelsButton"));
         QTRY_COMPARE(card->store()->modelsState(), ByokSettingsStore::ModelsState::Loaded);
         QTRY_VERIFY(findVisible(window, "byokModelMenuButton"));
-        shot(window, appearance, "models");
+        shots.take(window, appearance, "models");
         card->chooseModel("kimi-k2");
 
         click(window, findVisible(window, "byokTestButton"));
         QTRY_COMPARE(card->store()->testState(), ByokSettingsStore::TestState::Ok);
-        shot(window, appearance, "tested");
+        shots.take(window, appearance, "tested");
 
         service.route("GET", "/api/copilot/byok",
             FakeReply::ok(QJsonObject { { "configured", true }, { "enabled", true }, { "has_key", true },
@@ -146,7 +127,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card->store()->enabled());
         QTRY_VERIFY(!card->expanded());
         QCOMPARE(ToastCenter::shared().text(), ByokSettingsStore::savedText);
-        shot(window, appearance, "saved");
+        shots.take(window, appearance, "saved");
 
         // The status page, pushed onto the window's own stack.
         click(window, findVisible(window, "serviceStatusRow"));
@@ -154,13 +135,13 @@ private Q_SLOTS:
         QTRY_VERIFY(status);
         QTRY_COMPARE(status->phase(), ServiceStatusStore::Phase::Loaded);
         QTRY_VERIFY(findVisible(window, "statusSummaryTitle"));
-        shot(window, appearance, "status");
+        shots.take(window, appearance, "status");
         service.route("GET", "/api/status", FakeReply::text(502, "<html>bad gateway</html>"));
         click(window, findVisible(window, "statusRefreshButton"));
         QTRY_COMPARE(service.count("GET", "/api/status"), 2);
         QTRY_COMPARE(status->phase(), ServiceStatusStore::Phase::Failed);
         QTRY_VERIFY(findVisible(window, "statusRetryButton"));
-        shot(window, appearance, "status-failed");
+        shots.take(window, appearance, "status-failed");
 
         // Back on the page, sign-out asks first; "取消" changes nothing.
         click(window, findVisible(window, "pageBackButton"));
@@ -169,7 +150,7 @@ private Q_SLOTS:
         auto* confirm = window->findChild<QObject*>(QStringLiteral("logoutConfirm"));
         QVERIFY(confirm);
         QTRY_VERIFY(confirm->property("opened").toBool());
-        shot(window, appearance, "logout-confirm");
+        shots.take(window, appearance, "logout-confirm");
         QVERIFY(QMetaObject::invokeMethod(confirm, "reject"));
         QTRY_VERIFY(!confirm->property("visible").toBool());
         QVERIFY(app.appState()->signedIn());

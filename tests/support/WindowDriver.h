@@ -46,6 +46,13 @@ inline void allVisible(QQuickItem* item, const QString& name, QList<QQuickItem*>
         allVisible(child, name, out);
 }
 
+inline int countVisible(QQuickItem* item, const QString& name)
+{
+    QList<QQuickItem*> found;
+    allVisible(item, name, found);
+    return int(found.size());
+}
+
 /// Scrolls the nearest flickable around `item` so that the item is in view.
 inline void scrollIntoView(QQuickItem* item)
 {
@@ -92,6 +99,13 @@ inline void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button
     QTRY_VERIFY(settled());
     QTest::mouseClick(window, button, Qt::NoModifier, sceneRect().center().toPoint());
     QCoreApplication::processEvents();
+}
+
+/// Clicks the item of that name once it is on screen.
+inline void clickVisible(QQuickWindow* window, const char* name, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTRY_VERIFY(findVisible(window, name));
+    click(window, findVisible(window, name), button);
 }
 
 } // namespace WindowDriver
