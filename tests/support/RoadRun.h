@@ -79,14 +79,15 @@ struct RoadRun {
     }
 };
 
-/// Pictures of a road, asked for with SORVEX_ROAD_SHOTS=<dir>: each step is
-/// saved as <dir>/<prefix><appearance>-<NN>-<step>.png.
+/// Pictures of a road, asked for with SORVEX_ROAD_SHOTS=<dir> (or another
+/// variable): each step is saved as <dir>/<prefix><appearance>-<NN>-<step>.png
+/// once its animations have ended.
 class RoadShots
 {
 public:
-    explicit RoadShots(QString prefix = {})
+    explicit RoadShots(QString prefix = {}, const char* variable = "SORVEX_ROAD_SHOTS")
         : m_prefix(std::move(prefix))
-        , m_dir(qEnvironmentVariable("SORVEX_ROAD_SHOTS"))
+        , m_dir(qEnvironmentVariable(variable))
     {
     }
 
@@ -96,14 +97,20 @@ public:
     {
         if (!wanted())
             return;
-        QVERIFY(QDir().mkpath(m_dir));
-        const QImage picture = settled(window);
         const int n = ++m_counters[appearance];
-        const QString path = QDir(m_dir).filePath(
-            QStringLiteral("%1%2-%3-%4.png").arg(m_prefix, appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
-        QVERIFY2(picture.save(path), qPrintable(path));
+        save(window, QStringLiteral("%1%2-%3-%4").arg(m_prefix, appearance).arg(n, 2, 10, QLatin1Char('0')).arg(step));
     }
     void take(const RoadRun& run, const QString& step) { take(run.window, run.appearance, step); }
+
+    /// Saves the window as <dir>/<name>.png.
+    void save(QQuickWindow* window, const QString& name)
+    {
+        if (!wanted())
+            return;
+        QVERIFY(QDir().mkpath(m_dir));
+        const QString path = QDir(m_dir).filePath(name + QStringLiteral(".png"));
+        QVERIFY2(settled(window).save(path), qPrintable(path));
+    }
 
 private:
     // Whether a finite animation (a transition, a behaviour, a fade) is

@@ -1,4 +1,5 @@
 #include "QmlHarness.h"
+#include "RoadRun.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -96,18 +97,13 @@ class SheetsQmlTest : public QObject
 
     ServiceFixture fixture { ServiceFixture::ClientOnly };
     FakeService& service = fixture.service;
-    QString shotsDir = qEnvironmentVariable("SORVEX_SHEET_SHOTS");
+    RoadShots shots { {}, "SORVEX_SHEET_SHOTS" };
 
-    // Each state is drawn; with pictures asked for, it is also saved once its
-    // transitions have had time to end (pictures only: the test waits on frames).
+    // Each state is drawn; with pictures asked for, it is also saved.
     void shoot(QmlHarness& harness, const QString& name)
     {
         QVERIFY(harness.frame());
-        if (shotsDir.isEmpty())
-            return;
-        QTest::qWait(450);
-        QDir().mkpath(shotsDir);
-        harness.window()->grabWindow().save(QDir(shotsDir).filePath(name + QStringLiteral(".png")));
+        shots.save(harness.window(), name);
     }
 
 private Q_SLOTS:
