@@ -9,8 +9,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -42,13 +40,10 @@ void NRThumbCache::insert(const QUrl& url, const QImage& image)
 
 QNetworkAccessManager* NRThumbCache::network()
 {
-    if (!m_network) {
+    // Downloads land in the shared URL cache on disk, which the settings page
+    // measures and clears with the other images.
+    if (!m_network)
         m_network = Network::makeManager(qApp);
-        auto* disk = new QNetworkDiskCache(m_network);
-        disk->setCacheDirectory(
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbnails"));
-        m_network->setCache(disk);
-    }
     return m_network;
 }
 

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
+#include "Core/Design/ThumbCache.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
@@ -67,8 +68,9 @@ private Q_SLOTS:
         QTEST(SettingsController::byteText(bytes), "text");
     }
 
-    // A picture loaded through a manager of the program lands in the cache;
-    // the service's JSON replies never do. Clearing empties it.
+    // A picture loaded through a manager of the program (here the
+    // thumbnails') lands in the cache; the service's JSON replies never do.
+    // Clearing empties it.
     void cacheIsMeasuredAndCleared()
     {
         Network::clearUrlCache();
@@ -83,11 +85,10 @@ private Q_SLOTS:
         service.route("GET", "/api/thing",
             FakeReply::ok(QJsonObject { { "secret", "s3cret" } }).withHeader("Cache-Control", "max-age=3600"));
         std::unique_ptr<QNetworkAccessManager> manager(Network::makeManager());
-        for (const char* path : { "/media/a.png" }) {
-            QNetworkReply* reply = manager->get(QNetworkRequest(service.baseUrl().resolved(QUrl(path))));
-            QVERIFY(waitUntil([reply] { return reply->isFinished(); }));
-            reply->deleteLater();
-        }
+        QNetworkReply* thumbnail
+            = NRThumbCache::shared().network()->get(QNetworkRequest(service.baseUrl().resolved(QUrl("/media/a.png"))));
+        QVERIFY(waitUntil([thumbnail] { return thumbnail->isFinished(); }));
+        thumbnail->deleteLater();
         awaitTask(fixture.client().get<EmptyOK>("/api/thing"));
         QDirIterator files(cacheDir.path(), QDir::Files, QDirIterator::Subdirectories);
         int cached = 0;
