@@ -1,3 +1,4 @@
+#include "ImageFixtures.h"
 #include "QmlHarness.h"
 #include "RoadRun.h"
 #include "ServiceFixture.h"
@@ -16,7 +17,6 @@
 #include "Shared/APIClient.h"
 #include "Shared/Network.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -70,11 +70,7 @@ QByteArray picturePng(QColor from, QColor to)
     painter.setBrush(Qt::white);
     painter.drawEllipse(QPoint(48, 48), 20, 20);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return ImageFixtures::encode(image, "png");
 }
 } // namespace
 

@@ -14,13 +14,17 @@
 
 namespace ImageFixtures {
 
-inline QByteArray encode(const QImage& image, const char* format, int quality = 90)
+/// `image` in `format` ("png", "jpeg"...), with an orientation tag where the
+/// format carries one.
+inline QByteArray encode(const QImage& image, const char* format, int quality = 90,
+    QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
+    writer.setTransformation(transform);
     writer.write(image);
     return bytes;
 }

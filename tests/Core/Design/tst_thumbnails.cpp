@@ -1,11 +1,10 @@
+#include "ImageFixtures.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/Design/NRThumbView.h"
 #include "Core/Design/ThumbCache.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -19,13 +18,7 @@ QByteArray encoded(QSize size, const char* format = "jpeg",
     for (int y = 0; y < size.height() / 4; ++y)
         for (int x = 0; x < size.width() / 4; ++x)
             image.setPixel(x, y, qRgb(250, 20, 20));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setTransformation(transform);
-    writer.write(image);
-    return bytes;
+    return ImageFixtures::encode(image, format, 90, transform);
 }
 
 FakeReply picture(const QByteArray& bytes, int status = 200)

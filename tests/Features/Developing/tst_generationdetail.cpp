@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "ImageFixtures.h"
 #include "ScriptedFilePanels.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
@@ -10,7 +11,6 @@
 #include "Features/Developing/GenerationDetailController.h"
 #include "Shared/APIClient.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -25,11 +25,7 @@ QByteArray jpegOf(QColor color)
 {
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
-    return bytes;
+    return ImageFixtures::encode(image, "jpeg", 95);
 }
 
 Generation job(const QString& status, QStringList images = {}, std::optional<bool> demo = std::nullopt)

@@ -1,11 +1,11 @@
 #include "Await.h"
+#include "ImageFixtures.h"
 #include "ManualClock.h"
 #include "ScriptedFilePanels.h"
 #include "TestMain.h"
 
 #include "Features/Developing/PhotoSaver.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,11 +17,7 @@ QByteArray encoded(const char* format, bool alpha = false)
 {
     QImage image(37, 23, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(QColor(200, 40, 90, alpha ? 128 : 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return ImageFixtures::encode(image, format);
 }
 
 QByteArray readAll(const QString& path)

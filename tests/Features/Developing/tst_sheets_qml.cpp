@@ -1,3 +1,4 @@
+#include "ImageFixtures.h"
 #include "QmlHarness.h"
 #include "RoadRun.h"
 #include "ServiceFixture.h"
@@ -10,7 +11,6 @@
 #include "Core/State/GenerationStore.h"
 #include "Features/Create/PromptOptimize.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QQmlExtensionPlugin>
@@ -44,11 +44,7 @@ QByteArray jpeg(QColor color, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    return ImageFixtures::encode(image, "jpeg");
 }
 
 PromptOptimizeResult fixtureResult()
