@@ -3,6 +3,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/PricingStore.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 
 #include <QCoreApplication>
@@ -151,18 +152,15 @@ QCoro::Task<std::optional<QString>> DramaStore::createProject(
     body.episodeSec = episodeSec;
     body.voicePreset = voicePreset;
 
-    std::optional<DramaCreateResponse> reply;
-    std::optional<APIError> error;
+    CallOutcome<DramaCreateResponse> created;
     {
         const CallCancel call({ sessionToken() }, createTimeout);
         const double timeout = double(createTimeout.count());
-        try {
-            reply = co_await APIClient::shared().post<DramaCreateResponse>(projectsPath, body, timeout, call.token());
-        } catch (const APIError& e) {
-            error = e;
-        } catch (...) {
-        }
+        created = co_await outcomeOf(
+            APIClient::shared().post<DramaCreateResponse>(projectsPath, body, timeout, call.token()));
     }
+    const std::optional<DramaCreateResponse>& reply = created.reply;
+    const std::optional<APIError>& error = created.error;
     stages.cancel();
     if (!self || !sameSession(session))
         co_return std::nullopt;
@@ -222,27 +220,20 @@ QCoro::Task<> DramaStore::loadProjects(bool demo, CancelToken pageGone)
     setListLoading(true);
     setListError(std::nullopt);
 
-    std::optional<DramaProjectListResponse> reply;
-    std::optional<QString> failure;
+    CallOutcome<DramaProjectListResponse> loaded;
     {
         const CallCancel call({ sessionToken(), pageGone });
-        try {
-            reply = co_await APIClient::shared().get<DramaProjectListResponse>(
-                projectsPath, noQuery, std::nullopt, false, call.token());
-        } catch (const APIError& e) {
-            failure = e.message;
-        } catch (...) {
-            failure = QStringLiteral("加载失败");
-        }
+        loaded = co_await outcomeOf(APIClient::shared().get<DramaProjectListResponse>(
+            projectsPath, noQuery, std::nullopt, false, call.token()));
     }
     if (!self || !sameSession(session) || generation != m_listGeneration)
         co_return;
     // A load whose page went ends without a word.
     if (!pageGone.isCancelled()) {
-        if (reply)
-            setProjects(reply->projects);
+        if (loaded.ok())
+            setProjects(loaded.reply->projects);
         else
-            setListError(failure);
+            setListError(loaded.failureText(QStringLiteral("加载失败")));
     }
     setListLoading(false);
 }
@@ -260,20 +251,12 @@ QCoro::Task<> DramaStore::deleteProject(QString id, bool demo)
     }
     QPointer<DramaStore> self(this);
     const quint64 session = m_sessionEpoch;
-    bool ok = false;
-    std::optional<QString> failure;
-    try {
-        co_await APIClient::shared().deleteJSON<DramaDeleteResult>(projectPath(id), sessionToken());
-        ok = true;
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = QStringLiteral("删除失败");
-    }
+    const auto deleted
+        = co_await outcomeOf(APIClient::shared().deleteJSON<DramaDeleteResult>(projectPath(id), sessionToken()));
     if (!self || !sameSession(session))
         co_return;
-    if (!ok) {
-        toast(*failure, true);
+    if (!deleted.ok()) {
+        toast(deleted.failureText(QStringLiteral("删除失败")), true);
         co_return;
     }
     if (m_openedID == id)
@@ -315,28 +298,21 @@ QCoro::Task<> DramaStore::openDetail(QString id, bool demo)
         co_return;
     }
 
-    std::optional<DramaProjectDetailResponse> reply;
-    std::optional<QString> failure;
+    CallOutcome<DramaProjectDetailResponse> loaded;
     {
         const CallCancel call({ sessionToken(), m_openCancel->token() });
-        try {
-            reply = co_await APIClient::shared().get<DramaProjectDetailResponse>(
-                projectPath(id), noQuery, std::nullopt, false, call.token());
-        } catch (const APIError& e) {
-            failure = e.message;
-        } catch (...) {
-            failure = QStringLiteral("项目加载失败");
-        }
+        loaded = co_await outcomeOf(APIClient::shared().get<DramaProjectDetailResponse>(
+            projectPath(id), noQuery, std::nullopt, false, call.token()));
     }
     // Left while it loaded: nothing to say and nothing to watch.
     if (!self || !sameSession(session) || !sameOpening(opening))
         co_return;
-    if (reply) {
-        setDetail(reply->project);
+    if (loaded.ok()) {
+        setDetail(loaded.reply->project);
         setDetailLoading(false);
     } else {
         setDetailLoading(false);
-        toast(*failure, true);
+        toast(loaded.failureText(QStringLiteral("项目加载失败")), true);
     }
     startWatchdog(false);
 }
@@ -426,23 +402,16 @@ QCoro::Task<> DramaStore::addShot(QString sceneDesc, QString dialogue, bool demo
     body.shots = { input };
     const QString path = projectPath(*m_openedID) + QStringLiteral("/shots");
 
-    std::optional<DramaProjectDetailResponse> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await APIClient::shared().post<DramaProjectDetailResponse>(path, body, std::nullopt, sessionToken());
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = QStringLiteral("添加失败");
-    }
+    const auto added = co_await outcomeOf(
+        APIClient::shared().post<DramaProjectDetailResponse>(path, body, std::nullopt, sessionToken()));
     if (!self || !sameSession(session))
         co_return;
-    if (!reply) {
-        toast(*failure, true);
+    if (!added.ok()) {
+        toast(added.failureText(QStringLiteral("添加失败")), true);
         co_return;
     }
     if (sameOpening(opening))
-        setDetail(reply->project);
+        setDetail(added.reply->project);
     toast(QStringLiteral("分镜已添加"));
 }
 
@@ -467,20 +436,12 @@ QCoro::Task<> DramaStore::deleteShot(DramaShot shot, bool demo)
 
     QPointer<DramaStore> self(this);
     const quint64 session = m_sessionEpoch;
-    bool ok = false;
-    std::optional<QString> failure;
-    try {
-        co_await APIClient::shared().deleteJSON<DramaDeleteResult>(shotPath(shot.id), sessionToken());
-        ok = true;
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = QStringLiteral("删除失败");
-    }
+    const auto deleted
+        = co_await outcomeOf(APIClient::shared().deleteJSON<DramaDeleteResult>(shotPath(shot.id), sessionToken()));
     if (!self || !sameSession(session))
         co_return;
-    if (!ok) {
-        toast(*failure, true);
+    if (!deleted.ok()) {
+        toast(deleted.failureText(QStringLiteral("删除失败")), true);
         co_return;
     }
     toast(QStringLiteral("分镜已删除"));
@@ -515,23 +476,16 @@ QCoro::Task<> DramaStore::moveShot(DramaShot shot, qint64 delta, bool demo)
     const quint64 opening = m_openEpoch;
     DramaShotPatchBody body;
     body.order = newOrder;
-    std::optional<DramaShotResponse> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await APIClient::shared().patchJSON<DramaShotResponse>(shotPath(shot.id), body, sessionToken());
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = QStringLiteral("排序失败");
-    }
+    const auto patched
+        = co_await outcomeOf(APIClient::shared().patchJSON<DramaShotResponse>(shotPath(shot.id), body, sessionToken()));
     if (!self || !sameSession(session))
         co_return;
-    if (!reply) {
-        toast(*failure, true);
+    if (!patched.ok()) {
+        toast(patched.failureText(QStringLiteral("排序失败")), true);
         co_return;
     }
     if (sameOpening(opening))
-        replaceShot(reply->shot);
+        replaceShot(patched.reply->shot);
     co_await refreshDetailSilently(false);
 }
 
@@ -555,23 +509,16 @@ QCoro::Task<> DramaStore::saveShot(DramaShot shot, QString sceneDesc, QString di
     if (!dialogue.isEmpty())
         body.dialogue = dialogue;
     body.durationSec = durationSec;
-    std::optional<DramaShotResponse> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await APIClient::shared().patchJSON<DramaShotResponse>(shotPath(shot.id), body, sessionToken());
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = QStringLiteral("保存失败");
-    }
+    const auto patched
+        = co_await outcomeOf(APIClient::shared().patchJSON<DramaShotResponse>(shotPath(shot.id), body, sessionToken()));
     if (!self || !sameSession(session))
         co_return;
-    if (!reply) {
-        toast(*failure, true);
+    if (!patched.ok()) {
+        toast(patched.failureText(QStringLiteral("保存失败")), true);
         co_return;
     }
     if (sameOpening(opening))
-        replaceShot(reply->shot);
+        replaceShot(patched.reply->shot);
     toast(QStringLiteral("已保存"));
 }
 
@@ -632,24 +579,18 @@ QCoro::Task<> DramaStore::render(DramaShot shot, Step step, bool demo)
     const QString path
         = shotPath(shot.id) + (step == Step::Frame ? QStringLiteral("/frame") : QStringLiteral("/video"));
     const DramaEmptyBody body;
-    std::optional<DramaShotStepResult> reply;
-    std::optional<APIError> error;
+    CallOutcome<DramaShotStepResult> rendered;
     {
         const CallCancel call({ sessionToken() }, longTimeout);
         const double timeout = double(longTimeout.count());
-        try {
-            reply = co_await APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token());
-        } catch (const APIError& e) {
-            error = e;
-        } catch (...) {
-        }
+        rendered = co_await outcomeOf(APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
     }
     if (!self || !sameSession(session))
         co_return;
-    if (reply) {
-        co_await handleStepResult(*reply, label, opening);
-    } else if (error) {
-        co_await handleRenderError(*error, label, opening);
+    if (rendered.ok()) {
+        co_await handleStepResult(*rendered.reply, label, opening);
+    } else if (rendered.error) {
+        co_await handleRenderError(*rendered.error, label, opening);
     } else {
         toast(label + networkBackgroundSuffix);
         if (sameOpening(opening)) {
@@ -733,17 +674,14 @@ QCoro::Task<> DramaStore::refreshDetailSilently(bool demo)
     QPointer<DramaStore> self(this);
     const quint64 opening = m_openEpoch;
     const QString path = projectPath(*m_openedID);
-    std::optional<DramaProjectDetailResponse> reply;
+    CallOutcome<DramaProjectDetailResponse> loaded;
     {
         const CallCancel call({ sessionToken(), m_openCancel->token() });
-        try {
-            reply = co_await APIClient::shared().get<DramaProjectDetailResponse>(
-                path, noQuery, std::nullopt, false, call.token());
-        } catch (...) {
-        }
+        loaded = co_await outcomeOf(
+            APIClient::shared().get<DramaProjectDetailResponse>(path, noQuery, std::nullopt, false, call.token()));
     }
-    if (self && reply && sameOpening(opening))
-        setDetail(reply->project);
+    if (self && loaded.ok() && sameOpening(opening))
+        setDetail(loaded.reply->project);
 }
 
 // Batches and composition -------------------------------------------------------
@@ -899,19 +837,14 @@ QCoro::Task<> DramaStore::compose(bool demo)
 
     const DramaComposeBody body { true, true };
     const QString path = projectPath(projectID) + QStringLiteral("/compose");
-    bool ok = false;
-    std::optional<APIError> error;
+    CallOutcome<DramaComposeResult> composed;
     {
         const CallCancel call({ sessionToken() }, longTimeout);
         const double timeout = double(longTimeout.count());
-        try {
-            co_await APIClient::shared().post<DramaComposeResult>(path, body, timeout, call.token());
-            ok = true;
-        } catch (const APIError& e) {
-            error = e;
-        } catch (...) {
-        }
+        composed = co_await outcomeOf(APIClient::shared().post<DramaComposeResult>(path, body, timeout, call.token()));
     }
+    const bool ok = composed.ok();
+    const std::optional<APIError>& error = composed.error;
     if (!self || !sameSession(session))
         co_return;
     if (ok) {

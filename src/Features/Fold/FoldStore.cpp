@@ -2,6 +2,7 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 
 #include <QPointer>
@@ -187,15 +188,8 @@ QCoro::Task<> FoldStore::createProject(
     const QString path = QStringLiteral("/api/fold/generate");
     const std::optional<double> timeout = planTimeout;
 
-    std::optional<FoldGenerateResponse> reply;
-    std::optional<APIError> failure;
-    try {
-        reply = co_await APIClient::shared().post<FoldGenerateResponse>(path, body, timeout);
-    } catch (const APIError& e) {
-        failure = e;
-    } catch (...) {
-        failure = std::nullopt;
-    }
+    const auto [reply, failure]
+        = co_await outcomeOf(APIClient::shared().post<FoldGenerateResponse>(path, body, timeout));
     if (!self)
         co_return;
     if (session != m_session) {
@@ -242,24 +236,16 @@ QCoro::Task<> FoldStore::loadProjects(bool demo)
     setListLoading(true);
     setListError(std::nullopt);
 
-    std::optional<FoldProjectListResponse> reply;
-    std::optional<QString> failure;
     const QString path = QStringLiteral("/api/fold/projects");
-    try {
-        reply = co_await APIClient::shared().get<FoldProjectListResponse>(path);
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = loadFailedText;
-    }
+    const auto loaded = co_await outcomeOf(APIClient::shared().get<FoldProjectListResponse>(path));
     // A newer load owns the flag and brings the list.
     if (!self || serial != m_listSerial)
         co_return;
     if (session == m_session) {
-        if (reply)
-            applyListReply(*reply);
+        if (loaded.ok())
+            applyListReply(*loaded.reply);
         else
-            setListError(failure);
+            setListError(loaded.failureText(loadFailedText));
     }
     setListLoading(false);
 }
@@ -279,18 +265,11 @@ QCoro::Task<> FoldStore::deleteProject(QString id)
     QPointer<FoldStore> self(this);
     const quint64 session = m_session;
     const QString path = projectPath(id);
-    std::optional<QString> failure;
-    try {
-        co_await APIClient::shared().deleteRequest(path);
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = deleteFailedText;
-    }
+    const auto deleted = co_await outcomeOf(APIClient::shared().deleteRequest(path));
     if (!self || session != m_session)
         co_return;
-    if (failure) {
-        toast(*failure, true);
+    if (!deleted.ok()) {
+        toast(deleted.failureText(deleteFailedText), true);
         co_return;
     }
     if (m_openedID == id)
@@ -329,19 +308,11 @@ QCoro::Task<> FoldStore::openDetail(QString id)
     const Ticket mine { m_generation, id };
     const CancelToken token = m_detailCancel->token();
 
-    std::optional<FoldProjectDetailResponse> reply;
-    std::optional<QString> failure;
     const QString path = projectPath(id);
     const QueryItems noQuery;
     const std::optional<double> defaultTimeout;
-    try {
-        reply
-            = co_await APIClient::shared().get<FoldProjectDetailResponse>(path, noQuery, defaultTimeout, false, token);
-    } catch (const APIError& e) {
-        failure = e.message;
-    } catch (...) {
-        failure = detailFailedText;
-    }
+    const auto loaded = co_await outcomeOf(
+        APIClient::shared().get<FoldProjectDetailResponse>(path, noQuery, defaultTimeout, false, token));
     if (!self)
         co_return;
     if (!current(mine)) {
@@ -350,13 +321,12 @@ QCoro::Task<> FoldStore::openDetail(QString id)
             setDetailLoading(false);
         co_return;
     }
-    if (reply) {
-        setDetail(reply->project);
-        setRendering(reply->rendering.value_or(false));
+    if (loaded.ok()) {
+        applyDetailReply(*loaded.reply);
         setDetailLoading(false);
     } else {
         setDetailLoading(false);
-        toast(failure.value_or(detailFailedText), true);
+        toast(loaded.failureText(detailFailedText), true);
     }
     // Also after a failed load: its ticks wait for a detail.
     startPolling();
@@ -386,15 +356,8 @@ QCoro::Task<> FoldStore::resumeRender()
             self->setResuming(false);
     };
 
-    std::optional<FoldRenderResponse> reply;
-    std::optional<APIError> failure;
     const QString path = projectPath(mine->id) + QStringLiteral("/render");
-    try {
-        reply = co_await APIClient::shared().postNoBody<FoldRenderResponse>(path);
-    } catch (const APIError& e) {
-        failure = e;
-    } catch (...) {
-    }
+    const auto [reply, failure] = co_await outcomeOf(APIClient::shared().postNoBody<FoldRenderResponse>(path));
     if (!self)
         co_return;
     if (!current(*mine)) {
@@ -433,14 +396,7 @@ QCoro::Task<> FoldStore::savePanel(FoldPanelPatch patch)
     FoldPanelPatchBody body;
     body.panels = { patch };
     const QString path = projectPath(mine->id);
-    std::optional<FoldPatchResponse> reply;
-    std::optional<APIError> failure;
-    try {
-        reply = co_await APIClient::shared().patchJSON<FoldPatchResponse>(path, body);
-    } catch (const APIError& e) {
-        failure = e;
-    } catch (...) {
-    }
+    const auto [reply, failure] = co_await outcomeOf(APIClient::shared().patchJSON<FoldPatchResponse>(path, body));
     if (!self)
         co_return;
     if (!current(*mine)) {
@@ -480,14 +436,8 @@ QCoro::Task<> FoldStore::regeneratePanel(qint64 index)
     const QString path
         = projectPath(mine->id) + QStringLiteral("/panels/") + QString::number(index) + QStringLiteral("/regenerate");
     const std::optional<double> timeout = longTimeout;
-    std::optional<FoldPanelRegenerateResponse> reply;
-    std::optional<APIError> failure;
-    try {
-        reply = co_await APIClient::shared().post<FoldPanelRegenerateResponse>(path, body, timeout);
-    } catch (const APIError& e) {
-        failure = e;
-    } catch (...) {
-    }
+    const auto [reply, failure]
+        = co_await outcomeOf(APIClient::shared().post<FoldPanelRegenerateResponse>(path, body, timeout));
     if (!self)
         co_return;
     if (!current(*mine)) {
@@ -533,22 +483,18 @@ QCoro::Task<> FoldStore::refreshDetailSilently()
     const CancelToken token = m_detailCancel->token();
     ++m_refreshesInFlight;
 
-    std::optional<FoldProjectDetailResponse> reply;
     const QString path = projectPath(mine->id);
     const QueryItems noQuery;
     const std::optional<double> defaultTimeout;
-    try {
-        reply
-            = co_await APIClient::shared().get<FoldProjectDetailResponse>(path, noQuery, defaultTimeout, false, token);
-    } catch (...) {
-        // Silent: the next tick tries again.
-    }
+    // A failure is silent: the next tick tries again.
+    const auto loaded = co_await outcomeOf(
+        APIClient::shared().get<FoldProjectDetailResponse>(path, noQuery, defaultTimeout, false, token));
     if (!self)
         co_return;
     --m_refreshesInFlight;
-    if (!reply || !current(*mine) || version != m_detailVersion)
+    if (!loaded.ok() || !current(*mine) || version != m_detailVersion)
         co_return;
-    applyDetailReply(*reply);
+    applyDetailReply(*loaded.reply);
 }
 
 void FoldStore::applyDetailReply(const FoldProjectDetailResponse& reply)
