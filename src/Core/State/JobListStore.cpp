@@ -1,0 +1,46 @@
+#include "Core/State/JobListStore.h"
+
+#include "Core/State/AppState.h"
+#include "Shared/APIModels/ModelSupport.h"
+
+const QString JobListModel::loadFailedText = QStringLiteral("加载失败");
+
+JobListModel::JobListModel(AppState* appState, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_appState(appState)
+{
+}
+
+QVariant JobListModel::lastErrorValue() const
+{
+    return ModelSupport::optionalValue(m_lastError);
+}
+
+bool JobListModel::demoNow() const
+{
+    return m_appState && m_appState->demoMode();
+}
+
+void JobListModel::setActiveCount(int count)
+{
+    if (m_activeCount == count)
+        return;
+    m_activeCount = count;
+    Q_EMIT activeCountChanged();
+}
+
+void JobListModel::setIsLoading(bool on)
+{
+    if (m_isLoading == on)
+        return;
+    m_isLoading = on;
+    Q_EMIT isLoadingChanged();
+}
+
+void JobListModel::setLastError(const std::optional<QString>& text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    Q_EMIT lastErrorChanged();
+}
