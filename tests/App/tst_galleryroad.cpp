@@ -154,7 +154,7 @@ private Q_SLOTS:
         service.route("GET", "/api/gallery/for-you", FakeReply::ok(forYou));
         service.routeHandler("GET", "/api/gallery", [](const RecordedRequest& request) {
             const QString q = request.query.queryItemValue("q", QUrl::FullyDecoded);
-            if (q == QLatin1String("坏"))
+            if (q == QStringLiteral("坏"))
                 return FakeReply::fail(500, QStringLiteral("服务繁忙，请稍后重试"));
             if (!q.isEmpty())
                 return FakeReply::ok(page(0, 0, false));
@@ -190,6 +190,8 @@ private Q_SLOTS:
         field->setProperty("text", QStringLiteral("坏"));
         QMetaObject::invokeMethod(field, "textEdited");
         fixture.clock().advance(400);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store->lastError(), std::optional<QString>(QStringLiteral("服务繁忙，请稍后重试")), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(emptyText(run.window), QStringLiteral("服务繁忙，请稍后重试"), kWait);
         shot(run, "search-failed");
         clickVisible(run.window, "gallerySearchClear");

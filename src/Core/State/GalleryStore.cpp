@@ -395,6 +395,14 @@ QCoro::Task<> GalleryStore::toggleLike(GalleryWork work, bool demo, bool loggedI
         co_return;
     const bool previous = work.likedByMe;
     const QString id = work.id;
+    // What a failure goes back to, list by list: moving the count back by one
+    // would turn a failed unlike at 0 (still shown as 0) into 1.
+    const auto countIn = [&id](const GalleryWorksModel& list) -> std::optional<qint64> {
+        const int row = list.rowOf(id);
+        return row >= 0 ? std::optional<qint64>(list.at(row).likeCount) : std::nullopt;
+    };
+    const std::optional<qint64> latestBefore = countIn(m_works);
+    const std::optional<qint64> forYouBefore = countIn(m_forYou);
     applyLikeLocal(id, !previous, std::nullopt);
     setLiking(id, true);
     QPointer<GalleryStore> self(this);
@@ -414,7 +422,7 @@ QCoro::Task<> GalleryStore::toggleLike(GalleryWork work, bool demo, bool loggedI
     if (result) {
         applyLikeLocal(id, result->liked, result->likeCount);
     } else {
-        applyLikeLocal(id, previous, std::nullopt);
+        restoreLike(id, previous, latestBefore, forYouBefore);
         ToastCenter::shared().show(failure, true);
     }
     setLiking(id, false);
@@ -450,6 +458,23 @@ void GalleryStore::applyLikeLocal(const QString& workID, bool liked, std::option
         qint64 next
             = count ? *count : (work.likeCount == INT64_MAX && change > 0 ? INT64_MAX : work.likeCount + change);
         work.likeCount = std::max<qint64>(next, 0);
+        list->setWork(row, work);
+    }
+}
+
+void GalleryStore::restoreLike(
+    const QString& workID, bool liked, std::optional<qint64> latestCount, std::optional<qint64> forYouCount)
+{
+    const std::pair<GalleryWorksModel*, std::optional<qint64>> lists[]
+        = { { &m_works, latestCount }, { &m_forYou, forYouCount } };
+    for (const auto& [list, count] : lists) {
+        const int row = list->rowOf(workID);
+        // A list that did not hold the work when the like began was not changed by it.
+        if (row < 0 || !count)
+            continue;
+        GalleryWork work = list->at(row);
+        work.likedByMe = liked;
+        work.likeCount = *count;
         list->setWork(row, work);
     }
 }

@@ -179,6 +179,9 @@ Q_SIGNALS:
 private:
     void seedDemoIfNeeded();
     void applyLikeLocal(const QString& workID, bool liked, std::optional<qint64> count);
+    /// Puts a failed like back: each list that held the work gets its own earlier count.
+    void restoreLike(
+        const QString& workID, bool liked, std::optional<qint64> latestCount, std::optional<qint64> forYouCount);
     void setIsLoading(bool on);
     void setHasMore(bool on);
     void setLastError(const std::optional<QString>& error);

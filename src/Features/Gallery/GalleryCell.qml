@@ -36,6 +36,7 @@ Item {
                 clip: true
                 color: Brand.withOpacity(Brand.primary, 0.06)
                 NRThumbImage {
+                    id: thumb
                     anchors.fill: parent
                     visible: root.imageUrl.toString() !== ""
                     url: root.imageUrl
@@ -45,13 +46,13 @@ Item {
                         anchors.centerIn: parent
                         width: 24
                         height: 24
-                        running: parent.visible && !parent.failed
-                        visible: !parent.failed
+                        running: thumb.visible && !thumb.failed
+                        visible: !thumb.failed
                         palette.dark: Brand.lime
                     }
                     PlaceholderArt {
                         anchors.fill: parent
-                        visible: parent.failed
+                        visible: thumb.failed
                         prompt: root.work.prompt
                     }
                 }

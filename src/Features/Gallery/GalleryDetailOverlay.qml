@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -163,11 +162,12 @@ Item {
                 opacity: root.settled ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutQuad } }
                 GalleryNavCircle {
+                    id: shareButton
                     objectName: "detailShare"
                     visible: detail.mediaUrl.toString() !== ""
                     icon.name: "square.and.arrow.up"
                     Accessible.name: "分享作品"
-                    onClicked: shareMenu.popup(this, 0, height + 4)
+                    onClicked: shareMenu.popup(shareButton, 0, shareButton.height + 4)
                     MediaShare { id: share; url: detail.mediaUrl; kind: MediaShare.Image }
                     Menu {
                         id: shareMenu

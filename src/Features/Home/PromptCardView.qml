@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Sorvex
 
 // A prompt card: its example picture (at least 0.72 wide per tall, cropped at
@@ -25,13 +26,14 @@ Item {
             width: parent.width
             height: parent.width / Math.max(0.01, root.card.aspectRatio)
             NRThumbImage {
+                id: cardThumb
                 anchors.fill: parent
                 visible: root.thumbUrl.toString() !== ""
                 url: root.thumbUrl
                 targetPixels: 540
                 fillMode: NRThumbView.PreserveAspectCrop
-                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: !parent.failed; running: visible; palette.dark: Brand.lime }
-                PlaceholderArt { anchors.fill: parent; visible: parent.failed; prompt: root.card.prompt }
+                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: !cardThumb.failed; running: visible; palette.dark: Brand.lime }
+                PlaceholderArt { anchors.fill: parent; visible: cardThumb.failed; prompt: root.card.prompt }
             }
             PlaceholderArt { anchors.fill: parent; visible: root.thumbUrl.toString() === ""; prompt: root.card.prompt }
         }

@@ -50,13 +50,14 @@ NRSheet {
                         color: Brand.withOpacity(Brand.primary, 0.06)
                         readonly property url thumbUrl: root.card ? PromptCardActions.thumbUrlOf(root.card) : ""
                         NRThumbImage {
+                            id: previewThumb
                             anchors.fill: parent
                             visible: parent.thumbUrl.toString() !== ""
                             url: parent.thumbUrl
                             targetPixels: 1080
                             fillMode: NRThumbView.PreserveAspectCrop
-                            BusyIndicator { anchors.centerIn: parent; visible: !parent.failed; running: visible; palette.dark: Brand.lime }
-                            PlaceholderArt { anchors.fill: parent; visible: parent.failed; prompt: root.card ? root.card.prompt : "" }
+                            BusyIndicator { anchors.centerIn: parent; visible: !previewThumb.failed; running: visible; palette.dark: Brand.lime }
+                            PlaceholderArt { anchors.fill: parent; visible: previewThumb.failed; prompt: root.card ? root.card.prompt : "" }
                         }
                         PlaceholderArt {
                             anchors.fill: parent

@@ -27,13 +27,14 @@ Item {
         anchors.fill: parent
         visible: root.succeeded
         NRThumbImage {
+            id: recentThumb
             anchors.fill: parent
             visible: root.imageUrl.toString() !== ""
             url: root.imageUrl
             targetPixels: 288
             fillMode: NRThumbView.PreserveAspectCrop
-            Rectangle { anchors.fill: parent; visible: !parent.failed; color: Brand.withOpacity(Brand.primary, 0.06) }
-            PlaceholderArt { anchors.fill: parent; visible: parent.failed; prompt: root.gen.prompt }
+            Rectangle { anchors.fill: parent; visible: !recentThumb.failed; color: Brand.withOpacity(Brand.primary, 0.06) }
+            PlaceholderArt { anchors.fill: parent; visible: recentThumb.failed; prompt: root.gen.prompt }
         }
         PlaceholderArt {
             anchors.fill: parent

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::newRow("service text") << 500 << "服务繁忙";
-        QTest::newRow("unreadable reply") << 200 << "加载失败";
+        QTest::newRow("unreadable reply") << 200 << "服务返回了无法识别的数据（HTTP 200），请稍后重试";
     }
     void failedPageIsAskedAgainWithTheSameNumber()
     {
@@ -191,39 +191,30 @@ private Q_SLOTS:
             (QStringList { "page=1&pageSize=12", "page=2&pageSize=12", "page=2&pageSize=12" }));
     }
 
-    void lateReplyAfterReloadChangesNothing_data()
+    // The page of a superseded reload, and its clean-up, change nothing of the new one.
+    void supersededPageChangesNothing()
     {
-        QTest::addColumn<bool>("lateSucceeds");
-        QTest::newRow("late page") << true;
-        QTest::newRow("late failure") << false;
-    }
-    void lateReplyAfterReloadChangesNothing()
-    {
-        QFETCH(bool, lateSucceeds);
-        const FakeReply late
-            = lateSucceeds ? FakeReply::ok(pageJson({ "old" }, true)) : FakeReply::fail(500, "旧的失败");
-        service->routeSequence(
-            "GET", "/api/gallery", { late.heldBack(), FakeReply::ok(pageJson({ "new" }, true)).heldBack() });
+        service->routeSequence("GET", "/api/gallery",
+            { FakeReply::ok(pageJson({ "old" }, true)).heldBack(),
+                FakeReply::ok(pageJson({ "new" }, true)).heldBack() });
+        QSignalSpy finished(store.get(), &GalleryStore::reloadFinished);
         auto stale = store->reload(false);
         QVERIFY(service->waitForHeld("GET", "/api/gallery"));
-        QSignalSpy finished(store.get(), &GalleryStore::reloadFinished);
         auto fresh = store->reload(false);
-        QVERIFY(service->waitForHeld("GET", "/api/gallery", 1));
         QTRY_COMPARE(service->count("GET", "/api/gallery"), 2);
-        // The old page comes back (or fails) while the new one still loads.
-        service->release("GET", "/api/gallery");
-        awaitTask(std::move(stale));
+        awaitTask(std::move(stale)); // stopped by the new reload
         QVERIFY(fixture->sync());
-        QCoreApplication::processEvents(); // the old clean-up
+        QCoreApplication::processEvents(); // its clean-up
         QVERIFY(store->works().isEmpty());
         QVERIFY(store->isLoading());
         QCOMPARE(store->lastError(), std::nullopt);
         QVERIFY(finished.isEmpty());
-        QVERIFY(service->release("GET", "/api/gallery"));
+        while (service->release("GET", "/api/gallery")) { }
         awaitTask(std::move(fresh));
         QCOMPARE(ids(store->works()), QStringList { "new" });
         QCOMPARE(finished.count(), 1);
         QTRY_VERIFY(!store->isLoading());
+        QCOMPARE(sentQueries("/api/gallery"), (QStringList { "page=1&pageSize=12", "page=1&pageSize=12" }));
     }
 
     void repeatedWorkAcrossPagesShowsOnce()
