@@ -21,6 +21,8 @@ Item {
     function pageFile(section: int): string {
         switch (section) {
         case AppSection.Create: return "../Features/Create/CreateHub.qml"
+        case AppSection.Home: return "../Features/Home/HomeView.qml"
+        case AppSection.Gallery: return "../Features/Gallery/GalleryView.qml"
         case AppSection.Profile: return App.startPage !== "" ? "../Features/Profile/ProfilePages.qml" : ""
         default: return ""
         }

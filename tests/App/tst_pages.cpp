@@ -55,6 +55,18 @@ private Q_SLOTS:
             "text: \"暂无消息\"; hint: \"提示\" } }");
         QmlHarness::addPageRows(
             "section placeholder", "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
+        QmlHarness::addPageRows("gallery, for you", "GalleryView { anchors.fill: parent }");
+        QmlHarness::addPageRows("gallery, latest",
+            "GalleryView { anchors.fill: parent; Component.onCompleted: store.tab = GalleryStore.Latest }");
+        QmlHarness::addPageRows("gallery, detail open",
+            "GalleryView { anchors.fill: parent; Component.onCompleted: { controller.start(); "
+            "controller.openDetail(App.galleryStore.works.get(1)) } }");
+        QmlHarness::addPageRows("home page", "HomeView { anchors.fill: parent }");
+        QmlHarness::addPageRows("home page, prompt preview",
+            "HomeView { id: home; anchors.fill: parent; Connections { target: home.controller; "
+            "function onPromptCardsChanged() { if (home.controller.promptCards.length > 0 "
+            "&& home.controller.previewCard === null) "
+            "home.controller.openPreview(home.controller.promptCards[0]) } } }");
     }
     void pageLoadsWithoutWarnings()
     {

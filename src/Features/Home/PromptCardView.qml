@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvex
+
+// A prompt card: its example picture (at least 0.72 wide per tall, cropped at
+// the bottom), title and engine label.
+Item {
+    id: root
+    required property var card
+    readonly property real boxRatio: Math.max(card.aspectRatio, 0.72)
+    readonly property url thumbUrl: PromptCardActions.thumbUrlOf(card)
+    implicitHeight: picture.height + text.implicitHeight + 8 * 3
+
+    NRGlassCard { anchors.fill: parent; radius: 20 }
+    Rectangle {
+        id: picture
+        x: 8
+        y: 8
+        width: root.width - 16
+        height: width / root.boxRatio
+        radius: 16
+        clip: true
+        color: Brand.withOpacity(Brand.primary, 0.06)
+        // Fills the width at the card's own ratio, aligned to the top.
+        Item {
+            width: parent.width
+            height: parent.width / Math.max(0.01, root.card.aspectRatio)
+            NRThumbImage {
+                id: cardThumb
+                anchors.fill: parent
+                visible: root.thumbUrl.toString() !== ""
+                url: root.thumbUrl
+                targetPixels: 540
+                fillMode: NRThumbView.PreserveAspectCrop
+                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: !cardThumb.failed; running: visible; palette.dark: Brand.lime }
+                PlaceholderArt { anchors.fill: parent; visible: cardThumb.failed; prompt: root.card.prompt }
+            }
+            PlaceholderArt { anchors.fill: parent; visible: root.thumbUrl.toString() === ""; prompt: root.card.prompt }
+        }
+    }
+    Column {
+        id: text
+        anchors.top: picture.bottom
+        anchors.topMargin: 8
+        x: 12
+        width: root.width - 24
+        spacing: 4
+        Text {
+            width: parent.width
+            text: root.card.displayTitle
+            textFormat: Text.PlainText
+            font.pixelSize: NRType.footnote.pixelSize
+            font.weight: Font.Medium
+            color: Brand.primary
+            elide: Text.ElideRight
+        }
+        Row {
+            width: parent.width
+            Text {
+                width: parent.width - shrink.width
+                text: PromptCardActions.engineLabelOf(root.card)
+                textFormat: Text.PlainText
+                font.family: NRType.monoLabel.family
+                font.pixelSize: NRType.monoLabel.pixelSize
+                font.weight: NRType.monoLabel.weight
+                font.letterSpacing: NRType.monoTracking
+                font.capitalization: Font.AllUppercase
+                color: Brand.lime
+                elide: Text.ElideRight
+            }
+            NRIcon { id: shrink; name: "arrow.down.right.and.arrow.up.left"; size: 10; color: Brand.secondary }
+        }
+    }
+}

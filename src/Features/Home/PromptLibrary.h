@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Shared/APIModels/Gallery.h"
+#include "Shared/APIModels/Jobs.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+class AppState;
+class CreateDraft;
+
+/// The ready-made prompt cards: the service's short list, or cards made on
+/// the machine (demo mode, or the service out of reach).
+class PromptLibrary
+{
+public:
+    PromptLibrary() = delete;
+
+    /// The service's cards (at most eight), in its order, even none; in demo
+    /// mode or on any failure the cards of `demoCards`, silently. Never throws.
+    static QCoro::Task<QList<PromptCard>> fetch(bool demo, QList<Generation> generations);
+    /// One card per succeeded job, in order; the two built-in cards when none.
+    [[nodiscard]] static QList<PromptCard> demoCards(const QList<Generation>& generations);
+    [[nodiscard]] static QList<PromptCard> builtInCards();
+};
+
+/// What a prompt card does: fill the image draft, copy the prompt, and the
+/// sizes and labels its views show. Also a QML singleton.
+class PromptCardActions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static const QString usedText;
+    static const QString copiedText;
+
+    using QObject::QObject;
+
+    /// The card into the image draft, the window to the image tab of Create, then the toast.
+    static void use(const PromptCard& card, CreateDraft* draft, AppState* appState);
+    /// The prompt onto the clipboard as plain text, then the toast.
+    static void copyPrompt(const PromptCard& card);
+    /// Height of the preview sheet's example picture: 300 / max(ratio, 0.6), at most 240.
+    [[nodiscard]] static double previewImageHeight(const PromptCard& card);
+    /// The card's `engine`, else the branded name of its engine id.
+    [[nodiscard]] static QString engineLabel(const PromptCard& card);
+
+    Q_INVOKABLE static void useCard(const QVariant& card, CreateDraft* draft, AppState* appState);
+    Q_INVOKABLE static void copyCard(const QVariant& card);
+    Q_INVOKABLE static double previewImageHeightOf(const QVariant& card);
+    Q_INVOKABLE static QString engineLabelOf(const QVariant& card);
+    /// The example picture's address, or an empty URL for the placeholder.
+    Q_INVOKABLE static QUrl thumbUrlOf(const QVariant& card);
+    /// Any stored media location (a text, or null) as an address to load.
+    Q_INVOKABLE static QUrl mediaUrlOf(const QVariant& location);
+};
