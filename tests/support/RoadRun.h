@@ -159,7 +159,8 @@ private:
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         frames.wait(1000);
-        QTest::qWaitFor([window] { return !animatingItems(window->contentItem()); }, 5000);
+        [[maybe_unused]] const bool rested
+            = QTest::qWaitFor([window] { return !animatingItems(window->contentItem()); }, 5000);
         return window->grabWindow();
     }
 
