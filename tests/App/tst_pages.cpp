@@ -55,6 +55,19 @@ private Q_SLOTS:
             "text: \"暂无消息\"; hint: \"提示\" } }");
         QmlHarness::addPageRows(
             "section placeholder", "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
+        QmlHarness::addPageRows(
+            "conversation list, embedded", "CopilotSessionsView { anchors.fill: parent; embedded: true }");
+        QmlHarness::addPageRows("conversation list, sheet", "CopilotSessionsSheet { Component.onCompleted: open() }");
+        for (const char* state : { "guest", "signedin", "archived" }) {
+            for (const char* embedded : { "true", "false" }) {
+                const QByteArray name = QByteArray("conversation list, fixture ") + state + ", embedded " + embedded;
+                QmlHarness::addPageRows(name.constData(),
+                    QByteArray("CopilotSessionsView { anchors.fill: parent; appState: null; embedded: ") + embedded
+                        + "; store: CopilotSessionsFixtures.harnessStore(); "
+                          "Component.onCompleted: CopilotSessionsFixtures.populate(store, \""
+                        + state + "\") }");
+            }
+        }
     }
     void pageLoadsWithoutWarnings()
     {
