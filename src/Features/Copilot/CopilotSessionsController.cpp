@@ -42,10 +42,15 @@ void CopilotSessionsController::setStore(CopilotStore* store)
 {
     if (store == m_store)
         return;
+    disconnect(m_storeConnection);
     m_store = store;
+    if (store)
+        m_storeConnection
+            = connect(store, &CopilotStore::useServerChanged, this, &CopilotSessionsController::modeChanged);
     m_active.setSourceModel(store ? store->sessionsModel() : nullptr);
     m_archived.setSourceModel(store ? store->sessionsModel() : nullptr);
     Q_EMIT storeChanged();
+    Q_EMIT modeChanged();
 }
 
 void CopilotSessionsController::setAppState(AppState* appState)

@@ -102,6 +102,7 @@ private:
     CopilotSessionFilter m_archived;
     std::optional<QString> m_confirmDeleteId;
     QString m_confirmDeleteTitle;
+    QMetaObject::Connection m_storeConnection;
     QMetaObject::Connection m_userConnection;
     QMetaObject::Connection m_demoConnection;
 };

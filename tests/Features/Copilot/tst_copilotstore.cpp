@@ -285,7 +285,7 @@ private Q_SLOTS:
                                  << QByteArray(R"({"archived":true})");
         QTest::newRow("rename, trimmed and cut")
             << QStringLiteral("rename") << QByteArray("PATCH")
-            << QByteArray(R"({"title":")" + QByteArray(59, 'a') + "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\"}");
+            << QByteArray("{\"title\":\"" + QByteArray(59, 'a') + "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\"}");
         QTest::newRow("delete") << QStringLiteral("delete") << QByteArray("DELETE") << QByteArray();
     }
 
@@ -432,11 +432,15 @@ private Q_SLOTS:
         QCOMPARE(store->sessions().value(0).messageCount, 20);
         QCOMPARE(store->sessions().value(0).lastMessage, QStringLiteral("24"));
 
-        // A record retitled to the default title gets the automatic one again.
+        // A record retitled to the default title gets the automatic one again
+        // at its next save as the open conversation.
+        store->newConversation();
         awaitTask(store->renameSession(id, QStringLiteral("新对话")));
         QCOMPARE(store->sessions().value(0).title, QStringLiteral("新对话"));
+        awaitTask(store->openSession(id));
         store->persistLocal();
-        QCOMPARE(store->sessions().value(0).title, QStringLiteral("0"));
+        // Reopened, the conversation holds the 20 kept messages: "6" is its first user message.
+        QCOMPARE(store->sessions().value(0).title, QStringLiteral("6"));
         awaitTask(store->renameSession(id, QStringLiteral("我的题目")));
         store->persistLocal();
         QCOMPARE(store->sessions().value(0).title, QStringLiteral("我的题目"));
