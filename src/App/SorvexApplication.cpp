@@ -150,7 +150,7 @@ VideoDraft* SorvexApplication::videoDraft()
 
 CopilotStore* SorvexApplication::copilotStore()
 {
-    return lazily(m_copilotStore);
+    return lazily(m_copilotStore, appState());
 }
 
 IndustryStore* SorvexApplication::industryStore()

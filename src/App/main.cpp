@@ -124,6 +124,7 @@ int main(int argc, char* argv[])
     // image stage on fixture jobs instead of the app.
     engine.load(QUrl(options.designGallery ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
             : options.stageHarness         ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
+            : options.sessionsHarness      ? QStringLiteral("qrc:/Sorvex/Features/Copilot/CopilotSessionsHarness.qml")
                                            : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
     scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, options, sinceMain);

@@ -67,6 +67,19 @@ private Q_SLOTS:
             "function onPromptCardsChanged() { if (home.controller.promptCards.length > 0 "
             "&& home.controller.previewCard === null) "
             "home.controller.openPreview(home.controller.promptCards[0]) } } }");
+        QmlHarness::addPageRows(
+            "conversation list, embedded", "CopilotSessionsView { anchors.fill: parent; embedded: true }");
+        QmlHarness::addPageRows("conversation list, sheet", "CopilotSessionsSheet { Component.onCompleted: open() }");
+        for (const char* state : { "guest", "signedin", "archived" }) {
+            for (const char* embedded : { "true", "false" }) {
+                const QByteArray name = QByteArray("conversation list, fixture ") + state + ", embedded " + embedded;
+                QmlHarness::addPageRows(name.constData(),
+                    QByteArray("CopilotSessionsView { anchors.fill: parent; appState: null; embedded: ") + embedded
+                        + "; store: CopilotSessionsFixtures.harnessStore(); "
+                          "Component.onCompleted: CopilotSessionsFixtures.populate(store, \""
+                        + state + "\") }");
+            }
+        }
     }
     void pageLoadsWithoutWarnings()
     {

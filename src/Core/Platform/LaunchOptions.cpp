@@ -38,6 +38,7 @@ const Switch kSwitches[] = {
     {"-page", Takes::Value, [](LaunchOptions &o, const QString &v) { o.page = v; }},
     {"-demoVideoPoster", Takes::Value, [](LaunchOptions &o, const QString &v) { o.demoVideoPoster = v; }},
     {"-createTab", Takes::Value, [](LaunchOptions &o, const QString &v) { o.createTab = CreateTabs::fromRawValue(v); }},
+    {"-sessionsHarness", Takes::OptionalValue, [](LaunchOptions &o, const QString &v) { o.sessionsHarness = v; }},
 };
 
 const Variable kVariables[] = {

@@ -40,6 +40,9 @@ struct LaunchOptions {
     /// -stageHarness [empty|developing|developed|failed]: show the image stage
     /// on fixture jobs (empty text when no state is named).
     std::optional<QString> stageHarness;
+    /// -sessionsHarness embedded|sheet[-signedin|-archived]: show the
+    /// assistant's conversation list on fixture rows.
+    std::optional<QString> sessionsHarness;
     /// -demoEmpty: the demo job list starts without its fixture jobs.
     bool demoEmpty = false;
     /// -demoPrompt <text>: the image draft starts with this prompt.

@@ -31,6 +31,10 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void sync();
+    /// The file the preferences are kept in and its format, for a writer
+    /// of its own on another thread.
+    [[nodiscard]] QString fileName() const { return m_settings->fileName(); }
+    [[nodiscard]] QSettings::Format format() const { return m_settings->format(); }
 
 Q_SIGNALS:
     void changed(const QString& key);

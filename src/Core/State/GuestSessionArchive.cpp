@@ -1,43 +1,22 @@
 #include "Core/State/GuestSessionArchive.h"
 
 #include "Core/Platform/Preferences.h"
-#include "Shared/Json.h"
+#include "Shared/APIModels/Copilot.h"
 
 #include <QList>
 
 #include <algorithm>
-#include <optional>
-
-namespace {
-// Only the parts of a stored conversation that tell whether it holds messages;
-// a message must still be well formed for the document to count.
-struct Msg {
-    QString role;
-    QString content;
-    static auto jsonFields()
-    {
-        return std::tuple { Json::required("role", &Msg::role), Json::required("content", &Msg::content) };
-    }
-};
-
-struct Entry {
-    std::optional<QList<Msg>> messages;
-    static auto jsonFields() { return std::tuple { Json::optional("messages", &Entry::messages) }; }
-};
-} // namespace
 
 int GuestSessionArchive::localSessionCount()
 {
     const QVariant stored = Preferences::shared().value(sessionsKey);
     if (stored.typeId() != QMetaType::QByteArray)
         return 0;
-    try {
-        const QList<Entry> entries = Json::decode<QList<Entry>>(stored.toByteArray());
-        return int(std::count_if(
-            entries.cbegin(), entries.cend(), [](const Entry& e) { return e.messages && !e.messages->isEmpty(); }));
-    } catch (const Json::DecodeError&) {
-        return 0;
-    }
+    // Read as the assistant reads them: a record that does not read is not
+    // one of its conversations, and the others still count.
+    const QList<CopilotLocalSession> sessions = CopilotLocalSessions::read(stored.toByteArray()).sessions;
+    return int(std::count_if(
+        sessions.cbegin(), sessions.cend(), [](const CopilotLocalSession& s) { return !s.messages.isEmpty(); }));
 }
 
 bool GuestSessionArchive::migrationAsked()

@@ -11,8 +11,9 @@ inline const QString sessionsKey = QStringLiteral("nr.copilot.sessions.v2");
 /// Set once the user has closed the notice; never reset.
 inline const QString migrationAskedKey = QStringLiteral("nr.copilot.migrationAsked.v1");
 
-/// Number of local conversations holding at least one message. Anything
-/// that cannot be read counts as none.
+/// Number of local conversations holding at least one readable message.
+/// Records that do not read, and anything that is not a stored list, count
+/// as none.
 [[nodiscard]] int localSessionCount();
 
 [[nodiscard]] bool migrationAsked();

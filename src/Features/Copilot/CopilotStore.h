@@ -1,25 +1,202 @@
 #pragma once
 
+#include "Features/Copilot/CopilotLocalWriter.h"
+#include "Features/Copilot/CopilotModels.h"
+#include "Shared/APIModels/Copilot.h"
+#include "Shared/Cancellation.h"
+
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
-/// The assistant's conversations. Minimal form: the shell refreshes the list.
+#include <memory>
+#include <optional>
+
+class AppState;
+
+/// The assistant's one store: the messages the chat shows, the conversation
+/// list, the flags of a running round, and where conversations live: on the
+/// service while a user is signed in outside demo mode (server mode), on this
+/// machine otherwise (local mode).
+///
+/// Every service reply is applied only while the store still wants it: a
+/// change of mode or account, or the end of the session, drops the replies
+/// of what came before; of overlapping opens the one asked last wins.
 class CopilotStore : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The assistant store is created by the application")
 
-public:
-    explicit CopilotStore(QObject* parent = nullptr);
+    Q_PROPERTY(CopilotMessageModel* messages READ messagesModel CONSTANT)
+    Q_PROPERTY(CopilotSessionModel* sessions READ sessionsModel CONSTANT)
+    /// Local records shown read-only in server mode; empty in local mode.
+    Q_PROPERTY(CopilotSessionModel* localArchives READ localArchivesModel CONSTANT)
+    /// The open conversation's id; empty for none.
+    Q_PROPERTY(QString currentSessionId READ currentSessionIdText NOTIFY currentSessionIdChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged)
+    Q_PROPERTY(bool sessionsLoaded READ sessionsLoaded NOTIFY sessionsLoadedChanged)
+    Q_PROPERTY(bool viewingLocalArchive READ viewingLocalArchive NOTIFY viewingLocalArchiveChanged)
+    Q_PROPERTY(bool uploadingAttachments READ uploadingAttachments NOTIFY uploadingAttachmentsChanged)
+    Q_PROPERTY(bool useServer READ useServer NOTIFY useServerChanged)
 
-    /// Rebuilds the conversation list; the outcome is reported as
-    /// sessionsRefreshed before the task ends (nothing when it was dropped).
+public:
+    static const QString localSessionsKey;
+    static const QString localSessionsBackupKey;
+    static const QString legacyMessagesKey;
+    static constexpr int keepCount = 20;
+    static constexpr int autoTitleLen = 20;
+    static constexpr int titleMaxLen = 60;
+    static constexpr int previewLen = 50;
+    static const QString defaultTitle;
+
+    explicit CopilotStore(AppState* appState, QObject* parent = nullptr);
+    ~CopilotStore() override;
+
+    // State ------------------------------------------------------------------
+    [[nodiscard]] CopilotMessageModel* messagesModel() { return &m_messages; }
+    [[nodiscard]] CopilotSessionModel* sessionsModel() { return &m_sessions; }
+    [[nodiscard]] CopilotSessionModel* localArchivesModel() { return &m_localArchives; }
+    [[nodiscard]] const QList<CopilotMessage>& messages() const { return m_messages.list(); }
+    [[nodiscard]] const QList<CopilotSessionSummary>& sessions() const { return m_sessions.list(); }
+    [[nodiscard]] const QList<CopilotSessionSummary>& localArchives() const { return m_localArchives.list(); }
+    [[nodiscard]] const std::optional<QString>& currentSessionId() const { return m_currentSessionId; }
+    [[nodiscard]] QString currentSessionIdText() const { return m_currentSessionId.value_or(QString()); }
+    [[nodiscard]] bool sending() const { return m_sending; }
+    [[nodiscard]] bool streaming() const { return m_streaming; }
+    [[nodiscard]] bool sessionsLoaded() const { return m_sessionsLoaded; }
+    [[nodiscard]] bool viewingLocalArchive() const { return m_viewingLocalArchive; }
+    [[nodiscard]] bool uploadingAttachments() const { return m_uploadingAttachments; }
+    [[nodiscard]] bool useServer() const { return m_useServer; }
+    /// The conversations kept on this machine, in their stored order.
+    [[nodiscard]] QList<CopilotLocalSession> localSessions() const;
+
+    // Used by the rounds ------------------------------------------------------
+    void setMessages(const QList<CopilotMessage>& messages);
+    void setCurrentSessionId(const std::optional<QString>& id);
+    void setSending(bool sending);
+    void setStreaming(bool streaming);
+    /// The running round's cancellation; `newConversation` and
+    /// `openLocalArchive` cancel it.
+    void setStreamTask(std::shared_ptr<CancelSource> task) { m_streamTask = std::move(task); }
+    /// Local mode: a record for the new conversation at the front, opened and saved.
+    void startLocalRecord();
+    /// Local mode: updates the open record, hands the whole list to the
+    /// background writer and re-projects the rows. Nothing in server mode.
+    void persistLocal();
+
+    // Operations ---------------------------------------------------------------
+    /// Decides the mode from the application state, resets on a change of
+    /// mode or account, loads the list once per mode and restores the latest
+    /// conversation.
+    QCoro::Task<> bootstrap();
+    /// Rebuilds the list; the outcome is reported as sessionsRefreshed before
+    /// the task ends (nothing when it was dropped).
     QCoro::Task<> refreshSessions();
+    QCoro::Task<> refreshServerSessions();
+    QCoro::Task<> openSession(QString id);
+    QCoro::Task<> archiveSession(QString id, bool archived);
+    QCoro::Task<> renameSession(QString id, QString title);
+    QCoro::Task<> deleteSession(QString id);
+    Q_INVOKABLE void newConversation();
+    Q_INVOKABLE void openLocalArchive(const QString& id);
+
+    // For QML: start the operation; failures are toasts.
+    Q_INVOKABLE void startBootstrap();
+    /// Emits openSessionFinished when done (whatever came of it).
+    Q_INVOKABLE void startOpenSession(const QString& id);
+    Q_INVOKABLE void startArchiveSession(const QString& id, bool archived);
+    Q_INVOKABLE void startRenameSession(const QString& id, const QString& title);
+    Q_INVOKABLE void startDeleteSession(const QString& id);
+
+    /// The development harness's rows, shown without a service: server mode
+    /// with `sessions`, or local mode; `local` are the records on the machine.
+    /// From then on nothing the store holds is written.
+    void showFixture(
+        bool server, const QList<CopilotSessionSummary>& sessions, const QList<CopilotLocalSession>& local);
+
+    /// Local records as rows: not archived before archived, then the newest
+    /// `updatedAt` first; ties keep the records' order.
+    [[nodiscard]] static QList<CopilotSessionSummary> project(const QList<CopilotLocalSession>& sessions);
+    [[nodiscard]] static CopilotSessionSummary summarize(const CopilotLocalSession& session);
+    /// The current time as "2025-03-05T06:07:08.123Z" (UTC, milliseconds).
+    [[nodiscard]] static QString isoStamp();
 
 Q_SIGNALS:
     void sessionsRefreshed(bool ok, QString errorMessage);
+    void openSessionFinished(const QString& id);
+    void currentSessionIdChanged();
+    void sendingChanged();
+    void streamingChanged();
+    void sessionsLoadedChanged();
+    void viewingLocalArchiveChanged();
+    void uploadingAttachmentsChanged();
+    void useServerChanged();
+
+private:
+    using Records = QList<std::shared_ptr<const CopilotLocalSession>>;
+
+    // Every change of the records goes through these, so that the writer's
+    // copy follows them.
+    void replaceRecord(qsizetype index, CopilotLocalSession record);
+    void prependRecord(CopilotLocalSession record);
+    void removeRecords(const QString& id);
+
+    void loadLocalSessions();
+    void setSessionsLoaded(bool loaded);
+    void setViewingLocalArchive(bool viewing);
+    void setUseServer(bool useServer);
+    void cancelStreamTask();
+    /// Forgets what the chat shows and drops every reply still on its way.
+    void resetShown();
+    void onSessionTerminated();
+    QCoro::Task<> restoreLatestSessionIfNeeded();
+    void reprojectAll();
+    /// Moves the open record's row to its place; false when it cannot tell.
+    bool reprojectOne(qsizetype recordIndex);
+    [[nodiscard]] qsizetype recordIndex(const QString& id) const;
+    [[nodiscard]] QList<CopilotLocalSession> recordValues() const;
+    void refreshLocalArchives();
+    void writeRecords(const QString& removeKey = {});
+    static void toastError(const QString& text);
+
+    QPointer<AppState> m_appState;
+    CopilotMessageModel m_messages;
+    CopilotSessionModel m_sessions;
+    CopilotSessionModel m_localArchives;
+    std::optional<QString> m_currentSessionId;
+    bool m_sending = false;
+    bool m_streaming = false;
+    bool m_sessionsLoaded = false;
+    bool m_viewingLocalArchive = false;
+    bool m_uploadingAttachments = false;
+    bool m_useServer = false;
+    Records m_localSessions;
+    std::shared_ptr<CancelSource> m_streamTask;
+
+    /// Whose state is held: the signed-in user's id in server mode, empty in
+    /// local mode, none after the session ended.
+    std::optional<QString> m_owner = QString();
+    /// Bumped by every reset; replies of an older generation are dropped.
+    quint64 m_generation = 0;
+    /// Bumped by every choice of what to show; an open of an older one is dropped.
+    quint64 m_openSerial = 0;
+    /// The rows match the records except, at most, for the open record.
+    bool m_projectionExact = false;
+    /// Where the open record was found last (records only move by inserts and removals).
+    qsizetype m_openHint = -1;
+    /// Stored bytes that did not read cleanly, kept aside before the first
+    /// save overwrites them.
+    std::optional<QByteArray> m_unreadBytes;
+    /// The writer's channel, and the changes it has not been handed yet.
+    quint64 m_writerChannel = 0;
+    bool m_writerSynced = false;
+    QList<CopilotLocalWriter::Change> m_pendingChanges;
+    /// Showing the harness's rows: nothing is written.
+    bool m_fixture = false;
 };

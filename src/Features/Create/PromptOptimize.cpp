@@ -41,24 +41,6 @@ struct BareEnvelope {
     }
 };
 
-// Tab and every Unicode space separator (the ideographic space included);
-// line breaks are not horizontal.
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimHorizontal(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
 std::optional<QString> stringAt(const QJsonObject& node, QLatin1StringView key)
 {
     const QJsonValue v = node.value(key);
@@ -257,7 +239,7 @@ void PromptOptimizeStream::onReadyRead()
 void PromptOptimizeStream::takeBody()
 {
     if (m_mode == Mode::EventStream) {
-        m_reader.append(m_reply->readAll());
+        m_parser.append(m_reply->readAll());
         consumeLines();
         return;
     }
@@ -300,7 +282,7 @@ void PromptOptimizeStream::onFinished()
     if (m_state->ended)
         return;
     if (m_mode == Mode::EventStream) {
-        m_reader.finish();
+        m_parser.finish();
         consumeLines();
         end();
         return;
@@ -311,48 +293,22 @@ void PromptOptimizeStream::onFinished()
 void PromptOptimizeStream::consumeLines()
 {
     while (!m_state->ended) {
-        std::optional<QString> line = m_reader.nextLine();
-        if (!line)
+        std::optional<EventStreamData> data = m_parser.next();
+        if (!data)
             break;
-        handleLine(*line);
+        handleNode(data->event, data->data);
     }
     // A line beyond the cap means a broken body: fail like a broken transfer.
-    if (m_reader.lineTooLong())
+    if (m_parser.failed())
         end(std::make_exception_ptr(APIError::networkFailure()));
 }
 
-void PromptOptimizeStream::handleLine(const QString& line)
-{
-    if (line.startsWith(QLatin1String("event:"))) {
-        m_eventName = trimHorizontal(QStringView(line).mid(6));
-        return;
-    }
-    if (line.startsWith(QLatin1String("data:"))) {
-        const QString payload = trimHorizontal(QStringView(line).mid(5));
-        if (payload.isEmpty() || payload == QLatin1String("[DONE]"))
-            return;
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            return;
-        QJsonObject node = document.object();
-        const QJsonValue inner = node.value(QLatin1String("data"));
-        if (inner.isObject())
-            node = inner.toObject();
-        handleNode(node);
-        return;
-    }
-    if (line.isEmpty())
-        m_eventName.clear();
-}
-
-void PromptOptimizeStream::handleNode(const QJsonObject& node)
+void PromptOptimizeStream::handleNode(const QString& name, const QJsonObject& node)
 {
     auto emitResult = [this](PromptOptimizeResult result) {
         result.hadRefImage = m_hadRefImage;
         emitEvent(PromptOptimizeStreamEvent::done(result));
     };
-    const QString& name = m_eventName;
     if (name == QLatin1String("delta") || name == QLatin1String("draft")) {
         if (auto optimized = stringAt(node, QLatin1StringView("optimized")))
             emitEvent(PromptOptimizeStreamEvent::snapshot(*optimized));

@@ -8,7 +8,7 @@
 
 #include "Shared/APIError.h"
 #include "Shared/Cancellation.h"
-#include "Shared/EventStreamReader.h"
+#include "Shared/EventStreamParser.h"
 #include "Shared/Json.h"
 
 #include <QByteArray>
@@ -256,8 +256,7 @@ private:
     void decideMode();
     void takeBody();
     void consumeLines();
-    void handleLine(const QString& line);
-    void handleNode(const QJsonObject& node);
+    void handleNode(const QString& name, const QJsonObject& node);
     void finishPlainReply(qint64 status);
 
     void emitEvent(PromptOptimizeStreamEvent event);
@@ -270,9 +269,8 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
     QNetworkReply* m_reply = nullptr;
     Mode m_mode = Mode::Undecided;
-    EventStreamReader m_reader;
+    EventStreamParser m_parser;
     QByteArray m_plainBody;
-    QString m_eventName;
     bool m_hadRefImage = false;
     CancelSource m_deadline;
 };

@@ -37,6 +37,7 @@ QString describe(const LaunchOptions& o)
         QStringLiteral("screenshotPath=") + o.screenshotPath,
         QStringLiteral("screenshotDelayMs=%1").arg(o.screenshotDelayMs),
         QStringLiteral("startupProbe=%1").arg(int(o.startupProbe)),
+        QStringLiteral("sessionsHarness=") + text(o.sessionsHarness),
     }
         .join(QLatin1Char(' '));
 }
@@ -111,6 +112,12 @@ private Q_SLOTS:
                                     << with([](LaunchOptions& o) { o.createTab = CreateTab::Fold; });
         QTest::newRow("create tab that does not read")
             << QStringList { "-createTab", "Fold" } << QStringList {} << LaunchOptions {};
+        QTest::newRow("sessions harness")
+            << QStringList { "-sessionsHarness", "sheet-signedin" } << QStringList {}
+            << with([](LaunchOptions& o) { o.sessionsHarness = QStringLiteral("sheet-signedin"); });
+        QTest::newRow("sessions harness without a word")
+            << QStringList { "-sessionsHarness" } << QStringList {}
+            << with([](LaunchOptions& o) { o.sessionsHarness = QString(); });
     }
 
     void parse()

@@ -33,7 +33,9 @@ QByteArray sessionsWithMessages(int conversations)
 {
     QJsonArray array;
     for (int i = 0; i < conversations; ++i)
-        array.append(QJsonObject { { "id", QString::number(i) },
+        // Records as the assistant stores them.
+        array.append(QJsonObject { { "id", QString::number(i) }, { "title", "t" }, { "archived", false },
+            { "updatedAt", "2026-01-01T00:00:00.000Z" },
             { "messages", QJsonArray { QJsonObject { { "role", "user" }, { "content", "hi" } } } } });
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }

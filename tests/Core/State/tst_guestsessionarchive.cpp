@@ -19,17 +19,27 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored"); // null: nothing stored
         QTest::addColumn<int>("count");
         // clang-format off
+        // A record as the assistant stores it, with the given messages.
+        const auto rec = [](const char* messages) {
+            return QByteArray(R"({"id":"A","title":"t","archived":false,"updatedAt":"2026-01-01T00:00:00.000Z","messages":)") + messages + '}';
+        };
+        const auto list = [](std::initializer_list<QByteArray> records) {
+            QByteArrayList parts(records);
+            return QVariant('[' + parts.join(',') + ']');
+        };
         QTest::newRow("nothing stored") << QVariant() << 0;
-        QTest::newRow("one with messages") << QVariant(QByteArray(R"([{"messages":[{"role":"user","content":"hi"}]},{"messages":[]},{}])")) << 1;
-        QTest::newRow("null messages not counted") << QVariant(QByteArray(R"([{"messages":null},{"messages":[{"role":"assistant","content":""}]}])")) << 1;
-        QTest::newRow("extra members ignored") << QVariant(QByteArray(R"([{"id":"s1","title":"t","archived":false,"updatedAt":"2026-01-01T00:00:00Z",
-            "messages":[{"id":"m","role":"user","content":"hi","actions":[],"voice":{"path":"x"}}]},{"id":"s2","messages":[{"role":"user","content":"a"}]}])")) << 2;
-        QTest::newRow("message without content") << QVariant(QByteArray(R"([{"messages":[{"role":"user","content":"hi"}]},{"messages":[{"role":"user"}]}])")) << 0;
-        QTest::newRow("role a number") << QVariant(QByteArray(R"([{"messages":[{"role":1,"content":"hi"}]}])")) << 0;
-        QTest::newRow("messages an object") << QVariant(QByteArray(R"([{"messages":{}}])")) << 0;
+        QTest::newRow("one with messages") << list({ rec(R"([{"role":"user","content":"hi"}])"), rec("[]") }) << 1;
+        QTest::newRow("extra members ignored") << list({ rec(R"([{"id":"m","role":"user","content":"hi","actions":[],"voice":{"path":"x"},"extra":1}])"),
+            rec(R"([{"role":"assistant","content":""}])") }) << 2;
+        QTest::newRow("a record that does not read is skipped") << list({ rec(R"([{"role":"user","content":"hi"}])"),
+            R"({"messages":[{"role":"user","content":"hi"}]})", R"({"id":"B","title":"t","archived":"no","updatedAt":"x","messages":[{"role":"user","content":"a"}]})" }) << 1;
+        QTest::newRow("a message without content is skipped") << list({ rec(R"([{"role":"user","content":"hi"},{"role":"user"}])"),
+            rec(R"([{"role":"user"}])") }) << 1;
+        QTest::newRow("role a number") << list({ rec(R"([{"role":1,"content":"hi"}])") }) << 0;
+        QTest::newRow("messages an object") << list({ rec("{}") }) << 0;
         QTest::newRow("an object, not an array") << QVariant(QByteArray(R"({"messages":[]})")) << 0;
         QTest::newRow("not JSON") << QVariant(QByteArray("[{")) << 0;
-        QTest::newRow("text, not bytes") << QVariant(QStringLiteral(R"([{"messages":[{"role":"user","content":"hi"}]}])")) << 0;
+        QTest::newRow("text, not bytes") << QVariant(QString::fromUtf8(list({ rec(R"([{"role":"user","content":"hi"}])") }).toByteArray())) << 0;
         QTest::newRow("a boolean") << QVariant(true) << 0;
         // clang-format on
     }

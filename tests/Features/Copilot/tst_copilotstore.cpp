@@ -1,0 +1,559 @@
+#include "Await.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
+#include "Core/State/GuestSessionArchive.h"
+#include "Features/Copilot/CopilotLocalWriter.h"
+#include "Features/Copilot/CopilotStore.h"
+#include "Shared/NotificationCenter.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kSessions = QStringLiteral("/api/copilot/sessions");
+
+QJsonObject meData(const QString& id, bool demo = false)
+{
+    return QJsonObject { { "user", QJsonObject { { "id", id }, { "nickname", "N" } } },
+        { "credits", QJsonObject { { "balance", 100 }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", demo } };
+}
+
+QJsonObject row(const QString& id, bool archived = false, qint64 count = 2, const QString& title = QStringLiteral("t"))
+{
+    return QJsonObject { { "id", id }, { "title", title }, { "archived", archived }, { "messageCount", count },
+        { "lastMessage", "m" }, { "updatedAt", "2026-01-01T00:00:00Z" } };
+}
+
+QJsonObject sessionDetail(const QString& content)
+{
+    return QJsonObject { { "id", "x" }, { "title", "t" }, { "archived", false },
+        { "messages", QJsonArray { QJsonObject { { "id", "m1" }, { "role", "user" }, { "content", content } } } } };
+}
+
+CopilotMessage msg(const QString& role, const QString& content)
+{
+    CopilotMessage m;
+    m.id = QUuid::createUuid();
+    m.role = role;
+    m.content = content;
+    return m;
+}
+
+QJsonObject record(const QString& id, const QString& updatedAt, bool archived = false, int messages = 1)
+{
+    QJsonArray list;
+    for (int i = 0; i < messages; ++i)
+        list.append(msg(QStringLiteral("user"), QStringLiteral("%1-%2").arg(id).arg(i)).toJson());
+    return QJsonObject { { "id", id }, { "title", "T" + id }, { "archived", archived }, { "updatedAt", updatedAt },
+        { "messages", list } };
+}
+
+QByteArray bytes(const QJsonArray& records)
+{
+    return QJsonDocument(records).toJson(QJsonDocument::Compact);
+}
+
+QStringList ids(const QList<CopilotSessionSummary>& rows)
+{
+    QStringList out;
+    for (const auto& r : rows)
+        out.append(r.id);
+    return out;
+}
+
+} // namespace
+
+// The assistant store: modes, the conversation list and the records kept on the machine.
+class CopilotStoreTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService& service = fixture.service;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<CopilotStore> store;
+    std::unique_ptr<QAbstractItemModelTester> messagesTester;
+    std::unique_ptr<QAbstractItemModelTester> sessionsTester;
+
+    void makeStore()
+    {
+        sessionsTester.reset();
+        messagesTester.reset();
+        store.reset();
+        store = std::make_unique<CopilotStore>(appState.get());
+        messagesTester = std::make_unique<QAbstractItemModelTester>(
+            store->messagesModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sessionsTester = std::make_unique<QAbstractItemModelTester>(
+            store->sessionsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    /// Writes pending saves and reads everything again, as a new start would.
+    void restart()
+    {
+        CopilotLocalWriter::waitForDone();
+        makeStore();
+    }
+
+    void signIn(const QString& id)
+    {
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData(id)));
+        awaitTask(appState->refreshMe());
+        QVERIFY(appState->signedIn());
+    }
+
+    void signOut()
+    {
+        service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
+        awaitTask(appState->logout());
+        QVERIFY(!appState->signedIn());
+    }
+
+    QString toast() const { return ToastCenter::shared().text(); }
+
+    /// Local mode with a conversation of `count` messages open and saved.
+    QString openLocalConversation(int count)
+    {
+        QList<CopilotMessage> messages;
+        for (int i = 0; i < count; ++i)
+            messages.append(msg(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), QString::number(i)));
+        store->setMessages(messages);
+        store->startLocalRecord();
+        return store->currentSessionIdText();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture.begin();
+        ToastCenter::shared().dismiss();
+        appState = std::make_unique<AppState>();
+        makeStore();
+    }
+
+    void cleanup()
+    {
+        sessionsTester.reset();
+        messagesTester.reset();
+        store.reset();
+        appState.reset();
+        CopilotLocalWriter::waitForDone();
+        fixture.end();
+    }
+
+    // Modes --------------------------------------------------------------------
+
+    void guestBootstrapIsLocalAndRestores()
+    {
+        fixture.prefs().setValue(CopilotStore::localSessionsKey,
+            bytes({ record("old", "2026-01-01T00:00:00.000Z"), record("arch", "2026-03-01T00:00:00.000Z", true),
+                record("new", "2026-02-01T00:00:00.000Z") }));
+        makeStore();
+        // Right after creation the list is already there, nothing is open.
+        QCOMPARE(ids(store->sessions()), (QStringList { "new", "old", "arch" }));
+        QVERIFY(!store->currentSessionId());
+        awaitTask(store->bootstrap());
+        QVERIFY(!store->useServer());
+        QVERIFY(store->sessionsLoaded());
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("new"));
+        QCOMPARE(store->messages().value(0).content, QStringLiteral("new-0"));
+        QCOMPARE(service.requests().size(), 0);
+        QVERIFY(store->localArchives().isEmpty());
+    }
+
+    void demoUserIsLocal()
+    {
+        appState->enterDemoMode();
+        QVERIFY(appState->user());
+        awaitTask(store->bootstrap());
+        QVERIFY(!store->useServer());
+        QCOMPARE(service.count("GET", kSessions), 0);
+    }
+
+    void signedInBootstrapLoadsTheServiceList()
+    {
+        fixture.prefs().setValue(
+            CopilotStore::localSessionsKey, bytes({ record("guest", "2026-01-01T00:00:00.000Z") }));
+        makeStore();
+        signIn(QStringLiteral("u1"));
+        service.route("GET", kSessions,
+            FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("s0", true), row("s1", false, 0) } } })
+                .heldBack());
+        auto boot = store->bootstrap();
+        QVERIFY(service.waitForHeld("GET", kSessions));
+        // Until the list arrives the old rows stay; the guest records are read-only history.
+        QVERIFY(store->useServer());
+        QCOMPARE(ids(store->sessions()), QStringList { "guest" });
+        QCOMPARE(ids(store->localArchives()), QStringList { "guest" });
+        service.release("GET", kSessions);
+        awaitTask(std::move(boot));
+        QCOMPARE(ids(store->sessions()), (QStringList { "s0", "s1" }));
+        // The first conversation not archived has no messages: opened without a fetch.
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("s1"));
+        QCOMPARE(service.requests().size(), 2);
+
+        // A second bootstrap in the same mode changes nothing.
+        awaitTask(store->bootstrap());
+        QCOMPARE(service.count("GET", kSessions), 1);
+
+        // Guest history opens read-only.
+        store->openLocalArchive(QStringLiteral("guest"));
+        QVERIFY(store->viewingLocalArchive());
+        QVERIFY(!store->currentSessionId());
+        QCOMPARE(store->messages().value(0).content, QStringLiteral("guest-0"));
+    }
+
+    void restoreFetchesTheLatestConversation()
+    {
+        signIn(QStringLiteral("u1"));
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("s1") } } }));
+        service.route("GET", kSessions + "/s1", FakeReply::ok(sessionDetail(QStringLiteral("你好"))));
+        awaitTask(store->bootstrap());
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("s1"));
+        QCOMPARE(store->messages().value(0).content, QStringLiteral("你好"));
+    }
+
+    void failedFirstLoadRetriesAtNextBootstrap()
+    {
+        signIn(QStringLiteral("u1"));
+        service.routeSequence("GET", kSessions,
+            { FakeReply::fail(500, QStringLiteral("忙")),
+                FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("s1", true) } } }) });
+        awaitTask(store->bootstrap());
+        QVERIFY(!store->sessionsLoaded());
+        QVERIFY(!ToastCenter::shared().active());
+        awaitTask(store->bootstrap());
+        QVERIFY(store->sessionsLoaded());
+        QCOMPARE(ids(store->sessions()), QStringList { "s1" });
+        // Everything archived: nothing opens.
+        QVERIFY(!store->currentSessionId());
+    }
+
+    // Server operations -----------------------------------------------------------
+
+    void failureToasts_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("leavesOpen"); // the open conversation is left for a new one
+        QTest::newRow("open") << QStringLiteral("open") << false;
+        QTest::newRow("archive the open one") << QStringLiteral("archive") << true;
+        QTest::newRow("restore the open one") << QStringLiteral("restore") << false;
+        QTest::newRow("rename") << QStringLiteral("rename") << false;
+        QTest::newRow("delete the open one") << QStringLiteral("delete") << true;
+    }
+
+    void failureToasts()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, leavesOpen);
+        signIn(QStringLiteral("u1"));
+        service.route(
+            "GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("s1", false, 0) } } }));
+        awaitTask(store->bootstrap());
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("s1"));
+        const FakeReply refused = FakeReply::fail(503, QStringLiteral("服务维护中"));
+        service.route("GET", kSessions + "/s1", refused);
+        service.route("PATCH", kSessions + "/s1", refused);
+        service.route("DELETE", kSessions + "/s1", refused);
+        const int listLoads = service.count("GET", kSessions);
+        const QString id = QStringLiteral("s1");
+        if (op == QLatin1String("open"))
+            awaitTask(store->openSession(id));
+        else if (op == QLatin1String("archive") || op == QLatin1String("restore"))
+            awaitTask(store->archiveSession(id, op == QLatin1String("archive")));
+        else if (op == QLatin1String("rename"))
+            awaitTask(store->renameSession(id, QStringLiteral("新名")));
+        else
+            awaitTask(store->deleteSession(id));
+        QCOMPARE(toast(), QStringLiteral("服务维护中"));
+        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(store->currentSessionIdText(), leavesOpen ? QString() : id);
+        QCOMPARE(service.count("GET", kSessions), listLoads);
+    }
+
+    void successfulOperationsReloadTheList_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("archive") << QStringLiteral("archive") << QByteArray("PATCH")
+                                 << QByteArray(R"({"archived":true})");
+        QTest::newRow("rename, trimmed and cut")
+            << QStringLiteral("rename") << QByteArray("PATCH")
+            << QByteArray("{\"title\":\"" + QByteArray(59, 'a') + "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\"}");
+        QTest::newRow("delete") << QStringLiteral("delete") << QByteArray("DELETE") << QByteArray();
+    }
+
+    void successfulOperationsReloadTheList()
+    {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        signIn(QStringLiteral("u1"));
+        // An id holding "/" travels as one segment.
+        const QString id = QStringLiteral("a/b");
+        service.routeSequence("GET", kSessions,
+            { FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row(id, false, 0) } } }),
+                FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("other") } } }) });
+        awaitTask(store->bootstrap());
+        service.route(method, kSessions + u'/' + id, FakeReply::okEmpty());
+        if (op == QLatin1String("archive"))
+            awaitTask(store->archiveSession(id, true));
+        else if (op == QLatin1String("rename"))
+            // 59 letters and a thumbs-up with its skin tone: 60 characters kept of 62.
+            awaitTask(
+                store->renameSession(id, QStringLiteral("  \n") + QString(59, u'a') + QStringLiteral("👍🏽xy \n")));
+        else
+            awaitTask(store->deleteSession(id));
+        const RecordedRequest request = service.requestsTo(method, kSessions + u'/' + id).value(0);
+        QCOMPARE(request.rawPath, QByteArray("/api/copilot/sessions/a%2Fb"));
+        if (!body.isEmpty())
+            QCOMPARE(request.jsonBody(), QJsonDocument::fromJson(body).object());
+        QCOMPARE(ids(store->sessions()), QStringList { "other" });
+        QCOMPARE(store->currentSessionId().has_value(), op == QLatin1String("rename"));
+    }
+
+    void blankTitleDoesNothing()
+    {
+        signIn(QStringLiteral("u1"));
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray {} } }));
+        awaitTask(store->bootstrap());
+        awaitTask(store->renameSession(QStringLiteral("s1"), QStringLiteral(" \n\t ")));
+        QCOMPARE(service.count("PATCH", kSessions + "/s1"), 0);
+    }
+
+    void lastOpenAskedWins()
+    {
+        signIn(QStringLiteral("u1"));
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray {} } }));
+        awaitTask(store->bootstrap());
+        service.route("GET", kSessions + "/slow", FakeReply::ok(sessionDetail(QStringLiteral("slow"))).heldBack());
+        service.route("GET", kSessions + "/fast", FakeReply::ok(sessionDetail(QStringLiteral("fast"))));
+        auto slow = store->openSession(QStringLiteral("slow"));
+        QVERIFY(service.waitForHeld("GET", kSessions + "/slow"));
+        awaitTask(store->openSession(QStringLiteral("fast")));
+        service.release("GET", kSessions + "/slow");
+        awaitTask(std::move(slow));
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("fast"));
+        QCOMPARE(store->messages().value(0).content, QStringLiteral("fast"));
+    }
+
+    void nothingOfOneAccountReachesTheNext()
+    {
+        signIn(QStringLiteral("A"));
+        service.route(
+            "GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("a1", false, 0) } } }));
+        awaitTask(store->bootstrap());
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("a1"));
+        // A's conversation is on its way when the session ends.
+        service.route("GET", kSessions + "/a2", FakeReply::ok(sessionDetail(QStringLiteral("A的秘密"))).heldBack());
+        auto late = store->openSession(QStringLiteral("a2"));
+        QVERIFY(service.waitForHeld("GET", kSessions + "/a2"));
+        signOut();
+        QVERIFY(store->sessions().isEmpty());
+        QVERIFY(!store->currentSessionId());
+
+        signIn(QStringLiteral("B"));
+        service.route(
+            "GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("b1", true) } } }).heldBack());
+        auto boot = store->bootstrap();
+        QVERIFY(service.waitForHeld("GET", kSessions));
+        QVERIFY(store->sessions().isEmpty()); // not A's rows while B's load
+        service.release("GET", kSessions + "/a2");
+        awaitTask(std::move(late));
+        service.release("GET", kSessions);
+        awaitTask(std::move(boot));
+        QCOMPARE(ids(store->sessions()), QStringList { "b1" });
+        QVERIFY(store->messages().isEmpty());
+        QVERIFY(!store->currentSessionId());
+    }
+
+    // Local records ----------------------------------------------------------------
+
+    void migration_data()
+    {
+        QTest::addColumn<QByteArray>("legacy");
+        QTest::addColumn<QString>("title"); // empty: nothing migrated
+        const QString longText = QStringLiteral("一二三四五六七八九十一二三四五六七八九十多余");
+        QTest::newRow("first user message")
+            << bytes({ msg("assistant", "欢迎").toJson(), msg("user", longText).toJson(), msg("user", "b").toJson() })
+            << QStringLiteral("一二三四五六七八九十一二三四五六七八九十");
+        QTest::newRow("no user message") << bytes({ msg("assistant", "欢迎").toJson() }) << QStringLiteral("新对话");
+        QTest::newRow("empty list") << QByteArray("[]") << QString();
+        QTest::newRow("unreadable") << QByteArray("[{\"role\":1}]") << QString();
+    }
+
+    void migration()
+    {
+        QFETCH(QByteArray, legacy);
+        QFETCH(QString, title);
+        fixture.prefs().setValue(CopilotStore::legacyMessagesKey, legacy);
+        fixture.clock().setNow(QDateTime(QDate(2025, 3, 5), QTime(6, 7, 8, 123), Qt::UTC));
+        makeStore();
+        CopilotLocalWriter::waitForDone();
+        const QList<CopilotLocalSession> records = store->localSessions();
+        if (title.isEmpty()) {
+            QVERIFY(records.isEmpty());
+            QVERIFY(fixture.prefs().contains(CopilotStore::legacyMessagesKey));
+            return;
+        }
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].title, title);
+        QCOMPARE(records[0].updatedAt, QStringLiteral("2025-03-05T06:07:08.123Z"));
+        QVERIFY(!records[0].archived);
+        QCOMPARE(records[0].messages.size(), QJsonDocument::fromJson(legacy).array().size());
+        QVERIFY(!fixture.prefs().contains(CopilotStore::legacyMessagesKey));
+        QCOMPARE(
+            CopilotLocalSessions::read(fixture.prefs().bytesValue(CopilotStore::localSessionsKey)).sessions, records);
+    }
+
+    void legacyIgnoredBesideReadableRecords()
+    {
+        fixture.prefs().setValue(CopilotStore::localSessionsKey, bytes({ record("a", "1") }));
+        fixture.prefs().setValue(CopilotStore::legacyMessagesKey, bytes({ msg("user", "old").toJson() }));
+        makeStore();
+        QCOMPARE(ids(store->sessions()), QStringList { "a" });
+        QVERIFY(fixture.prefs().contains(CopilotStore::legacyMessagesKey));
+    }
+
+    void savesKeepTheLastTwentyAndTitle()
+    {
+        const QString id = openLocalConversation(25);
+        const CopilotLocalSession saved = store->localSessions().value(0);
+        QCOMPARE(saved.messages.size(), 20);
+        QCOMPARE(saved.messages.first().content, QStringLiteral("5"));
+        // The title comes from the first user message, no longer among those kept.
+        QCOMPARE(saved.title, QStringLiteral("0"));
+        QCOMPARE(store->sessions().value(0).messageCount, 20);
+        QCOMPARE(store->sessions().value(0).lastMessage, QStringLiteral("24"));
+
+        // A record retitled to the default title gets the automatic one again
+        // at its next save as the open conversation.
+        store->newConversation();
+        awaitTask(store->renameSession(id, QStringLiteral("新对话")));
+        QCOMPARE(store->sessions().value(0).title, QStringLiteral("新对话"));
+        awaitTask(store->openSession(id));
+        store->persistLocal();
+        // Reopened, the conversation holds the 20 kept messages: "6" is its first user message.
+        QCOMPARE(store->sessions().value(0).title, QStringLiteral("6"));
+        awaitTask(store->renameSession(id, QStringLiteral("我的题目")));
+        store->persistLocal();
+        QCOMPARE(store->sessions().value(0).title, QStringLiteral("我的题目"));
+    }
+
+    void projectionOrder()
+    {
+        QList<CopilotLocalSession> records;
+        const auto add = [&records](const char* id, const char* stamp, bool archived, int messages) {
+            CopilotLocalSession s { QString::fromLatin1(id), QStringLiteral("t"), archived,
+                QString::fromLatin1(stamp) };
+            for (int i = 0; i < messages; ++i)
+                s.messages.append(msg(QStringLiteral("system"), QString(60, u'长')));
+            records.append(s);
+        };
+        add("tieA", "2026-01-01", false, 0);
+        add("newestArchived", "2027-01-01", true, 1);
+        add("newer", "2026-06-01", false, 1);
+        add("tieB", "2026-01-01", false, 0);
+        const QList<CopilotSessionSummary> rows = CopilotStore::project(records);
+        QCOMPARE(ids(rows), (QStringList { "newer", "tieA", "tieB", "newestArchived" }));
+        QCOMPARE(rows[0].lastMessage, QString(50, u'长'));
+        QCOMPARE(rows[1].lastMessage, QString());
+        QCOMPARE(rows[1].messageCount, 0);
+    }
+
+    void rowsFollowEverySave()
+    {
+        // Saves of the open record move its row incrementally; the rows must
+        // always be the full projection.
+        fixture.prefs().setValue(CopilotStore::localSessionsKey,
+            bytes({ record("a", "2026-01-03T00:00:00.000Z"), record("b", "2026-01-02T00:00:00.000Z"),
+                record("c", "2026-01-01T00:00:00.000Z", true), record("d", "2026-01-01T00:00:00.000Z") }));
+        makeStore();
+        fixture.clock().setNow(QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
+        const auto check = [this] { QCOMPARE(store->sessions(), CopilotStore::project(store->localSessions())); };
+        for (const char* id : { "d", "b", "c", "d" }) {
+            awaitTask(store->openSession(QString::fromLatin1(id)));
+            store->setMessages(store->messages() + QList<CopilotMessage> { msg("user", QString::fromLatin1(id)) });
+            store->persistLocal();
+            check();
+            fixture.clock().advance(1000);
+        }
+        awaitTask(store->archiveSession(QStringLiteral("d"), true));
+        check();
+        QVERIFY(!store->currentSessionId()); // archiving the open one leaves it
+        awaitTask(store->deleteSession(QStringLiteral("a")));
+        check();
+        QCOMPARE(ids(store->sessions()), (QStringList { "b", "d", "c" }));
+    }
+
+    void everythingFoundAfterARestart()
+    {
+        openLocalConversation(3);
+        store->newConversation();
+        openLocalConversation(2);
+        awaitTask(store->archiveSession(store->currentSessionIdText(), true));
+        const QList<CopilotLocalSession> before = store->localSessions();
+        QCOMPARE(before.size(), 2);
+        restart();
+        QCOMPARE(store->localSessions(), before);
+        QCOMPARE(store->sessions(), CopilotStore::project(before));
+        QCOMPARE(GuestSessionArchive::localSessionCount(), 2);
+    }
+
+    void corruptRecordBesideGoodOnes()
+    {
+        QJsonObject broken = record("bad", "2026-01-01T00:00:00.000Z");
+        broken.remove("archived");
+        const QByteArray original
+            = bytes({ record("a", "2026-01-02T00:00:00.000Z"), broken, record("b", "2026-01-01T00:00:00.000Z") });
+        fixture.prefs().setValue(CopilotStore::localSessionsKey, original);
+        makeStore();
+        QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
+        QCOMPARE(GuestSessionArchive::localSessionCount(), 2);
+        // The first save keeps the bytes it replaces.
+        awaitTask(store->renameSession(QStringLiteral("a"), QStringLiteral("新")));
+        CopilotLocalWriter::waitForDone();
+        QCOMPARE(fixture.prefs().bytesValue(CopilotStore::localSessionsBackupKey), original);
+        QVERIFY(CopilotLocalSessions::read(fixture.prefs().bytesValue(CopilotStore::localSessionsKey)).clean);
+    }
+
+    void latestSaveWins()
+    {
+        openLocalConversation(1);
+        for (int i = 0; i < 50; ++i) {
+            store->setMessages(store->messages() + QList<CopilotMessage> { msg("user", QString::number(i)) });
+            store->persistLocal();
+        }
+        CopilotLocalWriter::waitForDone();
+        const auto stored = CopilotLocalSessions::read(fixture.prefs().bytesValue(CopilotStore::localSessionsKey));
+        QCOMPARE(stored.sessions, store->localSessions());
+    }
+
+    void localOperations()
+    {
+        const QString id = openLocalConversation(2);
+        // Local archive view exists only in server mode.
+        store->openLocalArchive(id);
+        QVERIFY(!store->viewingLocalArchive());
+        store->newConversation();
+        awaitTask(store->openSession(QStringLiteral("missing")));
+        QVERIFY(!store->currentSessionId());
+        awaitTask(store->openSession(id));
+        QCOMPARE(store->currentSessionIdText(), id);
+        awaitTask(store->archiveSession(id, false)); // restoring keeps it open
+        QCOMPARE(store->currentSessionIdText(), id);
+        awaitTask(store->deleteSession(id));
+        QVERIFY(!store->currentSessionId());
+        QVERIFY(store->sessions().isEmpty());
+        QCOMPARE(service.requests().size(), 0);
+    }
+};
+
+SORVEX_TEST_MAIN(CopilotStoreTest)
+#include "tst_copilotstore.moc"
