@@ -21,7 +21,7 @@ Item {
     function pageFile(section: int): string {
         switch (section) {
         case AppSection.Create: return "../Features/Create/CreateHub.qml"
-        case AppSection.Profile: return App.startPage !== "" ? "../Features/Profile/ProfilePages.qml" : ""
+        case AppSection.Profile: return "../Features/Profile/ProfileView.qml"
         default: return ""
         }
     }
@@ -39,7 +39,7 @@ Item {
             return { appState: App.appState, draft: App.createDraft, genStore: App.genStore,
                      industryStore: App.industryStore, commands: App.commands }
         case AppSection.Profile:
-            return { route: App.startPage }
+            return { startPage: App.startPage }
         default:
             return {}
         }
