@@ -5,7 +5,7 @@ import Sorvex
 NRPressableButton {
     id: root
     property string title
-    property string icon
+    property string symbol
     property bool iconAfter: false
 
     implicitWidth: label.implicitWidth + 24
@@ -24,12 +24,12 @@ NRPressableButton {
             layoutDirection: root.iconAfter ? Qt.RightToLeft : Qt.LeftToRight
             NRIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: root.icon
+                name: root.symbol
                 size: 10
-                color: text.color
+                color: pillText.color
             }
             Text {
-                id: text
+                id: pillText
                 text: root.title
                 font.pixelSize: NRType.captionSize
                 font.weight: Font.Bold

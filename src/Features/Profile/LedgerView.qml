@@ -218,7 +218,7 @@ Item {
                 spacing: 8
                 LedgerPill {
                     title: "上一页"
-                    icon: "chevron.left"
+                    symbol: "chevron.left"
                     enabled: ledger.page > 1
                     onClicked: ledger.goToPage(ledger.page - 1)
                 }
@@ -254,7 +254,7 @@ Item {
                 Item { Layout.fillWidth: true }
                 LedgerPill {
                     title: "下一页"
-                    icon: "chevron.right"
+                    symbol: "chevron.right"
                     iconAfter: true
                     enabled: ledger.page < ledger.pageCount
                     onClicked: ledger.goToPage(ledger.page + 1)

@@ -18,7 +18,7 @@ Item {
     ProfileController { id: profile; appState: hub.appState }
 
     Component.onCompleted: {
-        const chosen = ProfileController.routeForPage(startPage)
+        const chosen = profile.routeForPage(startPage)
         if (chosen !== "")
             profile.select(chosen)
         profile.start()
@@ -63,7 +63,7 @@ Item {
                     implicitHeight: userRow.implicitHeight + 32
                     Accessible.role: Accessible.Button
                     Accessible.name: profile.nameLine
-                    onClicked: profile.select(ProfileController.profileRoute)
+                    onClicked: profile.select("个人资料")
                     background: NRGlassCard { radius: 20 }
                     contentItem: Item {
                         RowLayout {
@@ -134,7 +134,7 @@ Item {
                     implicitHeight: balanceRow.implicitHeight + 28
                     Accessible.role: Accessible.Button
                     Accessible.name: "积分余额 " + profile.balance + " 积分"
-                    onClicked: profile.select(ProfileController.ledgerRoute)
+                    onClicked: profile.select("积分流水")
                     background: NRGlassCard { radius: 20 }
                     contentItem: Item {
                         RowLayout {
@@ -350,7 +350,7 @@ Item {
         else
             stack.replace(null, target.file, target.properties, StackView.Immediate)
         // The status page opens over the settings page when launched so.
-        if (startPage === "status" && target.title === ProfileController.settingsRoute && stack.depth === 1) {
+        if (startPage === "status" && target.title === "设置" && stack.depth === 1) {
             stack.push(Qt.resolvedUrl("ServiceStatusView.qml"), {}, StackView.Immediate)
             startPage = ""
         }

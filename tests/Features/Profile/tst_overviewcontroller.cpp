@@ -123,6 +123,7 @@ private Q_SLOTS:
         page.start();
         QTRY_COMPARE(service.count("GET", "/api/checkin"), 1);
         QVERIFY(fixture.sync());
+        QTRY_COMPARE(page.loaded(), !reply.isNull());
         QTEST(page.summaryLine(), "summary");
         QTEST(page.milestoneLine(), "milestone");
         QTEST(page.buttonEnabled(), "enabled");
@@ -146,10 +147,11 @@ private Q_SLOTS:
         QTest::newRow("milestone") << FakeReply::ok(QJsonObject { { "already", false }, { "streak", 7 },
             { "credits", 40 }, { "balance", 90 }, { "milestone", QJsonObject { { "day", 7 }, { "bonus", 30 } } } })
                                    << "+40 积分（含里程碑 +30），连续 7 天" << false << qint64(3500) << true;
-        QTest::newRow("service message") << FakeReply::fail(429, "操作太频繁") << "操作太频繁" << true
+        QTest::newRow("service message") << FakeReply::fail(400, "操作太频繁") << "操作太频繁" << true
                                          << ToastCenter::errorLifetimeMs << false;
         QTest::newRow("unreadable reply")
-            << FakeReply::json(200, "[]") << "" << true << ToastCenter::errorLifetimeMs << false;
+            << FakeReply::ok(QJsonArray {}) << "服务返回了无法识别的数据（HTTP 200），请稍后重试" << true
+            << ToastCenter::errorLifetimeMs << false;
     }
     // POST without a body, the toast for its reply, then the state reloaded
     // and the session refreshed; a failure reloads nothing.
@@ -191,10 +193,7 @@ private Q_SLOTS:
         QCOMPARE(after, reloads ? QStringList({ "GET /api/checkin", "GET /api/auth/me" }) : QStringList());
 
         QTEST(ToastCenter::shared().isError(), "isError");
-        if (toast.isEmpty())
-            QCOMPARE(ToastCenter::shared().text(), OverviewController::checkInFailedText);
-        else
-            QCOMPARE(ToastCenter::shared().text(), toast);
+        QCOMPARE(ToastCenter::shared().text(), toast);
         fixture.clock().advance(lifetimeMs - 1);
         QVERIFY(ToastCenter::shared().active());
         fixture.clock().advance(1);
