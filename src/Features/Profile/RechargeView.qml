@@ -185,6 +185,7 @@ Item {
                                         }
                                     }
                                 }
+                                Item { Layout.fillWidth: true; implicitWidth: 8 }
                                 Text {
                                     text: planCard.modelData.price
                                     font.pixelSize: NRType.title3.pixelSize
