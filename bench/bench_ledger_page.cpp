@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include "Core/State/AppState.h"
 #include "Features/Profile/LedgerController.h"
 #include "Shared/Json.h"
 
