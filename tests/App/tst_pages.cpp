@@ -65,7 +65,8 @@ private Q_SLOTS:
         QmlHarness::addPageRows("account overview", "StackView { anchors.fill: parent; initialItem: OverviewView {} }");
         QmlHarness::addPageRows(
             "credits ledger", "StackView { anchors.fill: parent; initialItem: LedgerView { pageSize: 20 } }");
-        QmlHarness::addPageRows("price list", "StackView { anchors.fill: parent; initialItem: RechargeView {} }");
+        QmlHarness::addPageRows(
+            "price list", "StackView { anchors.fill: parent; initialItem: RechargeView { appState: App.appState } }");
         QmlHarness::addPageRows("boards list", "StackView { anchors.fill: parent; initialItem: BoardsView {} }");
         QmlHarness::addPageRows("orders list", "StackView { anchors.fill: parent; initialItem: OrdersView {} }");
         QmlHarness::addPageRows(

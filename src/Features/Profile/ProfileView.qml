@@ -348,7 +348,8 @@ Item {
         if (target.file === "")
             stack.replace(null, placeholderPage, { title: target.title }, StackView.Immediate)
         else
-            stack.replace(null, target.file, target.properties, StackView.Immediate)
+            stack.replace(null, target.file, Object.assign({ appState: hub.appState }, target.properties),
+                          StackView.Immediate)
         // The status page opens over the settings page when launched so.
         if (startPage === "status" && target.title === "设置" && stack.depth === 1) {
             stack.push(Qt.resolvedUrl("ServiceStatusView.qml"), {}, StackView.Immediate)

@@ -8,7 +8,9 @@ import Sorvex
 // on the web site.
 Item {
     id: page
-    property AppState appState: App.appState
+    // Given by its opener: the recharge sheet also loads this page where no
+    // application object exists.
+    property AppState appState: null
     readonly property alias controller: recharge
 
     RechargeController { id: recharge; appState: page.appState }
