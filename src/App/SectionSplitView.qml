@@ -23,7 +23,7 @@ Item {
         case AppSection.Create: return "../Features/Create/CreateHub.qml"
         case AppSection.Home: return "../Features/Home/HomeView.qml"
         case AppSection.Gallery: return "../Features/Gallery/GalleryView.qml"
-        case AppSection.Profile: return App.startPage !== "" ? "../Features/Profile/ProfilePages.qml" : ""
+        case AppSection.Profile: return "../Features/Profile/ProfileView.qml"
         default: return ""
         }
     }
@@ -41,7 +41,7 @@ Item {
             return { appState: App.appState, draft: App.createDraft, genStore: App.genStore,
                      industryStore: App.industryStore, commands: App.commands }
         case AppSection.Profile:
-            return { route: App.startPage }
+            return { startPage: App.startPage }
         default:
             return {}
         }

@@ -80,6 +80,22 @@ private Q_SLOTS:
                         + state + "\") }");
             }
         }
+        QmlHarness::addPageRows("account hub", "ProfileView { anchors.fill: parent }");
+        QmlHarness::addPageRows(
+            "account hub on the ledger", "ProfileView { anchors.fill: parent; startPage: \"ledger\" }");
+        QmlHarness::addPageRows(
+            "account hub on a page not built", "ProfileView { anchors.fill: parent; startPage: \"keys\" }");
+        QmlHarness::addPageRows(
+            "account hub on the status page", "ProfileView { anchors.fill: parent; startPage: \"status\" }");
+        QmlHarness::addPageRows("account overview", "StackView { anchors.fill: parent; initialItem: OverviewView {} }");
+        QmlHarness::addPageRows(
+            "credits ledger", "StackView { anchors.fill: parent; initialItem: LedgerView { pageSize: 20 } }");
+        QmlHarness::addPageRows(
+            "price list", "StackView { anchors.fill: parent; initialItem: RechargeView { appState: App.appState } }");
+        QmlHarness::addPageRows("boards list", "StackView { anchors.fill: parent; initialItem: BoardsView {} }");
+        QmlHarness::addPageRows("orders list", "StackView { anchors.fill: parent; initialItem: OrdersView {} }");
+        QmlHarness::addPageRows(
+            "drama project list", "StackView { anchors.fill: parent; initialItem: DramaProjectsView {} }");
     }
     void pageLoadsWithoutWarnings()
     {

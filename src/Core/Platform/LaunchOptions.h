@@ -49,7 +49,9 @@ struct LaunchOptions {
     std::optional<QString> demoPrompt;
     /// -demoFocus: the image page focuses its prompt a second after it appears.
     bool demoFocus = false;
-    /// -page settings|status: open the profile section on this page.
+    /// -page <name>: open the profile section on this page of the account hub
+    /// (overview, profile, ledger, boards, drama, enterprise, recharge,
+    /// notifications, orders, keys, settings, status).
     std::optional<QString> page;
     /// -demoVideoPoster <location>: the poster of demo video jobs.
     std::optional<QString> demoVideoPoster;

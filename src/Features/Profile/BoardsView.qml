@@ -1,0 +1,5 @@
+import QtQuick
+import Sorvex
+
+// The boards the user keeps on the web site, listed.
+AccountListPage { kind: "boards" }

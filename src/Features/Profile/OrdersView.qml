@@ -1,0 +1,5 @@
+import QtQuick
+import Sorvex
+
+// The recharge orders, listed.
+AccountListPage { kind: "orders" }
