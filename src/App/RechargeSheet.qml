@@ -9,16 +9,19 @@ NRSheet {
     title: "充值"
     buttonTitle: "关闭"
     buttonOnLeading: true
+    /// The session the price list shows the balance of (none in a bare harness).
+    property AppState appState: null
     visible: RechargeCenter.isOpen
     onDismissed: RechargeCenter.close()
 
     Item {
         CreateHubController { id: hub }
+        // Made when the sheet opens: the price list asks for prices when shown.
         Loader {
             readonly property string page: hub.pageIfBuilt("Features/Profile/RechargeView.qml")
             anchors.fill: parent
-            active: page !== ""
-            source: page
+            active: page !== "" && root.visible
+            Component.onCompleted: setSource(page, { appState: root.appState })
         }
     }
 }

@@ -61,6 +61,7 @@ Item {
         anchors.fill: parent
         shown: RechargeCenter.isOpen
         file: Qt.resolvedUrl("RechargeSheet.qml")
+        properties: ({ appState: App.appState })
     }
 
     // The overlays are made just after the first frame, long before anything
