@@ -101,6 +101,8 @@ public:
     [[nodiscard]] std::optional<VideoTask> job(const QString& id) const;
     /// The job in `row` as a value type; null outside the list.
     Q_INVOKABLE QVariant get(int row) const;
+    /// Row of the first job with `id`, or -1 (the film strip scrolls to it).
+    Q_INVOKABLE [[nodiscard]] int indexOfId(const QString& id) const { return rowOf(id); }
     [[nodiscard]] int activeCount() const { return m_activeCount; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const std::optional<QString>& lastError() const { return m_lastError; }
