@@ -3,6 +3,8 @@
 #include "TestMain.h"
 #include "WindowDriver.h"
 
+#include "../Features/Video/ClipServer.h"
+
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
@@ -149,7 +151,7 @@ private Q_SLOTS:
         FakeVideo::routeList(service, {});
         FakeVideo::routeSubmit(service, FakeVideo::submitted("v-1", 225));
         FakeVideo::routeTask(service, FakeVideo::task("v-1", "processing"));
-        service.route("GET", "/media/v-1.y4m", FakeReply::text(200, clip.readAll(), "video/x-yuv4mpeg"));
+        ClipServer clipServer(QStringLiteral("/media/v-1.y4m"), clip.readAll());
         {
             Run run;
             QVERIFY(startRun(run, appearance, false));
@@ -163,7 +165,7 @@ private Q_SLOTS:
 
             // The poll finds it done: it takes the stage and its clip loads.
             QJsonObject done = FakeVideo::task("v-1", "succeeded");
-            done.insert("videoUrl", "/media/v-1.y4m");
+            done.insert("videoUrl", clipServer.url(QStringLiteral("/media/v-1.y4m")).toString());
             FakeVideo::routeTask(service, done);
             QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
             fixture.clock().advance(5000);

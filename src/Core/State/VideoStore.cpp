@@ -77,6 +77,7 @@ QVariant VideoStore::data(const QModelIndex& index, int role) const
     case PromptRole:
         return t.prompt;
     case IdRole:
+    case TaskIdRole:
         return t.id;
     case StatusRole:
         return t.status;
@@ -126,7 +127,8 @@ QHash<int, QByteArray> VideoStore::roleNames() const
         { LastFrameUrlRole, "lastFrameUrl" }, { DurationRole, "duration" }, { RatioRole, "ratio" },
         { ResolutionRole, "resolution" }, { VideoUrlRole, "videoUrl" }, { ThumbUrlRole, "thumbUrl" },
         { CreditsCostRole, "creditsCost" }, { ErrorRole, "error" }, { DemoRole, "demo" }, { IsPublicRole, "isPublic" },
-        { CreatedAtRole, "createdAt" }, { AspectRatioRole, "aspectRatio" }, { TaskRole, "task" } };
+        { CreatedAtRole, "createdAt" }, { AspectRatioRole, "aspectRatio" }, { TaskRole, "task" },
+        { TaskIdRole, "taskId" } };
 }
 
 QList<VideoTask> VideoStore::active() const

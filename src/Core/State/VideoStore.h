@@ -67,6 +67,7 @@ public:
         CreatedAtRole,
         AspectRatioRole,
         TaskRole, ///< the whole record as a value type
+        TaskIdRole, ///< the id again, under a name a QML delegate can read ("id" is QML's own)
     };
     Q_ENUM(Role)
 

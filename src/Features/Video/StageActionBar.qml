@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -24,7 +23,7 @@ Item {
     component ActionFace: NRPressableButton {
         id: face
         property string title
-        property string icon
+        property string glyph
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Accessible.name: title
@@ -35,7 +34,7 @@ Item {
                 id: faceColumn
                 anchors.centerIn: parent
                 spacing: 6
-                NRIcon { anchors.horizontalCenter: parent.horizontalCenter; name: face.icon; size: 20; color: Brand.primary }
+                NRIcon { anchors.horizontalCenter: parent.horizontalCenter; name: face.glyph; size: 20; color: Brand.primary }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: face.title
@@ -59,7 +58,7 @@ Item {
             enabled: actions.saveEnabled
             opacity: enabled ? 1 : 0.5
             title: actions.saveTitle
-            icon: "square.and.arrow.down"
+            glyph: "square.and.arrow.down"
             onClicked: actions.startSave()
         }
         ShareMenuButton {
@@ -73,7 +72,7 @@ Item {
         ActionFace {
             objectName: "videoDeleteButton"
             title: "删除"
-            icon: "trash"
+            glyph: "trash"
             onClicked: actions.showDeleteConfirm = true
         }
     }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -130,14 +129,14 @@ Item {
                 }
                 NRParamCapsule {
                     objectName: "videoModeCapsule"
-                    icon: "film"
+                    icon.name: "film"
                     title: root.page.modeTitle
                     minHeight: 32
                     onClicked: root.page.activePanel = "mode"
                 }
                 NRParamCapsule {
                     objectName: "videoEngineCapsule"
-                    icon: "cpu"
+                    icon.name: "cpu"
                     title: root.page.engineTitle
                     highlighted: true
                     minHeight: 32
@@ -145,7 +144,7 @@ Item {
                 }
                 NRParamCapsule {
                     objectName: "videoParamsCapsule"
-                    icon: "slider.horizontal.3"
+                    icon.name: "slider.horizontal.3"
                     title: root.page.paramsTitle
                     minHeight: 32
                     onClicked: root.page.activePanel = "params"

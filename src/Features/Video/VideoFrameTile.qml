@@ -8,9 +8,9 @@ Item {
     id: root
     anchors.fill: parent
     readonly property var entry: parent ? parent.entryModel : null
-    readonly property string status: entry ? entry.status : ""
+    readonly property string status: (entry && entry.status) || ""
     readonly property bool active: status === "queued" || status === "processing"
-    readonly property url poster: entry ? VideoStageKit.posterUrl(entry.task) : ""
+    readonly property url poster: entry && entry.task ? VideoStageKit.posterUrl(entry.task) : ""
 
     Rectangle {
         anchors.fill: parent
@@ -21,7 +21,7 @@ Item {
     Item {
         anchors.fill: parent
         visible: root.status === "succeeded"
-        PlaceholderArt { anchors.fill: parent; prompt: root.entry ? root.entry.prompt : "" }
+        PlaceholderArt { anchors.fill: parent; prompt: (root.entry && root.entry.prompt) || "" }
         Rectangle {
             anchors.left: parent.left
             anchors.bottom: parent.bottom

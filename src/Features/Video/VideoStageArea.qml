@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sorvex
 
@@ -45,7 +44,7 @@ Item {
             objectName: "videoFilmStrip"
             width: parent.width
             model: root.store
-            keyRole: "id"
+            keyRole: "taskId"
             selection: root.page.currentTask ? root.page.currentTask.id : ""
             accessibleNameFor: entry => entry.prompt
             onTapped: (index, key) => root.page.tileTapped(key)

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Sorvex
@@ -12,7 +11,7 @@ Item {
     property var appState: App.appState
     property var draft: App.videoDraft
     property var store: App.videoStore
-    readonly property bool wide: VideoPageController.isWide(width)
+    readonly property bool wide: page.isWide(width)
     readonly property bool shown: visible && enabled
     /// The page's controller, for tests and drivers.
     readonly property alias page: page
@@ -38,7 +37,7 @@ Item {
         Rectangle { width: 0.5; y: 12; height: parent.height - 24; color: Brand.hairline }
         ScrollView {
             id: consoleColumn
-            width: VideoPageController.consoleColumnWidth(root.width)
+            width: page.consoleColumnWidth(root.width)
             height: parent.height
             contentWidth: availableWidth
             Item {
@@ -81,7 +80,7 @@ Item {
     DropArea {
         id: dropArea
         anchors.fill: parent
-        onEntered: drag => drag.accepted = VideoPageController.acceptsDrag(drag.urls, drag.formats)
+        onEntered: drag => drag.accepted = page.acceptsDrag(drag.urls, drag.formats)
         onDropped: drop => {
             let bytes = new ArrayBuffer(0)
             if (!drop.hasUrls) {

@@ -77,7 +77,8 @@ class VideoPageTest : public QObject
     void makePage(bool demo)
     {
         appState = std::make_unique<AppState>();
-        appState->setDemoMode(demo);
+        if (demo)
+            appState->enterDemoMode();
         draft = std::make_unique<VideoDraft>();
         draft->setLaunchArguments({});
         store = std::make_unique<VideoStore>(appState.get());
@@ -248,7 +249,7 @@ private Q_SLOTS:
         store->applyUpdate(revived);
         QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
         // A tab change clears the choice.
-        appState->setCreateTab(CreateTab::Image);
+        appState->setCreateTab(appState->createTab() == CreateTab::Video ? CreateTab::Image : CreateTab::Video);
         QVERIFY(!page->selectedTaskID());
         QCOMPARE(page->currentTask()->id, QStringLiteral("a"));
     }
