@@ -96,6 +96,34 @@ private Q_SLOTS:
         QmlHarness::addPageRows("orders list", "StackView { anchors.fill: parent; initialItem: OrdersView {} }");
         QmlHarness::addPageRows(
             "drama project list", "StackView { anchors.fill: parent; initialItem: DramaProjectsView {} }");
+        QmlHarness::addPageRows("video page", "VideoView { anchors.fill: parent }");
+        QmlHarness::addPageRows(
+            "video page, stacked", "Item { anchors.fill: parent; VideoView { width: 600; height: parent.height } }");
+        QmlHarness::addPageRows("video page, mode panel with first frame",
+            "VideoView { anchors.fill: parent; Component.onCompleted: { "
+            "App.videoDraft.mode = \"image2video\"; page.activePanel = \"mode\" } }");
+        QmlHarness::addPageRows("video page, engine panel",
+            "VideoView { anchors.fill: parent; Component.onCompleted: page.activePanel = \"model\" }");
+        QmlHarness::addPageRows("video page, parameter panel",
+            "VideoView { anchors.fill: parent; Component.onCompleted: page.activePanel = \"params\" }");
+        QmlHarness::addPageRows("video page, credits alert",
+            "VideoView { anchors.fill: parent; Component.onCompleted: page.insufficientCreditsText = \"积分不足\" }");
+        QmlHarness::addPageRows("video detail, done",
+            "VideoView { anchors.fill: parent; Component.onCompleted: page.detailTask = "
+            "VideoStageKit.sample(\"succeeded\", \"http://127.0.0.1:9/v.mp4\") }");
+        QmlHarness::addPageRows("video detail, failed",
+            "VideoView { anchors.fill: parent; Component.onCompleted: page.detailTask = "
+            "VideoStageKit.sample(\"failed\", \"\", \"\") }");
+        QmlHarness::addPageRows("video detail, demo",
+            "VideoView { anchors.fill: parent; Component.onCompleted: page.detailTask = "
+            "VideoStageKit.sample(\"succeeded\", \"\", null, true) }");
+        QmlHarness::addPageRows("video stage states",
+            "Column { VideoStageView { width: 320; height: 180; task: null } "
+            "VideoStageView { width: 320; height: 180; task: VideoStageKit.sample(\"processing\") } "
+            "VideoStageView { width: 320; height: 180; task: VideoStageKit.sample(\"rendering\") } "
+            "VideoStageView { width: 320; height: 180; task: VideoStageKit.sample(\"succeeded\", "
+            "\"http://127.0.0.1:9/v.mp4\") } "
+            "StageActionBar { width: 320; task: VideoStageKit.sample(\"succeeded\", \"http://127.0.0.1:9/v.mp4\") } }");
     }
     void pageLoadsWithoutWarnings()
     {

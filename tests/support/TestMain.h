@@ -27,6 +27,9 @@
             qputenv("QT_QPA_PLATFORM", qgetenv("SORVEX_TEST_QPA"));                                                    \
         else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                       \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        /* The player's backend, as the program chooses it (before any media object). */                               \
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))                                                            \
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");                                                                     \
         QStandardPaths::setTestModeEnabled(true);                                                                      \
         QGuiApplication app(argc, argv);                                                                               \
         QGuiApplication::setOrganizationName(QStringLiteral("SorvexTests"));                                           \

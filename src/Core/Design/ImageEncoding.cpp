@@ -94,13 +94,20 @@ QImage decodePicture(const QByteArray& bytes)
 
 QImage decodeForUpload(const QByteArray& bytes, double maxSide)
 {
-    if (bytes.isEmpty() || !(maxSide > 0))
+    if (bytes.isEmpty())
         return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    return decodeForUpload(&buffer, maxSide);
+}
+
+QImage decodeForUpload(QIODevice* device, double maxSide)
+{
+    if (!device || !(maxSide > 0))
+        return {};
     QImageReader reader;
-    if (!openPicture(reader, &buffer))
+    if (!openPicture(reader, device))
         return {};
     const QSize stored = reader.size();
     if (stored.isValid()) {

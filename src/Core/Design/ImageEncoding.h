@@ -55,6 +55,10 @@ inline constexpr qint64 maxSourcePixels = 400'000'000;
 /// allocate the picture (Qt's image allocation limit). Any thread.
 [[nodiscard]] QImage decodeForUpload(const QByteArray& bytes, double maxSide = 2048);
 
+/// The same from an open device (a file), read by the decoder as it needs,
+/// never whole into memory.
+[[nodiscard]] QImage decodeForUpload(QIODevice* device, double maxSide = 2048);
+
 /// `decodeForUpload` at full size: the whole picture, upright, with the same
 /// refusals.
 [[nodiscard]] QImage decodePicture(const QByteArray& bytes);

@@ -39,6 +39,7 @@ QVariant VideoStore::data(const QModelIndex& index, int role) const
     case PromptRole:
         return t.prompt;
     case IdRole:
+    case TaskIdRole:
         return t.id;
     case StatusRole:
         return t.status;
@@ -88,7 +89,8 @@ QHash<int, QByteArray> VideoStore::roleNames() const
         { LastFrameUrlRole, "lastFrameUrl" }, { DurationRole, "duration" }, { RatioRole, "ratio" },
         { ResolutionRole, "resolution" }, { VideoUrlRole, "videoUrl" }, { ThumbUrlRole, "thumbUrl" },
         { CreditsCostRole, "creditsCost" }, { ErrorRole, "error" }, { DemoRole, "demo" }, { IsPublicRole, "isPublic" },
-        { CreatedAtRole, "createdAt" }, { AspectRatioRole, "aspectRatio" }, { TaskRole, "task" } };
+        { CreatedAtRole, "createdAt" }, { AspectRatioRole, "aspectRatio" }, { TaskRole, "task" },
+        { TaskIdRole, "taskId" } };
 }
 
 std::optional<QString> VideoStore::demoPosterURL() const

@@ -51,6 +51,7 @@ public:
         CreatedAtRole,
         AspectRatioRole,
         TaskRole, ///< the whole record as a value type
+        TaskIdRole, ///< the id again, under a name a QML delegate can read ("id" is QML's own)
     };
     Q_ENUM(Role)
 
@@ -75,6 +76,8 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] const QList<VideoTask>& tasks() const { return m_jobs; }
+    /// Row of the first job with `id`, or -1 (the film strip scrolls to it).
+    Q_INVOKABLE [[nodiscard]] int indexOfId(const QString& id) const { return rowOf(id); }
 
     /// The launch arguments the demo poster is read from ("-demoVideoPoster");
     /// the process's own unless a test sets others.

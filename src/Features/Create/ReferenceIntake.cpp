@@ -143,6 +143,20 @@ QCoro::Task<std::optional<QByteArray>> ReferenceIntake::readFile(QString path)
     co_return co_await future;
 }
 
+QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepareFile(QString path)
+{
+    auto future = runInPool<std::optional<EncodedImage>>([path = std::move(path)]() {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::optional<EncodedImage>();
+        const QImage image = NRImageEncoding::decodeForUpload(&file, 2048);
+        if (image.isNull())
+            return std::optional<EncodedImage>();
+        return NRImageEncoding::nrUploadImageData(image, 2048, 0.85);
+    });
+    co_return co_await future;
+}
+
 void ReferenceIntake::setRefsProcessing(int value)
 {
     value = std::max(0, value);
@@ -248,14 +262,20 @@ bool ReferenceIntake::handleImageDrop(const QList<Provider>& providers)
     return started;
 }
 
-bool ReferenceIntake::handleDrop(const QList<QUrl>& urls, const QByteArray& imageData)
+QList<ReferenceIntake::Provider> ReferenceIntake::providersFromDrop(
+    const QList<QUrl>& urls, const QByteArray& imageData)
 {
     QList<Provider> providers;
     for (const QUrl& url : urls)
         providers << (url.isLocalFile() ? Provider::file(url.toLocalFile()) : Provider::other());
     if (providers.isEmpty() && !imageData.isEmpty())
         providers << Provider::bytes(imageData);
-    return handleImageDrop(providers);
+    return providers;
+}
+
+bool ReferenceIntake::handleDrop(const QList<QUrl>& urls, const QByteArray& imageData)
+{
+    return handleImageDrop(providersFromDrop(urls, imageData));
 }
 
 bool ReferenceIntake::acceptsDrag(const QList<QUrl>& urls, const QStringList& formats)
@@ -305,7 +325,7 @@ void ReferenceIntake::pasteReferenceImagesFromPasteboard()
     pasteFrom(QGuiApplication::clipboard()->mimeData());
 }
 
-void ReferenceIntake::pasteFrom(const QMimeData* mime)
+QStringList ReferenceIntake::imageFilesFrom(const QMimeData* mime)
 {
     QStringList files;
     if (mime && mime->hasUrls()) {
@@ -314,6 +334,12 @@ void ReferenceIntake::pasteFrom(const QMimeData* mime)
                 files << url.toLocalFile();
         }
     }
+    return files;
+}
+
+void ReferenceIntake::pasteFrom(const QMimeData* mime)
+{
+    const QStringList files = imageFilesFrom(mime);
     if (!files.isEmpty()) {
         const int L = limit();
         if (count() >= L) {

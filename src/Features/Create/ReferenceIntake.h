@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Design/ImageEncoding.h"
+#include "Core/State/CreateDraft.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <variant>
 
-class CreateDraft;
 class QMimeData;
 
 /// The roads by which reference images reach the image draft: the two file
@@ -108,6 +108,19 @@ public:
     static QCoro::Task<std::optional<EncodedImage>> prepare(std::variant<QByteArray, QImage> image);
     /// Reads a whole file off the main thread; nothing when it cannot be read.
     static QCoro::Task<std::optional<QByteArray>> readFile(QString path);
+    /// Decodes a picture file and prepares it off the main thread, the file
+    /// read by the decoder as it needs (never whole into memory, within the
+    /// decoder's allocation limit); nothing for a file that is no picture.
+    static QCoro::Task<std::optional<EncodedImage>> prepareFile(QString path);
+
+    // The roads themselves, for every page that takes pictures in.
+    /// The items of a drop or paste: local files, else the image.
+    [[nodiscard]] static QList<Provider> providersFrom(const QMimeData* mime);
+    /// The local files of clipboard contents whose extension names a picture type.
+    [[nodiscard]] static QStringList imageFilesFrom(const QMimeData* mime);
+    /// A drop from QML as items: its URLs (a non-local one is an item we do
+    /// not take) or, without URLs, the dropped image's bytes.
+    [[nodiscard]] static QList<Provider> providersFromDrop(const QList<QUrl>& urls, const QByteArray& imageData);
 
 Q_SIGNALS:
     void refsProcessingChanged();
@@ -119,7 +132,6 @@ private:
     void setRefsProcessing(int value);
     void beginPending();
     void endPending();
-    [[nodiscard]] static QList<Provider> providersFrom(const QMimeData* mime);
 
     QPointer<CreateDraft> m_draft;
     int m_refsProcessing = 0;

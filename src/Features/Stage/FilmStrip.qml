@@ -49,7 +49,8 @@ Item {
             id: entry
             required property int index
             required property var model
-            readonly property string key: model[root.keyRole]
+            // A page may set `keyRole` after `model`: until then a row has no key.
+            readonly property string key: model[root.keyRole] ?? ""
             readonly property bool selected: key === root.selection
             readonly property alias face: button
             width: 60
@@ -69,7 +70,7 @@ Item {
                         easing.bezierCurve: root.selectionSpringCurve
                     }
                 }
-                Accessible.name: root.accessibleNameFor(entry.model)
+                Accessible.name: root.accessibleNameFor(entry.model) ?? ""
                 Accessible.selected: entry.selected
                 background: null
                 contentItem: RoundedClip {

@@ -389,9 +389,11 @@ private Q_SLOTS:
         page["works"] = QJsonArray { workJson("w", likes, liked) };
         service->route("GET", "/api/gallery", FakeReply::ok(page));
         awaitTask(store->reload(false));
-        FakeReply failure = FakeReply::fail(404, "作品已下架");
-        if (!serviceAnswers)
-            failure.dropMidReply = true;
+        // A connection dropped mid-reply: with a 200 status, so that only the
+        // transport can be blamed, whenever the client notices the drop.
+        const FakeReply failure = serviceAnswers
+            ? FakeReply::fail(404, "作品已下架")
+            : FakeReply { .status = 200, .body = QByteArray(64, 'x'), .dropMidReply = true };
         service->route("POST", "/api/gallery/w/like", failure);
         QSignalSpy rows(store->worksModel(), &QAbstractItemModel::dataChanged);
         awaitTask(store->toggleLike(store->works().at(0), false, true));

@@ -1,0 +1,247 @@
+#include "Features/Video/VideoExport.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
+#include "Core/State/VideoStore.h"
+#include "Features/Developing/PhotoSaver.h"
+#include "Features/Video/VideoPageRules.h"
+#include "Shared/APIClient.h"
+#include "Shared/APIError.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace VideoExport {
+
+DownloadError::DownloadError(QString text)
+    : m_text(std::move(text))
+    , m_what(m_text.toStdString())
+{
+}
+
+QString temporaryPath(const QString& id)
+{
+    return QDir(QDir::tempPath()).filePath(VideoPage::exportFileName(id));
+}
+
+QCoro::Task<> download(QUrl url, QString path)
+{
+    auto file = std::make_shared<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        throw DownloadError(VideoPage::saveFailedText);
+    QNetworkRequest request(url);
+    QNetworkReply* raw = APIClient::shared().networkManager()->get(request);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+    auto writeFailed = std::make_shared<bool>(false);
+    // Streamed to disk as it arrives: a video never sits whole in memory.
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, writeFailed] {
+        if (file->write(raw->readAll()) < 0)
+            *writeFailed = true;
+    });
+    co_await raw;
+    if (raw->bytesAvailable() > 0 && file->write(raw->readAll()) < 0)
+        *writeFailed = true;
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An error page is no video: only a whole 2xx body replaces the file.
+    if (raw->error() != QNetworkReply::NoError || status < 200 || status > 299 || *writeFailed) {
+        file->cancelWriting();
+        throw DownloadError(VideoPage::saveFailedText);
+    }
+    if (!file->commit())
+        throw DownloadError(VideoPage::saveFailedText);
+}
+
+QCoro::Task<> saveVideoToAlbum(VideoTask task)
+{
+    const QUrl url = VideoPage::videoUrl(task);
+    if (!url.isValid())
+        co_return;
+    const QString path = temporaryPath(task.id);
+    co_await download(url, path);
+    co_await PhotoSaver::saveVideo(QUrl::fromLocalFile(path));
+}
+
+} // namespace VideoExport
+
+VideoJobActions::VideoJobActions(QObject* parent)
+    : QObject(parent)
+{
+}
+
+VideoJobActions::~VideoJobActions() = default;
+
+QString VideoJobActions::titleFor(SaveState state)
+{
+    switch (state) {
+    case SaveState::Idle:
+        return QStringLiteral("保存");
+    case SaveState::Saving:
+        return QStringLiteral("保存中");
+    case SaveState::Saved:
+        return QStringLiteral("已保存");
+    case SaveState::Failed:
+        break;
+    }
+    return QStringLiteral("重试");
+}
+
+void VideoJobActions::setTask(const std::optional<VideoTask>& task)
+{
+    m_task = task;
+    Q_EMIT taskChanged();
+    Q_EMIT saveStateChanged();
+}
+
+QVariant VideoJobActions::taskValue() const
+{
+    return m_task ? QVariant::fromValue(*m_task) : QVariant();
+}
+
+void VideoJobActions::setTaskValue(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<VideoTask>())
+        setTask(value.value<VideoTask>());
+    else
+        setTask(std::nullopt);
+}
+
+QObject* VideoJobActions::storeObject() const
+{
+    return m_store;
+}
+
+void VideoJobActions::setStoreObject(QObject* store)
+{
+    setStore(qobject_cast<VideoStore*>(store));
+}
+
+void VideoJobActions::setStore(VideoStore* store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    Q_EMIT dependenciesChanged();
+}
+
+void VideoJobActions::setAppState(AppState* appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT dependenciesChanged();
+}
+
+VideoJobActions::SaveState VideoJobActions::saveState() const
+{
+    return m_task ? m_states.value(m_task->id, SaveState::Idle) : SaveState::Idle;
+}
+
+bool VideoJobActions::saveEnabled() const
+{
+    const SaveState state = saveState();
+    return canExport() && (state == SaveState::Idle || state == SaveState::Failed);
+}
+
+bool VideoJobActions::canExport() const
+{
+    return m_task && VideoPage::canExport(*m_task);
+}
+
+QUrl VideoJobActions::videoUrl() const
+{
+    return m_task ? VideoPage::videoUrl(*m_task) : QUrl();
+}
+
+void VideoJobActions::setShowDeleteConfirm(bool on)
+{
+    if (m_showDeleteConfirm == on)
+        return;
+    m_showDeleteConfirm = on;
+    Q_EMIT showDeleteConfirmChanged();
+}
+
+void VideoJobActions::setStateFor(const QString& id, SaveState state)
+{
+    if (m_states.value(id, SaveState::Idle) == state)
+        return;
+    m_states.insert(id, state);
+    if (m_task && m_task->id == id)
+        Q_EMIT saveStateChanged();
+}
+
+QCoro::Task<> VideoJobActions::save()
+{
+    if (!saveEnabled())
+        co_return;
+    QPointer<VideoJobActions> self(this);
+    const VideoTask task = *m_task;
+    setStateFor(task.id, SaveState::Saving);
+    std::optional<QString> failure;
+    bool cancelled = false;
+    try {
+        co_await VideoExport::saveVideoToAlbum(task);
+    } catch (const PhotoSaver::SaveError& error) {
+        if (error.kind() == PhotoSaver::SaveError::Kind::Cancelled)
+            cancelled = true;
+        else
+            failure = error.description();
+    } catch (const VideoExport::DownloadError& error) {
+        failure = error.description();
+    } catch (...) {
+        failure = QString();
+    }
+    if (!self)
+        co_return;
+    if (cancelled) {
+        setStateFor(task.id, SaveState::Idle);
+    } else if (failure) {
+        setStateFor(task.id, SaveState::Failed);
+        ToastCenter::shared().show(failure->isEmpty() ? VideoPage::saveFailedText : *failure, true);
+    } else {
+        setStateFor(task.id, SaveState::Saved);
+        ToastCenter::shared().show(VideoPage::savedText);
+    }
+    Q_EMIT actionFinished();
+}
+
+void VideoJobActions::startSave()
+{
+    save();
+}
+
+QCoro::Task<> VideoJobActions::deleteJob()
+{
+    QPointer<VideoJobActions> self(this);
+    QPointer<VideoStore> store = m_store;
+    if (!m_task || !store)
+        co_return;
+    const VideoTask task = *m_task;
+    const bool demo = m_appState && m_appState->demoMode();
+    bool ok = false;
+    try {
+        co_await store->deleteTask(task, demo);
+        ok = true;
+    } catch (const APIError& error) {
+        if (!error.cancelled)
+            ToastCenter::shared().show(error.message, true);
+    } catch (...) {
+        ToastCenter::shared().show(VideoPage::deleteFailedText, true);
+    }
+    if (!self)
+        co_return;
+    if (ok)
+        Q_EMIT deleted();
+    Q_EMIT actionFinished();
+}
+
+void VideoJobActions::confirmDelete()
+{
+    setShowDeleteConfirm(false);
+    deleteJob();
+}

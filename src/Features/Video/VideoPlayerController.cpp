@@ -1,0 +1,165 @@
+#include "Features/Video/VideoPlayerController.h"
+
+#include <QMediaPlayer>
+
+namespace {
+
+VideoPlayerController::BackendFactory& factoryOverride()
+{
+    static VideoPlayerController::BackendFactory factory;
+    return factory;
+}
+
+int g_playersMade = 0;
+
+/// The real player. It is made without an audio output: the stage plays
+/// silent previews, and a machine without sound (CI) plays them too.
+class MediaPlayerBackend final : public VideoPlayerBackend
+{
+public:
+    MediaPlayerBackend()
+    {
+        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            switch (status) {
+            case QMediaPlayer::LoadedMedia:
+            case QMediaPlayer::BufferedMedia:
+                if (!m_reportedReady) {
+                    m_reportedReady = true;
+                    Q_EMIT ready();
+                }
+                break;
+            case QMediaPlayer::InvalidMedia:
+                Q_EMIT failed();
+                break;
+            case QMediaPlayer::EndOfMedia:
+                Q_EMIT ended();
+                break;
+            default:
+                break;
+            }
+        });
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
+            if (error != QMediaPlayer::NoError)
+                Q_EMIT failed();
+        });
+    }
+
+    void load(const QUrl& url) override
+    {
+        m_reportedReady = false;
+        m_player.setSource(url);
+    }
+    void play() override
+    {
+        // Played to its end, the video starts again from the beginning.
+        if (m_player.mediaStatus() == QMediaPlayer::EndOfMedia)
+            m_player.setPosition(0);
+        m_player.play();
+    }
+    void pause() override { m_player.pause(); }
+    void setVideoOutput(QObject* output) override { m_player.setVideoOutput(output); }
+
+private:
+    QMediaPlayer m_player;
+    bool m_reportedReady = false;
+};
+
+std::unique_ptr<VideoPlayerBackend> makeBackend()
+{
+    ++g_playersMade;
+    if (factoryOverride())
+        return factoryOverride()();
+    // The backend was chosen at start (main.cpp): FFmpeg unless the user chose.
+    return std::make_unique<MediaPlayerBackend>();
+}
+
+} // namespace
+
+VideoPlayerController::VideoPlayerController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+VideoPlayerController::~VideoPlayerController() = default;
+
+void VideoPlayerController::setBackendFactory(BackendFactory factory)
+{
+    factoryOverride() = std::move(factory);
+}
+
+int VideoPlayerController::playersMade()
+{
+    return g_playersMade;
+}
+
+void VideoPlayerController::setVideoOutput(QObject* output)
+{
+    if (m_output == output)
+        return;
+    m_output = output;
+    if (m_backend)
+        m_backend->setVideoOutput(output);
+    Q_EMIT videoOutputChanged();
+}
+
+void VideoPlayerController::installPlayer(const QUrl& url, bool force)
+{
+    if (!force && m_backend && m_url == url)
+        return;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        setState(PlayerState::Failed);
+        return;
+    }
+    if (m_backend)
+        m_backend->pause();
+    setPlaying(false);
+    setState(PlayerState::Loading);
+    m_backend.reset();
+    m_backend = makeBackend();
+    VideoPlayerBackend* backend = m_backend.get();
+    // Reports of a replaced player are dropped with it (the connections go with the object).
+    connect(backend, &VideoPlayerBackend::ready, this, [this] { setState(PlayerState::Ready); });
+    connect(backend, &VideoPlayerBackend::failed, this, [this] { setState(PlayerState::Failed); });
+    connect(backend, &VideoPlayerBackend::ended, this, [this] { setPlaying(false); });
+    m_url = url;
+    if (m_output)
+        backend->setVideoOutput(m_output);
+    Q_EMIT hasPlayerChanged();
+    backend->load(url);
+}
+
+void VideoPlayerController::togglePlay()
+{
+    if (!m_backend || m_state != PlayerState::Ready)
+        return;
+    if (m_playing)
+        m_backend->pause();
+    else
+        m_backend->play();
+    setPlaying(!m_playing);
+}
+
+void VideoPlayerController::stageHidden()
+{
+    if (m_backend)
+        m_backend->pause();
+    setPlaying(false);
+}
+
+void VideoPlayerController::setState(PlayerState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT playerStateChanged();
+}
+
+void VideoPlayerController::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    Q_EMIT playingChanged();
+    Q_EMIT playerStateChanged();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+/// What the stage asks of a media player: load one address, play, pause, and
+/// report when the media is ready, failed or played to its end. The real one
+/// wraps QMediaPlayer; tests script one.
+class VideoPlayerBackend : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void load(const QUrl& url) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    /// Where the picture goes (a QML VideoOutput); null detaches it.
+    virtual void setVideoOutput(QObject* output) = 0;
+
+Q_SIGNALS:
+    void ready();
+    void failed();
+    void ended();
+};
+
+/// The player of one video stage: which address is installed, whether it
+/// loads, is ready or failed, and whether the stage told it to play. No media
+/// player exists before the first address is installed, so a stage that never
+/// shows a playable video costs nothing; the same address is not installed
+/// twice unless forced (the retry). Playback starts only by `togglePlay`.
+class VideoPlayerController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(PlayerState playerState READ playerState NOTIFY playerStateChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY hasPlayerChanged)
+    Q_PROPERTY(QUrl playerURL READ playerURL NOTIFY hasPlayerChanged)
+    /// The play glyph over the picture: a ready player that is not playing.
+    Q_PROPERTY(bool showPlayGlyph READ showPlayGlyph NOTIFY playerStateChanged)
+    /// The QML VideoOutput the picture is drawn into.
+    Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
+
+public:
+    enum class PlayerState { Loading, Ready, Failed };
+    Q_ENUM(PlayerState)
+
+    using BackendFactory = std::function<std::unique_ptr<VideoPlayerBackend>()>;
+
+    explicit VideoPlayerController(QObject* parent = nullptr);
+    ~VideoPlayerController() override;
+
+    /// Every controller made after this call gets its players from `factory`
+    /// (tests); an empty factory restores the media player.
+    static void setBackendFactory(BackendFactory factory);
+    /// How many players the controllers have made (tests).
+    [[nodiscard]] static int playersMade();
+
+    [[nodiscard]] PlayerState playerState() const { return m_state; }
+    [[nodiscard]] bool playing() const { return m_playing; }
+    [[nodiscard]] bool hasPlayer() const { return m_backend != nullptr; }
+    [[nodiscard]] QUrl playerURL() const { return m_url; }
+    [[nodiscard]] bool showPlayGlyph() const { return m_state == PlayerState::Ready && !m_playing; }
+    [[nodiscard]] VideoPlayerBackend* backend() const { return m_backend.get(); }
+    [[nodiscard]] QObject* videoOutput() const { return m_output; }
+    void setVideoOutput(QObject* output);
+
+    /// Installs a player for `url` unless that address is installed already
+    /// (`force` installs anew). Only http and https addresses are played:
+    /// anything else fails at once and leaves the installed player alone.
+    Q_INVOKABLE void installPlayer(const QUrl& url, bool force = false);
+    /// Pauses a playing player, plays a paused one; nothing while it is not ready.
+    Q_INVOKABLE void togglePlay();
+    /// The stage left the screen: pause, the player stays installed.
+    Q_INVOKABLE void stageHidden();
+
+Q_SIGNALS:
+    void playerStateChanged();
+    void playingChanged();
+    void hasPlayerChanged();
+    void videoOutputChanged();
+
+private:
+    void setState(PlayerState state);
+    void setPlaying(bool playing);
+
+    std::unique_ptr<VideoPlayerBackend> m_backend;
+    QUrl m_url;
+    PlayerState m_state = PlayerState::Loading;
+    bool m_playing = false;
+    QPointer<QObject> m_output;
+};

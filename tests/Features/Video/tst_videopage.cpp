@@ -1,0 +1,468 @@
+#include "TestMain.h"
+
+#include "Await.h"
+#include "ImageFixtures.h"
+#include "ScriptedFilePanels.h"
+#include "ServiceFixture.h"
+
+#include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
+#include "Core/State/VideoDraft.h"
+#include "Core/State/VideoStore.h"
+#include "Features/Video/VideoExport.h"
+#include "Features/Video/VideoPageController.h"
+#include "Features/Video/VideoPlayerController.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+const QString submitPath = QStringLiteral("/api/video/generate");
+
+QByteArray pngBytes(int w = 8, int h = 6)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+/// A player that does what the test tells it.
+class ScriptedBackend final : public VideoPlayerBackend
+{
+public:
+    static inline QList<ScriptedBackend*> made;
+    QList<QString> calls;
+    ScriptedBackend() { made << this; }
+    ~ScriptedBackend() override { made.removeAll(this); }
+    void load(const QUrl& url) override { calls << "load " + url.toString(); }
+    void play() override { calls << "play"; }
+    void pause() override { calls << "pause"; }
+    void setVideoOutput(QObject*) override { }
+    void report(int what)
+    {
+        if (what == 0)
+            Q_EMIT ready();
+        else if (what == 1)
+            Q_EMIT failed();
+        else
+            Q_EMIT ended();
+    }
+};
+} // namespace
+
+// The video page's controller against the fake service: submit and its
+// outcomes, the selection as jobs finish, first frames by every road, the
+// player's rules on a scripted player, and the export of a finished video.
+class VideoPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceFixture> fixture;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<VideoDraft> draft;
+    std::unique_ptr<VideoStore> store;
+    std::unique_ptr<VideoPageController> page;
+
+    void makePage(bool demo)
+    {
+        appState = std::make_unique<AppState>();
+        if (demo)
+            appState->enterDemoMode();
+        draft = std::make_unique<VideoDraft>();
+        draft->setLaunchArguments({});
+        store = std::make_unique<VideoStore>(appState.get());
+        store->setLaunchArguments({});
+        page = std::make_unique<VideoPageController>();
+        page->setAppState(appState.get());
+        page->setDraft(draft.get());
+        page->setStore(store.get());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture = std::make_unique<ServiceFixture>(ServiceFixture::WithClock);
+        fixture->begin();
+        ToastCenter::shared().dismiss();
+        fixture->service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
+    }
+    void cleanup()
+    {
+        page.reset();
+        store.reset();
+        draft.reset();
+        appState.reset();
+        VideoPlayerController::setBackendFactory({});
+        fixture.reset();
+    }
+
+    void submitOutcomes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<bool>("alert");
+        QTest::addColumn<QString>("errorLine");
+        QTest::addColumn<bool>("sent");
+        const QString tooLong = QStringLiteral("prompt 超长（上限 2000 字符），请精简后重试");
+        QTest::newRow("402 opens the alert") << 402 << "请求被拒绝"
+                                             << "雪" << true << "" << true;
+        QTest::newRow("400 with 余额不足 opens it") << 400 << "余额不足，请充值"
+                                                    << "雪" << true << "" << true;
+        QTest::newRow("other refusal: line and toast") << 500 << "服务繁忙"
+                                                       << "雪" << false << "服务繁忙" << true;
+        QTest::newRow("2001 characters: refused here")
+            << 500 << "" << QString(2001, QLatin1Char('a')) << false << tooLong << false;
+    }
+    void submitOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, prompt);
+        QFETCH(bool, alert);
+        QFETCH(QString, errorLine);
+        QFETCH(bool, sent);
+        makePage(false);
+        fixture->service.route("POST", submitPath, FakeReply::fail(status, message));
+        draft->setPrompt(prompt);
+        awaitTask(page->submit());
+        QCOMPARE(fixture->service.requestsTo("POST", submitPath).size(), sent ? 1 : 0);
+        QCOMPARE(page->insufficientCreditsText().has_value(), alert);
+        if (alert)
+            QCOMPARE(*page->insufficientCreditsText(), message);
+        QCOMPARE(page->errorText(), errorLine);
+        // The alert speaks for itself; every other refusal is also a toast.
+        QCOMPARE(ToastCenter::shared().text(), alert ? QString() : errorLine);
+        QCOMPARE(draft->prompt(), prompt);
+        QVERIFY(!draft->isSubmitting());
+    }
+
+    void submitChargeNotice_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("subline");
+        QTest::newRow("signed in") << false << "已加入成像槽"
+                                   << "本次消耗 240 积分"
+                                   << "Seedance 2.5 · 5s · 16:9 · 720p · 图生视频";
+        QTest::newRow("demo") << true << "演示模式"
+                              << "不扣积分"
+                              << "Seedance 2.5 · 5s · 16:9 · 720p · 图生视频 · 登录后按价扣积分";
+    }
+    void submitChargeNotice()
+    {
+        QFETCH(bool, demo);
+        makePage(demo);
+        FakeVideo::routeSubmit(fixture->service, FakeVideo::submitted("v-new", 240));
+        draft->setPrompt(QStringLiteral("雪山"));
+        draft->setMode(QStringLiteral("image2video"));
+        draft->setFirstFrame(pngBytes());
+        QVERIFY(page->canSubmit());
+        awaitTask(page->submit());
+        QCOMPARE(fixture->service.requestsTo("POST", submitPath).size(), demo ? 0 : 1);
+        const auto& notice = ChargeNoticeCenter::shared().current();
+        QVERIFY(notice.has_value());
+        QTEST(notice->title, "title");
+        QTEST(notice->headline, "headline");
+        QString subline = notice->subline;
+        subline.replace(draft->engine().displayName(), QStringLiteral("Seedance 2.5"));
+        QTEST(subline, "subline");
+        QCOMPARE(notice->demo, demo);
+        QCOMPARE(draft->prompt(), QString());
+        QVERIFY(!draft->hasFirstFrame());
+        QCOMPARE(page->selectedTaskID(), std::optional<QString>(store->tasks().first().id));
+    }
+
+    void submitKeepsWhatWasTypedMeanwhile()
+    {
+        makePage(false);
+        fixture->service.route("POST", submitPath, FakeReply::ok(FakeVideo::submitted("v-9", 225)).heldBack());
+        draft->setPrompt(QStringLiteral("雪山"));
+        draft->setFirstFrame(pngBytes());
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await page->submit();
+            done = true;
+        };
+        run();
+        QTRY_COMPARE(fixture->service.heldCount("POST", submitPath), 1);
+        QVERIFY(draft->isSubmitting());
+        // A second submit while one runs does nothing.
+        page->commandReturn();
+        draft->setPrompt(QStringLiteral("新的镜头"));
+        QVERIFY(fixture->service.release("POST", submitPath));
+        QTRY_VERIFY(done);
+        QCOMPARE(fixture->service.requestsTo("POST", submitPath).size(), 1);
+        QCOMPARE(draft->prompt(), QStringLiteral("新的镜头"));
+        QVERIFY(!draft->hasFirstFrame());
+    }
+
+    void commandReturnOnlyWhenSubmittable()
+    {
+        makePage(true);
+        draft->setPrompt(QStringLiteral("   "));
+        page->commandReturn();
+        draft->setPrompt(QStringLiteral("雪"));
+        draft->setMode(QStringLiteral("image2video"));
+        page->commandReturn();
+        QCOMPARE(store->tasks().size(), 0);
+        QCOMPARE(page->generateTitle(), QStringLiteral("生成 · 225 积分"));
+        QVERIFY(!page->canSubmit());
+    }
+
+    void selectionFollowsTheStore()
+    {
+        makePage(false);
+        FakeVideo::routeList(fixture->service,
+            { FakeVideo::task("a", "processing"), FakeVideo::task("b", "succeeded"), FakeVideo::task("c", "failed") });
+        awaitTask(page->start());
+        QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
+        page->tileTapped(QStringLiteral("c"));
+        QCOMPARE(page->selectedTaskID(), std::optional<QString>("c"));
+        QVERIFY(page->detailTask().has_value()); // a finished job opens its sheet
+        page->closeDetail();
+        page->tileTapped(QStringLiteral("a"));
+        QVERIFY(!page->detailTask().has_value()); // a running one only takes the stage
+        page->tileTapped(QStringLiteral("b"));
+        // A job that finishes takes the stage from the chosen one.
+        QSignalSpy spy(page.get(), &VideoPageController::currentTaskChanged);
+        VideoTask finished = *store->job("a");
+        finished.status = QStringLiteral("succeeded");
+        store->applyUpdate(finished);
+        QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
+        QVERIFY(spy.count() > 0);
+        // From failed to succeeded does not.
+        VideoTask revived = *store->job("c");
+        revived.status = QStringLiteral("succeeded");
+        store->applyUpdate(revived);
+        QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
+        // A tab change clears the choice.
+        appState->setCreateTab(appState->createTab() == CreateTab::Video ? CreateTab::Image : CreateTab::Video);
+        QVERIFY(!page->selectedTaskID());
+        QCOMPARE(page->currentTask()->id, QStringLiteral("a"));
+    }
+
+    void firstFrameRoads_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("road"); // bytes, file, badBytes, missingFile, textFile
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("toast");
+        const QString reference = QStringLiteral("已添加首帧参考图（「生成方式」面板可移除）");
+        const QString added = QStringLiteral("已添加首帧图");
+        const QString failed = QStringLiteral("首帧图处理失败，请换一张试试");
+        QTest::newRow("dropped bytes, text mode") << "text2video"
+                                                  << "bytes" << true << reference;
+        QTest::newRow("dropped file, image mode") << "image2video"
+                                                  << "file" << true << added;
+        QTest::newRow("bytes that are no picture") << "image2video"
+                                                   << "badBytes" << false << failed;
+        QTest::newRow("a text file") << "text2video"
+                                     << "textFile" << false << failed;
+        QTest::newRow("a missing file") << "text2video"
+                                        << "missingFile" << false << QStringLiteral("首帧图读取失败，请换一张试试");
+    }
+    void firstFrameRoads()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, road);
+        makePage(true);
+        draft->setMode(mode);
+        QTemporaryDir dir;
+        const QString png = dir.filePath("a.png");
+        const QString txt = dir.filePath("a.txt");
+        {
+            QFile f(png);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pngBytes());
+            QFile t(txt);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("not a picture");
+        }
+        bool taken = false;
+        if (road == "bytes")
+            taken = page->handleDrop({}, pngBytes());
+        else if (road == "badBytes")
+            taken = page->handleDrop({}, QByteArray("nope"));
+        else if (road == "file")
+            taken = page->handleDrop({ QUrl::fromLocalFile(png), QUrl::fromLocalFile(txt) });
+        else if (road == "textFile")
+            taken = page->handleDrop({ QUrl::fromLocalFile(txt), QUrl::fromLocalFile(png) });
+        else
+            taken = page->handleDrop({ QUrl::fromLocalFile(dir.filePath("gone.png")) });
+        QVERIFY(taken);
+        QTRY_VERIFY(!page->framesProcessing());
+        QTEST(draft->hasFirstFrame(), "stored");
+        QTEST(ToastCenter::shared().text(), "toast");
+        QCOMPARE(draft->mode(), mode);
+    }
+
+    void lastFirstFrameWins()
+    {
+        makePage(true);
+        QImage big(1800, 1200, QImage::Format_RGB32);
+        big.fill(Qt::blue);
+        QByteArray first;
+        QBuffer buffer(&first);
+        buffer.open(QIODevice::WriteOnly);
+        big.save(&buffer, "PNG");
+        page->appendFirstFrame(first);
+        page->appendFirstFrame(pngBytes(4, 3));
+        QTRY_VERIFY(!page->framesProcessing());
+        QImage stored;
+        QVERIFY(stored.loadFromData(*draft->firstFrame()));
+        QCOMPARE(stored.size(), QSize(4, 3));
+    }
+
+    void pasteRoads()
+    {
+        makePage(true);
+        appState->setSection(AppSection::Create);
+        appState->setCreateTab(CreateTab::Video);
+        QMimeData text;
+        text.setText(QStringLiteral("只是文字"));
+        QVERIFY(!page->pasteCommandFrom(&text)); // the editor pastes it
+        page->pasteFirstFrameFrom(&text);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("剪贴板中没有图片"));
+        QMimeData picture;
+        picture.setImageData(QImage(5, 5, QImage::Format_RGB32));
+        QVERIFY(page->pasteCommandFrom(&picture));
+        QTRY_VERIFY(draft->hasFirstFrame());
+    }
+
+    void panelChips()
+    {
+        makePage(true);
+        draft->setModel(QStringLiteral("minimax-hailuo-2.3"));
+        page->chooseResolution(QStringLiteral("1080P"));
+        page->chooseDuration(10);
+        QCOMPARE(draft->duration(), 6);
+        QCOMPARE(draft->resolution(), QStringLiteral("1080P"));
+        page->chooseResolution(QStringLiteral("768P"));
+        page->chooseDuration(10);
+        QCOMPARE(draft->duration(), 10);
+        page->chooseResolution(QStringLiteral("1080P"));
+        QCOMPARE(draft->duration(), 6);
+        draft->setMode(QStringLiteral("image2video"));
+        QCOMPARE(page->ratioLabel(), QStringLiteral("比例（跟随首帧图）"));
+        page->chooseRatio(QStringLiteral("1:1"));
+        QCOMPARE(draft->ratio(), QStringLiteral("16:9"));
+        page->setActivePanel(QStringLiteral("params"));
+        QCOMPARE(page->panelTitle(), QStringLiteral("参数"));
+        page->setActivePanel(QStringLiteral("bogus"));
+        QCOMPARE(page->activePanel(), QString());
+    }
+
+    void playerRules()
+    {
+        VideoPlayerController::setBackendFactory([] { return std::make_unique<ScriptedBackend>(); });
+        VideoPlayerController player;
+        const int before = VideoPlayerController::playersMade();
+        QVERIFY(!player.hasPlayer()); // nothing made before a video is shown
+        const QUrl url("http://127.0.0.1:9/v/a.mp4");
+        player.installPlayer(url);
+        QCOMPARE(VideoPlayerController::playersMade(), before + 1);
+        player.installPlayer(url); // the same address is kept
+        QCOMPARE(VideoPlayerController::playersMade(), before + 1);
+        ScriptedBackend* backend = ScriptedBackend::made.last();
+        QVERIFY(!player.showPlayGlyph());
+        player.togglePlay(); // not ready: nothing
+        QCOMPARE(backend->calls, QStringList { "load " + url.toString() });
+        backend->report(0);
+        QVERIFY(player.showPlayGlyph());
+        player.togglePlay();
+        QVERIFY(player.playing());
+        QVERIFY(!player.showPlayGlyph());
+        backend->report(2); // the end: the glyph returns, a tap plays again
+        QVERIFY(player.showPlayGlyph());
+        player.togglePlay();
+        QCOMPARE(backend->calls.last(), QStringLiteral("play"));
+        // A file address fails at once and keeps the installed player.
+        player.installPlayer(QUrl::fromLocalFile("/tmp/x.mp4"));
+        QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Failed);
+        QCOMPARE(player.playerURL(), url);
+        // The retry installs anew even for the same address.
+        player.installPlayer(url, true);
+        QCOMPARE(VideoPlayerController::playersMade(), before + 2);
+        QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Loading);
+        ScriptedBackend::made.last()->report(1);
+        QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Failed);
+    }
+
+    void exportDownloads_data()
+    {
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("relative address") << false;
+        QTest::newRow("absolute address") << true;
+    }
+    void exportDownloads()
+    {
+        QFETCH(bool, absolute);
+        ScopedFilePanels panels;
+        QTemporaryDir out;
+        panels.panels.saveScript = { out.filePath("one.mp4"), out.filePath("two.mp4") };
+        VideoTask t;
+        t.id = QStringLiteral("v-export");
+        t.status = QStringLiteral("succeeded");
+        const QString path = QStringLiteral("/media/v-export.mp4");
+        t.videoUrl = absolute ? fixture->service.baseUrl().toString() + path : path;
+        fixture->service.route("GET", path, FakeReply::text(200, "first video", "video/mp4"));
+        awaitTask(VideoExport::saveVideoToAlbum(t));
+        QCOMPARE(fixture->service.requestsTo("GET", path).size(), 1);
+        fixture->service.route("GET", path, FakeReply::text(200, "second", "video/mp4"));
+        awaitTask(VideoExport::saveVideoToAlbum(t));
+        QFile temp(VideoExport::temporaryPath(t.id));
+        QVERIFY(temp.open(QIODevice::ReadOnly));
+        QCOMPARE(temp.readAll(), QByteArray("second")); // replaced, not added
+        QFile saved(out.filePath("two.mp4"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("second"));
+        QCOMPARE(panels.panels.requests().size(), 2);
+    }
+
+    void exportRefusesAnErrorPage()
+    {
+        ScopedFilePanels panels;
+        makePage(false);
+        VideoTask t;
+        t.id = QStringLiteral("v-404");
+        t.status = QStringLiteral("succeeded");
+        t.videoUrl = QStringLiteral("/media/gone.mp4");
+        QFile::remove(VideoExport::temporaryPath(t.id));
+        fixture->service.route("GET", "/media/gone.mp4", FakeReply::text(404, "<html>not found</html>"));
+        VideoJobActions actions;
+        actions.setTask(t);
+        awaitTask(actions.save());
+        QCOMPARE(actions.saveState(), VideoJobActions::SaveState::Failed);
+        QCOMPARE(actions.saveTitle(), QStringLiteral("重试"));
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("保存失败，请重试"));
+        QVERIFY(panels.panels.requests().isEmpty());
+        QVERIFY(!QFile::exists(VideoExport::temporaryPath(t.id)));
+        // Another job starts at "保存"; a closed panel goes back there quietly.
+        VideoTask other = t;
+        other.id = QStringLiteral("v-ok");
+        other.videoUrl = QStringLiteral("/media/ok.mp4");
+        fixture->service.route("GET", "/media/ok.mp4", FakeReply::text(200, "ok", "video/mp4"));
+        actions.setTask(other);
+        QCOMPARE(actions.saveTitle(), QStringLiteral("保存"));
+        ToastCenter::shared().dismiss();
+        awaitTask(actions.save());
+        QCOMPARE(actions.saveState(), VideoJobActions::SaveState::Idle);
+        QVERIFY(!ToastCenter::shared().active());
+    }
+};
+
+SORVEX_TEST_MAIN(VideoPageTest)
+#include "tst_videopage.moc"
