@@ -2,6 +2,9 @@
 
 #include "Shared/NRFormat.h"
 
+#include <algorithm>
+#include <utility>
+
 void CopilotMessageModel::setList(const QList<CopilotMessage>& items)
 {
     if (items == m_items)
@@ -12,6 +15,44 @@ void CopilotMessageModel::setList(const QList<CopilotMessage>& items)
     endResetModel();
     if (countChanges)
         Q_EMIT countChanged();
+}
+
+void CopilotMessageModel::append(const CopilotMessage& message)
+{
+    const int row = int(m_items.size());
+    beginInsertRows({}, row, row);
+    m_items.append(message);
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void CopilotMessageModel::removeLast()
+{
+    if (m_items.isEmpty())
+        return;
+    const int row = int(m_items.size()) - 1;
+    beginRemoveRows({}, row, row);
+    m_items.removeLast();
+    endRemoveRows();
+    Q_EMIT countChanged();
+}
+
+int CopilotMessageModel::rowOf(const QUuid& id) const
+{
+    for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+        if (m_items.at(row).id == id)
+            return int(row);
+    }
+    return -1;
+}
+
+void CopilotMessageModel::appendContent(int row, const QString& piece)
+{
+    if (piece.isEmpty())
+        return;
+    m_items[row].content.append(piece);
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, { ContentRole, Qt::DisplayRole });
 }
 
 int CopilotMessageModel::rowCount(const QModelIndex& parent) const
@@ -31,7 +72,9 @@ QVariant CopilotMessageModel::data(const QModelIndex& index, int role) const
         return m.role;
     case Qt::DisplayRole:
     case ContentRole:
-        return m.content;
+        // A streaming text grows in place: a view must not share its buffer,
+        // or the next piece would copy the whole reply.
+        return m.streaming ? QString(m.content.constData(), m.content.size()) : m.content;
     case StreamingRole:
         return m.streaming;
     case EngineViaRole:
@@ -128,4 +171,86 @@ QHash<int, QByteArray> CopilotSessionModel::roleNames() const
     return { { IdRole, "sessionId" }, { TitleRole, "title" }, { ArchivedRole, "archived" },
         { MessageCountRole, "messageCount" }, { LastMessageRole, "lastMessage" }, { UpdatedAtRole, "updatedAt" },
         { TimeTextRole, "timeText" } };
+}
+
+// ---------------------------------------------------------------------------
+
+QString PendingAttachment::kindName(Kind kind)
+{
+    return kind == Kind::Image ? QStringLiteral("image") : QStringLiteral("document");
+}
+
+QString PendingAttachment::sizeText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1048576;
+    if (bytes < mebibyte)
+        return QString::asprintf("%.0fKB", std::max(double(bytes) / 1024.0, 1.0));
+    return QString::asprintf("%.1fMB", double(bytes) / double(mebibyte));
+}
+
+void PendingAttachmentModel::append(const PendingAttachment& item)
+{
+    const int row = int(m_items.size());
+    beginInsertRows({}, row, row);
+    m_items.append(item);
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+bool PendingAttachmentModel::remove(const QUuid& id)
+{
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row).id != id)
+            continue;
+        beginRemoveRows({}, int(row), int(row));
+        m_items.removeAt(row);
+        endRemoveRows();
+        Q_EMIT countChanged();
+        return true;
+    }
+    return false;
+}
+
+QList<PendingAttachment> PendingAttachmentModel::takeAll()
+{
+    if (m_items.isEmpty())
+        return {};
+    beginResetModel();
+    QList<PendingAttachment> taken = std::exchange(m_items, {});
+    endResetModel();
+    Q_EMIT countChanged();
+    return taken;
+}
+
+int PendingAttachmentModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant PendingAttachmentModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const PendingAttachment& a = m_items.at(index.row());
+    switch (role) {
+    case IdRole:
+        return a.id.toString(QUuid::WithoutBraces);
+    case KindRole:
+        return PendingAttachment::kindName(a.kind);
+    case Qt::DisplayRole:
+    case FileNameRole:
+        return a.fileName;
+    case MimeTypeRole:
+        return a.mimeType;
+    case SizeTextRole:
+        return a.sizeText();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PendingAttachmentModel::roleNames() const
+{
+    return { { IdRole, "attachmentId" }, { KindRole, "kind" }, { FileNameRole, "fileName" },
+        { MimeTypeRole, "mimeType" }, { SizeTextRole, "sizeText" } };
 }

@@ -16,6 +16,8 @@ const QString CopilotStore::localSessionsKey = QStringLiteral("nr.copilot.sessio
 const QString CopilotStore::localSessionsBackupKey = QStringLiteral("nr.copilot.sessions.v2.bak");
 const QString CopilotStore::legacyMessagesKey = QStringLiteral("nr.copilot.messages");
 const QString CopilotStore::defaultTitle = QStringLiteral("新对话");
+const QString CopilotStore::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
+const QString CopilotStore::networkFailureText = QStringLiteral("网络连接失败，请检查网络后重试");
 
 namespace {
 // A task started from QML or a signal: nothing may escape it.
@@ -50,6 +52,11 @@ CopilotStore::CopilotStore(AppState* appState, QObject* parent)
 {
     loadLocalSessions();
     NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { onSessionTerminated(); });
+    for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        connect(&m_messages, signal, this, &CopilotStore::updateCanRetryLast);
+    connect(&m_messages, &QAbstractItemModel::modelReset, this, &CopilotStore::updateCanRetryLast);
+    connect(this, &CopilotStore::sendingChanged, this, &CopilotStore::updateCanRetryLast);
+    connect(this, &CopilotStore::viewingLocalArchiveChanged, this, &CopilotStore::updateCanRetryLast);
 }
 
 CopilotStore::~CopilotStore()
@@ -139,6 +146,22 @@ void CopilotStore::cancelStreamTask()
 {
     if (std::shared_ptr<CancelSource> task = std::exchange(m_streamTask, nullptr))
         task->cancel();
+}
+
+void CopilotStore::supersedeRound()
+{
+    ++m_round;
+    cancelStreamTask();
+    setSending(false);
+    setStreaming(false);
+}
+
+void CopilotStore::setUploadingAttachments(bool uploading)
+{
+    if (uploading == m_uploadingAttachments)
+        return;
+    m_uploadingAttachments = uploading;
+    Q_EMIT uploadingAttachmentsChanged();
 }
 
 void CopilotStore::toastError(const QString& text)
@@ -374,6 +397,8 @@ void CopilotStore::showFixture(
 
 void CopilotStore::resetShown()
 {
+    // A round of what was shown before never writes into what comes next.
+    supersedeRound();
     ++m_generation;
     ++m_openSerial;
     setCurrentSessionId(std::nullopt);
@@ -386,9 +411,7 @@ void CopilotStore::onSessionTerminated()
 {
     // A clean slate: nothing of the old account stays on screen, and no reply
     // still on its way for it is applied. The records on the machine stay.
-    cancelStreamTask();
-    setSending(false);
-    setStreaming(false);
+    supersedeRound();
     resetShown();
     if (m_useServer) {
         m_sessions.setList({});
@@ -406,9 +429,7 @@ QCoro::Task<> CopilotStore::bootstrap()
         const bool accountChange = wantServer == m_useServer || (m_useServer && m_owner.has_value());
         if (accountChange && m_useServer) {
             // Another account's rows and round never reach this one.
-            cancelStreamTask();
-            setSending(false);
-            setStreaming(false);
+            supersedeRound();
             m_sessions.setList({});
             m_projectionExact = false;
         }
@@ -516,6 +537,8 @@ QCoro::Task<> CopilotStore::openSession(QString id)
         const qsizetype index = recordIndex(id);
         if (index < 0)
             co_return;
+        // A stopped round whose stream is still ending belongs to what was open.
+        supersedeRound();
         setCurrentSessionId(id);
         setMessages(m_localSessions.at(index)->messages);
         co_return;
@@ -527,6 +550,7 @@ QCoro::Task<> CopilotStore::openSession(QString id)
         QList<CopilotMessage> messages = co_await CopilotService::fetchSessionMessages(id);
         if (!current())
             co_return;
+        supersedeRound();
         setCurrentSessionId(id);
         setMessages(messages);
     } catch (const APIError& error) {
@@ -540,10 +564,8 @@ QCoro::Task<> CopilotStore::openSession(QString id)
 
 void CopilotStore::newConversation()
 {
-    cancelStreamTask();
+    supersedeRound();
     ++m_openSerial;
-    setSending(false);
-    setStreaming(false);
     setCurrentSessionId(std::nullopt);
     setMessages({});
     setViewingLocalArchive(false);
@@ -556,7 +578,7 @@ void CopilotStore::openLocalArchive(const QString& id)
     const qsizetype index = recordIndex(id);
     if (index < 0)
         return;
-    cancelStreamTask();
+    supersedeRound();
     ++m_openSerial;
     setCurrentSessionId(std::nullopt);
     setMessages(m_localSessions.at(index)->messages);

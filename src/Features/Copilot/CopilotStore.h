@@ -17,6 +17,9 @@
 #include <optional>
 
 class AppState;
+class CopilotChatStream;
+class GenerationStore;
+class NRVoiceTranscriber;
 
 /// The assistant's one store: the messages the chat shows, the conversation
 /// list, the flags of a running round, and where conversations live: on the
@@ -29,6 +32,7 @@ class AppState;
 class CopilotStore : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("Core/State/GenerationStore.h")
     QML_ELEMENT
     QML_UNCREATABLE("The assistant store is created by the application")
 
@@ -44,6 +48,9 @@ class CopilotStore : public QObject
     Q_PROPERTY(bool viewingLocalArchive READ viewingLocalArchive NOTIFY viewingLocalArchiveChanged)
     Q_PROPERTY(bool uploadingAttachments READ uploadingAttachments NOTIFY uploadingAttachmentsChanged)
     Q_PROPERTY(bool useServer READ useServer NOTIFY useServerChanged)
+    Q_PROPERTY(bool canRetryLast READ canRetryLast NOTIFY canRetryLastChanged)
+    /// The pictures and documents that go with the next message.
+    Q_PROPERTY(PendingAttachmentModel* pendingAttachments READ pendingAttachmentsModel CONSTANT)
 
 public:
     static const QString localSessionsKey;
@@ -54,6 +61,12 @@ public:
     static constexpr int titleMaxLen = 60;
     static constexpr int previewLen = 50;
     static const QString defaultTitle;
+    /// The text of a reply that brought nothing.
+    static const QString napText;
+    /// A conversation could not be created for a reason other than the service's answer.
+    static const QString networkFailureText;
+    static constexpr int maxImageAttachments = 3;
+    static constexpr qint64 maxDocumentBytes = 10485760;
 
     explicit CopilotStore(AppState* appState, QObject* parent = nullptr);
     ~CopilotStore() override;
@@ -75,6 +88,14 @@ public:
     [[nodiscard]] bool useServer() const { return m_useServer; }
     /// The conversations kept on this machine, in their stored order.
     [[nodiscard]] QList<CopilotLocalSession> localSessions() const;
+    [[nodiscard]] bool canRetryLast() const;
+    [[nodiscard]] PendingAttachmentModel* pendingAttachmentsModel() { return &m_pending; }
+    [[nodiscard]] const QList<PendingAttachment>& pendingAttachments() const { return m_pending.list(); }
+    /// Recognises voice clips; none set means no recogniser on this machine.
+    void setVoiceTranscriber(std::shared_ptr<NRVoiceTranscriber> transcriber);
+
+    /// The text of a voice message without a transcript: "[语音消息 · N″]".
+    [[nodiscard]] static QString voicePlaceholder(double seconds);
 
     // Used by the rounds ------------------------------------------------------
     void setMessages(const QList<CopilotMessage>& messages);
@@ -105,6 +126,40 @@ public:
     QCoro::Task<> deleteSession(QString id);
     Q_INVOKABLE void newConversation();
     Q_INVOKABLE void openLocalArchive(const QString& id);
+
+    // Rounds -------------------------------------------------------------------
+    // Each returns once the reply's stream is being read, not when it ends.
+    // `genStore` only travels to the follow-ups of the reply.
+
+    /// A text message: refused when blank, while a round runs, while
+    /// attachments upload or while an archive is shown. The pending
+    /// attachments are uploaded first and go with it.
+    QCoro::Task<> send(QString text, AppState* appState, GenerationStore* genStore);
+    /// A voice message: the transcript, or the placeholder when there is none.
+    QCoro::Task<> sendVoice(QString transcript, NRVoiceAttachment voice, AppState* appState, GenerationStore* genStore);
+    /// Replaces the last reply by a new answer to the latest user text.
+    QCoro::Task<> retryLast(AppState* appState, GenerationStore* genStore);
+    /// Ends the running round; the reply keeps what it has.
+    Q_INVOKABLE void stopStreaming();
+    /// Writes the recognised words of a voice message into it; a toast when there are none.
+    QCoro::Task<> transcribeVoiceMessage(QUuid messageId, QString fileName);
+    /// Starts an image job for a prompt from the conversation, and writes its
+    /// outcome into `sourceMessageId` (or into a new message when that is gone).
+    QCoro::Task<> runImageGeneration(QString prompt, QString ratio, QString model, std::optional<QUuid> sourceMessageId,
+        AppState* appState, GenerationStore* genStore);
+
+    // Attachments ----------------------------------------------------------------
+    /// Pictures, up to 3 pending; the rest is dropped with a toast.
+    void addImageAttachments(const QList<QByteArray>& images);
+    /// One document of at most 10 MiB.
+    void addDocumentAttachment(const QString& fileName, const QByteArray& data, const QString& mimeType);
+    Q_INVOKABLE void removePendingAttachment(const QString& id);
+    void removePendingAttachment(const QUuid& id);
+
+    // For QML: the same operations, started; nothing escapes them.
+    Q_INVOKABLE void startSend(const QString& text, GenerationStore* genStore);
+    Q_INVOKABLE void startRetryLast(GenerationStore* genStore);
+    Q_INVOKABLE void startTranscribeVoiceMessage(const QString& messageId, const QString& fileName);
 
     // For QML: start the operation; failures are toasts.
     Q_INVOKABLE void startBootstrap();
@@ -137,6 +192,7 @@ Q_SIGNALS:
     void viewingLocalArchiveChanged();
     void uploadingAttachmentsChanged();
     void useServerChanged();
+    void canRetryLastChanged();
 
 private:
     using Records = QList<std::shared_ptr<const CopilotLocalSession>>;
@@ -152,6 +208,29 @@ private:
     void setViewingLocalArchive(bool viewing);
     void setUseServer(bool useServer);
     void cancelStreamTask();
+    /// Ends the running round for good: its replies, flags and follow-ups
+    /// no longer touch the store.
+    void supersedeRound();
+    void setUploadingAttachments(bool uploading);
+    void updateCanRetryLast();
+
+    QCoro::Task<> runRound(QString newUserContent, QPointer<AppState> appState, QStringList attachmentIds,
+        QPointer<GenerationStore> genStore);
+    static QCoro::Task<> consumeStream(QPointer<CopilotStore> self, std::unique_ptr<CopilotChatStream> stream,
+        std::shared_ptr<CancelSource> task, quint64 round, QUuid replyId, QPointer<AppState> appState,
+        QPointer<GenerationStore> genStore);
+    void applyStreamEvent(const CopilotStreamEvent& event, const QUuid& replyId);
+    void appendToStreamingMessage(const QString& text, const QUuid& id);
+    void finishRound(AppState* appState, GenerationStore* genStore);
+    void finalizeStreamingMessage();
+    void failRound(const QString& text);
+    void startFollowUps(AppState* appState, GenerationStore* genStore);
+    void attachGenerationId(const QString& jobId, const QUuid& messageId);
+    void markGenerationSubmitFailed(const QString& text, const QUuid& messageId);
+    [[nodiscard]] qsizetype imageAttachmentCount() const;
+    QCoro::Task<QStringList> uploadPendingAttachments(AppState* appState);
+    void insertAttachmentSummaryCard(const QString& name, const QString& summary);
+    [[nodiscard]] bool memoryOn(const AppState* appState) const;
     /// Forgets what the chat shows and drops every reply still on its way.
     void resetShown();
     void onSessionTerminated();
@@ -178,6 +257,12 @@ private:
     bool m_useServer = false;
     Records m_localSessions;
     std::shared_ptr<CancelSource> m_streamTask;
+    /// Bumped by every round and by whatever replaces the conversation; a
+    /// round of an older number no longer touches the store.
+    quint64 m_round = 0;
+    bool m_canRetryLast = false;
+    PendingAttachmentModel m_pending;
+    std::shared_ptr<NRVoiceTranscriber> m_transcriber;
 
     /// Whose state is held: the signed-in user's id in server mode, empty in
     /// local mode, none after the session ended.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+/// Speech recognition over a stored voice clip. Never fails: a clip that
+/// cannot be recognised, or a machine without a recogniser, gives nothing.
+class NRVoiceTranscriber
+{
+public:
+    virtual ~NRVoiceTranscriber() = default;
+
+    /// The words recognised in the clip stored as `fileName`, or nothing.
+    virtual QCoro::Task<std::optional<QString>> transcribe(QString fileName) = 0;
+};
+
+/// The transcriber of a machine without a recogniser: never recognises anything.
+class NRUnavailableTranscriber final : public NRVoiceTranscriber
+{
+public:
+    QCoro::Task<std::optional<QString>> transcribe(QString) override { co_return std::nullopt; }
+};
