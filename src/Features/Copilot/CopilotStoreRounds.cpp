@@ -114,12 +114,15 @@ QCoro::Task<> CopilotStore::send(QString text, AppState* appState, GenerationSto
     QPointer<GenerationStore> gen(genStore);
     m_messages.append(newMessage(kUser, content));
     const quint64 round = m_round;
-    const QStringList ids = co_await uploadPendingAttachments(appState);
+    QCoro::Task<QStringList> uploads = uploadPendingAttachments(appState);
+    const QStringList ids = co_await std::move(uploads);
     // The conversation may have been replaced while the files went up: the
     // message they belonged to is gone, so no round starts for it.
     if (!self || round != m_round)
         co_return;
-    co_await runRound(content, app, ids, gen);
+    // The task is made first: values passed inside a co_await are not safe with this compiler.
+    QCoro::Task<> running = runRound(content, app, ids, gen);
+    co_await std::move(running);
 }
 
 QCoro::Task<> CopilotStore::sendVoice(
@@ -132,7 +135,8 @@ QCoro::Task<> CopilotStore::sendVoice(
     CopilotMessage message = newMessage(kUser, content);
     message.voice = voice;
     m_messages.append(message);
-    co_await runRound(content, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    QCoro::Task<> running = runRound(content, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    co_await std::move(running);
 }
 
 QCoro::Task<> CopilotStore::retryLast(AppState* appState, GenerationStore* genStore)
@@ -147,7 +151,8 @@ QCoro::Task<> CopilotStore::retryLast(AppState* appState, GenerationStore* genSt
     if (user == all.crend())
         co_return;
     const QString content = user->content;
-    co_await runRound(content, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    QCoro::Task<> running = runRound(content, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    co_await std::move(running);
 }
 
 QCoro::Task<> CopilotStore::runRound(
@@ -166,7 +171,9 @@ QCoro::Task<> CopilotStore::runRound(
     if (memory && m_useServer && !m_currentSessionId) {
         std::optional<QString> failure;
         try {
-            const QString id = co_await CopilotService::createSession(task->token());
+            // The creation is let finish; a stop meanwhile drops its answer.
+            QCoro::Task<QString> creating = CopilotService::createSession();
+            const QString id = co_await std::move(creating);
             if (!self || task->isCancelled() || round != m_round)
                 co_return;
             setCurrentSessionId(id);
@@ -314,8 +321,10 @@ QCoro::Task<> CopilotStore::transcribeVoiceMessage(QUuid messageId, QString file
     QPointer<CopilotStore> self(this);
     std::shared_ptr<NRVoiceTranscriber> transcriber = m_transcriber;
     std::optional<QString> heard;
-    if (transcriber)
-        heard = co_await transcriber->transcribe(fileName);
+    if (transcriber) {
+        QCoro::Task<std::optional<QString>> hearing = transcriber->transcribe(fileName);
+        heard = co_await std::move(hearing);
+    }
     if (!self)
         co_return;
     const QString words = trimmedText(heard.value_or(QString()));
@@ -405,7 +414,9 @@ QCoro::Task<> CopilotStore::runImageGeneration(QString prompt, QString ratio, QS
         failure = QStringLiteral("提交失败，请检查网络后重试");
     } else {
         try {
-            const Generation job = co_await gen->submit(QPointer<CreateDraft>(draft.get()), demo);
+            const QPointer<CreateDraft> draftRef(draft.get());
+            QCoro::Task<Generation> submitting = gen->submit(draftRef, demo);
+            const Generation job = co_await std::move(submitting);
             jobId = job.id;
         } catch (const APIError& error) {
             failure = error.message;
@@ -518,7 +529,10 @@ QCoro::Task<QStringList> CopilotStore::uploadPendingAttachments(AppState*)
         std::optional<QString> failure;
         CopilotService::AttachmentUpload uploaded;
         try {
-            uploaded = co_await CopilotService::uploadAttachment(item.fileName, item.mimeType, item.data);
+            const CancelToken never;
+            QCoro::Task<CopilotService::AttachmentUpload> uploading
+                = CopilotService::uploadAttachment(item.fileName, item.mimeType, item.data, never);
+            uploaded = co_await std::move(uploading);
         } catch (const APIError& error) {
             failure = error.status == 404
                 ? QStringLiteral("附件理解即将上线")

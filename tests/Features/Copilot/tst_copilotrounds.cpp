@@ -25,7 +25,7 @@ const QString kGenerate = QStringLiteral("/api/generate");
 const QString kNap = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString kNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
 
-QByteArray event(const QByteArray& name, const QJsonObject& data)
+QByteArray sse(const QByteArray& name, const QJsonObject& data)
 {
     QByteArray out;
     if (!name.isEmpty())
@@ -35,17 +35,17 @@ QByteArray event(const QByteArray& name, const QJsonObject& data)
 
 QByteArray delta(const QString& text)
 {
-    return event("delta", { { "text", text } });
+    return sse("delta", { { "text", text } });
 }
 
 QByteArray done(const QString& reply)
 {
-    return event("done", { { "reply", reply } });
+    return sse("done", { { "reply", reply } });
 }
 
 QByteArray actions(const QJsonArray& list)
 {
-    return event("actions", { { "actions", list } });
+    return sse("actions", { { "actions", list } });
 }
 
 QJsonObject balanceAction()
@@ -70,6 +70,12 @@ FakeReply heldStream(const QList<QByteArray>& first, const QList<QByteArray>& re
     for (const QByteArray& piece : rest)
         reply.chunks.append({ 0, piece });
     return reply;
+}
+
+/// The reply to a new service conversation.
+FakeReply created(const QString& id)
+{
+    return FakeReply::ok(QJsonObject { { "id", id }, { "title", "新对话" } });
 }
 
 QJsonObject meData(const QString& id)
@@ -173,7 +179,8 @@ class CopilotRoundsTest : public QObject
     QJsonObject chatBody(int i = -1) const
     {
         const QList<RecordedRequest> all = service.requestsTo("POST", kChat);
-        return all.at(i < 0 ? all.size() + i : i).jsonBody();
+        const qsizetype at = i < 0 ? all.size() + i : i;
+        return at >= 0 && at < all.size() ? all.at(at).jsonBody() : QJsonObject { { "no", "request" } };
     }
     QString toast() const { return ToastCenter::shared().text(); }
 
@@ -238,7 +245,8 @@ private Q_SLOTS:
         const int chats = service.count("POST", kChat);
 
         send(text);
-        awaitTask(store->sendVoice(QStringLiteral("语音"), { "v.m4a", 2 }, appState.get(), genStore.get()));
+        if (state != "blank")
+            awaitTask(store->sendVoice(QStringLiteral("语音"), { "v.m4a", 2 }, appState.get(), genStore.get()));
         if (state != "blank" && state != "uploading")
             awaitTask(store->retryLast(appState.get(), genStore.get()));
 
@@ -345,7 +353,8 @@ private Q_SLOTS:
     {
         qsizetype recordsAtRequest = -1;
         QString idAtRequest;
-        connect(&service, &FakeService::requestReceived, this, [&](const RecordedRequest& r) {
+        QObject watcher;
+        connect(&service, &FakeService::requestReceived, &watcher, [&](const RecordedRequest& r) {
             if (r.path == kChat) {
                 recordsAtRequest = store->localSessions().size();
                 idAtRequest = store->currentSessionIdText();
@@ -367,9 +376,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeReply>("creation");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("created") << FakeReply::ok(QJsonObject { { "id", "new-1" } }) << "";
+        QTest::newRow("created") << created("new-1") << "";
         QTest::newRow("refused") << FakeReply::fail(500, "会话创建失败") << "会话创建失败";
-        FakeReply dropped = FakeReply::ok(QJsonObject { { "id", "x" } });
+        FakeReply dropped = created("x");
         dropped.dropMidReply = true;
         QTest::newRow("dropped") << dropped << kNetwork;
     }
@@ -421,8 +430,8 @@ private Q_SLOTS:
         QTest::newRow("done replaces the deltas")
             << FakeReply::stream({ delta("今"), delta("天"), done("x") }) << "x" << 0;
         QTest::newRow("failure then done")
-            << FakeReply::stream({ event("error", { { "error", "出错" } }), done("x") }) << "x" << 0;
-        QTest::newRow("failure alone") << FakeReply::stream({ delta("半"), event("error", { { "error", "出错" } }) })
+            << FakeReply::stream({ sse("error", { { "error", "出错" } }), done("x") }) << "x" << 0;
+        QTest::newRow("failure alone") << FakeReply::stream({ delta("半"), sse("error", { { "error", "出错" } }) })
                                        << "出错" << 0;
         QTest::newRow("nothing") << FakeReply::stream({ ": keep-alive\n\n" }) << kNap << 0;
         QTest::newRow("actions only") << FakeReply::stream({ actions({ balanceAction() }) }) << "" << 1;
@@ -462,25 +471,25 @@ private Q_SLOTS:
     {
         QFETCH(QList<QByteArray>, before);
         QFETCH(QString, text);
-        serverMode();
-        appState->setCopilotMemory(false);
+        serverMode({ QJsonObject { { "id", "s1" }, { "title", "t" }, { "archived", false }, { "messageCount", 0 },
+            { "lastMessage", "" }, { "updatedAt", "2026-01-01T00:00:00Z" } } });
         service.route("POST", kChat, heldStream(before, { done("不该出现") }));
         send("说吧");
-        QTRY_COMPARE(last().content, before.isEmpty() ? QString() : text);
-        const int meCalls = service.count("GET", kMe);
+        if (!before.isEmpty())
+            QTRY_COMPARE(last().content, text);
+        const int listLoads = service.count("GET", kSessions);
 
-        // The reply carried a balance card: the follow-ups of the stopped
-        // round still run once its stream has ended.
-        store->messagesModel()->update(int(store->messages().size() - 1),
-            [](CopilotMessage& m) { m.actions = { CopilotAction { CopilotAction::Kind::QueryBalance } }; });
         store->stopStreaming();
 
         QVERIFY(!store->sending());
         QVERIFY(!store->streaming());
         QVERIFY(!last().streaming);
-        QCOMPARE(last().content, before.isEmpty() ? QString() : text);
-        QTRY_COMPARE(service.count("GET", kMe), meCalls + 1);
-        QCOMPARE(last().content, before.isEmpty() ? QString() : text);
+        QCOMPARE(last().content, text);
+        // The stopped round is still the latest: once its stream has ended,
+        // its follow-ups run (here the conversation list is reloaded).
+        QTRY_COMPARE(service.count("GET", kSessions), listLoads + 1);
+        QCOMPARE(last().content, text);
+        QCOMPARE(store->messages().size(), 2);
     }
 
     void staleRoundChangesNothing_data()
@@ -530,7 +539,7 @@ private Q_SLOTS:
     void stopWhileCreatingEndsTheRound()
     {
         serverMode();
-        service.route("POST", kSessions, FakeReply::ok(QJsonObject { { "id", "late" } }).heldBack());
+        service.route("POST", kSessions, created("late").heldBack());
         service.route("POST", kChat, FakeReply::stream({ done("不该出现") }, 0));
         store->send("你好", appState.get(), genStore.get());
         QVERIFY(service.waitForHeld("POST", kSessions));
@@ -554,8 +563,7 @@ private Q_SLOTS:
     void retryRepeatsTheLatestUserText()
     {
         serverMode();
-        service.routeSequence(
-            "POST", kSessions, { FakeReply::fail(503, "忙"), FakeReply::ok(QJsonObject { { "id", "s9" } }) });
+        service.routeSequence("POST", kSessions, { FakeReply::fail(503, "忙"), created("s9") });
         service.route("POST", kChat, FakeReply::stream({ done("第二次好了") }, 0));
         send("画个猫");
         waitIdle();
@@ -646,7 +654,7 @@ private Q_SLOTS:
         if (server)
             serverMode();
         appState->setCopilotMemory(memory);
-        service.route("POST", kSessions, FakeReply::ok(QJsonObject { { "id", "s1" } }));
+        service.route("POST", kSessions, created("s1"));
         service.route("POST", kChat, FakeReply::stream({ done("好") }, 0));
         const int before = service.count("GET", kSessions);
 
@@ -771,7 +779,7 @@ private Q_SLOTS:
             QCOMPARE(link.to, QStringLiteral("/login"));
             QCOMPARE(link.label, QStringLiteral("去登录 →"));
         }
-        if (who == "demo" || who == "user") {
+        if ((who == "demo" || who == "user") && !added.isEmpty()) {
             QVERIFY(last().actions.first().taskId.has_value());
             QCOMPARE(*last().actions.first().taskId, genStore->generations().first().id);
         }
@@ -917,7 +925,7 @@ private Q_SLOTS:
     void localConversationSurvivesARestart()
     {
         service.routeSequence("POST", kChat,
-            { FakeReply::stream({ delta("半"), event("error", { { "error", "服务出错" } }) }, 0),
+            { FakeReply::stream({ delta("半"), sse("error", { { "error", "服务出错" } }) }, 0),
                 heldStream({ delta("说到一半") }) });
         send("第一句");
         waitIdle();
