@@ -49,10 +49,13 @@ Item {
         running: visible
         palette.dark: Brand.lime
     }
-    RoundedClip {
+    // Made only when shown: a tile with its picture carries no mask layer.
+    Loader {
         anchors.fill: parent
-        visible: !root.hasUrl || root.failed
-        radius: root.radius
-        PlaceholderArt { anchors.fill: parent; prompt: root.prompt }
+        active: !root.hasUrl || root.failed
+        sourceComponent: RoundedClip {
+            radius: root.radius
+            PlaceholderArt { anchors.fill: parent; prompt: root.prompt }
+        }
     }
 }
