@@ -13,12 +13,14 @@
 #include "Core/State/VideoStore.h"
 #include "Features/Video/VideoPageController.h"
 #include "Features/Video/VideoPlayerController.h"
+#include "Features/Video/VideoStageKit.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -69,7 +71,9 @@ class VideoRoadTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::findVisible(run.window, "videoPromptField"), kWait);
         page = run.window->findChild<VideoPageController*>(QStringLiteral("videoPage"));
         QVERIFY(page);
-        QCOMPARE(page->stageState(), QStringLiteral("empty"));
+        // Demo mode shows its sample job from the start (the "demo-" run).
+        if (shotPrefix.isEmpty())
+            QCOMPARE(page->stageState(), QStringLiteral("empty"));
         shots.take(run, shotPrefix + QStringLiteral("empty"));
 
         WindowDriver::click(run.window, WindowDriver::findVisible(run.window, "videoPromptField"));
@@ -179,6 +183,96 @@ private Q_SLOTS:
 
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
+        run.expectNoWarnings();
+    }
+
+    // Every panel and sheet of the page over the real window, in demo mode:
+    // each opens whole inside the window, wide and stacked. The pictures of
+    // the page's states are taken here.
+    void sheetsThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("light") << "light" << false;
+        QTest::newRow("dark") << "dark" << false;
+        QTest::newRow("light, stacked") << "light" << true;
+        QTest::newRow("dark, stacked") << "dark" << true;
+    }
+    void sheetsThroughTheWindow()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(bool, stacked);
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        if (stacked) {
+            // The main window is never narrow enough to stack the page: the
+            // page alone, narrower than its two panes need.
+            options.appearance = AppAppearances::fromRawValue(appearance);
+            run.appearance = appearance;
+            run.app = &run.harness.makeApp(options);
+            Network::useForQml(&run.harness.engine());
+            QVERIFY2(
+                run.harness.loadPage("Item { anchors.fill: parent; VideoView { width: 600; height: parent.height } }"),
+                qPrintable(run.harness.error()));
+            run.window = run.harness.window();
+        } else {
+            QVERIFY(startRun(run, appearance, true));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::findVisible(run.window, "videoPromptField"), kWait);
+        auto* page = run.window->findChild<VideoPageController*>(QStringLiteral("videoPage"));
+        QVERIFY(page);
+        // Wide, the console stands beside the stage; stacked, below it.
+        QQuickItem* console = WindowDriver::findVisible(run.window, "videoConsole");
+        auto* stage = run.window->findChild<QQuickItem*>(QStringLiteral("videoStage"));
+        QVERIFY(console && stage);
+        const QRectF consoleRect = console->mapRectToScene(console->boundingRect());
+        const QRectF stageRect = stage->mapRectToScene(stage->boundingRect());
+        QCOMPARE(consoleRect.top() >= stageRect.bottom() - 1, stacked);
+        const QString tag = stacked ? QStringLiteral("stacked-") : QStringLiteral("wide-");
+        shots.take(run, tag + QStringLiteral("page"));
+
+        // Each case opens one thing by the page's state and names what must show.
+        struct Case {
+            const char* name;
+            const char* shown;
+            std::function<void()> open;
+            std::function<void()> close;
+        };
+        const auto panel = [page](const char* name) { return [page, name] { page->setActivePanel(name); }; };
+        const auto closePanel = [page] { page->setActivePanel({}); };
+        const auto detail = [page](QVariant task) { return [page, task] { page->setDetailTaskValue(task); }; };
+        const auto closeDetail = [page] { page->closeDetail(); };
+        const std::vector<Case> cases {
+            { "panel-mode", "videoPanelSheet", panel("mode"), closePanel },
+            { "panel-model", "videoPanelSheet", panel("model"), closePanel },
+            { "panel-params", "videoPanelSheet", panel("params"), closePanel },
+            { "credits-alert", "videoCreditsAlert",
+                [page] { page->setInsufficientCreditsValue(QStringLiteral("积分不足")); },
+                [page] { page->setInsufficientCreditsValue({}); } },
+            { "detail-done", "videoDetailSheet",
+                detail(VideoStageKit::sample(QStringLiteral("succeeded"), QStringLiteral("http://127.0.0.1:9/v.mp4"))),
+                closeDetail },
+            { "detail-failed", "videoDetailSheet",
+                detail(VideoStageKit::sample(QStringLiteral("failed"), {}, QString())), closeDetail },
+            { "detail-demo", "videoDetailSheet",
+                detail(VideoStageKit::sample(QStringLiteral("succeeded"), {}, {}, true)), closeDetail },
+        };
+        const QRectF windowRect(0, 0, run.window->width(), run.window->height());
+        for (const Case& c : cases) {
+            auto* sheet = run.window->findChild<QObject*>(QString::fromLatin1(c.shown));
+            QVERIFY2(sheet, c.name);
+            c.open();
+            QTRY_VERIFY2_WITH_TIMEOUT(sheet->property("opened").toBool(), c.name, kWait);
+            shots.take(run, tag + QString::fromLatin1(c.name));
+            // What opened fits the window: nothing of it is cut off.
+            auto* content = sheet->property("contentItem").value<QQuickItem*>();
+            QVERIFY2(content, c.name);
+            const QRectF rect = content->mapRectToScene(content->boundingRect());
+            QVERIFY2(windowRect.contains(rect.adjusted(1, 1, -1, -1)), c.name);
+            c.close();
+            QTRY_VERIFY2_WITH_TIMEOUT(!sheet->property("visible").toBool(), c.name, kWait);
+        }
         run.expectNoWarnings();
     }
 };

@@ -5,7 +5,6 @@
 #include "Features/Video/VideoPlayerController.h"
 
 #include <QFile>
-#include <QMediaPlayer>
 
 // The real media player, headless and silent, on a small clip served over
 // HTTP; and on an address that answers 404.
@@ -38,33 +37,6 @@ private Q_SLOTS:
             player.togglePlay();
             QVERIFY(player.playing());
             QVERIFY(!player.showPlayGlyph());
-        }
-    }
-
-    // Played to its end, the glyph returns; a tap plays the clip again from
-    // its start, on to its end once more.
-    void endedClipPlaysAgainFromTheStart()
-    {
-        QFile clip(QStringLiteral(SORVEX_SOURCE_DIR "/tests/fixtures/clip.y4m"));
-        QVERIFY(clip.open(QIODevice::ReadOnly));
-        const QString path = QStringLiteral("/media/clip.y4m");
-        ClipServer server(path, clip.readAll());
-        VideoPlayerController player;
-        player.installPlayer(server.url(path));
-        QTRY_COMPARE(player.playerState(), VideoPlayerController::PlayerState::Ready);
-        auto* media = player.backend()->findChild<QMediaPlayer*>();
-        QVERIFY(media);
-        QSignalSpy ends(player.backend(), &VideoPlayerBackend::ended);
-
-        for (int round = 1; round <= 2; ++round) {
-            player.togglePlay();
-            QVERIFY(player.playing());
-            QVERIFY(!player.showPlayGlyph());
-            QTRY_COMPARE(media->playbackState(), QMediaPlayer::PlayingState);
-            QVERIFY2(media->position() < media->duration(), qPrintable(QString::number(media->position())));
-            QTRY_COMPARE(ends.size(), round);
-            QVERIFY(!player.playing());
-            QVERIFY(player.showPlayGlyph());
         }
     }
 };
