@@ -54,7 +54,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "视频加载失败，请检查网络"
             font: NRType.callout
-            color: Qt.rgba(1, 1, 1, 0.85)
+            // The stage is light in the light appearance.
+            color: Brand.stageText
         }
         NRPressableButton {
             objectName: "videoRetryButton"
