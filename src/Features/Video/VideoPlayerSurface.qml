@@ -83,11 +83,21 @@ Item {
         Accessible.role: Accessible.Button
         onClicked: root.player.togglePlay()
     }
-    NRIcon {
+    // A white triangle on a dark disc reads on a light frame as on a dark
+    // one, and before the first frame is drawn.
+    Rectangle {
         anchors.centerIn: parent
         visible: root.player.showPlayGlyph
-        name: "play.circle.fill"
-        size: 44
-        color: Qt.rgba(1, 1, 1, 0.9)
+        width: 48
+        height: 48
+        radius: 24
+        color: Qt.rgba(0, 0, 0, 0.45)
+        NRIcon {
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 2
+            name: "play.fill"
+            size: 20
+            color: Qt.rgba(1, 1, 1, 0.95)
+        }
     }
 }
