@@ -213,6 +213,8 @@ void SorvexApplication::stopSessionWork()
         m_genStore->resetForSessionEnd();
     if (m_videoStore)
         m_videoStore->resetForSessionEnd();
+    if (m_galleryStore)
+        m_galleryStore->resetForSessionEnd();
     if (m_dramaStore)
         m_dramaStore->stopAll();
     if (m_foldStore)

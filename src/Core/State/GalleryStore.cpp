@@ -349,6 +349,7 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
     if (refresh)
         m_forYouSeed = int(QRandomGenerator::global()->bounded(1, 1000000));
     QPointer<GalleryStore> self(this);
+    const quint64 session = m_session;
     const QueryItems query { { QStringLiteral("seed"), QString::number(m_forYouSeed) } };
 
     std::optional<GalleryForYouResponse> reply;
@@ -364,7 +365,7 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || self->m_session != session)
         co_return;
     if (reply && !cancel.isCancelled()) {
         m_forYou.replace(reply->works);
@@ -406,6 +407,7 @@ QCoro::Task<> GalleryStore::toggleLike(GalleryWork work, bool demo, bool loggedI
     applyLikeLocal(id, !previous, std::nullopt);
     setLiking(id, true);
     QPointer<GalleryStore> self(this);
+    const quint64 session = m_session;
 
     std::optional<GalleryLikeResult> result;
     QString failure = likeFailedText;
@@ -417,7 +419,8 @@ QCoro::Task<> GalleryStore::toggleLike(GalleryWork work, bool demo, bool loggedI
         failure = error.message;
     } catch (...) {
     }
-    if (!self)
+    // A like of the last session neither lands nor rolls back in this one.
+    if (!self || self->m_session != session)
         co_return;
     if (result) {
         applyLikeLocal(id, result->liked, result->likeCount);
@@ -426,6 +429,33 @@ QCoro::Task<> GalleryStore::toggleLike(GalleryWork work, bool demo, bool loggedI
         ToastCenter::shared().show(failure, true);
     }
     setLiking(id, false);
+}
+
+void GalleryStore::resetForSessionEnd()
+{
+    ++m_session;
+    // Drops the running latest page; its clean-up sees the new generation.
+    ++m_feedGeneration;
+    m_feedCancel = CancelSource {};
+    m_works.clear();
+    m_forYou.clear();
+    m_page = 0;
+    setHasMore(true);
+    setIsLoading(false);
+    setLastError(std::nullopt);
+    setCategory(std::nullopt);
+    setQuery(QString());
+    m_forYouSeed = 0;
+    setForYouLoading(false);
+    setForYouLoaded(false);
+    m_forYouMode = QStringLiteral("hot");
+    m_forYouSummary.reset();
+    m_forYouHint.reset();
+    Q_EMIT forYouModeChanged();
+    if (!m_likingIDs.isEmpty()) {
+        m_likingIDs.clear();
+        Q_EMIT likingIDsChanged();
+    }
 }
 
 void GalleryStore::startLoadNextPage(bool demo)

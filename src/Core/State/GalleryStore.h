@@ -158,6 +158,11 @@ public:
     /// failure puts it back and says so in a toast. Never throws.
     QCoro::Task<> toggleLike(GalleryWork work, bool demo, bool loggedIn);
 
+    /// The session ended: both feeds, the likes (also those in flight), the
+    /// search, the category and the for-you seed go, and no reply of the old
+    /// session lands afterwards. The next account starts from nothing.
+    void resetForSessionEnd();
+
     // Fire-and-forget forms for views.
     Q_INVOKABLE void startLoadNextPage(bool demo);
     Q_INVOKABLE void startReload(bool demo);
@@ -208,5 +213,7 @@ private:
     /// Stops the running latest page; replaced by every reload.
     CancelSource m_feedCancel;
     quint64 m_feedGeneration = 0;
+    /// Bumped at session end: for-you loads and likes of an older session apply nothing.
+    quint64 m_session = 0;
     QSet<QString> m_likingIDs;
 };

@@ -84,7 +84,8 @@ QVariant VideoStore::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> VideoStore::roleNames() const
 {
-    return { { IdRole, "id" }, { StatusRole, "status" }, { IsActiveRole, "isActive" }, { ModelRole, "model" },
+    // A role called "model" would hide the row object a delegate reads as `model`.
+    return { { IdRole, "id" }, { StatusRole, "status" }, { IsActiveRole, "isActive" }, { ModelRole, "engineModel" },
         { PromptRole, "prompt" }, { ModeRole, "mode" }, { FirstFrameUrlRole, "firstFrameUrl" },
         { LastFrameUrlRole, "lastFrameUrl" }, { DurationRole, "duration" }, { RatioRole, "ratio" },
         { ResolutionRole, "resolution" }, { VideoUrlRole, "videoUrl" }, { ThumbUrlRole, "thumbUrl" },

@@ -35,6 +35,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    objectName: "bannerGuestText"
                     width: parent.width
                     text: root.page.bannerText
                     textFormat: Text.PlainText

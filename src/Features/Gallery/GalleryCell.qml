@@ -29,38 +29,12 @@ Item {
             id: picture
             width: root.width
             height: root.pictureHeight
-            Rectangle {
-                id: frame
+            GalleryPicture {
                 anchors.fill: parent
+                url: root.imageUrl
+                targetPixels: 540
                 radius: 16
-                clip: true
-                color: Brand.withOpacity(Brand.primary, 0.06)
-                NRThumbImage {
-                    id: thumb
-                    anchors.fill: parent
-                    visible: root.imageUrl.toString() !== ""
-                    url: root.imageUrl
-                    targetPixels: 540
-                    fillMode: NRThumbView.PreserveAspectCrop
-                    BusyIndicator {
-                        anchors.centerIn: parent
-                        width: 24
-                        height: 24
-                        running: thumb.visible && !thumb.failed
-                        visible: !thumb.failed
-                        palette.dark: Brand.lime
-                    }
-                    PlaceholderArt {
-                        anchors.fill: parent
-                        visible: thumb.failed
-                        prompt: root.work.prompt
-                    }
-                }
-                PlaceholderArt {
-                    anchors.fill: parent
-                    visible: root.imageUrl.toString() === ""
-                    prompt: root.work.prompt
-                }
+                prompt: root.work.prompt
             }
             TapHandler { onTapped: root.opened() }
         }

@@ -142,8 +142,15 @@ QCoro::Task<> HomeController::reload()
     }
     if (!self)
         co_return;
-    if (QPointer<IndustryStore> industries = self->m_industryStore) {
-        QCoro::Task<> fetching = industries->fetch(isDemo, false);
+    QCoro::Task<> rest = self->reloadAfterJobs();
+    co_await std::move(rest);
+}
+
+QCoro::Task<> HomeController::reloadAfterJobs()
+{
+    QPointer<HomeController> self(this);
+    if (QPointer<IndustryStore> industries = m_industryStore) {
+        QCoro::Task<> fetching = industries->fetch(demo(), false);
         co_await std::move(fetching);
     }
     if (!self)
@@ -175,7 +182,7 @@ QCoro::Task<> HomeController::loadPromptCards()
 QCoro::Task<RefreshOutcome> HomeController::reloadSection()
 {
     QPointer<HomeController> self(this);
-    QCoro::Task<> reloading = reload();
+    QCoro::Task<> reloading = reloadAfterJobs();
     co_await std::move(reloading);
     co_return self ? RefreshOutcome::done() : RefreshOutcome::cancelled();
 }

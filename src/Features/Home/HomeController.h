@@ -77,6 +77,9 @@ public:
     /// Jobs, then industries (never forced), then the prompt cards, each awaited.
     QCoro::Task<> reload();
     QCoro::Task<> loadPromptCards();
+    /// The refresh command's step for this page. The command has just
+    /// refreshed the jobs for the home section, so only the industries and
+    /// the prompt cards follow: one Ctrl+R asks for the job list once.
     QCoro::Task<RefreshOutcome> reloadSection() override;
 
     Q_INVOKABLE void startReload();
@@ -106,6 +109,8 @@ Q_SIGNALS:
     void previewCardChanged();
 
 private:
+    /// Steps 2 and 3 of `reload`: the industries, then the prompt cards.
+    QCoro::Task<> reloadAfterJobs();
     [[nodiscard]] bool demo() const;
 
     QPointer<AppState> m_appState;

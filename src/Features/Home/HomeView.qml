@@ -330,12 +330,7 @@ Item {
                                 height: recent.cellWidth
                                 Accessible.name: modelData.prompt
                                 onClicked: home.openRecent(modelData)
-                                contentItem: Rectangle {
-                                    radius: 12
-                                    clip: true
-                                    color: "transparent"
-                                    RecentWorkTile { anchors.fill: parent; gen: tile.modelData }
-                                }
+                                contentItem: RecentWorkTile { gen: tile.modelData; radius: 12 }
                             }
                         }
                     }
@@ -375,6 +370,7 @@ Item {
                         }
                     }
                     Text {
+                        objectName: "homePromptsEmpty"
                         Layout.fillWidth: true
                         Layout.topMargin: 20
                         Layout.bottomMargin: 20

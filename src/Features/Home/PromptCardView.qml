@@ -12,31 +12,18 @@ Item {
     implicitHeight: picture.height + text.implicitHeight + 8 * 3
 
     NRGlassCard { anchors.fill: parent; radius: 20 }
-    Rectangle {
+    // Fills the width at the card's own ratio, aligned to the top.
+    GalleryPicture {
         id: picture
         x: 8
         y: 8
         width: root.width - 16
         height: width / root.boxRatio
         radius: 16
-        clip: true
-        color: Brand.withOpacity(Brand.primary, 0.06)
-        // Fills the width at the card's own ratio, aligned to the top.
-        Item {
-            width: parent.width
-            height: parent.width / Math.max(0.01, root.card.aspectRatio)
-            NRThumbImage {
-                id: cardThumb
-                anchors.fill: parent
-                visible: root.thumbUrl.toString() !== ""
-                url: root.thumbUrl
-                targetPixels: 540
-                fillMode: NRThumbView.PreserveAspectCrop
-                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: !cardThumb.failed; running: visible; palette.dark: Brand.lime }
-                PlaceholderArt { anchors.fill: parent; visible: cardThumb.failed; prompt: root.card.prompt }
-            }
-            PlaceholderArt { anchors.fill: parent; visible: root.thumbUrl.toString() === ""; prompt: root.card.prompt }
-        }
+        url: root.thumbUrl
+        targetPixels: 540
+        alignTop: true
+        prompt: root.card.prompt
     }
     Column {
         id: text

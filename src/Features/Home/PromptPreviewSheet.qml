@@ -41,29 +41,14 @@ NRSheet {
                     width: scroller.availableWidth - 32
                     spacing: 16
                     bottomPadding: 16
-                    Rectangle {
+                    GalleryPicture {
                         objectName: "previewPicture"
                         width: parent.width
                         height: root.card ? PromptCardActions.previewImageHeightOf(root.card) : 240
                         radius: 16
-                        clip: true
-                        color: Brand.withOpacity(Brand.primary, 0.06)
-                        readonly property url thumbUrl: root.card ? PromptCardActions.thumbUrlOf(root.card) : ""
-                        NRThumbImage {
-                            id: previewThumb
-                            anchors.fill: parent
-                            visible: parent.thumbUrl.toString() !== ""
-                            url: parent.thumbUrl
-                            targetPixels: 1080
-                            fillMode: NRThumbView.PreserveAspectCrop
-                            BusyIndicator { anchors.centerIn: parent; visible: !previewThumb.failed; running: visible; palette.dark: Brand.lime }
-                            PlaceholderArt { anchors.fill: parent; visible: previewThumb.failed; prompt: root.card ? root.card.prompt : "" }
-                        }
-                        PlaceholderArt {
-                            anchors.fill: parent
-                            visible: parent.thumbUrl.toString() === ""
-                            prompt: root.card ? root.card.prompt : ""
-                        }
+                        url: root.card ? PromptCardActions.thumbUrlOf(root.card) : ""
+                        targetPixels: 1080
+                        prompt: root.card ? root.card.prompt : ""
                     }
                     RowLayout {
                         width: parent.width

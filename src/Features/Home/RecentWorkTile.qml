@@ -17,34 +17,29 @@ Item {
         return PromptCardActions.mediaUrlOf(location)
     }
 
+    /// The frame's corners: everything the tile draws keeps inside them.
+    property real radius: 0
+
     Rectangle {
         anchors.fill: parent
         visible: root.running
+        radius: root.radius
         color: Brand.withOpacity(Brand.primary, 0.06)
-        NRScanline { anchors.fill: parent }
+        RoundedClip { anchors.fill: parent; radius: root.radius; NRScanline { anchors.fill: parent } }
     }
-    Item {
+    GalleryPicture {
         anchors.fill: parent
         visible: root.succeeded
-        NRThumbImage {
-            id: recentThumb
-            anchors.fill: parent
-            visible: root.imageUrl.toString() !== ""
-            url: root.imageUrl
-            targetPixels: 288
-            fillMode: NRThumbView.PreserveAspectCrop
-            Rectangle { anchors.fill: parent; visible: !recentThumb.failed; color: Brand.withOpacity(Brand.primary, 0.06) }
-            PlaceholderArt { anchors.fill: parent; visible: recentThumb.failed; prompt: root.gen.prompt }
-        }
-        PlaceholderArt {
-            anchors.fill: parent
-            visible: root.imageUrl.toString() === ""
-            prompt: root.gen.prompt
-        }
+        url: root.imageUrl
+        targetPixels: 288
+        radius: root.radius
+        spinner: false
+        prompt: root.gen.prompt
     }
     Rectangle {
         anchors.fill: parent
         visible: !root.running && !root.succeeded
+        radius: root.radius
         color: Brand.withOpacity(Brand.danger, 0.15)
         NRIcon {
             anchors.centerIn: parent

@@ -23,8 +23,9 @@ Item {
         visible: root.status === "succeeded"
         PlaceholderArt { anchors.fill: parent; prompt: (root.entry && root.entry.prompt) || "" }
         Rectangle {
+            // At the top, clear of the play badge in the bottom corner.
             anchors.left: parent.left
-            anchors.bottom: parent.bottom
+            anchors.top: parent.top
             anchors.margins: 3
             visible: root.poster.toString() === ""
             width: caption.implicitWidth + 10

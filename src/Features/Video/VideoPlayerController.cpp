@@ -19,6 +19,8 @@ class MediaPlayerBackend final : public VideoPlayerBackend
 public:
     MediaPlayerBackend()
     {
+        // A child, so that tests can reach the position of the real player.
+        m_player.setParent(this);
         connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
             switch (status) {
             case QMediaPlayer::LoadedMedia:

@@ -54,7 +54,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "视频加载失败，请检查网络"
             font: NRType.callout
-            color: Qt.rgba(1, 1, 1, 0.85)
+            // The stage is light in the light appearance.
+            color: Brand.stageText
         }
         NRPressableButton {
             objectName: "videoRetryButton"
@@ -82,11 +83,21 @@ Item {
         Accessible.role: Accessible.Button
         onClicked: root.player.togglePlay()
     }
-    NRIcon {
+    // A white triangle on a dark disc reads on a light frame as on a dark
+    // one, and before the first frame is drawn.
+    Rectangle {
         anchors.centerIn: parent
         visible: root.player.showPlayGlyph
-        name: "play.circle.fill"
-        size: 44
-        color: Qt.rgba(1, 1, 1, 0.9)
+        width: 48
+        height: 48
+        radius: 24
+        color: Qt.rgba(0, 0, 0, 0.45)
+        NRIcon {
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 2
+            name: "play.fill"
+            size: 20
+            color: Qt.rgba(1, 1, 1, 0.95)
+        }
     }
 }

@@ -428,6 +428,72 @@ private Q_SLOTS:
         QVERIFY(fixture->sync());
         QCOMPARE(service->count("POST", "/api/gallery/w/like"), 0);
     }
+
+    // Sign-out or another account: nothing of the last session shows, and
+    // nothing it still had in flight lands afterwards.
+    void sessionEndLeavesNothingBehind()
+    {
+        QJsonObject first = pageJson({ "b" }, true);
+        first["works"] = QJsonArray { workJson("a", 7, true), workJson("b") };
+        service->routeSequence("GET", "/api/gallery",
+            { FakeReply::ok(first), FakeReply::ok(pageJson({ "late" }, false)).heldBack(),
+                FakeReply::ok(pageJson({ "n" }, false)) });
+        QJsonObject forYou = forYouJson({});
+        forYou["works"] = QJsonArray { workJson("a", 7, true) };
+        service->routeSequence("GET", "/api/gallery/for-you",
+            { FakeReply::ok(forYou), FakeReply::ok(forYouJson({ "late" })).heldBack(),
+                FakeReply::ok(forYouJson({ "f" })) });
+        service->route("POST", "/api/gallery/b/like", FakeReply::fail(500, "作品已下架").heldBack());
+        store->setCategory(GalleryStore::Category::Anime);
+        store->setQuery(QStringLiteral("猫"));
+        awaitTask(store->reload(false));
+        awaitTask(store->loadForYou(false, false));
+        QVERIFY(find(store->forYouWorks(), "a")->likedByMe);
+
+        // In flight at the end: a like, the next page, a new for-you batch.
+        auto liking = store->toggleLike(*find(store->works(), "b"), false, true);
+        QVERIFY(service->waitForHeld("POST", "/api/gallery/b/like"));
+        auto paging = store->loadNextPage(false);
+        QVERIFY(service->waitForHeld("GET", "/api/gallery"));
+        auto batch = store->loadForYou(false, true);
+        QVERIFY(service->waitForHeld("GET", "/api/gallery/for-you"));
+
+        store->resetForSessionEnd();
+        const auto expectClean = [this] {
+            QVERIFY(store->works().isEmpty());
+            QVERIFY(store->forYouWorks().isEmpty());
+            QVERIFY(store->likingIDs().isEmpty());
+            QVERIFY(!store->isLoading());
+            QVERIFY(!store->forYouLoading());
+            QVERIFY(!store->forYouLoaded());
+            QVERIFY(store->hasMore());
+            QCOMPARE(store->lastError(), std::nullopt);
+            QCOMPARE(store->forYouSummary(), std::nullopt);
+            QCOMPARE(store->category(), std::nullopt);
+            QCOMPARE(store->query(), QString());
+            QCOMPARE(store->forYouSeed(), 0);
+        };
+        expectClean();
+
+        while (service->release("GET", "/api/gallery")) { }
+        while (service->release("GET", "/api/gallery/for-you")) { }
+        service->release("POST", "/api/gallery/b/like");
+        awaitTask(std::move(liking));
+        awaitTask(std::move(paging));
+        awaitTask(std::move(batch));
+        QVERIFY(fixture->sync());
+        QCoreApplication::processEvents(); // the stopped page's clean-up
+        expectClean();
+        QVERIFY(!ToastCenter::shared().active()); // the old like's failure is not the new account's
+
+        // The next account starts from the first page, unfiltered, and seed 0.
+        awaitTask(store->reload(false));
+        awaitTask(store->loadForYou(false, false));
+        QCOMPARE(ids(store->works()), QStringList { "n" });
+        QCOMPARE(ids(store->forYouWorks()), QStringList { "f" });
+        QCOMPARE(sentQueries("/api/gallery").last(), QStringLiteral("page=1&pageSize=12"));
+        QCOMPARE(sentQueries("/api/gallery/for-you").last(), QStringLiteral("seed=0"));
+    }
 };
 
 SORVEX_TEST_MAIN(GalleryStoreTest)

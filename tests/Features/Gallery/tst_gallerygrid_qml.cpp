@@ -1,15 +1,31 @@
+#include "ImageFixtures.h"
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/State/GalleryStore.h"
 
+#include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
-// The latest feed's grid with a very long list: only the rows in view are made.
+namespace {
+void wheel(QQuickWindow* window, QPointF at, int pixels)
+{
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels * 2), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+}
+} // namespace
+
+// The gallery's views with real items: the latest feed's grid with a very
+// long list makes only the rows in view; the open work's picture zooms.
 class GalleryGridQmlTest : public QObject
 {
     Q_OBJECT
@@ -51,6 +67,90 @@ private Q_SLOTS:
         QVERIFY(harness.frame());
         const qsizetype afterScroll = harness.objectsOfType(QStringLiteral("GalleryCell")).size();
         QVERIFY2(afterScroll > 0 && afterScroll <= columns * 6, qPrintable(QString::number(afterScroll)));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The open work's picture zooms from half its fitted size to four times
+    // it, however far the wheel turns; enlarged, a drag moves the picture and
+    // leaves the detail open.
+    void detailPictureZoomsWithinItsBounds()
+    {
+        QmlHarness harness(QStringLiteral("dark"));
+        SorvexApplication& app = harness.makeApp();
+        GalleryWork work;
+        work.id = QStringLiteral("w1");
+        work.prompt = QStringLiteral("雨夜霓虹");
+        work.size = QStringLiteral("1024x1024");
+        work.images = QStringList { QStringLiteral("/img/w1.png") };
+        app.galleryStore()->worksModel()->append({ work });
+        QVERIFY2(harness.loadPage("GalleryDetailOverlay { objectName: \"overlay\"; anchors.fill: parent; "
+                                  "work: App.galleryStore.works.get(0) }"),
+            qPrintable(harness.error()));
+        QVERIFY(harness.frame());
+        QObject* overlay = harness.find(QStringLiteral("overlay"));
+        QVERIFY(overlay);
+        QSignalSpy closed(overlay, SIGNAL(closed()));
+        const QList<QObject*> zoomables = harness.objectsOfType(QStringLiteral("ZoomableImage"), true);
+        QCOMPARE(zoomables.size(), 1);
+        auto* picture = qobject_cast<QQuickItem*>(zoomables.first());
+        auto* zoom = picture->property("zoom").value<QObject*>();
+        QVERIFY(zoom);
+        QQuickWindow* window = harness.window();
+        const QPointF centre = picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2));
+        const auto scale = [zoom] { return zoom->property("scale").toReal(); };
+
+        for (int i = 0; i < 20; ++i)
+            wheel(window, centre, 120);
+        QCOMPARE(scale(), 4.0);
+        for (int i = 0; i < 20; ++i)
+            wheel(window, centre, -200);
+        QCOMPARE(scale(), 0.5);
+
+        // Double click from below the fitted size enlarges to twice.
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(scale(), 2.0);
+        QVERIFY(harness.frame());
+        const QPoint from = centre.toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, from + QPoint(0, step * 20));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 200));
+        QCOMPARE(zoom->property("offsetY").toReal(), 200.0);
+        QCOMPARE(overlay->property("settled").toBool(), true);
+        QVERIFY(closed.isEmpty());
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A tile's picture has round corners under the software renderer too,
+    // where no mask effect draws: what lies behind shows in the corners.
+    void pictureCornersAreRound()
+    {
+        QImage red(64, 64, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        fixture.service.route(
+            "GET", "/img/red.png", FakeReply::text(200, ImageFixtures::encode(red, "png"), "image/png"));
+        const QByteArray url = fixture.service.baseUrl().toString().toUtf8() + "/img/red.png";
+        QmlHarness harness(QStringLiteral("light"));
+        harness.makeApp();
+        QVERIFY2(harness.loadPage("Rectangle { color: \"white\"; width: 240; height: 240; "
+                                  "GalleryPicture { objectName: \"picture\"; x: 20; y: 20; width: 200; height: 160; "
+                                  "radius: 40; url: \""
+                     + url + "\" } }"),
+            qPrintable(harness.error()));
+        auto* picture = harness.find<QQuickItem>(QStringLiteral("picture"));
+        QVERIFY(picture);
+        QTRY_VERIFY(picture->property("ready").toBool());
+        QVERIFY(harness.frame());
+        const QImage shown = harness.window()->grabWindow();
+        const qreal dpr = harness.window()->devicePixelRatio();
+        const auto at = [&](qreal x, qreal y) {
+            const QPointF p = picture->mapToScene(QPointF(x, y)) * dpr;
+            return shown.pixelColor(p.toPoint());
+        };
+        for (const QPointF corner : { QPointF(3, 3), QPointF(197, 3), QPointF(3, 157), QPointF(197, 157) })
+            QCOMPARE(at(corner.x(), corner.y()), QColor(Qt::white));
+        for (const QPointF inside : { QPointF(100, 80), QPointF(3, 80), QPointF(100, 3), QPointF(40, 40) })
+            QCOMPARE(at(inside.x(), inside.y()), QColor(Qt::red));
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };

@@ -252,6 +252,28 @@ private Q_SLOTS:
         QVERIFY(!ToastCenter::shared().isError());
     }
 
+    // Ctrl+R on the home page refreshes the jobs itself, then runs the
+    // page's step: that step must not ask for the job list a second time.
+    void refreshStepLeavesTheJobsToTheCommand()
+    {
+        service->route("GET", "/api/generate", FakeReply::ok(listJson({ jobJson("1", "succeeded") })));
+        service->route("GET", "/api/industries", FakeReply::ok(QJsonObject { { "industries", QJsonArray {} } }));
+        service->route("GET", "/api/prompts",
+            FakeReply::ok(QJsonObject { { "total", 0 }, { "page", 1 }, { "pageSize", 8 }, { "hasMore", false },
+                { "prompts", QJsonArray {} } }));
+        QCOMPARE(awaitTask(home->reloadSection()), RefreshOutcome::done());
+        QVERIFY(fixture->sync());
+        QCOMPARE(service->count("GET", "/api/generate"), 0);
+        QCOMPARE(service->count("GET", "/api/industries"), 1);
+        QCOMPARE(service->count("GET", "/api/prompts"), 1);
+
+        // The page's own reload (shown, or its refresh action) still starts with the jobs.
+        awaitTask(home->reload());
+        QVERIFY(fixture->sync());
+        QCOMPARE(service->count("GET", "/api/generate"), 1);
+        QCOMPARE(service->count("GET", "/api/prompts"), 2);
+    }
+
     void demoReloadSendsNothing()
     {
         appState->enterDemoMode();
