@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include <QCoreApplication>
+
 ServiceFixture::ServiceFixture(Parts parts)
     : m_parts(parts)
     , m_client(std::make_unique<APIClient>(service.baseUrl()))
@@ -31,6 +33,11 @@ void ServiceFixture::begin()
 
 void ServiceFixture::end()
 {
+    // Work a test left queued (a stopped stream wakes its reader from the
+    // event loop; replies are deleted later) runs now, against stores that
+    // are gone, instead of being dropped with its coroutine frames at exit.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (m_prefs) {
         Preferences::setShared(nullptr);
         m_prefs.reset();

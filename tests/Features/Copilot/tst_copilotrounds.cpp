@@ -226,6 +226,8 @@ private Q_SLOTS:
             service.route("POST", kChat, heldStream({ delta("a") }));
             send("第一句");
             QVERIFY(store->sending());
+            // Counted below only once it has reached the service.
+            QVERIFY(service.waitForHeld("POST", kChat));
         } else if (state == "uploading") {
             service.route("POST", kAttachments, FakeReply::ok(QJsonObject { { "attachmentId", "a1" } }).heldBack());
             store->addImageAttachments({ pngBytes() });
