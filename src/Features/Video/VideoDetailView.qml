@@ -34,7 +34,10 @@ Item {
 
     ScrollView {
         id: scroll
+        // Ends above the floating action bar, so the last rows are never under it.
         anchors.fill: parent
+        anchors.bottomMargin: actionBar.visible ? actionBar.height + 2 * actionBar.anchors.bottomMargin : 0
+        clip: true
         contentWidth: availableWidth
         ColumnLayout {
             x: 16
@@ -125,11 +128,12 @@ Item {
                     }
                 }
             }
-            Item { Layout.preferredHeight: detail.isActive ? 0 : 72 }
+            Item { Layout.preferredHeight: 4 }
         }
     }
 
     NRGlassActionBar {
+        id: actionBar
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 12
