@@ -1,7 +1,9 @@
 #include "Features/Create/CreateConsole.h"
 
 #include "Core/Brand/ModelBranding.h"
+#include "Core/Design/ToastCenter.h"
 #include "Core/Models/ModelCatalog.h"
+#include "Shared/APIError.h"
 
 #include <QTextBoundaryFinder>
 
@@ -71,6 +73,20 @@ bool isCreditShortage(qint64 status, const QString& message)
 {
     return status == 402 || message.contains(QStringLiteral("积分不足"))
         || message.contains(QStringLiteral("余额不足"));
+}
+
+void reportSubmitRefusal(const std::optional<APIError>& error, const QString& fallbackText,
+    const std::function<void(const QString&)>& showShortage, const std::function<void(const QString&)>& showError)
+{
+    if (error && error->cancelled)
+        return; // the session ended under the submit
+    if (error && isCreditShortage(error->status, error->message)) {
+        showShortage(error->message);
+        return;
+    }
+    const QString message = error ? error->message : fallbackText;
+    showError(message);
+    ToastCenter::shared().show(message, true);
 }
 
 QString appendStyle(const QString& prompt, const QString& phrase)

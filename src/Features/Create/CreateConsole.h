@@ -3,9 +3,12 @@
 // Texts and rules of the image page's prompt console and parameter panels
 // that depend only on their inputs.
 
+#include "Shared/APIError.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace CreateConsole {
@@ -35,6 +38,11 @@ extern const QString submitFailedText;
     const std::optional<QString>& override, const std::optional<QString>& industryPlaceholder);
 /// A credit shortage: status 402, or a message naming one.
 [[nodiscard]] bool isCreditShortage(qint64 status, const QString& message);
+/// Shows a refused submit: nothing when the session ended under it, a credit
+/// shortage through `showShortage` (the credits alert), anything else through
+/// `showError` and as a toast (`fallbackText` when no reply said why).
+void reportSubmitRefusal(const std::optional<APIError>& error, const QString& fallbackText,
+    const std::function<void(const QString&)>& showShortage, const std::function<void(const QString&)>& showError);
 /// The trimmed prompt and `phrase`, joined by "，" unless the prompt is blank.
 [[nodiscard]] QString appendStyle(const QString& prompt, const QString& phrase);
 /// "负面词" or "负面词：<trimmed text>".

@@ -442,15 +442,9 @@ QCoro::Task<> VideoPageController::submit()
         co_return;
 
     if (!job) {
-        if (apiError && apiError->cancelled) {
-            // The session ended under the submit: nothing to report.
-        } else if (apiError && CreateConsole::isCreditShortage(apiError->status, apiError->message)) {
-            setInsufficientCreditsText(apiError->message);
-        } else {
-            const QString message = apiError ? apiError->message : VideoPage::submitFailedText;
-            setErrorText(message);
-            ToastCenter::shared().show(message, true);
-        }
+        CreateConsole::reportSubmitRefusal(
+            apiError, VideoPage::submitFailedText, [this](const QString& text) { setInsufficientCreditsText(text); },
+            [this](const QString& text) { setErrorText(text); });
         co_return;
     }
 
