@@ -1,0 +1,83 @@
+#pragma once
+
+// The small Markdown subset the assistant's replies are shown with:
+// paragraphs, bullet lists and pipe tables, and inside them bold and code
+// spans. Everything else (headings, numbered lists, links, fences, HTML)
+// shows as the plain text it is.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace CopilotMarkdown {
+
+struct MDBlock {
+    enum class Kind { Paragraph, List, Table };
+    Kind kind = Kind::Paragraph;
+    /// Paragraph: its lines joined with "\n", each kept as written.
+    QString text;
+    /// List: the item texts.
+    QStringList items;
+    /// Table: the first row's cells and each following row's cells.
+    QStringList header;
+    QList<QStringList> rows;
+
+    /// The most cells of any row: the table's column count.
+    [[nodiscard]] int columnCount() const;
+
+    friend bool operator==(const MDBlock&, const MDBlock&) = default;
+};
+
+/// Walks a reply line by line. Lines fed in are complete (their "\n" was
+/// seen); the blocks they closed are final, so a reply that grows needs only
+/// its new lines fed and the still open block finished again.
+class BlockParser
+{
+public:
+    void feedLine(QStringView line);
+    /// Blocks closed so far; none of them changes when more lines come.
+    [[nodiscard]] const QList<MDBlock>& closedBlocks() const { return m_closed; }
+    /// The blocks that `lastLine` (an unfinished line, possibly empty) and
+    /// the end of the text close, after `closedBlocks()`.
+    [[nodiscard]] QList<MDBlock> finish(QStringView lastLine) const;
+
+private:
+    void flushParagraph();
+    void flushList();
+    void flushTable();
+
+    QList<MDBlock> m_closed;
+    QStringList m_paragraph;
+    QStringList m_items;
+    QList<QStringList> m_tableRows;
+};
+
+/// The blocks of a whole text. Never fails; a blank text gives none.
+[[nodiscard]] QList<MDBlock> blocks(QStringView text);
+
+struct Run {
+    enum class Kind { Plain, Bold, Code };
+    Kind kind = Kind::Plain;
+    QString text;
+    friend bool operator==(const Run&, const Run&) = default;
+};
+
+/// The bold ("**") and code ("`") spans of one block's text. Spans never
+/// nest, an unclosed or empty span leaves the rest plain, markers included.
+[[nodiscard]] QList<Run> inlineRuns(QStringView text);
+
+/// How the spans of one text are drawn.
+struct InlineStyle {
+    int baseSize = 16;
+    /// The family of bold spans when the surrounding text is monospaced.
+    QString boldFamily;
+    QColor codeBackground;
+};
+
+/// The text as rich text for a QML Text (Text.RichText) with its spans
+/// styled. Every character of the reply is escaped first, so a reply can
+/// never make markup, a link or an image (nor make the view load anything).
+[[nodiscard]] QString inlineHtml(QStringView text, const InlineStyle& style);
+
+} // namespace CopilotMarkdown

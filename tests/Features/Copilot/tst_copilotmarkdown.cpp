@@ -1,0 +1,337 @@
+#include "QmlHarness.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "Features/Copilot/CopilotMarkdown.h"
+#include "Features/Copilot/MarkdownBlockModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QQuickItem>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace CopilotMarkdown;
+
+namespace {
+
+MDBlock P(const QString& text)
+{
+    MDBlock b;
+    b.kind = MDBlock::Kind::Paragraph;
+    b.text = text;
+    return b;
+}
+
+MDBlock L(const QStringList& items)
+{
+    MDBlock b;
+    b.kind = MDBlock::Kind::List;
+    b.items = items;
+    return b;
+}
+
+MDBlock T(const QStringList& header, const QList<QStringList>& rows)
+{
+    MDBlock b;
+    b.kind = MDBlock::Kind::Table;
+    b.header = header;
+    b.rows = rows;
+    return b;
+}
+
+Run plain(const QString& t)
+{
+    return { Run::Kind::Plain, t };
+}
+Run bold(const QString& t)
+{
+    return { Run::Kind::Bold, t };
+}
+Run code(const QString& t)
+{
+    return { Run::Kind::Code, t };
+}
+
+// A reply mixing every block kind, long enough to stream in many pieces.
+QString mixedReply()
+{
+    return QStringLiteral("好的，下面是**三个方向**：\n"
+                          "\n"
+                          "- 清晨的`海边`\n"
+                          "* 黄昏的城市\n"
+                          "  - 缩进也算一项\n"
+                          "第一段紧跟列表\n"
+                          "  保留开头空格\n"
+                          "| 方案 | 比例 | 积分 |\n"
+                          "|:---|---:|:-:|\n"
+                          "| A | 1:1 | 20 |\n"
+                          "| B | 3:4 |\n"
+                          "|| 只有一格 |\n"
+                          "\n"
+                          "| 单独一行 |\n"
+                          "紧接着的文字\n"
+                          "\t\u3000\n"
+                          "-x 不是列表\n"
+                          "-\n"
+                          "**未闭合\n"
+                          "|\r\n"
+                          "结尾 `code` 和 ***a***");
+}
+
+QList<MDBlock> modelBlocks(const MarkdownBlockModel& model)
+{
+    return model.blocks();
+}
+
+} // namespace
+
+namespace QTest {
+template<> char* toString(const MDBlock& b)
+{
+    QString s;
+    switch (b.kind) {
+    case MDBlock::Kind::Paragraph:
+        s = "P(" + b.text + ")";
+        break;
+    case MDBlock::Kind::List:
+        s = "L(" + b.items.join(" / ") + ")";
+        break;
+    case MDBlock::Kind::Table: {
+        QStringList rows;
+        for (const QStringList& r : b.rows)
+            rows.append(r.join(","));
+        s = "T(" + b.header.join(",") + " ; " + rows.join(" ; ") + ")";
+        break;
+    }
+    }
+    return qstrdup(s.toUtf8().constData());
+}
+template<> char* toString(const Run& r)
+{
+    static const char* kinds[] = { "plain", "bold", "code" };
+    return qstrdup((QString::fromLatin1(kinds[int(r.kind)]) + ":" + r.text).toUtf8().constData());
+}
+} // namespace QTest
+
+class CopilotMarkdownTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blockSplitting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<MDBlock>>("expected");
+        QTest::newRow("empty") << "" << QList<MDBlock> {};
+        QTest::newRow("blank lines only") << " \n\t\n\u3000\n" << QList<MDBlock> {};
+        QTest::newRow("lone bar is text") << "|" << QList<MDBlock> { P("|") };
+        QTest::newRow("two bars: a row with one empty cell, lone so text") << "||" << QList<MDBlock> { P("|  |") };
+        QTest::newRow("header and its separator alone") << "| a | b |\n|---|---|" << QList<MDBlock> { P("| a | b |") };
+        QTest::newRow("table with separator")
+            << "| a | b |\n| :-- | --: |\n| 1 | 2 |" << QList<MDBlock> { T({ "a", "b" }, { { "1", "2" } }) };
+        QTest::newRow("table without separator")
+            << "| a | b |\n| 1 | 2 |" << QList<MDBlock> { T({ "a", "b" }, { { "1", "2" } }) };
+        QTest::newRow("separator with an empty cell is data")
+            << "| a | b |\n| --- | |" << QList<MDBlock> { T({ "a", "b" }, { { "---", "" } }) };
+        QTest::newRow("ragged rows") << "| a | b |\n| 1 | 2 | 3 |\n| x |"
+                                     << QList<MDBlock> { T({ "a", "b" }, { { "1", "2", "3" }, { "x" } }) };
+        QTest::newRow("paragraph, blank, lone row last")
+            << "前言\n\n| 孤 | 行 |" << QList<MDBlock> { P("前言"), P("| 孤 | 行 |") };
+        QTest::newRow("lone row joins the text after it") << "| a |\n接着" << QList<MDBlock> { P("| a |\n接着") };
+        QTest::newRow("bullets, indented bullet, dash texts")
+            << "- 一\n* 二\n   - 三\n-x\n-" << QList<MDBlock> { L({ "一", "二", "三" }), P("-x\n-") };
+        QTest::newRow("lines keep their breaks and leading spaces")
+            << "第一行\n  第二行" << QList<MDBlock> { P("第一行\n  第二行") };
+        QTest::newRow("bullet ends a paragraph, text ends a list")
+            << "段落\n- 项\n段落二" << QList<MDBlock> { P("段落"), L({ "项" }), P("段落二") };
+        QTest::newRow("table row ends a list and a paragraph")
+            << "- 项\n| a | b |\n| 1 | 2 |\n文字"
+            << QList<MDBlock> { L({ "项" }), T({ "a", "b" }, { { "1", "2" } }), P("文字") };
+        QTest::newRow("CRLF line is no row")
+            << "| a | b |\r\n| 1 | 2 |\r" << QList<MDBlock> { P("| a | b |\r\n| 1 | 2 |\r") };
+        QTest::newRow("headings and numbers stay text")
+            << "# 标题\n1. 一\n> 引用" << QList<MDBlock> { P("# 标题\n1. 一\n> 引用") };
+    }
+
+    void blockSplitting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<MDBlock>, expected);
+        QCOMPARE(blocks(text), expected);
+    }
+
+    void columnCount()
+    {
+        QCOMPARE(T({ "a", "b" }, { { "1", "2", "3" }, { "x" } }).columnCount(), 3);
+        QCOMPARE(T({ "a", "b" }, {}).columnCount(), 2);
+    }
+
+    void spans_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<Run>>("expected");
+        QTest::newRow("plain") << "无标记" << QList<Run> { plain("无标记") };
+        QTest::newRow("bold and code") << "先**粗**后`码`完"
+                                       << QList<Run> { plain("先"), bold("粗"), plain("后"), code("码"), plain("完") };
+        QTest::newRow("unclosed bold leaves the rest plain")
+            << "a **b `c` d" << QList<Run> { plain("a "), plain("**b `c` d") };
+        QTest::newRow("empty bold leaves the rest plain")
+            << "a **** **b**" << QList<Run> { plain("a "), plain("**** **b**") };
+        QTest::newRow("empty code leaves the rest plain") << "x `` `y`" << QList<Run> { plain("x "), plain("`` `y`") };
+        QTest::newRow("code inside bold is not a span") << "**a `b` c**" << QList<Run> { bold("a `b` c") };
+        QTest::newRow("bold inside code is not a span") << "`a **b** c`" << QList<Run> { code("a **b** c") };
+        QTest::newRow("three asterisks") << "***a***" << QList<Run> { bold("*a"), plain("*") };
+        QTest::newRow("a span across a line break") << "**a\nb**" << QList<Run> { bold("a\nb") };
+        QTest::newRow("single asterisks and underscores mean nothing") << "*a* _b_" << QList<Run> { plain("*a* _b_") };
+    }
+
+    void spans()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<Run>, expected);
+        QCOMPARE(inlineRuns(text), expected);
+    }
+
+    // What a rich-text view makes of the spans: the fonts, and the text
+    // exactly as the reply had it, markup characters and all.
+    void richTextShowsTheReplyAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup stays characters")
+            << "<img src=\"http://127.0.0.1:1/x\"> <a href=\"http://e/\">链</a> &lt; <b>粗</b>"
+            << "<img src=\"http://127.0.0.1:1/x\"> <a href=\"http://e/\">链</a> &lt; <b>粗</b>";
+        QTest::newRow("markup inside spans") << "**<i>x</i>** `&amp;`"
+                                             << "<i>x</i> &amp;";
+        QTest::newRow("leading spaces and breaks") << "  一\n   二"
+                                                   << "  一\n   二";
+    }
+
+    void richTextShowsTheReplyAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QTextDocument doc;
+        doc.setHtml(inlineHtml(text, { 16, {}, QColor(0, 0, 0, 31) }));
+        QCOMPARE(
+            doc.toPlainText().replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n'), shown);
+        QVERIFY(!doc.toHtml().contains("<img"));
+        QVERIFY(!doc.toHtml().contains("<a "));
+    }
+
+    void cellSpanFonts()
+    {
+        // A table cell is monospaced at 13 px: bold spans take the given
+        // family at 13 px bold, code spans stay monospaced at 11 px.
+        QTextDocument doc;
+        doc.setHtml(inlineHtml(QStringLiteral("x**粗**y`码`"), { 13, QStringLiteral("Noto Sans"), Qt::red }));
+        QHash<QString, QTextCharFormat> formats;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                formats.insert(it.fragment().text(), it.fragment().charFormat());
+        QVERIFY2(formats.contains("粗") && formats.contains("码"), qPrintable(formats.keys().join(",")));
+        const QTextCharFormat boldFormat = formats.value("粗");
+        QCOMPARE(boldFormat.fontWeight(), 700);
+        QCOMPARE(boldFormat.fontFamilies().toStringList().value(0), QStringLiteral("Noto Sans"));
+        const QTextCharFormat codeFormat = formats.value("码");
+        QCOMPARE(codeFormat.fontFamilies().toStringList().value(0), QStringLiteral("monospace"));
+        QCOMPARE(codeFormat.property(QTextFormat::FontPixelSize).toInt(), 11);
+        QCOMPARE(codeFormat.background().color(), QColor(Qt::red));
+    }
+
+    // The model always holds the blocks of the whole text, whether the reply
+    // comes character by character, in chunks of any size, or is replaced.
+    void streamingEqualsWholeParse_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("mixed") << mixedReply();
+        QTest::newRow("table then lone row") << "| a | b |\n|---|---|\n| 1 | 2 |\n\n| c |\n- x\n";
+        QTest::newRow("separator only at the end") << "| a | b |\n|---|---|";
+    }
+
+    void streamingEqualsWholeParse()
+    {
+        QFETCH(QString, reply);
+        {
+            MarkdownBlockModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            for (qsizetype n = 0; n <= reply.size(); ++n) {
+                model.setText(reply.first(n));
+                QCOMPARE(modelBlocks(model), blocks(reply.first(n)));
+            }
+        }
+        QRandomGenerator random(7);
+        for (int round = 0; round < 20; ++round) {
+            MarkdownBlockModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            qsizetype n = 0;
+            while (n < reply.size()) {
+                n = std::min(reply.size(), n + 1 + random.bounded(12));
+                model.setText(reply.first(n));
+                QCOMPARE(modelBlocks(model), blocks(reply.first(n)));
+            }
+        }
+        // A text that is no continuation is parsed afresh.
+        MarkdownBlockModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setText(reply);
+        model.setText(QStringLiteral("- 另一条\n\n回答"));
+        QCOMPARE(modelBlocks(model), blocks(QStringLiteral("- 另一条\n\n回答")));
+        model.setText(QString());
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void aPieceChangesOnlyTheOpenBlock()
+    {
+        MarkdownBlockModel model;
+        model.setText(QStringLiteral("第一段\n\n- 一\n- 二"));
+        QCOMPARE(model.rowCount(), 2);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setText(QStringLiteral("第一段\n\n- 一\n- 二三"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        model.setText(QStringLiteral("第一段\n\n- 一\n- 二三\n\n结尾"));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+    }
+
+    // The view, against a live service: markup in a reply loads nothing and
+    // every block kind renders without a warning in either appearance.
+    void viewLoadsNothingAndRenders_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+
+    void viewLoadsNothingAndRenders()
+    {
+        QFETCH(QString, appearance);
+        ServiceFixture fixture(ServiceFixture::ClientOnly);
+        fixture.begin();
+        const QString address = fixture.service.baseUrl().resolved(QUrl("x.png")).toString();
+        const QString reply
+            = QStringLiteral("看图 <img src=\"%1\"> 和 <a href=\"%1\">链接</a> &lt; <b>粗</b>\n\n").arg(address)
+            + mixedReply();
+        QmlHarness harness(appearance);
+        QObject* root = harness.loadPage("MarkdownBubbleText { objectName: \"bubble\"; width: 400 }");
+        QVERIFY2(root, qPrintable(harness.error()));
+        QQuickItem* bubble = harness.find<QQuickItem>("bubble");
+        QVERIFY(bubble);
+        bubble->setProperty("text", reply);
+        QVERIFY(harness.frame());
+        QVERIFY(bubble->height() > 200);
+        QVERIFY(harness.switchAppearance());
+        QVERIFY(fixture.sync());
+        for (const RecordedRequest& request : fixture.service.requests())
+            QVERIFY2(!request.path.contains("x.png"), qPrintable(request.path));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+        fixture.end();
+    }
+};
+
+SORVEX_TEST_MAIN(CopilotMarkdownTest)
+#include "tst_copilotmarkdown.moc"
