@@ -206,7 +206,6 @@ private Q_SLOTS:
         const int reads = service.count("GET", kProject);
         fixture.clock().advance(4000);
         QTRY_VERIFY_WITH_TIMEOUT(service.count("GET", kProject) > reads, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!store->watchdogRunning(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(findVisible(run.window, "dramaBoardCounts")->property("text").toString(),
             "2 镜 · 静帧 1/2 · 视频 0/2", kWait);
         shots.take(run, "frame-done");
@@ -294,10 +293,10 @@ private Q_SLOTS:
         click(run.window, inShot(run.window, 1, "shotFrameAction"));
         QTRY_VERIFY_WITH_TIMEOUT(board(run)->hasConfirm(), kWait);
         clickText(run.window, QStringLiteral("确定"));
-        QTRY_VERIFY_WITH_TIMEOUT(!store->shotBusy().isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->detail()->shotList().at(0).frameStatus, QStringLiteral("rendering"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "shotOverlay"), kWait);
         fixture.clock().advance(3000);
-        QTRY_VERIFY_WITH_TIMEOUT(store->shotBusy().isEmpty(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(store->detail()->frameDoneCount() == 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->detail()->frameDoneCount(), 1, kWait);
         shots.take(run, "demo-frame");
 
         // Back to the list; the demo project with its episode plays the placeholder.

@@ -21,15 +21,21 @@ NRSheet {
     minimumHeight: 480
     idealHeight: 720
 
-    property DramaPlayerController playerObject: DramaPlayerController { id: player; item: sheet.item }
+    property DramaPlayerController playerObject: DramaPlayerController { id: player }
 
+    // The player takes the item before the sheet opens and asks it to play.
     onItemChanged: {
+        player.item = item
         if (item !== null)
             open()
         else if (visible)
             close()
     }
-    Component.onCompleted: if (item !== null) open()
+    Component.onCompleted: {
+        player.item = item
+        if (item !== null)
+            open()
+    }
     onOpened: player.show()
     onClosed: player.close()
 
