@@ -72,6 +72,8 @@ Item {
         cellWidth: width / columns
         cellHeight: (cellWidth - 12) / 1.45 + 150
         model: board.shots
+        // No current item: the view would scroll the header away to show it.
+        currentIndex: -1
         header: headerCard
         footer: emptyBoard
         delegate: Item {
@@ -207,6 +209,8 @@ Item {
                             icon.name: "plus"
                             title: "新建分镜"
                             minHeight: 36
+                            // The capsule sizes its title from its own width: give it room.
+                            Layout.preferredWidth: 120
                             onClicked: board.openNewShot()
                         }
                         NRParamCapsule {
@@ -214,6 +218,8 @@ Item {
                             icon.name: "photo"
                             title: "全部静帧"
                             minHeight: 36
+                            // The capsule sizes its title from its own width: give it room.
+                            Layout.preferredWidth: 120
                             onClicked: board.askBatchFrames()
                         }
                         NRParamCapsule {
@@ -221,6 +227,8 @@ Item {
                             icon.name: "film"
                             title: "全部转视频"
                             minHeight: 36
+                            // The capsule sizes its title from its own width: give it room.
+                            Layout.preferredWidth: 120
                             onClicked: board.askBatchVideos()
                         }
                     }
