@@ -124,6 +124,43 @@ private Q_SLOTS:
             "VideoStageView { width: 320; height: 180; task: VideoStageKit.sample(\"succeeded\", "
             "\"http://127.0.0.1:9/v.mp4\") } "
             "StageActionBar { width: 320; task: VideoStageKit.sample(\"succeeded\", \"http://127.0.0.1:9/v.mp4\") } }");
+        QmlHarness::addPageRows("drama home", "DramaHomeView { anchors.fill: parent }");
+        QmlHarness::addPageRows("drama create sheet, story", "DramaCreateSheet { Component.onCompleted: open() }");
+        QmlHarness::addPageRows("drama create sheet, manual",
+            "DramaCreateSheet { initialMode: \"manual\"; Component.onCompleted: open() }");
+        QmlHarness::addPageRows("drama create sheet, creating",
+            "DramaCreateSheet { Component.onCompleted: { open(); "
+            "App.dramaStore.startCreateProject(\"\", \"雨夜\", \"日系动画\", 5, \"narrator\", true) } }");
+        QmlHarness::addPageRows("drama home, delete alert",
+            "DramaHomeView { id: h; anchors.fill: parent; Connections { target: App.dramaStore; "
+            "function onProjectsChanged() { if (App.dramaStore.projects.length > 0 && h.controller.deleteTarget === "
+            "null) "
+            "h.controller.askDelete(App.dramaStore.projects[0]) } } }");
+        // The demo board, and each of its sheets and alerts once the board shows.
+        const std::pair<const char*, const char*> boardRows[] = {
+            { "drama board", "" },
+            { "drama board, frame question", "b.controller.askRenderFrame(App.dramaStore.detail.shots[4])" },
+            { "drama board, compose question", "b.controller.askCompose()" },
+            { "drama board, new shot", "b.controller.openNewShot()" },
+            { "drama board, edit shot", "b.controller.editShot(App.dramaStore.detail.shots[2])" },
+            { "drama board, delete shot", "b.controller.askDeleteShot(App.dramaStore.detail.shots[2])" },
+            { "drama board, delete project", "b.controller.askDeleteProject()" },
+            { "drama board, frame preview", "b.controller.tapFrame(App.dramaStore.detail.shots[0])" },
+            { "drama board, episode placeholder", "b.controller.playEpisode()" },
+            { "drama board, frame batch", "App.dramaStore.batchFrames(true)" },
+        };
+        for (const auto& [name, action] : boardRows) {
+            QmlHarness::addPageRows(name,
+                QByteArray("StackView { anchors.fill: parent; initialItem: DramaProjectDetailView { id: b; "
+                           "projectID: \"demo-drama-1\"; property bool done: false; "
+                           "Connections { target: b.controller; function onBoardChanged() { "
+                           "if (b.controller.content === \"board\" && !b.done) { b.done = true; ")
+                    + action + " } } } } }");
+        }
+        QmlHarness::addPageRows("drama status chips",
+            "Row { DramaStatusChip { label: \"静帧\"; status: \"done\" } DramaStatusChip { label: \"视频\"; "
+            "status: \"rendering\" } DramaStatusChip { label: \"静帧\"; status: \"failed\" } "
+            "DramaStatusChip { label: \"视频\"; status: \"x\" } }");
     }
     void pageLoadsWithoutWarnings()
     {
