@@ -350,13 +350,18 @@ private Q_SLOTS:
             QVERIFY(!store->openedID()); // covered: the project page let it go
 
             // The tall leaflet is drawn, not blank: red left of its middle, blue right.
-            QQuickItem* image = findVisible(run.window, "foldResultImage");
-            QTRY_VERIFY_WITH_TIMEOUT(image, kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, kWait); // Image.Ready
-            QVERIFY(image->property("paintedHeight").toReal() > 100);
+            QQuickItem* image = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (image = run.window->findChild<QQuickItem*>(QStringLiteral("foldResultImage"))), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(image->property("phase").toInt(), 1, kWait); // loaded
+            // Decoded smaller than the leaflet, within one texture.
+            const QSize decoded = image->property("imageSize").toSize();
+            QVERIFY(decoded.height() <= 8192 && decoded.height() > 1000);
             const auto sample = [&](qreal fx) {
-                const qreal pw = image->property("paintedWidth").toReal();
-                const QPointF at = image->mapToScene(QPointF(image->width() / 2 + fx * pw, image->height() / 2));
+                // The picture is fitted and centred: fx is a fraction of its drawn width from the middle.
+                const qreal drawnWidth = image->height() * decoded.width() / decoded.height();
+                const QPointF at
+                    = image->mapToScene(QPointF(image->width() / 2 + fx * drawnWidth, image->height() / 2));
                 const QImage grab = run.window->grabWindow();
                 return grab.pixelColor((at * run.window->devicePixelRatio()).toPoint());
             };

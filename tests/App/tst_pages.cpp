@@ -303,7 +303,9 @@ private Q_SLOTS:
                 QVERIFY(service.waitForHeld("GET", path));
             } else {
                 QTRY_VERIFY(!app.foldStore()->detailLoading());
-                QCOMPARE(app.foldStore()->hasDetail(), state != QLatin1String("unreachable"));
+                // A finished project goes on to its result page, which covers and closes it.
+                if (state != QLatin1String("done"))
+                    QCOMPARE(app.foldStore()->hasDetail(), state != QLatin1String("unreachable"));
             }
             if (state == QLatin1String("done"))
                 QTRY_COMPARE(harness.objectsOfType(QStringLiteral("FoldResultController")).size(), 1);

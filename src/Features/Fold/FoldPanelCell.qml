@@ -23,7 +23,7 @@ Item {
         property string icon
         property color tint
         anchors.fill: parent
-        Rectangle { anchors.fill: parent; color: Brand.withOpacity(Brand.primary, 0.06) }
+        Rectangle { anchors.fill: parent; radius: 12; color: Brand.withOpacity(Brand.primary, 0.06) }
         NRIcon { anchors.centerIn: parent; name: parent.icon; size: 20; color: parent.tint }
     }
 
@@ -56,17 +56,24 @@ Item {
                 icon: "checkmark"
                 tint: Brand.lime
             }
-            Loader {
+            // A finished panel's thumbnail, drawn with round corners once loaded.
+            NRThumbView {
+                id: thumb
                 anchors.fill: parent
-                active: tile.face === FoldPanelListModel.Thumbnail
-                sourceComponent: NRThumbImage {
-                    url: tile.thumbUrl
-                    targetPixels: 360
-                    StateFace {
-                        icon: parent.parent && parent.parent.failed ? "exclamationmark.triangle" : "photo"
-                        tint: parent.parent && parent.parent.failed ? Brand.danger : Brand.secondary
-                    }
-                }
+                visible: false
+                url: tile.face === FoldPanelListModel.Thumbnail ? tile.thumbUrl : ""
+                targetPixels: 360
+            }
+            StateFace {
+                visible: tile.face === FoldPanelListModel.Thumbnail && thumb.phase !== NRThumbView.Success
+                icon: thumb.phase === NRThumbView.Failure ? "exclamationmark.triangle" : "photo"
+                tint: thumb.phase === NRThumbView.Failure ? Brand.danger : Brand.secondary
+            }
+            RoundedThumb {
+                anchors.fill: parent
+                visible: tile.face === FoldPanelListModel.Thumbnail && thumb.phase === NRThumbView.Success
+                source: thumb
+                radius: 12
             }
             // The sweeping band over a rendering tile.
             Rectangle {
@@ -92,13 +99,21 @@ Item {
             }
         }
 
-        // Caption bar.
-        Rectangle {
+        // Caption bar, its lower corners following the tile's.
+        Item {
+            id: captionBar
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: caption.implicitHeight + 8
-            color: Qt.rgba(0, 0, 0, 0.45)
+            clip: true
+            Rectangle {
+                width: parent.width
+                height: parent.height + 12
+                y: -12
+                radius: 12
+                color: Qt.rgba(0, 0, 0, 0.45)
+            }
             Row {
                 id: caption
                 anchors.left: parent.left

@@ -60,15 +60,19 @@ NRSheet {
 
                 // Preview.
                 Item {
+                    id: previewFrame
                     objectName: "foldPanelPreview"
                     Layout.fillWidth: true
                     implicitHeight: 320
                     clip: true
+                    readonly property bool loaded: preview.phase === NRThumbView.Success
+                    readonly property bool failed: editor.previewUrl.toString() !== ""
+                                                   && preview.phase === NRThumbView.Failure
                     Rectangle {
                         anchors.fill: parent
                         radius: 16
                         color: Brand.withOpacity(Brand.primary, 0.06)
-                        visible: preview.status !== Image.Ready && preview.status !== Image.Error
+                        visible: !previewFrame.loaded && !previewFrame.failed
                         BusyIndicator {
                             anchors.centerIn: parent
                             running: parent.visible
@@ -77,20 +81,20 @@ NRSheet {
                     }
                     PlaceholderArt {
                         anchors.fill: parent
-                        visible: preview.status === Image.Error
+                        visible: previewFrame.failed
                         prompt: editor.placeholderSeed
                     }
                     ZoomableImage {
                         anchors.fill: parent
-                        Image {
+                        NRThumbView {
                             id: preview
                             anchors.fill: parent
-                            source: editor.previewUrl
-                            asynchronous: true
-                            fillMode: Image.PreserveAspectFit
-                            // Decoded at most at the largest zoom of this frame.
-                            sourceSize.height: 1280
-                            visible: status === Image.Ready
+                            url: editor.previewUrl
+                            fillMode: NRThumbView.PreserveAspectFit
+                            // The full image, decoded no larger than this frame's largest zoom.
+                            targetPixels: 1600
+                            cached: false
+                            visible: previewFrame.loaded
                         }
                     }
                 }

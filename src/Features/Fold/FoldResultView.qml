@@ -99,11 +99,14 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+                readonly property bool hasUrl: controller.imageUrl.toString() !== ""
+                readonly property bool loaded: longImage.phase === NRThumbView.Success
+                readonly property bool failed: hasUrl && longImage.phase === NRThumbView.Failure
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
                     color: Brand.withOpacity(Brand.primary, 0.06)
-                    visible: longImage.status !== Image.Ready && longImage.status !== Image.Error
+                    visible: !frame.loaded && !frame.failed
                     BusyIndicator {
                         anchors.centerIn: parent
                         running: parent.visible
@@ -112,25 +115,25 @@ Item {
                 }
                 PlaceholderArt {
                     anchors.fill: parent
-                    visible: longImage.status === Image.Error
+                    visible: frame.failed
                     prompt: controller.placeholderSeed
                 }
                 ZoomableImage {
                     objectName: "foldResultZoom"
                     anchors.fill: parent
-                    Image {
+                    NRThumbView {
                         id: longImage
                         objectName: "foldResultImage"
                         anchors.fill: parent
-                        source: controller.imageUrl
-                        asynchronous: true
-                        fillMode: Image.PreserveAspectFit
-                        // A tall leaflet is decoded no larger than its largest
-                        // zoom here needs, and never beyond what one texture
-                        // holds: the full size could exceed both the decoder's
-                        // allocation limit and the GPU's texture size.
-                        sourceSize.height: Math.min(8192, Math.max(1, Math.ceil(frame.height * 4 * Screen.devicePixelRatio)))
-                        visible: status === Image.Ready
+                        url: controller.imageUrl
+                        fillMode: NRThumbView.PreserveAspectFit
+                        // A tall leaflet is decoded at a size one texture
+                        // holds and the largest zoom needs: its full size
+                        // could pass both the decoder's allocation limit and
+                        // the GPU's texture size and leave it blank.
+                        targetPixels: 8192
+                        cached: false
+                        visible: frame.loaded
                     }
                 }
             }
