@@ -12,7 +12,6 @@ Item {
     objectName: "foldProjectPage"
     required property string projectID
     property var store: App.foldStore
-    readonly property alias controller: controller
     signal back()
 
     // On screen and on top: a page covered by the result page counts as gone.

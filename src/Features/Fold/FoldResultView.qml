@@ -10,7 +10,6 @@ Item {
     id: root
     objectName: "foldResultPage"
     property var projectValue
-    readonly property alias controller: controller
     signal back()
 
     FoldResultController {
