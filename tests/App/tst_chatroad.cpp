@@ -42,19 +42,6 @@ QByteArray delta(const QString& text)
     return sse("delta", { { "text", text } });
 }
 
-/// A reply in pieces; each piece after the first waits until released.
-FakeReply chunkedReply(const QStringList& pieces, const QString& whole)
-{
-    FakeReply reply = FakeReply::stream({ delta(pieces.first()) }, 0);
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        reply.chunks.append({ FakeReply::untilReleased, QByteArray() });
-        reply.chunks.append({ 0, delta(pieces.at(i)) });
-    }
-    reply.chunks.append({ FakeReply::untilReleased, QByteArray() });
-    reply.chunks.append({ 0, sse("done", { { "reply", whole } }) });
-    return reply;
-}
-
 QJsonObject sessionRow(const QString& id, const QString& title)
 {
     return { { "id", id }, { "title", title }, { "archived", false }, { "messageCount", 30 },
@@ -66,7 +53,7 @@ QJsonObject sessionDetail(const QString& id, const QString& title)
 {
     QJsonArray messages;
     for (int i = 0; i < 30; ++i)
-        messages.append(QJsonObject { { "role", i % 2 ? "assistant" : "user" },
+        messages.append(QJsonObject { { "id", QStringLiteral("m%1").arg(i) }, { "role", i % 2 ? "assistant" : "user" },
             { "content", QStringLiteral("第 %1 条消息，内容足够长，占一行以上的位置。").arg(i + 1) } });
     return { { "id", id }, { "title", title }, { "archived", false }, { "messages", messages } };
 }
@@ -111,6 +98,17 @@ class ChatRoadTest : public QObject
         const bool fits = listView->property("contentHeight").toReal() <= listView->height();
         return bottom <= listView->height() + 1 && (fits || bottom >= listView->height() - 40);
     }
+    static QString where(QQuickItem* listView)
+    {
+        QQuickItem* row = lastRow(listView);
+        const qreal bottom = row ? row->mapToItem(listView, QPointF(0, row->height())).y() : -1;
+        return QStringLiteral("bottom %1 height %2 contentY %3 contentHeight %4 originY %5")
+            .arg(bottom)
+            .arg(listView->height())
+            .arg(listView->property("contentY").toReal())
+            .arg(listView->property("contentHeight").toReal())
+            .arg(listView->property("originY").toReal());
+    }
     static QQuickItem* buttonTitled(QObject* popup, const QString& text)
     {
         const auto items = popup->findChildren<QQuickItem*>();
@@ -144,28 +142,31 @@ class ChatRoadTest : public QObject
     {
         CopilotStore* store = run.app->copilotStore();
         QQuickItem* messages = list(run.window);
-        service.route("POST", kChat, chunkedReply({ "Hel", "lo, ", "world" }, "Hello, world"));
+        // A reply that keeps growing until it is stopped.
+        service.route("POST", kChat, FakeReply::dripping("text/event-stream", delta("Hel"), delta("lo"), 40));
         typeAndSend(run, QStringLiteral("hi there"));
         QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", kChat), 1, kWait);
         QCOMPARE(page(run.window)->input(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), rowsBefore + 2, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(lastRowText(messages), QStringLiteral("Hel"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lastRowText(messages).startsWith(QStringLiteral("Hel")), kWait);
         QTRY_VERIFY(findVisible(run.window, "stopButton"));
         QTRY_VERIFY(findVisible(run.window, "streamCursor"));
-        QTRY_VERIFY_WITH_TIMEOUT(atEnd(messages), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(atEnd(messages), qPrintable(where(messages)), kWait);
         shots.take(run, "streaming");
 
         // Each piece grows the last row, and the list keeps it in view.
-        service.release("POST", kChat);
-        QTRY_COMPARE_WITH_TIMEOUT(lastRowText(messages), QStringLiteral("Hello, "), kWait);
-        QTRY_VERIFY(atEnd(messages));
+        QTRY_VERIFY_WITH_TIMEOUT(lastRowText(messages).startsWith(QStringLiteral("Hellolo")), kWait);
+        QTRY_VERIFY2(atEnd(messages), qPrintable(where(messages)));
 
         // "停止生成" ends the round with what arrived.
         clickVisible(run.window, "stopButton");
         QTRY_VERIFY(!store->streaming());
-        QCOMPARE(store->messages().constLast().content, QStringLiteral("Hello, "));
+        const QString kept = store->messages().constLast().content;
+        QVERIFY(kept.startsWith(QStringLiteral("Hellolo")));
         QTRY_VERIFY(!findVisible(run.window, "stopButton"));
-        QCOMPARE(lastRowText(messages), QStringLiteral("Hello, "));
+        QCOMPARE(lastRowText(messages), kept);
+        QVERIFY(fixture.sync());
+        QCOMPARE(store->messages().constLast().content, kept);
         shots.take(run, "stopped");
 
         // After the stream, a change of the last message leaves the list where it is.

@@ -158,13 +158,21 @@ ColumnLayout {
                 onReturn: (shift, composing, autoRepeat) => root.controller.returnPressed(shift, composing, autoRepeat)
                 onFocusReported: focused => root.controller.editorFocused = focused
             }
-            // The editor and the controller hold the same text.
-            Binding { target: editor.textArea; property: "text"; value: root.controller.input; when: editor.textArea.text !== root.controller.input }
+            // The editor and the controller hold the same text: typing goes
+            // to the controller; the controller's own changes (sent, "换行")
+            // go back to the editor.
             Connections {
                 target: editor.textArea
                 function onTextChanged() {
                     if (root.controller.input !== editor.textArea.text)
                         root.controller.input = editor.textArea.text
+                }
+            }
+            Connections {
+                target: root.controller
+                function onInputChanged() {
+                    if (editor.textArea.text !== root.controller.input)
+                        editor.textArea.text = root.controller.input
                 }
             }
         }

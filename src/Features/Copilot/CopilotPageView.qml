@@ -162,6 +162,7 @@ Item {
                         return
                     scrollAnimation.stop()
                     const from = contentY
+                    pinned = true
                     positionViewAtIndex(count - 1, ListView.End)
                     if (!animated || NRDesign.reduceMotion)
                         return
@@ -171,13 +172,24 @@ Item {
                     scrollAnimation.to = to
                     scrollAnimation.start()
                 }
+                // While a reply streams the list stays pinned to its end when
+                // its own size or the rows' heights change (the stop button
+                // coming in, rows laid out for the first time), until the
+                // user moves it.
+                property bool pinned: false
+                onMovementStarted: pinned = false
+                function repin() {
+                    if (pinned && count > 0 && !scrollAnimation.running && page.store && page.store.streaming)
+                        positionViewAtIndex(count - 1, ListView.End)
+                }
+                onHeightChanged: Qt.callLater(repin)
+                onContentHeightChanged: Qt.callLater(repin)
                 Connections {
                     target: controller
+                    // After the rows have taken the change in (this runs
+                    // before the list's own handling of it).
                     function onScrollToEnd(animated) {
-                        if (animated)
-                            Qt.callLater(messageList.scrollToEnd, true)
-                        else
-                            messageList.scrollToEnd(false)
+                        Qt.callLater(messageList.scrollToEnd, animated)
                     }
                 }
             }

@@ -23,6 +23,8 @@ Item {
     signal menuChosen(string op)
 
     readonly property string layout: CopilotRowKit.layoutOf(role)
+    readonly property bool showsCursor: layout === "assistant" && streaming && content !== ""
+    readonly property bool byok: CopilotRowKit.showsEngineLabel(engineVia)
     readonly property real columnWidth: Math.min(560, width - 32 - 56)
 
     implicitHeight: layout === "system" ? systemCard.height : chatColumn.height
@@ -76,7 +78,7 @@ Item {
             id: bubble
             objectName: chatColumn.mine ? "userBubble" : "assistantBubble"
             anchors.right: chatColumn.mine ? parent.right : undefined
-            width: Math.max(textLine.width + 28, 28)
+            width: Math.max(textLine.width + 28, tools.visible ? tools.implicitWidth : 0)
             height: bubbleBody.height + (tools.visible ? tools.height + 2 : 0)
             Accessible.role: Accessible.StaticText
             Accessible.name: row.content
@@ -99,7 +101,7 @@ Item {
                     Text {
                         id: body
                         objectName: "messageText"
-                        width: Math.min(implicitWidth, row.columnWidth - 28 - (cursor.visible ? cursor.width + 2 : 0))
+                        width: Math.min(implicitWidth, row.columnWidth - 28 - (row.showsCursor ? cursor.implicitWidth + 2 : 0))
                         text: row.content
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -112,8 +114,7 @@ Item {
                         id: cursor
                         objectName: "streamCursor"
                         anchors.bottom: body.bottom
-                        visible: !chatColumn.mine && row.streaming && row.content !== ""
-                        width: visible ? implicitWidth : 0
+                        visible: row.showsCursor
                     }
                 }
                 MouseArea {
@@ -127,13 +128,12 @@ Item {
             Row {
                 id: tools
                 objectName: "toolsLine"
-                visible: !chatColumn.mine && engineLabel.visible
+                visible: !chatColumn.mine && row.byok
                 y: bubbleBody.height + 2
                 anchors.right: parent.right
                 spacing: 8
                 Text {
                     id: engineLabel
-                    visible: CopilotRowKit.showsEngineLabel(row.engineVia)
                     rightPadding: 4
                     text: "由你的自配模型驱动"
                     textFormat: Text.PlainText
