@@ -80,6 +80,19 @@ private Q_SLOTS:
                         + state + "\") }");
             }
         }
+        QmlHarness::addPageRows("assistant page", "CopilotPageView { anchors.fill: parent }");
+        QmlHarness::addPageRows("assistant page, guest", "CopilotPageView { anchors.fill: parent; appState: null }");
+        for (const char* state : { "rows", "typing", "archive", "strip", "rename", "delete", "share" }) {
+            const QByteArray name = QByteArray("assistant page, ") + state;
+            QmlHarness::addPageRows(
+                name.constData(), QByteArray("CopilotPageView { anchors.fill: parent; fixture: \"") + state + "\" }");
+        }
+        QmlHarness::addPageRows("assistant page, prompt preview",
+            "CopilotPageView { id: chat; anchors.fill: parent; fixture: \"rows\"; Component.onCompleted: "
+            "chat.controller.openPreview(CopilotPageFixtures.sampleCard()) }");
+        QmlHarness::addPageRows("assistant page, media preview",
+            "CopilotPageView { id: chat; anchors.fill: parent; fixture: \"rows\"; Component.onCompleted: "
+            "chat.controller.openMedia(\"video\", \"http://127.0.0.1:9/v.mp4\") }");
         QmlHarness::addPageRows("account hub", "ProfileView { anchors.fill: parent }");
         QmlHarness::addPageRows(
             "account hub on the ledger", "ProfileView { anchors.fill: parent; startPage: \"ledger\" }");
