@@ -24,6 +24,7 @@ Item {
         case AppSection.Home: return "../Features/Home/HomeView.qml"
         case AppSection.Gallery: return "../Features/Gallery/GalleryView.qml"
         case AppSection.Profile: return "../Features/Profile/ProfileView.qml"
+        case AppSection.Copilot: return "../Features/Copilot/CopilotPageView.qml"
         default: return ""
         }
     }

@@ -47,8 +47,8 @@ private Q_SLOTS:
         QmlHarness::addPageRows(
             "service status page", "StackView { anchors.fill: parent; initialItem: ServiceStatusView {} }");
         QmlHarness::addPageRows("fold list, demo", "FoldHomeView { anchors.fill: parent }");
-        QmlHarness::addPageRows("fold project placeholder",
-            "FoldProjectPlaceholder { anchors.fill: parent; projectID: \"f1\"; projectTitle: \"<b>x</b>\" }");
+        QmlHarness::addPageRows("fold project page, unreachable project",
+            "StackView { anchors.fill: parent; initialItem: FoldProgressView { projectID: \"f1\" } }");
         QmlHarness::addPageRows("empty state",
             "Column { width: 400; NREmptyState { width: 400; icon: \"key\"; "
             "text: \"还没有 API 密钥\" } NREmptyState { width: 400; icon: \"bell\"; "
@@ -80,6 +80,19 @@ private Q_SLOTS:
                         + state + "\") }");
             }
         }
+        QmlHarness::addPageRows("assistant page", "CopilotPageView { anchors.fill: parent }");
+        QmlHarness::addPageRows("assistant page, guest", "CopilotPageView { anchors.fill: parent; appState: null }");
+        for (const char* state : { "rows", "typing", "archive", "strip", "rename", "delete", "share" }) {
+            const QByteArray name = QByteArray("assistant page, ") + state;
+            QmlHarness::addPageRows(
+                name.constData(), QByteArray("CopilotPageView { anchors.fill: parent; fixture: \"") + state + "\" }");
+        }
+        QmlHarness::addPageRows("assistant page, prompt preview",
+            "CopilotPageView { id: chat; anchors.fill: parent; fixture: \"rows\"; Component.onCompleted: "
+            "chat.controller.openPreview(CopilotPageFixtures.sampleCard()) }");
+        QmlHarness::addPageRows("assistant page, media preview",
+            "CopilotPageView { id: chat; anchors.fill: parent; fixture: \"rows\"; Component.onCompleted: "
+            "chat.controller.openMedia(\"video\", \"http://127.0.0.1:9/v.mp4\") }");
         QmlHarness::addPageRows("account hub", "ProfileView { anchors.fill: parent }");
         QmlHarness::addPageRows(
             "account hub on the ledger", "ProfileView { anchors.fill: parent; startPage: \"ledger\" }");
@@ -124,6 +137,43 @@ private Q_SLOTS:
             "VideoStageView { width: 320; height: 180; task: VideoStageKit.sample(\"succeeded\", "
             "\"http://127.0.0.1:9/v.mp4\") } "
             "StageActionBar { width: 320; task: VideoStageKit.sample(\"succeeded\", \"http://127.0.0.1:9/v.mp4\") } }");
+        QmlHarness::addPageRows("drama home", "DramaHomeView { anchors.fill: parent }");
+        QmlHarness::addPageRows("drama create sheet, story", "DramaCreateSheet { Component.onCompleted: open() }");
+        QmlHarness::addPageRows("drama create sheet, manual",
+            "DramaCreateSheet { initialMode: \"manual\"; Component.onCompleted: open() }");
+        QmlHarness::addPageRows("drama create sheet, creating",
+            "DramaCreateSheet { Component.onCompleted: { open(); "
+            "App.dramaStore.startCreateProject(\"\", \"雨夜\", \"日系动画\", 5, \"narrator\", true) } }");
+        QmlHarness::addPageRows("drama home, delete alert",
+            "DramaHomeView { id: h; anchors.fill: parent; Connections { target: App.dramaStore; "
+            "function onProjectsChanged() { if (App.dramaStore.projects.length > 0 && h.controller.deleteTarget === "
+            "null) "
+            "h.controller.askDelete(App.dramaStore.projects[0]) } } }");
+        // The demo board, and each of its sheets and alerts once the board shows.
+        const std::pair<const char*, const char*> boardRows[] = {
+            { "drama board", "" },
+            { "drama board, frame question", "b.controller.askRenderFrame(App.dramaStore.detail.shots[4])" },
+            { "drama board, compose question", "b.controller.askCompose()" },
+            { "drama board, new shot", "b.controller.openNewShot()" },
+            { "drama board, edit shot", "b.controller.editShot(App.dramaStore.detail.shots[2])" },
+            { "drama board, delete shot", "b.controller.askDeleteShot(App.dramaStore.detail.shots[2])" },
+            { "drama board, delete project", "b.controller.askDeleteProject()" },
+            { "drama board, frame preview", "b.controller.tapFrame(App.dramaStore.detail.shots[0])" },
+            { "drama board, episode placeholder", "b.controller.playEpisode()" },
+            { "drama board, frame batch", "App.dramaStore.batchFrames(true)" },
+        };
+        for (const auto& [name, action] : boardRows) {
+            QmlHarness::addPageRows(name,
+                QByteArray("StackView { anchors.fill: parent; initialItem: DramaProjectDetailView { id: b; "
+                           "projectID: \"demo-drama-1\"; property bool done: false; "
+                           "Connections { target: b.controller; function onBoardChanged() { "
+                           "if (b.controller.content === \"board\" && !b.done) { b.done = true; ")
+                    + action + " } } } } }");
+        }
+        QmlHarness::addPageRows("drama status chips",
+            "Row { DramaStatusChip { label: \"静帧\"; status: \"done\" } DramaStatusChip { label: \"视频\"; "
+            "status: \"rendering\" } DramaStatusChip { label: \"静帧\"; status: \"failed\" } "
+            "DramaStatusChip { label: \"视频\"; status: \"x\" } }");
     }
     void pageLoadsWithoutWarnings()
     {
@@ -239,6 +289,91 @@ private Q_SLOTS:
         }
         // Held replies go out, so that no connection of the client stays taken.
         while (service.release("GET", projectsPath) || service.release("POST", generatePath)) { }
+        QVERIFY(fixture.sync());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // A fold project's page in each state, its panel editor in both modes and
+    // the result page it opens, signed in against the fake service.
+    void foldProjectStatesLoadWithoutWarnings_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("appearance");
+        for (const char* state : { "loading", "unreachable", "draft", "composing", "failed", "done", "editor ai",
+                 "editor compose", "editor failed panel" }) {
+            for (const char* appearance : { "light", "dark" })
+                QTest::addRow("fold project, %s, %s", state, appearance)
+                    << QString::fromLatin1(state) << QString::fromLatin1(appearance);
+        }
+    }
+    void foldProjectStatesLoadWithoutWarnings()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, appearance);
+        FakeService& service = fixture.service;
+        const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+            { "credits", QJsonObject { { "balance", 10 }, { "frozen", 0 } } }, { "demoMode", false } };
+        service.route("GET", "/api/auth/me", FakeReply::ok(me));
+        service.route("GET", "/api/fold/projects", FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }));
+        const QString path = QStringLiteral("/api/fold/p1");
+        const QJsonArray panels {
+            QJsonObject { { "index", 0 }, { "label", "<b>封面</b>" }, { "imageStatus", "done" },
+                { "imageUrl", "/missing.png" }, { "title", "<i>开业</i>" },
+                { "stats", QJsonArray { QJsonObject { { "num", "100" }, { "label", "亩" } } } } },
+            QJsonObject { { "index", 1 }, { "label", "封底" }, { "imageStatus", "rendering" } },
+            QJsonObject {
+                { "index", 2 }, { "label", "内页1" }, { "imageStatus", "failed" }, { "error", "<b>超时</b>" } },
+            QJsonObject { { "index", 3 }, { "label", "内页2" }, { "imageStatus", "" } },
+        };
+        QString status = state.startsWith(QLatin1String("editor")) ? QStringLiteral("composing") : state;
+        QJsonObject project { { "id", "p1" }, { "title", "<b>社区</b>咖啡" }, { "folds", 3 }, { "status", status },
+            { "panels", panels }, { "errorMsg", "<b>渲染超时</b>" }, { "creditsCost", 600 },
+            { "designMode", state == QLatin1String("editor ai") ? "ai" : "compose" } };
+        if (state == QLatin1String("done"))
+            project.insert("resultUrl", "/missing-result.png");
+        const FakeReply loaded = FakeReply::ok(QJsonObject { { "project", project } });
+        if (state == QLatin1String("loading"))
+            service.route("GET", path, loaded.heldBack());
+        else if (state == QLatin1String("unreachable"))
+            service.route("GET", path, FakeReply::fail(500, "服务繁忙"));
+        else
+            service.route("GET", path, loaded);
+
+        QStringList problems;
+        {
+            QmlHarness harness(appearance);
+            SorvexApplication& app = harness.makeApp();
+            app.windowContentShown();
+            QTRY_VERIFY(app.appState()->signedIn());
+            QVERIFY2(harness.loadPage("StackView { anchors.fill: parent; initialItem: FoldProgressView { "
+                                      "projectID: \"p1\" } }"),
+                qPrintable(harness.error()));
+            QVERIFY(harness.frame());
+            if (state == QLatin1String("loading")) {
+                QVERIFY(service.waitForHeld("GET", path));
+            } else {
+                QTRY_VERIFY(!app.foldStore()->detailLoading());
+                // A finished project goes on to its result page, which covers and closes it.
+                if (state != QLatin1String("done"))
+                    QCOMPARE(app.foldStore()->hasDetail(), state != QLatin1String("unreachable"));
+            }
+            if (state == QLatin1String("done"))
+                QTRY_COMPARE(harness.objectsOfType(QStringLiteral("FoldResultController")).size(), 1);
+            if (state.startsWith(QLatin1String("editor"))) {
+                const QList<QObject*> pages = harness.objectsOfType(QStringLiteral("FoldProgressController"));
+                QCOMPARE(pages.size(), 1);
+                const qint64 index = state == QLatin1String("editor failed panel") ? 2 : 0;
+                QVERIFY(QMetaObject::invokeMethod(pages.first(), "editPanel", Q_ARG(qint64, index)));
+                QTRY_COMPARE(harness.objectsOfType(QStringLiteral("FoldPanelEditor")).size(), 1);
+            }
+            if (!harness.frame())
+                problems << QStringLiteral("no frame drawn");
+            if (!harness.switchAppearance())
+                problems << QStringLiteral("no frame drawn in the other appearance");
+            harness.unload();
+            problems << harness.warnings();
+        }
+        while (service.release("GET", path)) { }
         QVERIFY(fixture.sync());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }

@@ -65,6 +65,14 @@ void NRThumbView::setFillMode(FillMode mode)
     update();
 }
 
+void NRThumbView::setCached(bool cached)
+{
+    if (cached == m_cached)
+        return;
+    m_cached = cached;
+    Q_EMIT cachedChanged();
+}
+
 void NRThumbView::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -98,7 +106,7 @@ void NRThumbView::restart()
     if (!isComponentComplete() || !window())
         return;
     m_loading = true;
-    load(m_loadId, m_url, m_targetPixels);
+    load(m_loadId, m_url, m_targetPixels, m_cached);
 }
 
 void NRThumbView::setResult(Phase phase, const QImage& image)
@@ -115,7 +123,7 @@ void NRThumbView::setResult(Phase phase, const QImage& image)
     }
 }
 
-QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
+QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels, bool cached)
 {
     QPointer<NRThumbView> self(this);
     if (url.isEmpty() || !url.isValid()) {
@@ -123,7 +131,7 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
         co_return;
     }
     NRThumbCache& cache = NRThumbCache::shared();
-    if (auto hit = cache.find(url)) {
+    if (auto hit = cached ? cache.find(url) : std::nullopt) {
         setResult(Success, *hit);
         co_return;
     }
@@ -154,7 +162,8 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels)
         setResult(Failure);
         co_return;
     }
-    cache.insert(url, image);
+    if (cached)
+        cache.insert(url, image);
     setResult(Success, image);
 }
 

@@ -25,6 +25,9 @@ class NRThumbView : public QQuickItem
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY phaseChanged)
+    /// False: the picture neither comes from nor goes to the thumbnail cache
+    /// (a large preview that must not stand in for, or be replaced by, a thumbnail).
+    Q_PROPERTY(bool cached READ cached WRITE setCached NOTIFY cachedChanged)
 
 public:
     enum Phase { Empty, Success, Failure };
@@ -44,12 +47,15 @@ public:
     void setFillMode(FillMode mode);
     [[nodiscard]] QSize imageSize() const { return m_image.size(); }
     [[nodiscard]] QImage image() const { return m_image; }
+    [[nodiscard]] bool cached() const { return m_cached; }
+    void setCached(bool cached);
 
 Q_SIGNALS:
     void urlChanged();
     void targetPixelsChanged();
     void phaseChanged();
     void fillModeChanged();
+    void cachedChanged();
 
 protected:
     void componentComplete() override;
@@ -60,12 +66,13 @@ private:
     void restart();
     void cancel();
     void setResult(Phase phase, const QImage& image = {});
-    QCoro::Task<> load(quint64 id, QUrl url, double targetPixels);
+    QCoro::Task<> load(quint64 id, QUrl url, double targetPixels, bool cached);
 
     QUrl m_url;
     qreal m_targetPixels = 256;
     Phase m_phase = Empty;
     FillMode m_fillMode = PreserveAspectCrop;
+    bool m_cached = true;
     QImage m_image;
     bool m_imageDirty = false;
     quint64 m_loadId = 0;

@@ -39,6 +39,7 @@ const Switch kSwitches[] = {
     {"-demoVideoPoster", Takes::Value, [](LaunchOptions &o, const QString &v) { o.demoVideoPoster = v; }},
     {"-createTab", Takes::Value, [](LaunchOptions &o, const QString &v) { o.createTab = CreateTabs::fromRawValue(v); }},
     {"-sessionsHarness", Takes::OptionalValue, [](LaunchOptions &o, const QString &v) { o.sessionsHarness = v; }},
+    {"-chatFixture", Takes::Value, [](LaunchOptions &o, const QString &v) { o.chatFixture = v; }},
 };
 
 const Variable kVariables[] = {

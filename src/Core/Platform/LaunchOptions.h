@@ -57,6 +57,9 @@ struct LaunchOptions {
     std::optional<QString> demoVideoPoster;
     /// -createTab image|video|drama|fold|works: open the create section on that tab.
     std::optional<CreateTab> createTab;
+    /// -chatFixture rows|typing|archive|strip|rename|delete|share: the
+    /// assistant page shows fixture messages in that state (nothing is saved).
+    std::optional<QString> chatFixture;
 
     // Environment.
 

@@ -7,6 +7,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
+#include "Features/Developing/MediaDownload.h"
 #include "Features/Developing/PhotoSaver.h"
 #include "Shared/APIError.h"
 #include "Shared/MediaLocation.h"
@@ -42,29 +43,10 @@ const QString GenerationDetailController::deleteFailedText = QStringLiteral("删
 
 namespace {
 
-constexpr int kDownloadTimeoutMs = 60 * 1000;
-
-struct DownloadFailed {
-};
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-// One plain GET of a picture. Anything but a whole 2xx reply is a failure: an
-// error page must never be handed on as the picture.
+// One plain GET of a picture; anything but a whole 2xx reply throws.
 QCoro::Task<QByteArray> download(QUrl url)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kDownloadTimeoutMs);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(GenerationDetailController::downloadManager()->get(request));
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool ok = reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() >= 200
-        && status.toInt() <= 299;
-    if (!ok)
-        throw DownloadFailed {};
-    co_return reply->readAll();
+    return MediaDownload::fetch(std::move(url));
 }
 
 // Decoding and re-encoding a full-size picture is kept off the main thread.
@@ -228,8 +210,7 @@ bool GenerationDetailController::canEdit() const
 
 QNetworkAccessManager* GenerationDetailController::downloadManager()
 {
-    static QNetworkAccessManager* manager = Network::makeManager(QCoreApplication::instance());
-    return manager;
+    return MediaDownload::manager();
 }
 
 void GenerationDetailController::setSaveState(SaveState state, const QString& failure)

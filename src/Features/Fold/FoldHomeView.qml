@@ -38,13 +38,8 @@ Item {
 
     Component {
         id: projectPage
-        FoldProjectPlaceholder {
-            id: placeholder
-            // Follows the list: a project just created arrives with the reload.
-            projectTitle: {
-                controller.cards
-                return controller.titleOf(placeholder.projectID)
-            }
+        FoldProgressView {
+            store: root.store
             onBack: {
                 stack.pop()
                 controller.projectClosed()

@@ -380,11 +380,11 @@ QCoro::Task<> FoldStore::resumeRender()
     lowerFlag();
 }
 
-QCoro::Task<> FoldStore::savePanel(FoldPanelPatch patch)
+QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
 {
     const std::optional<Ticket> mine = ticket();
     if (!mine || m_savingPanel)
-        co_return;
+        co_return false;
     QPointer<FoldStore> self(this);
     const quint64 serial = ++m_saveSerial;
     setSavingPanel(patch.index);
@@ -398,16 +398,16 @@ QCoro::Task<> FoldStore::savePanel(FoldPanelPatch patch)
     const QString path = projectPath(mine->id);
     const auto [reply, failure] = co_await outcomeOf(APIClient::shared().patchJSON<FoldPatchResponse>(path, body));
     if (!self)
-        co_return;
+        co_return true;
     if (!current(*mine)) {
         lowerFlag();
-        co_return;
+        co_return true;
     }
     if (reply) {
         setDetail(reply->project);
         toast(reply->recomposed.value_or(false) ? savedRecomposedText : savedText);
         lowerFlag();
-        co_return;
+        co_return true;
     }
     if (failure) {
         toast(failure->message, true);
@@ -419,11 +419,11 @@ QCoro::Task<> FoldStore::savePanel(FoldPanelPatch patch)
     throw APIError(saveFailedText, -1);
 }
 
-QCoro::Task<> FoldStore::regeneratePanel(qint64 index)
+QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
 {
     const std::optional<Ticket> mine = ticket();
     if (!mine || m_regeneratingPanel)
-        co_return;
+        co_return false;
     QPointer<FoldStore> self(this);
     const quint64 serial = ++m_regenerateSerial;
     setRegeneratingPanel(index);
@@ -439,16 +439,16 @@ QCoro::Task<> FoldStore::regeneratePanel(qint64 index)
     const auto [reply, failure]
         = co_await outcomeOf(APIClient::shared().post<FoldPanelRegenerateResponse>(path, body, timeout));
     if (!self)
-        co_return;
+        co_return true;
     if (!current(*mine)) {
         lowerFlag();
-        co_return;
+        co_return true;
     }
     if (reply) {
         setDetail(reply->project);
         toast(regeneratedText);
         lowerFlag();
-        co_return;
+        co_return true;
     }
     if (failure && isCreditShortage(*failure)) {
         lowerFlag();
@@ -461,7 +461,7 @@ QCoro::Task<> FoldStore::regeneratePanel(qint64 index)
         startPolling();
         co_await refreshDetailSilently();
         lowerFlag();
-        co_return;
+        co_return true;
     }
     if (failure) {
         toast(failure->message, true);

@@ -129,11 +129,13 @@ public:
     void closeDetail();
     /// Continues rendering the open project. Throws only a credit shortage.
     QCoro::Task<> resumeRender();
-    /// Saves one panel's texts. Throws on failure (after its toast).
-    QCoro::Task<> savePanel(FoldPanelPatch patch);
+    /// Saves one panel's texts. Throws on failure (after its toast). False:
+    /// nothing was sent (no open project, or a panel save is running).
+    QCoro::Task<bool> savePanel(FoldPanelPatch patch);
     /// Renders one panel again. Throws on failure, except when the reply is
     /// lost: the work goes on in the background and is followed by polling.
-    QCoro::Task<> regeneratePanel(qint64 index);
+    /// False: nothing was sent (no open project, or a regenerate is running).
+    QCoro::Task<bool> regeneratePanel(qint64 index);
 
     /// One polled reply for the open project, as a tick's refresh applies it.
     void applyDetailReply(const FoldProjectDetailResponse& reply);

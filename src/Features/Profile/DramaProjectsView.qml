@@ -160,8 +160,8 @@ Item {
         target: dramas
         function onOpenTargetChanged() {
             if (dramas.openTarget !== "" && page.stack)
-                page.stack.push(boardPage, { title: "分镜板" })
+                page.stack.push(boardPage, { projectID: dramas.openTarget })
         }
     }
-    Component { id: boardPage; ProfilePlaceholderPage {} }
+    Component { id: boardPage; DramaProjectDetailView {} }
 }

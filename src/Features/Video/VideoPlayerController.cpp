@@ -1,5 +1,6 @@
 #include "Features/Video/VideoPlayerController.h"
 
+#include <QAudioOutput>
 #include <QMediaPlayer>
 
 namespace {
@@ -60,9 +61,17 @@ public:
     }
     void pause() override { m_player.pause(); }
     void setVideoOutput(QObject* output) override { m_player.setVideoOutput(output); }
+    void setAudible(bool audible) override
+    {
+        if (audible && !m_audio) {
+            m_audio = new QAudioOutput(this);
+            m_player.setAudioOutput(m_audio);
+        }
+    }
 
 private:
     QMediaPlayer m_player;
+    QAudioOutput* m_audio = nullptr;
     bool m_reportedReady = false;
 };
 
@@ -127,6 +136,8 @@ void VideoPlayerController::installPlayer(const QUrl& url, bool force)
     m_url = url;
     if (m_output)
         backend->setVideoOutput(m_output);
+    if (m_audible)
+        backend->setAudible(true);
     Q_EMIT hasPlayerChanged();
     backend->load(url);
 }

@@ -21,6 +21,8 @@ public:
     virtual void pause() = 0;
     /// Where the picture goes (a QML VideoOutput); null detaches it.
     virtual void setVideoOutput(QObject* output) = 0;
+    /// Plays the sound track too (players are silent unless told).
+    virtual void setAudible(bool audible) { Q_UNUSED(audible); }
 
 Q_SIGNALS:
     void ready();
@@ -74,6 +76,8 @@ public:
     /// (`force` installs anew). Only http and https addresses are played:
     /// anything else fails at once and leaves the installed player alone.
     Q_INVOKABLE void installPlayer(const QUrl& url, bool force = false);
+    /// Players installed from now on play their sound track too.
+    void setAudible(bool audible) { m_audible = audible; }
     /// Pauses a playing player, plays a paused one; nothing while it is not ready.
     Q_INVOKABLE void togglePlay();
     /// The stage left the screen: pause, the player stays installed.
@@ -94,4 +98,5 @@ private:
     PlayerState m_state = PlayerState::Loading;
     bool m_playing = false;
     QPointer<QObject> m_output;
+    bool m_audible = false;
 };

@@ -443,6 +443,39 @@ private Q_SLOTS:
         QCOMPARE(store.detail()->panels->size(), 1);
         QVERIFY(!(store.savingPanel()).has_value());
     }
+
+    // A save or regenerate the store skips tells its caller that nothing went out.
+    void skippedCallsSayTheySentNothing_data()
+    {
+        QTest::addColumn<bool>("regenerate");
+        QTest::newRow("save") << false;
+        QTest::newRow("regenerate") << true;
+    }
+    void skippedCallsSayTheySentNothing()
+    {
+        QFETCH(bool, regenerate);
+        const auto call = [regenerate](FoldStore& store, qint64 index) {
+            if (regenerate)
+                return store.regeneratePanel(index);
+            FoldPanelPatch patch;
+            patch.index = index;
+            return store.savePanel(patch);
+        };
+        const QByteArray method = regenerate ? "POST" : "PATCH";
+        const QString path
+            = regenerate ? QStringLiteral("/api/fold/f1/panels/0/regenerate") : QStringLiteral("/api/fold/f1");
+        FoldStore store;
+        QVERIFY(!awaitTask(call(store, 0))); // nothing open
+        open(store, "f1", projectJson("f1", "done"));
+        service.route(method, path, FakeReply::ok(QJsonObject { { "project", projectJson("f1", "done") } }).heldBack());
+        auto first = call(store, 0);
+        QVERIFY(service.waitForHeld(method, path));
+        QVERIFY(!awaitTask(call(store, 1))); // another panel's call is running
+        QVERIFY(service.release(method, path));
+        QVERIFY(awaitTask(std::move(first)));
+        QCOMPARE(
+            service.requests().count() - service.count("GET", "/api/fold/f1") - service.count("GET", kProjects), 1);
+    }
 };
 
 SORVEX_TEST_MAIN(FoldStoreTest)

@@ -1,0 +1,116 @@
+#include "CopilotPageFixtures.h"
+
+#include "Core/Platform/LaunchOptions.h"
+#include "Features/Copilot/CopilotStore.h"
+#include "Features/Home/PromptLibrary.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+CopilotMessage message(const QString& role, const QString& content)
+{
+    CopilotMessage m;
+    m.id = QUuid::createUuid();
+    m.role = role;
+    m.content = content;
+    return m;
+}
+
+CopilotSessionSummary session(const QString& id, const QString& title, const QString& last)
+{
+    CopilotSessionSummary s;
+    s.id = id;
+    s.title = title;
+    s.lastMessage = last;
+    s.messageCount = 6;
+    s.updatedAt = QStringLiteral("2026-01-05T06:30:00.000Z");
+    return s;
+}
+
+QByteArray picture()
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 96, 96);
+    gradient.setColorAt(0, QColor(0xd9, 0x48, 0x1c));
+    gradient.setColorAt(1, QColor(0x1c, 0x3a, 0x6e));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+QString CopilotPageFixtures::launchState()
+{
+    return LaunchOptions::current().chatFixture.value_or(QString());
+}
+
+void CopilotPageFixtures::populate(CopilotStore* store, const QString& state)
+{
+    if (!store)
+        return;
+    const QList<CopilotSessionSummary> sessions { session(QStringLiteral("s1"), QStringLiteral("咖啡店海报"),
+                                                      QStringLiteral("帮我写个咖啡店海报咒语")),
+        session(QStringLiteral("s2"), QStringLiteral("漫剧开场"), QStringLiteral("我想做漫剧")) };
+    if (state == QLatin1String("archive")) {
+        CopilotLocalSession local;
+        local.id = QStringLiteral("l1");
+        local.title = QStringLiteral("游客时的对话");
+        local.updatedAt = QStringLiteral("2025-12-01T08:00:00.000Z");
+        local.messages = { message(QStringLiteral("user"), QStringLiteral("积分怎么用")),
+            message(QStringLiteral("assistant"),
+                QStringLiteral("生成图片和视频会消耗积分，登录后我可以帮你查实时余额。")) };
+        store->showFixture(true, sessions, { local });
+        store->openLocalArchive(QStringLiteral("l1"));
+        return;
+    }
+    store->showFixture(true, sessions, {});
+    store->setCurrentSessionId(QStringLiteral("s1"));
+    if (state == QLatin1String("typing")) {
+        CopilotMessage reply = message(QStringLiteral("assistant"), QString());
+        reply.streaming = true;
+        store->setMessages({ message(QStringLiteral("user"), QStringLiteral("帮我写个产品图咒语")), reply });
+        store->setSending(true);
+        store->setStreaming(true);
+        return;
+    }
+    if (state == QLatin1String("strip")) {
+        store->setMessages({ message(QStringLiteral("user"), QStringLiteral("看看这份方案")),
+            message(QStringLiteral("assistant"), QStringLiteral("好的，把附件发来吧。")) });
+        store->addImageAttachments({ picture() });
+        store->addDocumentAttachment(
+            QStringLiteral("活动方案.pdf"), QByteArray(2621440, 'x'), QStringLiteral("application/pdf"));
+        store->addDocumentAttachment(QStringLiteral("readme.md"), QByteArray("# 要点\n"), QStringLiteral("text/plain"));
+        return;
+    }
+    CopilotMessage byok = message(QStringLiteral("assistant"),
+        QStringLiteral("可以试试这句：\n清晨的街角咖啡店，木质招牌，暖色晨光穿过玻璃窗，蒸汽从杯口升起，胶片质感。"));
+    byok.engineVia = QStringLiteral("byok");
+    CopilotMessage streaming = message(QStringLiteral("assistant"), QStringLiteral("再给你一个更简洁的版本，正在写"));
+    streaming.streaming = true;
+    store->setMessages({
+        message(QStringLiteral("system"), QStringLiteral("已理解附件《品牌手册.pdf》：主色为墨绿与米白，字体偏手写。")),
+        message(QStringLiteral("user"), QStringLiteral("帮我写个 **咖啡店** 海报咒语 `v2` <img src=\"x.png\">")),
+        byok,
+        message(QString(), QStringLiteral("没有角色的消息按回复显示。")),
+        message(QStringLiteral("tool"), QStringLiteral("未知角色也按回复显示。")),
+        message(QStringLiteral("user"), QStringLiteral("再短一点")),
+        streaming,
+    });
+    store->setSending(true);
+    store->setStreaming(true);
+}
+
+QVariant CopilotPageFixtures::sampleCard()
+{
+    const QList<PromptCard> cards = PromptLibrary::builtInCards();
+    return cards.isEmpty() ? QVariant() : QVariant::fromValue(cards.first());
+}

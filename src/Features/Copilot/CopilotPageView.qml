@@ -1,0 +1,318 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Sorvex
+
+// The assistant's page: the conversation list (300 points), a hairline, and
+// the chat column (at most 720 points, centred in the rest): the guest hint,
+// the messages, and the composer, or the read-only banner while a guest-era
+// conversation is shown. The conversation menu sits at the top right. Each
+// visit builds a fresh page; the conversations live in the store.
+Item {
+    id: page
+    property CopilotStore store: App.copilotStore
+    property AppState appState: App.appState
+    property CreateDraft createDraft: App.createDraft
+    property GenerationStore genStore: App.genStore
+    /// Fixture messages to show instead of the store's (see CopilotPageFixtures).
+    property string fixture: CopilotPageFixtures.launchState()
+    readonly property alias controller: controller
+    readonly property alias messageList: messageList
+
+    CopilotPageController {
+        id: controller
+        store: page.store
+        appState: page.appState
+        createDraft: page.createDraft
+        genStore: page.genStore
+    }
+    Component.onCompleted: {
+        const fixture = page.fixture
+        if (fixture === "") {
+            controller.start()
+            return
+        }
+        CopilotPageFixtures.populate(page.store, fixture)
+        if (fixture === "rename")
+            controller.menuAction("rename")
+        else if (fixture === "delete")
+            controller.menuAction("delete")
+        else if (fixture === "share")
+            controller.share(page.store.messages.count > 2 ? "可以试试这句：清晨的街角咖啡店，木质招牌。" : "")
+    }
+
+    AuroraBackground {
+        anchors.fill: parent
+        spotlight: false
+        staticFrame: false
+    }
+
+    CopilotSessionsView {
+        id: sessions
+        objectName: "embeddedSessions"
+        width: 300
+        height: parent.height
+        embedded: true
+        store: page.store
+        appState: page.appState
+    }
+    Rectangle {
+        id: hairline
+        x: sessions.width
+        width: 0.5
+        height: parent.height
+        color: Brand.hairline
+    }
+
+    Item {
+        id: chatArea
+        anchors.left: hairline.right
+        anchors.right: parent.right
+        height: parent.height
+
+        ColumnLayout {
+            id: chatColumn
+            objectName: "chatColumn"
+            width: Math.min(720, chatArea.width)
+            height: parent.height
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 0
+
+            // Guest hint.
+            Rectangle {
+                objectName: "loginHint"
+                Layout.fillWidth: true
+                visible: controller.showLoginHint
+                implicitHeight: hintRow.implicitHeight + 16
+                color: Brand.withOpacity(Brand.primary, 0.06)
+                Row {
+                    id: hintRow
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "person.crop.circle.badge.exclam"; size: 14; color: Brand.secondary }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "当前是游客身份，登录后我能帮你创建项目、报实时积分"
+                        font: NRType.footnote
+                        color: Brand.secondary
+                    }
+                }
+            }
+
+            // Messages.
+            ListView {
+                id: messageList
+                objectName: "messageList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 12
+                topMargin: 12
+                bottomMargin: 12
+                model: page.store ? page.store.messages : null
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // The empty state's wall of starters comes here.
+                header: Item { width: messageList.width; height: 0 }
+                delegate: MessageRow {
+                    id: row
+                    required property int index
+                    required property var voiceDuration
+                    required messageId
+                    required role
+                    required content
+                    required streaming
+                    required engineVia
+                    width: messageList.width
+                    canRetry: page.store.canRetryLast && index === messageList.count - 1 && role === "assistant"
+                    canTranscribe: voiceDuration !== undefined && voiceDuration !== null
+                    onMenuChosen: op => {
+                        switch (op) {
+                        case "copy": controller.copyText(content); break
+                        case "share": controller.share(content); break
+                        case "retry": controller.retry(); break
+                        }
+                    }
+                }
+                footer: Item {
+                    width: messageList.width
+                    height: controller.typingVisible ? dots.height + 12 : 0
+                    TypingDots {
+                        id: dots
+                        objectName: "typingDots"
+                        x: 16
+                        y: 12
+                        visible: controller.typingVisible
+                    }
+                }
+
+                NumberAnimation {
+                    id: scrollAnimation
+                    target: messageList
+                    property: "contentY"
+                    duration: 250
+                    easing.type: Easing.OutQuad
+                }
+                // The last message's bottom edge at the list's bottom edge
+                // (the typing dots below it are never scrolled to).
+                function scrollToEnd(animated: bool) {
+                    if (count === 0)
+                        return
+                    scrollAnimation.stop()
+                    const from = contentY
+                    pinned = true
+                    positionViewAtIndex(count - 1, ListView.End)
+                    if (!animated || NRDesign.reduceMotion)
+                        return
+                    const to = contentY
+                    contentY = from
+                    scrollAnimation.from = from
+                    scrollAnimation.to = to
+                    scrollAnimation.start()
+                }
+                // While a reply streams the list stays pinned to its end when
+                // its own size or the rows' heights change (the stop button
+                // coming in, rows laid out for the first time), until the
+                // user moves it.
+                property bool pinned: false
+                onMovementStarted: pinned = false
+                function repin() {
+                    if (pinned && count > 0 && !scrollAnimation.running && page.store && page.store.streaming)
+                        positionViewAtIndex(count - 1, ListView.End)
+                }
+                onHeightChanged: Qt.callLater(repin)
+                onContentHeightChanged: Qt.callLater(repin)
+                Connections {
+                    target: controller
+                    // After the rows have taken the change in (this runs
+                    // before the list's own handling of it).
+                    function onScrollToEnd(animated) {
+                        Qt.callLater(messageList.scrollToEnd, animated)
+                    }
+                }
+            }
+
+            // Read-only banner, in place of the composer.
+            Rectangle {
+                objectName: "archiveBanner"
+                Layout.fillWidth: true
+                visible: controller.showBanner
+                implicitHeight: bannerRow.implicitHeight + 24
+                color: Brand.withOpacity(Brand.primary, 0.06)
+                RowLayout {
+                    id: bannerRow
+                    x: 16
+                    width: parent.width - 32
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    NRIcon { name: "lock.doc"; size: 14; color: Brand.secondary }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "本地历史（未同步）· 只读存档"
+                        font: NRType.footnote
+                        color: Brand.secondary
+                    }
+                    AbstractButton {
+                        objectName: "bannerNewConversation"
+                        Accessible.name: "新对话"
+                        implicitWidth: newLabel.implicitWidth
+                        implicitHeight: newLabel.implicitHeight
+                        onClicked: controller.newConversation()
+                        contentItem: Text {
+                            id: newLabel
+                            text: "新对话"
+                            font.pixelSize: NRType.footnote.pixelSize
+                            font.weight: Font.DemiBold
+                            color: Brand.lime
+                        }
+                    }
+                }
+            }
+
+            CopilotComposer {
+                id: composer
+                objectName: "composer"
+                Layout.fillWidth: true
+                visible: !controller.showBanner
+                controller: controller
+            }
+        }
+
+        // The conversation menu.
+        AbstractButton {
+            id: menuButton
+            objectName: "sessionMenuButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            y: 8
+            width: 28
+            height: 28
+            Accessible.name: "会话选项"
+            onClicked: sessionMenu.popup(menuButton, 0, menuButton.height)
+            contentItem: Item {
+                NRIcon { anchors.centerIn: parent; name: "ellipsis.circle"; size: 18; color: Brand.secondary }
+            }
+        }
+        Menu {
+            id: sessionMenu
+            objectName: "sessionMenu"
+            Instantiator {
+                model: controller.menuItems
+                delegate: MenuItem {
+                    required property var modelData
+                    objectName: "sessionMenu-" + modelData.op
+                    text: modelData.title
+                    Accessible.name: modelData.title
+                    palette.windowText: modelData.destructive ? Brand.danger : Brand.primary
+                    onTriggered: controller.menuAction(modelData.op)
+                }
+                onObjectAdded: (index, object) => sessionMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => sessionMenu.removeItem(object)
+            }
+        }
+    }
+
+    // Rename alert.
+    CopilotRenameDialog {
+        id: renameDialog
+        objectName: "renameDialog"
+        controller: controller
+    }
+
+    // Delete confirmation.
+    NRConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        title: controller.deleteTitle
+        message: "会话和它的全部消息都会被删除，不可恢复。"
+        confirmTitle: "删除"
+        onConfirmed: controller.confirmDelete()
+        onClosed: controller.showDeleteCurrent = false
+    }
+    Connections {
+        target: controller
+        function onShowDeleteCurrentChanged() {
+            if (controller.showDeleteCurrent)
+                deleteDialog.open()
+        }
+    }
+
+    CopilotShareSheet {
+        objectName: "shareSheet"
+        controller: controller
+    }
+
+    PromptPreviewSheet {
+        objectName: "promptPreview"
+        card: controller.previewCard
+        onUsed: card => controller.usePreview(card)
+        onCancelled: controller.cancelPreview()
+    }
+
+    CopilotMediaSheet {
+        objectName: "mediaSheet"
+        controller: controller
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvex
+
+// "分享消息": the message's text, selectable, and "分享消息文本", which copies
+// it or saves it as a text file.
+NRSheet {
+    id: root
+    required property CopilotPageController controller
+    title: "分享消息"
+    buttonTitle: "关闭"
+    minimumWidth: 480
+    idealWidth: 560
+    minimumHeight: 380
+    idealHeight: 560
+    freshEachOpen: true
+    visible: controller.shareOpen
+    onDismissed: controller.closeShare()
+
+    Item {
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 20
+            NRGlassCard {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(shared.implicitHeight + 32, 320)
+                radius: 20
+                Flickable {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    contentHeight: shared.implicitHeight
+                    clip: true
+                    TextEdit {
+                        id: shared
+                        objectName: "shareText"
+                        width: parent.width
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        text: root.controller.shareText
+                        font: NRType.callout
+                        color: Brand.primary
+                        selectionColor: Brand.withOpacity(Brand.lime, 0.45)
+                        selectedTextColor: Brand.primary
+                    }
+                }
+            }
+            NRLimeCTA {
+                id: shareButton
+                objectName: "shareTextButton"
+                Layout.fillWidth: true
+                text: "分享消息文本"
+                onClicked: shareMenu.popup(shareButton, 0, shareButton.height)
+                Menu {
+                    id: shareMenu
+                    MenuItem { text: "复制文本"; onTriggered: root.controller.copyShareText() }
+                    MenuItem { text: "存储为文本文件…"; onTriggered: root.controller.saveShareText() }
+                }
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+}

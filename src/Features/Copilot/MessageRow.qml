@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvex
+
+// One message of the conversation: a quiet notice card for the system, a lime
+// bubble on the right for the user, a neutral bubble on the left for the
+// assistant (a caret while it streams, the tools line under it). The row keeps
+// no state and acts on nothing: the context menu reports what was chosen.
+// Every text is shown as plain text.
+Item {
+    id: row
+    property string messageId
+    property string role
+    property string content
+    property bool streaming: false
+    property var engineVia: null
+    property bool canRetry: false
+    property bool canTranscribe: false
+    /// The reply's action cards go here (one per action) when they exist.
+    property Component actionCards: null
+
+    /// "copy", "transcribe", "retry" or "share".
+    signal menuChosen(string op)
+
+    readonly property string layout: CopilotRowKit.layoutOf(role)
+    readonly property bool showsCursor: layout === "assistant" && streaming && content !== ""
+    readonly property bool byok: CopilotRowKit.showsEngineLabel(engineVia)
+    readonly property real columnWidth: Math.min(560, width - 32 - 56)
+
+    implicitHeight: layout === "system" ? systemCard.height : chatColumn.height
+
+    // System card -----------------------------------------------------------
+    Rectangle {
+        id: systemCard
+        objectName: "systemCard"
+        visible: row.layout === "system"
+        x: 16
+        width: Math.min(560, row.width - 32)
+        height: visible ? systemLine.implicitHeight + 16 : 0
+        radius: 12
+        color: Brand.withOpacity(Brand.primary, 0.05)
+        Row {
+            id: systemLine
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            NRIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "doc.text.magnifyingglass"
+                size: 13
+                color: Brand.secondary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: systemCard.width - 24 - 21
+                text: row.content
+                textFormat: Text.PlainText
+                font: NRType.footnote
+                color: Brand.secondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    // Chat row ---------------------------------------------------------------
+    Column {
+        id: chatColumn
+        visible: row.layout !== "system"
+        readonly property bool mine: row.layout === "user"
+        x: mine ? row.width - 16 - width : 16
+        width: Math.max(bubble.width, cards.width)
+        height: visible ? implicitHeight : 0
+        spacing: 8
+
+        Item {
+            id: bubble
+            objectName: chatColumn.mine ? "userBubble" : "assistantBubble"
+            anchors.right: chatColumn.mine ? parent.right : undefined
+            width: Math.max(textLine.width + 28, tools.visible ? tools.implicitWidth : 0)
+            height: bubbleBody.height + (tools.visible ? tools.height + 2 : 0)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: row.content
+
+            Item {
+                id: bubbleBody
+                width: parent.width
+                height: textLine.height + 24
+                CopilotBubbleShape {
+                    anchors.fill: parent
+                    color: chatColumn.mine ? Brand.lime : Brand.withOpacity(Brand.primary, 0.08)
+                    topLeft: chatColumn.mine ? 18 : 6
+                    bottomRight: chatColumn.mine ? 6 : 18
+                }
+                Row {
+                    id: textLine
+                    x: 14
+                    y: 12
+                    spacing: 2
+                    Text {
+                        id: body
+                        objectName: "messageText"
+                        width: Math.min(implicitWidth, row.columnWidth - 28 - (row.showsCursor ? cursor.implicitWidth + 2 : 0))
+                        text: row.content
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: NRType.callout
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: NRType.callout.pixelSize + 7
+                        color: chatColumn.mine ? Brand.acidInk : Brand.primary
+                    }
+                    StreamCursor {
+                        id: cursor
+                        objectName: "streamCursor"
+                        anchors.bottom: body.bottom
+                        visible: row.showsCursor
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.RightButton
+                    onClicked: menu.popup()
+                    onPressAndHold: menu.popup()
+                }
+            }
+            // The tools line: the read-aloud button comes here with voice.
+            Row {
+                id: tools
+                objectName: "toolsLine"
+                visible: !chatColumn.mine && row.byok
+                y: bubbleBody.height + 2
+                anchors.right: parent.right
+                spacing: 8
+                Text {
+                    id: engineLabel
+                    rightPadding: 4
+                    text: "由你的自配模型驱动"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: Brand.secondary
+                    Accessible.name: "本条回复由你的自配模型驱动"
+                }
+            }
+        }
+        Loader {
+            id: cards
+            anchors.right: chatColumn.mine ? parent.right : undefined
+            active: row.actionCards !== null
+            sourceComponent: row.actionCards
+            width: item ? Math.min(item.implicitWidth, row.columnWidth) : 0
+            height: item ? item.implicitHeight : 0
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "messageMenu"
+        Instantiator {
+            model: CopilotRowKit.menuEntries(row.canRetry, row.canTranscribe)
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "rowMenu-" + modelData.op
+                text: modelData.title
+                Accessible.name: modelData.title
+                onTriggered: row.menuChosen(modelData.op)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+    }
+}

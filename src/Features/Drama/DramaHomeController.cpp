@@ -1,0 +1,182 @@
+#include "Features/Drama/DramaHomeController.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
+#include "Core/State/PricingStore.h"
+#include "Features/Drama/DramaStore.h"
+
+DramaHomeController::DramaHomeController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DramaHomeController::~DramaHomeController() = default;
+
+void DramaHomeController::setAppState(AppState* appState)
+{
+    if (m_appState == appState)
+        return;
+    if (m_appState)
+        disconnect(m_appState, nullptr, this, nullptr);
+    m_appState = appState;
+    m_wasSignedIn = signedIn();
+    if (appState) {
+        connect(appState, &AppState::userChanged, this, [this] {
+            const bool now = signedIn();
+            const bool before = std::exchange(m_wasSignedIn, now);
+            Q_EMIT contentChanged();
+            if (now && !before && m_store)
+                m_store->loadProjects(demo(), m_life.token());
+        });
+    }
+    Q_EMIT appStateChanged();
+    Q_EMIT contentChanged();
+}
+
+void DramaHomeController::setStore(DramaStore* store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (store) {
+        connect(store, &DramaStore::projectsChanged, this, &DramaHomeController::contentChanged);
+        connect(store, &DramaStore::listLoadingChanged, this, &DramaHomeController::contentChanged);
+        connect(store, &DramaStore::listErrorChanged, this, &DramaHomeController::contentChanged);
+        connect(store, &DramaStore::createdProjectIDChanged, this, &DramaHomeController::takeCreatedProject);
+    }
+    Q_EMIT storeChanged();
+    Q_EMIT contentChanged();
+}
+
+bool DramaHomeController::demo() const
+{
+    return m_appState && m_appState->demoMode();
+}
+
+bool DramaHomeController::signedIn() const
+{
+    return m_appState && m_appState->user().has_value();
+}
+
+QString DramaHomeController::content() const
+{
+    if (!signedIn())
+        return QStringLiteral("signedOut");
+    const bool empty = !m_store || m_store->projectList().isEmpty();
+    if (!empty)
+        return QStringLiteral("list");
+    if (m_store && m_store->listLoading())
+        return QStringLiteral("loading");
+    if (m_store && m_store->listError())
+        return QStringLiteral("error");
+    return QStringLiteral("empty");
+}
+
+QString DramaHomeController::errorText() const
+{
+    return m_store && m_store->listError() ? *m_store->listError() : QString();
+}
+
+void DramaHomeController::setShowCreate(bool show)
+{
+    if (m_showCreate == show)
+        return;
+    m_showCreate = show;
+    Q_EMIT showCreateChanged();
+}
+
+QVariant DramaHomeController::deleteTargetValue() const
+{
+    return m_deleteTarget ? QVariant::fromValue(*m_deleteTarget) : QVariant::fromValue(nullptr);
+}
+
+void DramaHomeController::start()
+{
+    QPointer<DramaHomeController> self(this);
+    [](QPointer<DramaHomeController> self, bool demo, CancelToken gone) -> QCoro::Task<> {
+        co_await PricingStore::shared().fetch(demo, false);
+        if (!self || !self->m_store || !self->signedIn())
+            co_return;
+        co_await self->m_store->loadProjects(demo, gone);
+    }(self, demo(), m_life.token());
+}
+
+void DramaHomeController::newProject()
+{
+    if (signedIn())
+        setShowCreate(true);
+    else
+        ToastCenter::shared().show(QStringLiteral("请先登录后再创建漫剧项目"), true);
+}
+
+void DramaHomeController::reload()
+{
+    if (m_store)
+        m_store->loadProjects(demo(), m_life.token());
+}
+
+void DramaHomeController::open(const QString& projectID)
+{
+    setOpenTarget(DramaOpenTarget { projectID });
+}
+
+void DramaHomeController::boardClosed()
+{
+    setOpenTarget(std::nullopt);
+}
+
+void DramaHomeController::setOpenTarget(const std::optional<DramaOpenTarget>& target)
+{
+    if (m_openTarget == target)
+        return;
+    m_openTarget = target;
+    Q_EMIT openTargetChanged();
+}
+
+void DramaHomeController::takeCreatedProject()
+{
+    if (!m_store || !m_store->createdProjectID())
+        return;
+    const QString id = *m_store->createdProjectID();
+    // Cleared first, so that each created project opens once.
+    m_store->clearCreatedProjectID();
+    // A board already open for another project is replaced by the new one.
+    setOpenTarget(std::nullopt);
+    setOpenTarget(DramaOpenTarget { id });
+}
+
+void DramaHomeController::askDelete(const DramaProject& project)
+{
+    m_deleteTarget = project;
+    Q_EMIT deleteTargetChanged();
+}
+
+void DramaHomeController::confirmDelete()
+{
+    if (m_deleteTarget && m_store)
+        m_store->deleteProject(m_deleteTarget->id, demo());
+}
+
+void DramaHomeController::dismissDelete()
+{
+    if (!m_deleteTarget)
+        return;
+    m_deleteTarget.reset();
+    Q_EMIT deleteTargetChanged();
+}
+
+QCoro::Task<RefreshOutcome> DramaHomeController::reloadSection()
+{
+    QPointer<DramaHomeController> self(this);
+    QPointer<DramaStore> store = m_store;
+    if (!store || !signedIn())
+        co_return RefreshOutcome::done();
+    co_await store->loadProjects(demo(), m_life.token());
+    if (!self || !store)
+        co_return RefreshOutcome::cancelled();
+    if (store->listError())
+        co_return RefreshOutcome::failed(*store->listError());
+    co_return RefreshOutcome::done();
+}

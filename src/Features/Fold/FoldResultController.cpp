@@ -1,0 +1,330 @@
+#include "Features/Fold/FoldResultController.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/Platform/FilePanels.h"
+#include "Features/Developing/MediaDownload.h"
+#include "Features/Developing/MediaShare.h"
+#include "Features/Developing/PhotoSaver.h"
+#include "Shared/MediaLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextBoundaryFinder>
+
+const QString FoldResultController::defaultTitle = QStringLiteral("折页成品");
+const QString FoldResultController::noImageText = QStringLiteral("没有可保存的图片");
+const QString FoldResultController::saveFailedText = QStringLiteral("保存失败，请重试");
+const QString FoldResultController::savedText = QStringLiteral("已保存到文件");
+const QString FoldResultController::pdfFailedText = QStringLiteral("PDF 下载失败，请检查网络后重试");
+const QString FoldResultController::pdfReadyText = QStringLiteral("PDF 已就绪，可分享导出");
+const QString FoldResultController::pdfExportedText = QStringLiteral("PDF 已导出");
+const QString FoldResultController::pdfExportFailedText = QStringLiteral("PDF 导出失败，请重试");
+
+namespace {
+
+constexpr qsizetype kMaxNameBytes = 255;
+
+/// Grapheme boundaries of `text`, the end included, the start left out.
+QList<qsizetype> boundaries(const QString& text)
+{
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        ends.append(at);
+    return ends;
+}
+
+QString nameOf(const QString& namePart, const QString& idPart)
+{
+    return QStringLiteral("Sorvex折页-") + namePart + QLatin1Char('-') + idPart + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+FoldResultController::FoldResultController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void FoldResultController::setProject(const std::optional<FoldProject>& project)
+{
+    m_project = project;
+    Q_EMIT projectChanged();
+    Q_EMIT saveStateChanged();
+    Q_EMIT pdfChanged();
+}
+
+QVariant FoldResultController::projectValue() const
+{
+    return m_project ? QVariant::fromValue(*m_project) : QVariant();
+}
+
+void FoldResultController::setProjectValue(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<FoldProject>())
+        setProject(value.value<FoldProject>());
+    else
+        setProject(std::nullopt);
+}
+
+QString FoldResultController::navigationTitle() const
+{
+    return m_project && !m_project->title.isEmpty() ? m_project->title : defaultTitle;
+}
+
+QString FoldResultController::headerText() const
+{
+    if (!m_project)
+        return {};
+    return QStringLiteral("整册 %1 面 · %2").arg(m_project->panelCount()).arg(m_project->designModeLabel());
+}
+
+QString FoldResultController::creditsText() const
+{
+    if (!m_project || !m_project->creditsCost)
+        return {};
+    return QStringLiteral("消耗 %1 积分").arg(*m_project->creditsCost);
+}
+
+QUrl FoldResultController::imageUrl() const
+{
+    return m_project ? MediaLocation::urlOf(m_project->resultUrl) : QUrl();
+}
+
+QString FoldResultController::placeholderSeed() const
+{
+    return m_project ? m_project->title : QString();
+}
+
+QString FoldResultController::saveTitle() const
+{
+    switch (m_saveState) {
+    case SaveState::Idle:
+        return QStringLiteral("保存");
+    case SaveState::Saving:
+        return QStringLiteral("保存中");
+    case SaveState::Saved:
+        return QStringLiteral("已保存");
+    case SaveState::Failed:
+        break;
+    }
+    return QStringLiteral("重试保存");
+}
+
+bool FoldResultController::canSave() const
+{
+    return m_project && m_project->resultUrl && m_saveState != SaveState::Saving;
+}
+
+bool FoldResultController::canShareImage() const
+{
+    return m_project && MediaLocation::resolve(m_project->resultUrl).kind() == MediaLocation::Kind::Web;
+}
+
+QString FoldResultController::pdfTitle() const
+{
+    if (hasLocalPdf())
+        return QStringLiteral("分享 PDF");
+    return m_pdfDownloading ? QStringLiteral("下载中") : QStringLiteral("PDF");
+}
+
+bool FoldResultController::canDownloadPdf() const
+{
+    return m_project && m_project->pdfUrl && !m_pdfDownloading;
+}
+
+void FoldResultController::setSaveState(SaveState state, const QString& failure)
+{
+    if (m_saveState == state && m_saveFailure == failure)
+        return;
+    m_saveState = state;
+    m_saveFailure = failure;
+    Q_EMIT saveStateChanged();
+}
+
+void FoldResultController::setPdfDownloading(bool on)
+{
+    if (m_pdfDownloading == on)
+        return;
+    m_pdfDownloading = on;
+    Q_EMIT pdfChanged();
+}
+
+QString FoldResultController::pdfFileName(const QString& title, const QString& id)
+{
+    // The characters file systems refuse or treat specially in a name become "-".
+    static const QRegularExpression unsafe(QStringLiteral("[/\\:?%*|<>\"\\x{0000}]"));
+    QString namePart = title.isEmpty() ? QStringLiteral("fold") : QString(title).replace(unsafe, QStringLiteral("-"));
+
+    const QList<qsizetype> idEnds = boundaries(id);
+    QString idPart = id.left(idEnds.size() > 6 ? idEnds.at(5) : id.size());
+    idPart.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QChar(u'\0'), QLatin1Char('-'));
+
+    QString name = nameOf(namePart, idPart);
+    if (name.toUtf8().size() <= kMaxNameBytes)
+        return name;
+    // Too long for one file name: keep whole characters of the title part while they fit.
+    const qsizetype fixedBytes = nameOf(QString(), idPart).toUtf8().size();
+    qsizetype keep = 0;
+    for (const qsizetype end : boundaries(namePart)) {
+        if (fixedBytes + namePart.left(end).toUtf8().size() > kMaxNameBytes)
+            break;
+        keep = end;
+    }
+    return nameOf(namePart.left(keep), idPart);
+}
+
+bool FoldResultController::opensAsPdf(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    QTemporaryFile probe(QDir(QDir::tempPath()).filePath(QStringLiteral("sorvex-pdf-XXXXXX.pdf")));
+    if (!probe.open() || probe.write(bytes) != bytes.size() || !probe.flush())
+        return false;
+    QPdfDocument document;
+    const QPdfDocument::Error error = document.load(probe.fileName());
+    const bool ok = error == QPdfDocument::Error::None && document.pageCount() > 0;
+    document.close();
+    return ok;
+}
+
+// Save ------------------------------------------------------------------------------------
+
+void FoldResultController::save()
+{
+    saveTask();
+}
+
+QCoro::Task<> FoldResultController::saveTask()
+{
+    if (!canSave())
+        co_return;
+    QPointer<FoldResultController> self(this);
+    setSaveState(SaveState::Saving);
+    const QUrl url = imageUrl();
+    std::optional<QString> failure;
+    if (!url.isValid() || url.isEmpty()) {
+        failure = noImageText;
+    } else {
+        try {
+            // Named tasks: g++ 12 may destroy the arguments of a call inside co_await twice.
+            QCoro::Task<QByteArray> fetch = MediaDownload::fetch(url);
+            QByteArray bytes = co_await std::move(fetch);
+            QCoro::Task<> export_ = PhotoSaver::save(std::move(bytes));
+            co_await std::move(export_);
+        } catch (const PhotoSaver::SaveError& error) {
+            if (error.kind() == PhotoSaver::SaveError::Kind::Cancelled) {
+                if (self)
+                    self->setSaveState(SaveState::Idle);
+                co_return;
+            }
+            failure = error.description().isEmpty() ? saveFailedText : error.description();
+        } catch (...) {
+            failure = saveFailedText;
+        }
+    }
+    if (failure) {
+        if (self)
+            self->setSaveState(SaveState::Failed, *failure);
+        ToastCenter::shared().show(*failure, true);
+        co_return;
+    }
+    if (self)
+        self->setSaveState(SaveState::Saved);
+    ToastCenter::shared().show(savedText);
+}
+
+void FoldResultController::shareImage()
+{
+    if (!canShareImage())
+        return;
+    MediaShare share;
+    share.setKind(MediaShare::Kind::Image);
+    share.setUrl(imageUrl());
+    share.copyLink();
+}
+
+// PDF -------------------------------------------------------------------------------------
+
+void FoldResultController::downloadPdf()
+{
+    downloadPdfTask();
+}
+
+QCoro::Task<> FoldResultController::downloadPdfTask()
+{
+    if (!m_project || m_pdfDownloading || hasLocalPdf())
+        co_return;
+    const QUrl url = MediaLocation::urlOf(m_project->pdfUrl);
+    if (!url.isValid() || url.isEmpty())
+        co_return;
+    QPointer<FoldResultController> self(this);
+    const QString name = pdfFileName(m_project->title, m_project->id);
+    setPdfDownloading(true);
+
+    QByteArray bytes;
+    bool fetched = false;
+    try {
+        QCoro::Task<QByteArray> fetch = MediaDownload::fetch(url);
+        bytes = co_await std::move(fetch);
+        fetched = true;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    // Only a document that opens replaces an earlier file of that name.
+    bool written = false;
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    if (fetched && opensAsPdf(bytes)) {
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+    if (written) {
+        m_localPdfPath = path;
+        ToastCenter::shared().show(pdfReadyText);
+    } else {
+        ToastCenter::shared().show(pdfFailedText, true);
+    }
+    setPdfDownloading(false);
+    Q_EMIT pdfChanged();
+}
+
+void FoldResultController::sharePdf()
+{
+    sharePdfTask();
+}
+
+QCoro::Task<> FoldResultController::sharePdfTask()
+{
+    if (!hasLocalPdf() || m_exporting)
+        co_return;
+    QPointer<FoldResultController> self(this);
+    m_exporting = true;
+    const QString source = m_localPdfPath;
+    const QStringList filters { QStringLiteral("PDF 文档 (*.pdf)") };
+    const QString start = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
+    const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(
+        QStringLiteral("导出折页 PDF"), QFileInfo(source).fileName(), filters, start);
+    if (self)
+        self->m_exporting = false;
+    if (!chosen || chosen->isEmpty())
+        co_return;
+    // The copy replaces what is there only once it is whole.
+    QFile in(source);
+    QSaveFile out(*chosen);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    if (ok) {
+        const QByteArray bytes = in.readAll();
+        ok = in.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
+    }
+    if (!ok)
+        out.cancelWriting();
+    ToastCenter::shared().show(ok ? pdfExportedText : pdfExportFailedText, !ok);
+}

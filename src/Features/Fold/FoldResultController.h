@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Shared/APIModels/Fold.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+/// The fold result page, on the copy of the project it was given: the
+/// header's texts, saving the long image through the picture export,
+/// sharing its link, and fetching the PDF into the temporary folder, which
+/// then can be saved where the user picks. It never asks the fold store.
+class FoldResultController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    /// A FoldProject (as the project page hands it on).
+    Q_PROPERTY(QVariant project READ projectValue WRITE setProjectValue NOTIFY projectChanged)
+    Q_PROPERTY(QString navigationTitle READ navigationTitle NOTIFY projectChanged)
+    Q_PROPERTY(QString headerText READ headerText NOTIFY projectChanged)
+    /// "消耗 N 积分"; empty: no capsule.
+    Q_PROPERTY(QString creditsText READ creditsText NOTIFY projectChanged)
+    Q_PROPERTY(QUrl imageUrl READ imageUrl NOTIFY projectChanged)
+    Q_PROPERTY(QString placeholderSeed READ placeholderSeed NOTIFY projectChanged)
+    Q_PROPERTY(SaveState saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY saveStateChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY saveStateChanged)
+    Q_PROPERTY(bool canShareImage READ canShareImage NOTIFY projectChanged)
+    Q_PROPERTY(bool pdfDownloading READ pdfDownloading NOTIFY pdfChanged)
+    Q_PROPERTY(QString pdfTitle READ pdfTitle NOTIFY pdfChanged)
+    Q_PROPERTY(bool canDownloadPdf READ canDownloadPdf NOTIFY pdfChanged)
+    /// The PDF is in the temporary folder: the item reads "分享 PDF".
+    Q_PROPERTY(bool hasLocalPdf READ hasLocalPdf NOTIFY pdfChanged)
+    Q_PROPERTY(QString localPdfPath READ localPdfPath NOTIFY pdfChanged)
+
+public:
+    enum class SaveState { Idle, Saving, Saved, Failed };
+    Q_ENUM(SaveState)
+
+    static const QString defaultTitle;
+    static const QString noImageText;
+    static const QString saveFailedText;
+    static const QString savedText;
+    static const QString pdfFailedText;
+    static const QString pdfReadyText;
+    static const QString pdfExportedText;
+    static const QString pdfExportFailedText;
+
+    explicit FoldResultController(QObject* parent = nullptr);
+
+    [[nodiscard]] const std::optional<FoldProject>& project() const { return m_project; }
+    void setProject(const std::optional<FoldProject>& project);
+    [[nodiscard]] QVariant projectValue() const;
+    void setProjectValue(const QVariant& value);
+
+    [[nodiscard]] QString navigationTitle() const;
+    [[nodiscard]] QString headerText() const;
+    [[nodiscard]] QString creditsText() const;
+    [[nodiscard]] QUrl imageUrl() const;
+    [[nodiscard]] QString placeholderSeed() const;
+    [[nodiscard]] SaveState saveState() const { return m_saveState; }
+    [[nodiscard]] QString saveFailure() const { return m_saveFailure; }
+    [[nodiscard]] QString saveTitle() const;
+    [[nodiscard]] bool canSave() const;
+    [[nodiscard]] bool canShareImage() const;
+    [[nodiscard]] bool pdfDownloading() const { return m_pdfDownloading; }
+    [[nodiscard]] QString pdfTitle() const;
+    [[nodiscard]] bool canDownloadPdf() const;
+    [[nodiscard]] bool hasLocalPdf() const { return !m_localPdfPath.isEmpty(); }
+    [[nodiscard]] QString localPdfPath() const { return m_localPdfPath; }
+
+    /// The PDF's file name: "Sorvex折页-" + the title with / : ? % * | < > "
+    /// (and NUL) as "-" ("fold" when empty) + "-" + the id's first six
+    /// characters ("/" and NUL as "-") + ".pdf"; past 255 bytes the title
+    /// part is shortened between characters.
+    [[nodiscard]] static QString pdfFileName(const QString& title, const QString& id);
+    /// Whether `bytes` open as a PDF.
+    [[nodiscard]] static bool opensAsPdf(const QByteArray& bytes);
+
+    /// Save: downloads the long image and hands it to the picture export.
+    Q_INVOKABLE void save();
+    QCoro::Task<> saveTask();
+    /// "分享": copies the long image's link.
+    Q_INVOKABLE void shareImage();
+    /// "PDF": downloads the PDF into the temporary folder.
+    Q_INVOKABLE void downloadPdf();
+    QCoro::Task<> downloadPdfTask();
+    /// "分享 PDF": saves a copy where the user picks.
+    Q_INVOKABLE void sharePdf();
+    QCoro::Task<> sharePdfTask();
+
+Q_SIGNALS:
+    void projectChanged();
+    void saveStateChanged();
+    void pdfChanged();
+
+private:
+    void setSaveState(SaveState state, const QString& failure = {});
+    void setPdfDownloading(bool on);
+
+    std::optional<FoldProject> m_project;
+    SaveState m_saveState = SaveState::Idle;
+    QString m_saveFailure;
+    bool m_pdfDownloading = false;
+    QString m_localPdfPath;
+    bool m_exporting = false;
+};

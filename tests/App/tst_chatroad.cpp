@@ -1,0 +1,304 @@
+#include "QmlHarness.h"
+#include "RoadRun.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+#include "WindowDriver.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/GuestSessionArchive.h"
+#include "Features/Copilot/CopilotPageController.h"
+#include "Features/Copilot/CopilotStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowDriver;
+
+namespace {
+constexpr int kWait = SORVEX_TEST_WAIT_MS;
+const QString kSessions = QStringLiteral("/api/copilot/sessions");
+const QString kChat = QStringLiteral("/api/copilot/chat");
+
+QJsonObject meData()
+{
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Alice" } } },
+        { "credits", QJsonObject { { "balance", 100 }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
+}
+
+QByteArray sse(const QByteArray& name, const QJsonObject& data)
+{
+    return "event: " + name + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+QByteArray delta(const QString& text)
+{
+    return sse("delta", { { "text", text } });
+}
+
+QJsonObject sessionRow(const QString& id, const QString& title)
+{
+    return { { "id", id }, { "title", title }, { "archived", false }, { "messageCount", 30 },
+        { "lastMessage", "上一条" }, { "updatedAt", "2026-01-05T06:30:00.000Z" } };
+}
+
+/// A long conversation, so that the list scrolls.
+QJsonObject sessionDetail(const QString& id, const QString& title)
+{
+    QJsonArray messages;
+    for (int i = 0; i < 30; ++i)
+        messages.append(QJsonObject { { "id", QStringLiteral("m%1").arg(i) }, { "role", i % 2 ? "assistant" : "user" },
+            { "content", QStringLiteral("第 %1 条消息，内容足够长，占一行以上的位置。").arg(i + 1) } });
+    return { { "id", id }, { "title", title }, { "archived", false }, { "messages", messages } };
+}
+} // namespace
+
+// The assistant's road through the real window: a long conversation opens,
+// a typed message is sent, the reply streams into the last row while the
+// list keeps to its end, "停止生成" keeps what arrived, later changes leave
+// the list alone, the reply is retried, and the conversation is renamed and
+// deleted through the menu; the same on the machine's own conversations in
+// demo mode. With SORVEX_ROAD_SHOTS=<dir> every step is pictured.
+class ChatRoadTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService& service = fixture.service;
+    RoadShots shots { QStringLiteral("chat-") };
+
+    static QQuickItem* list(QQuickWindow* window) { return findVisible(window, "messageList"); }
+    static CopilotPageController* page(QQuickWindow* window) { return window->findChild<CopilotPageController*>(); }
+
+    static QQuickItem* lastRow(QQuickItem* listView)
+    {
+        const int count = listView->property("count").toInt();
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(listView, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, count - 1));
+        return item;
+    }
+    static QString lastRowText(QQuickItem* listView)
+    {
+        QQuickItem* row = lastRow(listView);
+        return row ? row->property("content").toString() : QString();
+    }
+    // The last row's bottom edge sits at the list's bottom edge (within its margin).
+    static bool atEnd(QQuickItem* listView)
+    {
+        QQuickItem* row = lastRow(listView);
+        if (!row)
+            return false;
+        const qreal bottom = row->mapToItem(listView, QPointF(0, row->height())).y();
+        const bool fits = listView->property("contentHeight").toReal() <= listView->height();
+        return bottom <= listView->height() + 1 && (fits || bottom >= listView->height() - 40);
+    }
+    static QString where(QQuickItem* listView)
+    {
+        QQuickItem* row = lastRow(listView);
+        const qreal bottom = row ? row->mapToItem(listView, QPointF(0, row->height())).y() : -1;
+        return QStringLiteral("bottom %1 height %2 contentY %3 contentHeight %4 originY %5")
+            .arg(bottom)
+            .arg(listView->height())
+            .arg(listView->property("contentY").toReal())
+            .arg(listView->property("contentHeight").toReal())
+            .arg(listView->property("originY").toReal());
+    }
+    static QQuickItem* buttonTitled(QObject* popup, const QString& text)
+    {
+        const auto items = popup->findChildren<QQuickItem*>();
+        for (QQuickItem* item : items) {
+            if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
+                return item;
+        }
+        auto* footer = popup->property("footer").value<QQuickItem*>();
+        if (!footer)
+            return nullptr;
+        const auto children = footer->childItems();
+        for (QQuickItem* item : children) {
+            if (item->property("text").toString() == text)
+                return item;
+        }
+        return nullptr;
+    }
+
+    void typeAndSend(RoadRun& run, const QString& text)
+    {
+        clickVisible(run.window, "chatEditor");
+        QTRY_VERIFY(findVisible(run.window, "chatEditor")->hasActiveFocus());
+        run.typeText(text);
+        QTRY_COMPARE(page(run.window)->input(), text);
+        run.press(Qt::Key_Return);
+    }
+
+    // Send, stream, stop, the list's scrolling, retry. `expectedRows` is the
+    // row count once the user message is in.
+    void streamRoad(RoadRun& run, int rowsBefore)
+    {
+        CopilotStore* store = run.app->copilotStore();
+        QQuickItem* messages = list(run.window);
+        // A reply that keeps growing until it is stopped.
+        service.route("POST", kChat, FakeReply::dripping("text/event-stream", delta("Hel"), delta("lo"), 40));
+        typeAndSend(run, QStringLiteral("hi there"));
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", kChat), 1, kWait);
+        QCOMPARE(page(run.window)->input(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), rowsBefore + 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lastRowText(messages).startsWith(QStringLiteral("Hel")), kWait);
+        QTRY_VERIFY(findVisible(run.window, "stopButton"));
+        QTRY_VERIFY(findVisible(run.window, "streamCursor"));
+        QTRY_VERIFY2_WITH_TIMEOUT(atEnd(messages), qPrintable(where(messages)), kWait);
+        shots.take(run, "streaming");
+
+        // Each piece grows the last row, and the list keeps it in view.
+        QTRY_VERIFY_WITH_TIMEOUT(lastRowText(messages).startsWith(QStringLiteral("Hellolo")), kWait);
+        QTRY_VERIFY2(atEnd(messages), qPrintable(where(messages)));
+
+        // "停止生成" ends the round with what arrived.
+        clickVisible(run.window, "stopButton");
+        QTRY_VERIFY(!store->streaming());
+        const QString kept = store->messages().constLast().content;
+        QVERIFY(kept.startsWith(QStringLiteral("Hellolo")));
+        QTRY_VERIFY(!findVisible(run.window, "stopButton"));
+        QCOMPARE(lastRowText(messages), kept);
+        QVERIFY(fixture.sync());
+        QCOMPARE(store->messages().constLast().content, kept);
+        shots.take(run, "stopped");
+
+        // After the stream, a change of the last message leaves the list where it is.
+        messages->setProperty("contentY", messages->property("originY").toReal());
+        const qreal top = messages->property("contentY").toReal();
+        store->messagesModel()->appendContent(int(store->messages().size()) - 1, QStringLiteral("（补充）"));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages->property("contentY").toReal(), top);
+
+        // Retry through the last row's menu: a new round for the same text.
+        service.route("POST", kChat, FakeReply::stream({ delta("Again"), sse("done", { { "reply", "Again" } }) }, 0));
+        QTRY_VERIFY(store->canRetryLast());
+        QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+        QQuickItem* row = lastRow(messages);
+        QVERIFY(row);
+        QQuickItem* bubble = nullptr;
+        const auto inside = row->findChildren<QQuickItem*>();
+        for (QQuickItem* item : inside) {
+            if (item->objectName() == QLatin1String("assistantBubble"))
+                bubble = item;
+        }
+        QVERIFY(bubble);
+        click(run.window, bubble, Qt::RightButton);
+        shots.take(run, "row-menu");
+        clickVisible(run.window, "rowMenu-retry");
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", kChat), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(lastRowText(messages), QStringLiteral("Again"), kWait);
+        QCOMPARE(messages->property("count").toInt(), rowsBefore + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->sending(), kWait);
+        shots.take(run, "retried");
+    }
+
+    // Rename and delete the open conversation through the menu.
+    void menuRoad(RoadRun& run, const QString& newTitle)
+    {
+        CopilotStore* store = run.app->copilotStore();
+        QVERIFY(!store->currentSessionIdText().isEmpty());
+        clickVisible(run.window, "sessionMenuButton");
+        shots.take(run, "menu");
+        clickVisible(run.window, "sessionMenu-rename");
+        QTRY_VERIFY(findVisible(run.window, "renameField"));
+        auto* field = findVisible(run.window, "renameField");
+        field->setProperty("text", newTitle);
+        QMetaObject::invokeMethod(field, "textEdited");
+        shots.take(run, "rename");
+        clickVisible(run.window, "renameSave");
+        QTRY_VERIFY(!page(run.window)->showRename());
+        QTRY_COMPARE_WITH_TIMEOUT(page(run.window)->currentTitle(), newTitle, kWait);
+
+        clickVisible(run.window, "sessionMenuButton");
+        clickVisible(run.window, "sessionMenu-delete");
+        QObject* dialog = run.window->findChild<QObject*>(QStringLiteral("deleteDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), kWait);
+        QCOMPARE(
+            dialog->property("title").toString(), QStringLiteral("删除会话「") + newTitle + QStringLiteral("」？"));
+        shots.take(run, "delete");
+        QQuickItem* confirm = buttonTitled(dialog, QStringLiteral("删除"));
+        QVERIFY(confirm);
+        click(run.window, confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(store->currentSessionIdText().isEmpty(), kWait);
+        QTRY_COMPARE(list(run.window)->property("count").toInt(), 0);
+        shots.take(run, "deleted");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture.begin();
+        GuestSessionArchive::setMigrationAsked();
+        ToastCenter::shared().dismiss();
+    }
+    void cleanup() { fixture.end(); }
+
+    void road_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<bool>("demo");
+        for (const char* appearance : { "light", "dark" }) {
+            QTest::addRow("signed in, %s", appearance) << QString::fromLatin1(appearance) << false;
+            QTest::addRow("demo, %s", appearance) << QString::fromLatin1(appearance) << true;
+        }
+    }
+    void road()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(bool, demo);
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = demo;
+        options.section = AppSection::Copilot;
+        if (demo) {
+            service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        } else {
+            service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+            service.route("GET", kSessions,
+                FakeReply::ok(QJsonObject { { "sessions", QJsonArray { sessionRow("s1", "旧对话") } } }));
+            service.route("GET", kSessions + "/s1", FakeReply::ok(sessionDetail("s1", "旧对话")));
+            service.route("PATCH", kSessions + "/s1", FakeReply::okEmpty());
+            service.route("DELETE", kSessions + "/s1", FakeReply::okEmpty());
+        }
+        QVERIFY(run.start(appearance, options));
+        if (!demo)
+            QTRY_VERIFY_WITH_TIMEOUT(run.app->appState()->signedIn(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        QTRY_VERIFY(!findVisible(run.window, "pages")->property("busy").toBool());
+        CopilotStore* store = run.app->copilotStore();
+        QTRY_VERIFY_WITH_TIMEOUT(store->sessionsLoaded(), kWait);
+        const int rowsBefore = demo ? 0 : 30;
+        QTRY_COMPARE_WITH_TIMEOUT(list(run.window)->property("count").toInt(), rowsBefore, kWait);
+        shots.take(run, "opened");
+
+        streamRoad(run, rowsBefore);
+        if (QTest::currentTestFailed())
+            return;
+        if (!demo) {
+            service.route("GET", kSessions,
+                FakeReply::ok(QJsonObject { { "sessions", QJsonArray { sessionRow("s1", "改名后") } } }));
+        }
+        menuRoad(run, QStringLiteral("改名后"));
+        if (QTest::currentTestFailed())
+            return;
+        if (!demo) {
+            QCOMPARE(service.requestsTo("PATCH", kSessions + "/s1").first().jsonBody().value("title").toString(),
+                QStringLiteral("改名后"));
+            QTRY_COMPARE(service.count("DELETE", kSessions + "/s1"), 1);
+        } else {
+            QVERIFY(store->localSessions().isEmpty());
+        }
+        run.expectNoWarnings();
+    }
+};
+
+SORVEX_TEST_MAIN(ChatRoadTest)
+#include "tst_chatroad.moc"

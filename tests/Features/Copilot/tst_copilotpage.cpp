@@ -1,0 +1,790 @@
+#include "Await.h"
+#include "ScriptedFilePanels.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
+#include "Features/Copilot/CopilotPageController.h"
+#include "Features/Copilot/CopilotStore.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kChat = QStringLiteral("/api/copilot/chat");
+const QString kSessions = QStringLiteral("/api/copilot/sessions");
+const QString kMe = QStringLiteral("/api/auth/me");
+
+QJsonObject meData()
+{
+    return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "N" } } },
+        { "credits", QJsonObject { { "balance", 100 }, { "frozen", 0 } } },
+        { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
+}
+
+CopilotSessionSummary row(const QString& id, const QString& title)
+{
+    CopilotSessionSummary s;
+    s.id = id;
+    s.title = title;
+    return s;
+}
+
+CopilotMessage message(const QString& role, const QString& content)
+{
+    CopilotMessage m;
+    m.id = QUuid::createUuid();
+    m.role = role;
+    m.content = content;
+    return m;
+}
+
+QByteArray pngPicture()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray sse(const QByteArray& name, const QJsonObject& data)
+{
+    return "event: " + name + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+CopilotAction action(CopilotAction::Kind kind)
+{
+    CopilotAction a;
+    a.kind = kind;
+    return a;
+}
+
+} // namespace
+
+// The assistant page's decisions, on its controller over a real store: what
+// the column and the menu show, the send rule and the Return key, the reply
+// actions, attachments, rows.
+class CopilotPageTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+    FakeService& service = fixture.service;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<CreateDraft> draft;
+    std::unique_ptr<GenerationStore> genStore;
+    std::unique_ptr<CopilotStore> store;
+    std::unique_ptr<CopilotPageController> page;
+
+    QString toast() const { return ToastCenter::shared().text(); }
+    bool toastIsError() const { return ToastCenter::shared().isError(); }
+    QStringList userTexts() const
+    {
+        QStringList out;
+        for (const CopilotMessage& m : store->messages()) {
+            if (m.role == QLatin1String("user"))
+                out << m.content;
+        }
+        return out;
+    }
+    void signIn()
+    {
+        service.route("GET", kMe, FakeReply::ok(meData()));
+        awaitTask(appState->refreshMe());
+        QVERIFY(appState->signedIn());
+    }
+    /// Signed in with the service's conversations; replies hold until released.
+    void serverMode()
+    {
+        signIn();
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray {} } }));
+        service.route("POST", kSessions, FakeReply::ok(QJsonObject { { "id", "s1" }, { "title", "新对话" } }));
+        FakeReply held = FakeReply::stream({ sse("delta", { { "text", "好" } }) }, 0);
+        held.chunks.append({ FakeReply::untilReleased, QByteArray() });
+        service.route("POST", kChat, held);
+        awaitTask(store->bootstrap());
+        QVERIFY(store->useServer());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture.begin();
+        ToastCenter::shared().dismiss();
+        appState = std::make_unique<AppState>();
+        draft = std::make_unique<CreateDraft>();
+        genStore = std::make_unique<GenerationStore>(appState.get());
+        store = std::make_unique<CopilotStore>(appState.get());
+        page = std::make_unique<CopilotPageController>();
+        page->setStore(store.get());
+        page->setAppState(appState.get());
+        page->setCreateDraft(draft.get());
+        page->setGenStore(genStore.get());
+    }
+    void cleanup()
+    {
+        page.reset();
+        store.reset();
+        genStore.reset();
+        draft.reset();
+        appState.reset();
+        fixture.end();
+    }
+
+    // The menu, the rename prefill and the delete question follow the open
+    // conversation; one the list does not hold reads "新对话".
+    void menuFollowsTheOpenConversation_data()
+    {
+        QTest::addColumn<QString>("openId");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("renameText");
+        QTest::addColumn<QString>("deleteTitle");
+        const QStringList all { "新对话（清空上下文）", "重命名当前会话", "归档当前会话", "删除当前会话" };
+        QTest::newRow("none open") << QString() << QStringList { "新对话（清空上下文）" } << QString() << QString();
+        QTest::newRow("listed") << "s2" << all << "第二个"
+                                << "删除会话「第二个」？";
+        QTest::newRow("not listed") << "s9" << all << "新对话"
+                                    << "删除会话「新对话」？";
+    }
+    void menuFollowsTheOpenConversation()
+    {
+        QFETCH(QString, openId);
+        QFETCH(QStringList, items);
+        QFETCH(QString, renameText);
+        QFETCH(QString, deleteTitle);
+        store->showFixture(true, { row("s1", "第一个"), row("s2", "第二个") }, {});
+        store->setCurrentSessionId(openId.isEmpty() ? std::nullopt : std::optional<QString>(openId));
+        QStringList titles;
+        for (const QVariant& item : page->menuItems())
+            titles << item.toMap().value("title").toString();
+        QCOMPARE(titles, items);
+        if (openId.isEmpty())
+            return;
+        page->menuAction("rename");
+        QVERIFY(page->showRename());
+        QCOMPARE(page->renameText(), renameText);
+        page->menuAction("delete");
+        QVERIFY(page->showDeleteCurrent());
+        QCOMPARE(page->deleteTitle(), deleteTitle);
+    }
+
+    // Saving the rename alert hands the field's text, even empty, to the
+    // store, which ignores a blank title; the alert closes either way.
+    void renameSavesThroughTheStore()
+    {
+        serverMode();
+        store->setCurrentSessionId(QStringLiteral("s1"));
+        service.route("PATCH", kSessions + "/s1", FakeReply::okEmpty());
+        page->menuAction("rename");
+        page->setRenameText("  新名字  ");
+        page->saveRename();
+        QVERIFY(!page->showRename());
+        QTRY_COMPARE(service.count("PATCH", kSessions + "/s1"), 1);
+        QCOMPARE(service.requestsTo("PATCH", kSessions + "/s1").first().jsonBody().value("title").toString(), "新名字");
+        page->menuAction("rename");
+        page->setRenameText("   ");
+        page->saveRename();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("PATCH", kSessions + "/s1"), 1);
+    }
+
+    // While a guest-era conversation is shown the banner takes the
+    // composer's place; "新对话" ends the archive view.
+    void archiveShowsTheBannerInsteadOfTheComposer()
+    {
+        CopilotLocalSession local;
+        local.id = "l1";
+        local.title = "旧的";
+        local.updatedAt = "2025-01-01T00:00:00.000Z";
+        local.messages = { message("user", "你好"), message("assistant", "在的") };
+        store->showFixture(true, {}, { local });
+        store->openLocalArchive("l1");
+        QVERIFY(page->showBanner());
+        QVERIFY(!page->showStrip());
+        QVERIFY(!page->showStopButton());
+        QCOMPARE(page->menuItems().size(), 1);
+        page->newConversation();
+        QVERIFY(!page->showBanner());
+        QVERIFY(store->messages().isEmpty());
+    }
+
+    void canSendRule_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("state"); // idle, sending, uploading, attachments
+        QTest::addColumn<bool>("canSend");
+        QTest::newRow("empty") << ""
+                               << "idle" << false;
+        QTest::newRow("spaces and newlines") << " \n\t "
+                                             << "idle" << false;
+        QTest::newRow("text") << "hi"
+                              << "idle" << true;
+        QTest::newRow("text while sending") << "hi"
+                                            << "sending" << false;
+        QTest::newRow("text while uploading") << "hi"
+                                              << "uploading" << false;
+        QTest::newRow("attachments only") << ""
+                                          << "attachments" << false;
+        QTest::newRow("attachments and text") << "x"
+                                              << "attachments" << true;
+    }
+    void canSendRule()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, state);
+        QFETCH(bool, canSend);
+        if (state == "sending") {
+            store->setSending(true);
+        } else if (state == "uploading") {
+            serverMode();
+            service.route("POST", "/api/copilot/attachments", FakeReply::ok(QJsonObject {}).heldBack());
+            store->addDocumentAttachment("a.txt", "abc", "text/plain");
+            store->startSend("看看", genStore.get());
+            QTRY_VERIFY(store->uploadingAttachments());
+        } else if (state == "attachments") {
+            store->addDocumentAttachment("a.txt", "abc", "text/plain");
+        }
+        page->setInput(input);
+        QCOMPARE(page->canSend(), canSend);
+        page->send();
+        // Refused: the text stays in the editor.
+        QCOMPARE(page->input(), canSend ? QString() : input);
+    }
+
+    // Return: sends with enter-to-send and no Shift; otherwise the editor
+    // breaks the line. An input method's Return and a held key's repeats send nothing.
+    void returnKey_data()
+    {
+        QTest::addColumn<bool>("enterToSend");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("composing");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("send") << true << false << false << false << true << true;
+        QTest::newRow("shift breaks") << true << true << false << false << false << false;
+        QTest::newRow("off breaks") << false << false << false << false << false << false;
+        QTest::newRow("off shift breaks") << false << true << false << false << false << false;
+        QTest::newRow("composing") << true << false << true << false << false << false;
+        QTest::newRow("composing shift") << true << true << true << false << false << false;
+        QTest::newRow("repeat") << true << false << false << true << true << false;
+    }
+    void returnKey()
+    {
+        QFETCH(bool, enterToSend);
+        QFETCH(bool, shift);
+        QFETCH(bool, composing);
+        QFETCH(bool, autoRepeat);
+        QFETCH(bool, handled);
+        QFETCH(bool, sent);
+        serverMode();
+        appState->setEnterToSend(enterToSend);
+        QCOMPARE(page->showNewlineButton(), enterToSend);
+        page->setInput("你好");
+        QCOMPARE(page->returnPressed(shift, composing, autoRepeat), handled);
+        QCOMPARE(page->input(), sent ? QString() : QStringLiteral("你好"));
+        QTRY_COMPARE(userTexts(), sent ? QStringList { "你好" } : QStringList {});
+    }
+
+    // Two Returns in a row send one message: the first empties the editor.
+    void doubleReturnSendsOnce()
+    {
+        serverMode();
+        page->setInput("一次");
+        QVERIFY(page->returnPressed(false, false, false));
+        QVERIFY(page->returnPressed(false, false, false));
+        QTRY_VERIFY(store->sending());
+        QTRY_COMPARE(service.count("POST", kChat), 1);
+        QVERIFY(fixture.sync());
+        QCOMPARE(userTexts(), QStringList { "一次" });
+        QCOMPARE(service.count("POST", kChat), 1);
+    }
+
+    void newlineAppendsALineFeed()
+    {
+        page->setInput("a");
+        page->appendNewline();
+        QCOMPARE(page->input(), QStringLiteral("a\n"));
+    }
+
+    void sectionOfWebPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("section"); // -1: none
+        QTest::newRow("studio") << "/studio" << int(AppSection::Create);
+        QTest::newRow("gallery with query") << "/gallery?tab=latest" << int(AppSection::Gallery);
+        QTest::newRow("prompts") << "/prompts" << int(AppSection::Gallery);
+        QTest::newRow("templates") << "/templates" << int(AppSection::Gallery);
+        QTest::newRow("pricing") << "/pricing" << int(AppSection::Profile);
+        QTest::newRow("login") << "/login" << int(AppSection::Profile);
+        QTest::newRow("leading query") << "?/drama" << int(AppSection::Profile);
+        QTest::newRow("trailing slash") << "/studio/" << -1;
+        QTest::newRow("capitals") << "/Gallery" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("only marks") << "??" << -1;
+    }
+    void sectionOfWebPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, section);
+        const std::optional<AppSection> s = CopilotPageController::sectionForWebPath(path);
+        QCOMPARE(s ? int(*s) : -1, section);
+    }
+
+    // The reply actions: section and tab written only when they differ,
+    // with their toasts.
+    void replyActions_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("sectionBefore");
+        QTest::addColumn<int>("sectionAfter");
+        QTest::addColumn<int>("tabAfter");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("error");
+        const int copilot = int(AppSection::Copilot);
+        const int video = int(CreateTab::Video);
+        const QString host = CopilotPageController::webHost();
+        QTest::newRow("draft prompt") << int(CopilotAction::Kind::DraftPrompt) << "一只猫" << copilot
+                                      << int(AppSection::Create) << int(CreateTab::Image) << "咒语已填入创作台"
+                                      << false;
+        QTest::newRow("create drama") << int(CopilotAction::Kind::CreateDrama) << "T" << copilot
+                                      << int(AppSection::Profile) << video
+                                      << "已创建《T》：到「我的 → 漫剧工坊」查看，编辑请到网页版" << false;
+        QTest::newRow("navigate gallery") << int(CopilotAction::Kind::Navigate) << "/gallery?tab=latest" << copilot
+                                          << int(AppSection::Gallery) << video << "" << false;
+        QTest::newRow("navigate unmapped") << int(CopilotAction::Kind::Navigate) << "/studio/" << copilot << copilot
+                                           << video << "该页面请前往网页版 " + host + "/studio/" << true;
+        QTest::newRow("navigate empty") << int(CopilotAction::Kind::Navigate) << "" << copilot << copilot << video
+                                        << "该页面请前往网页版 " + host << true;
+        QTest::newRow("navigate current")
+            << int(CopilotAction::Kind::Navigate) << "/pricing" << int(AppSection::Profile) << int(AppSection::Profile)
+            << video << "" << false;
+        QTest::newRow("works") << int(CopilotAction::Kind::QueryWorks) << "" << copilot << copilot << video << ""
+                               << false;
+    }
+    void replyActions()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, payload);
+        QFETCH(int, sectionBefore);
+        QFETCH(int, sectionAfter);
+        QFETCH(int, tabAfter);
+        QFETCH(QString, toast);
+        QFETCH(bool, error);
+        appState->setCreateTab(CreateTab::Video);
+        appState->setSection(AppSection(sectionBefore));
+        QSignalSpy sectionWrites(appState.get(), &AppState::sectionChanged);
+        CopilotAction a = action(CopilotAction::Kind(kind));
+        a.prompt = payload;
+        a.ratio = "3:4";
+        a.title = payload;
+        a.to = payload;
+        page->handleAction(a);
+        QCOMPARE(int(appState->section()), sectionAfter);
+        QCOMPARE(sectionWrites.size(), sectionAfter == sectionBefore ? 0 : 1);
+        QCOMPARE(int(appState->createTab()), tabAfter);
+        QCOMPARE(this->toast(), toast);
+        if (!toast.isEmpty())
+            QCOMPARE(toastIsError(), error);
+        if (kind == int(CopilotAction::Kind::DraftPrompt)) {
+            QCOMPARE(draft->prompt(), payload);
+            QCOMPARE(draft->selectedRatio(), QStringLiteral("3:4"));
+        }
+    }
+
+    // A balance card asks the service again, except in demo mode.
+    void queryBalanceRefreshesOutsideDemo()
+    {
+        signIn();
+        const int before = service.count("GET", kMe);
+        page->handleAction(action(CopilotAction::Kind::QueryBalance));
+        QTRY_COMPARE(service.count("GET", kMe), before + 1);
+        appState->enterDemoMode();
+        page->handleAction(action(CopilotAction::Kind::QueryBalance));
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", kMe), before + 1);
+    }
+
+    void copyReplacesTheClipboard()
+    {
+        QGuiApplication::clipboard()->setText("旧的");
+        page->copyText("消息 **原样**");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("消息 **原样**"));
+        QCOMPARE(toast(), QStringLiteral("已复制"));
+    }
+
+    // Repolishing sends a new user turn and leaves the composer alone.
+    void repolishSendsWithoutTouchingTheComposer()
+    {
+        serverMode();
+        page->setInput("草稿");
+        page->repolish("赛博朋克猫");
+        QTRY_COMPARE(userTexts(), QStringList { "帮我把这句咒语再润色一次：赛博朋克猫" });
+        QCOMPARE(page->input(), QStringLiteral("草稿"));
+    }
+
+    void ratioChipFillsTheDraftOnly()
+    {
+        appState->setSection(AppSection::Copilot);
+        page->ratioChanged("海边日落", "3:4");
+        QCOMPARE(draft->prompt(), QStringLiteral("海边日落"));
+        QCOMPARE(draft->selectedRatio(), QStringLiteral("3:4"));
+        QCOMPARE(toast(), QStringLiteral("预填比例已切到 3:4，点「去创作台调整」开工"));
+        QCOMPARE(appState->section(), AppSection::Copilot);
+    }
+
+    // Pictures: prepared one by one, the strip up meanwhile; the store's
+    // limit and the failures reported.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("good");
+        QTest::addColumn<int>("bad");
+        QTest::addColumn<int>("chips");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("overflow") << 2 << 3 << 0 << 3 << "图片附件最多 3 张，已取前 1 张";
+        QTest::newRow("full") << 3 << 1 << 0 << 3 << "图片附件最多 3 张";
+        QTest::newRow("one bad") << 0 << 0 << 1 << 0 << "图片处理失败，请换一张试试";
+        QTest::newRow("some bad") << 0 << 1 << 2 << 1 << "2 张图片处理失败，已跳过";
+        QTest::newRow("all good") << 0 << 2 << 0 << 2 << "";
+    }
+    void pictures()
+    {
+        QFETCH(int, pending);
+        QFETCH(int, good);
+        QFETCH(int, bad);
+        QFETCH(int, chips);
+        QFETCH(QString, toast);
+        const QByteArray picture = pngPicture();
+        for (int i = 0; i < pending; ++i)
+            store->addImageAttachments({ picture });
+        QList<QByteArray> picked;
+        for (int i = 0; i < bad; ++i)
+            picked << QByteArray("not a picture");
+        for (int i = 0; i < good; ++i)
+            picked << picture;
+        // While the pictures are prepared the strip shows, with no new chip yet.
+        QList<int> counts;
+        QList<bool> stripShown;
+        QList<int> chipsMeanwhile;
+        connect(page.get(), &CopilotPageController::attachProcessingChanged, this, [&] {
+            counts << page->attachProcessing();
+            stripShown << page->showStrip();
+            chipsMeanwhile << int(store->pendingAttachments().size());
+        });
+        awaitTask(page->processPhotoData(picked));
+        QList<int> expectedCounts;
+        for (int left = good + bad; left >= 0; --left)
+            expectedCounts << left;
+        QCOMPARE(counts, expectedCounts);
+        QCOMPARE(stripShown.first(), true);
+        QCOMPARE(chipsMeanwhile, QList<int>(expectedCounts.size(), pending));
+        QCOMPARE(page->attachProcessing(), 0);
+        QCOMPARE(int(store->pendingAttachments().size()), chips);
+        QCOMPARE(this->toast(), toast);
+        QCOMPARE(page->showStrip(), chips > 0);
+    }
+
+    // Documents: the type by content, the size on the chip, the limit told
+    // before reading, an unreadable file reported.
+    void documents_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size"); // grown to this when larger than the bytes
+        QTest::addColumn<QString>("mimeType"); // "" when refused
+        QTest::addColumn<QString>("sizeText");
+        QTest::addColumn<QString>("toast");
+        const QString word = CopilotPageController::wordDocumentType;
+        QTest::newRow("pdf, capital extension")
+            << "notes.PDF" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << qint64(0) << "application/pdf"
+            << "1KB"
+            << "";
+        QTest::newRow("txt") << "a.txt" << QByteArray("hello\n") << qint64(0) << "text/plain"
+                             << "1KB"
+                             << "";
+        QTest::newRow("markdown is text") << "readme.md" << QByteArray("# 标题\n正文\n") << qint64(0) << "text/plain"
+                                          << "1KB"
+                                          << "";
+        QTest::newRow("docx") << "a.docx" << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) << qint64(0) << word << "1KB"
+                              << "";
+        QTest::newRow("2.5 MiB") << "big.txt" << QByteArray("x") << qint64(2621440) << "text/plain"
+                                 << "2.5MB"
+                                 << "";
+        QTest::newRow("over 10 MiB") << "huge.pdf" << QByteArray("%PDF-1.4\n") << qint64(10485761) << ""
+                                     << ""
+                                     << "文档超过 10MB 上限，请先压缩";
+    }
+    void documents()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(QString, mimeType);
+        QFETCH(QString, sizeText);
+        QFETCH(QString, toast);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        if (size > bytes.size())
+            QVERIFY(file.resize(size));
+        file.close();
+        awaitTask(page->importDocument(path));
+        QCOMPARE(this->toast(), toast);
+        if (mimeType.isEmpty()) {
+            QVERIFY(store->pendingAttachments().isEmpty());
+            return;
+        }
+        QCOMPARE(store->pendingAttachments().size(), 1);
+        const PendingAttachment& a = store->pendingAttachments().first();
+        QCOMPARE(a.fileName, name);
+        QCOMPARE(a.mimeType, mimeType);
+        QCOMPARE(store->pendingAttachmentsModel()->data(
+                     store->pendingAttachmentsModel()->index(0), PendingAttachmentModel::SizeTextRole),
+            QVariant(sizeText));
+    }
+
+    void unreadableDocumentIsReported()
+    {
+        QTemporaryDir dir;
+        awaitTask(page->importDocument(dir.filePath("gone.pdf")));
+        QCOMPARE(toast(), QStringLiteral("文档读取失败"));
+        QVERIFY(store->pendingAttachments().isEmpty());
+    }
+
+    // The list follows a count change with its short animation, a streamed
+    // piece at once, and nothing after the stream ended.
+    void scrollRequests()
+    {
+        QSignalSpy scrolls(page.get(), &CopilotPageController::scrollToEnd);
+        CopilotMessage reply = message("assistant", "");
+        reply.streaming = true;
+        store->setStreaming(true);
+        store->setMessages({ message("user", "问"), reply });
+        QCOMPARE(scrolls.size(), 1);
+        QCOMPARE(scrolls.takeFirst().first().toBool(), true);
+        QVERIFY(page->typingVisible() == store->sending());
+        CopilotMessageModel* model = store->messagesModel();
+        model->appendContent(0, "改了前一条");
+        QCOMPARE(scrolls.size(), 0);
+        model->appendContent(1, "第一段");
+        model->appendContent(1, "第二段");
+        QCOMPARE(scrolls.size(), 2);
+        QCOMPARE(scrolls.at(0).first().toBool(), false);
+        scrolls.clear();
+        store->setStreaming(false);
+        model->appendContent(1, "之后");
+        QCOMPARE(scrolls.size(), 0);
+    }
+
+    // The dots show while a round runs and the last message has nothing yet.
+    void typingDots_data()
+    {
+        QTest::addColumn<bool>("sending");
+        QTest::addColumn<QString>("lastRole"); // "" for no messages
+        QTest::addColumn<QString>("lastContent");
+        QTest::addColumn<bool>("withAction");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("idle") << false << "assistant"
+                              << "" << false << false;
+        QTest::newRow("no messages") << true << ""
+                                     << "" << false << true;
+        QTest::newRow("empty reply") << true << "assistant"
+                                     << "" << false << true;
+        QTest::newRow("reply with text") << true << "assistant"
+                                         << "嗨" << false << false;
+        QTest::newRow("reply with actions only") << true << "assistant"
+                                                 << "" << true << false;
+    }
+    void typingDots()
+    {
+        QFETCH(bool, sending);
+        QFETCH(QString, lastRole);
+        QFETCH(QString, lastContent);
+        QFETCH(bool, withAction);
+        QFETCH(bool, visible);
+        if (!lastRole.isEmpty()) {
+            CopilotMessage m = message(lastRole, lastContent);
+            if (withAction)
+                m.actions = { action(CopilotAction::Kind::QueryBalance) };
+            store->setMessages({ message("user", "问"), m });
+        }
+        store->setSending(sending);
+        QCOMPARE(page->typingVisible(), visible);
+    }
+
+    void rowLayout_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("system") << "system"
+                                << "system";
+        QTest::newRow("user") << "user"
+                              << "user";
+        QTest::newRow("assistant") << "assistant"
+                                   << "assistant";
+        QTest::newRow("empty") << ""
+                               << "assistant";
+        QTest::newRow("unknown") << "tool"
+                                 << "assistant";
+        QTest::newRow("capital user") << "User"
+                                      << "assistant";
+    }
+    void rowLayout()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, layout);
+        QCOMPARE(CopilotRowKit::layoutOf(role), layout);
+    }
+
+    void engineLabel_data()
+    {
+        QTest::addColumn<QVariant>("engineVia");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("byok") << QVariant("byok") << true;
+        QTest::newRow("capitals") << QVariant("BYOK") << false;
+        QTest::newRow("spaces") << QVariant(" byok ") << false;
+        QTest::newRow("other") << QVariant("platform") << false;
+        QTest::newRow("none") << QVariant() << false;
+    }
+    void engineLabel()
+    {
+        QFETCH(QVariant, engineVia);
+        QFETCH(bool, shown);
+        QCOMPARE(CopilotRowKit::showsEngineLabel(engineVia), shown);
+    }
+
+    void rowMenu_data()
+    {
+        QTest::addColumn<bool>("canRetry");
+        QTest::addColumn<bool>("canTranscribe");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("plain") << false << false << QStringList { "复制", "分享" };
+        QTest::newRow("retry") << true << false << QStringList { "复制", "重试", "分享" };
+        QTest::newRow("voice") << false << true << QStringList { "复制", "转文字", "分享" };
+        QTest::newRow("all") << true << true << QStringList { "复制", "转文字", "重试", "分享" };
+    }
+    void rowMenu()
+    {
+        QFETCH(bool, canRetry);
+        QFETCH(bool, canTranscribe);
+        QFETCH(QStringList, titles);
+        QStringList got;
+        for (const QVariant& e : CopilotRowKit::menuEntries(canRetry, canTranscribe))
+            got << e.toMap().value("title").toString();
+        QCOMPARE(got, titles);
+    }
+
+    // Caret and dots are functions of the time; reduce motion holds them still.
+    void phases_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<int>("dot");
+        QTest::newRow("start") << 1000.0 << false << 1.0 << int(qint64(1000 / 0.45) % 3);
+        QTest::newRow("odd half") << 1000.6 << false << 0.15 << int(qint64(1000.6 / 0.45) % 3);
+        QTest::newRow("next dot") << 0.5 << false << 0.15 << 1;
+        QTest::newRow("third dot") << 0.95 << false << 0.15 << 2;
+        QTest::newRow("reduce motion") << 1000.6 << true << 1.0 << -1;
+    }
+    void phases()
+    {
+        QFETCH(double, seconds);
+        QFETCH(bool, reduceMotion);
+        QFETCH(double, opacity);
+        QFETCH(int, dot);
+        QCOMPARE(CopilotRowKit::cursorOpacity(seconds, reduceMotion), opacity);
+        QCOMPARE(CopilotRowKit::activeDot(seconds, reduceMotion), dot);
+    }
+
+    // Sign-in changes choose the conversations again, once the page is up.
+    void signInChangeBootstrapsAgain()
+    {
+        page->start();
+        QTRY_VERIFY(store->sessionsLoaded());
+        QVERIFY(!store->useServer());
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray {} } }));
+        signIn();
+        QTRY_VERIFY(store->useServer());
+        QTRY_COMPARE(service.count("GET", kSessions), 1);
+    }
+
+    // The document panel opens a quarter second after the popover closed,
+    // and what it picks joins the pending attachments.
+    void documentPanelWaitsForThePopover()
+    {
+        ScopedFilePanels scripted;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("brief.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("要点");
+        file.close();
+        scripted.panels.openScript = { { path } };
+        page->setShowAttachSheet(true);
+        page->chooseDocument();
+        QVERIFY(!page->showAttachSheet());
+        fixture.clock().advance(CopilotPageController::documentPanelDelayMs - 1);
+        QVERIFY(scripted.panels.requests().isEmpty());
+        fixture.clock().advance(1);
+        QCOMPARE(scripted.panels.requests().size(), 1);
+        QTRY_COMPARE(store->pendingAttachments().size(), 1);
+        QCOMPARE(store->pendingAttachments().first().mimeType, QStringLiteral("text/plain"));
+    }
+
+    // At most three pictures of one pick are taken; the rest is not read.
+    void picturePanelTakesThreePerPick()
+    {
+        ScopedFilePanels scripted;
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << dir.filePath(QStringLiteral("p%1.png").arg(i));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngPicture());
+        }
+        scripted.panels.openScript = { paths };
+        page->pickPictures();
+        QTRY_COMPARE(store->pendingAttachments().size(), 3);
+        QVERIFY(scripted.panels.requests().first().allowMultiple);
+        QCOMPARE(toast(), QString());
+    }
+
+    // The share sheet saves the text as a file through the save panel.
+    void shareSavesTheText()
+    {
+        ScopedFilePanels scripted;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.txt");
+        scripted.panels.saveScript = { path };
+        page->share("<img src=x> **原文**");
+        QVERIFY(page->shareOpen());
+        QVERIFY(awaitTask(page->saveText(page->shareText())));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("<img src=x> **原文**"));
+        page->closeShare();
+        QVERIFY(!page->shareOpen());
+    }
+};
+
+SORVEX_TEST_MAIN(CopilotPageTest)
+#include "tst_copilotpage.moc"
