@@ -100,6 +100,18 @@ void CopilotPageFixtures::populate(CopilotStore* store, const QString& state)
         message(QStringLiteral("system"), QStringLiteral("已理解附件《品牌手册.pdf》：主色为墨绿与米白，字体偏手写。")),
         message(QStringLiteral("user"), QStringLiteral("帮我写个 **咖啡店** 海报咒语 `v2` <img src=\"x.png\">")),
         byok,
+        message(QStringLiteral("assistant"),
+            QStringLiteral("给你三个**方向**，都能直接用：\n"
+                           "- 清晨：`暖色晨光`，木质招牌\n"
+                           "- 午后：玻璃窗的反光\n"
+                           "- 夜晚：霓虹与雨\n"
+                           "\n"
+                           "| 方向 | 比例 | 预估积分 |\n"
+                           "|---|:-:|--:|\n"
+                           "| 清晨 | 3:4 | 20 |\n"
+                           "| 夜晚 | 16:9 |\n"
+                           "\n"
+                           "回复里的 <b>标签</b> 与 &lt; 原样显示。")),
         message(QString(), QStringLiteral("没有角色的消息按回复显示。")),
         message(QStringLiteral("tool"), QStringLiteral("未知角色也按回复显示。")),
         message(QStringLiteral("user"), QStringLiteral("再短一点")),

@@ -10,6 +10,7 @@ Item {
     property var rows: []
     property int columnCount: 0
 
+    implicitWidth: table.width + 24
     implicitHeight: table.height + 16
 
     Rectangle {
@@ -53,6 +54,7 @@ Item {
     }
 
     component TableRow: Row {
+        id: tableRow
         property var cells: []
         property bool isHeader: false
         Repeater {
@@ -63,11 +65,11 @@ Item {
                 bottomPadding: 4
                 rightPadding: index === root.columnCount - 1 ? 0 : 20
                 textFormat: Text.RichText
-                text: parent.cells[index] || ""
+                text: tableRow.cells[index] || ""
                 font.family: "monospace"
                 font.pixelSize: 13
-                font.weight: parent.isHeader ? Font.DemiBold : Font.Normal
-                color: parent.isHeader ? Brand.primary : Brand.secondary
+                font.weight: tableRow.isHeader ? Font.DemiBold : Font.Normal
+                color: tableRow.isHeader ? Brand.primary : Brand.secondary
             }
         }
     }

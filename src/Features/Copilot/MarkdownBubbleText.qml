@@ -11,6 +11,16 @@ Column {
     id: root
     property string text
     property color textColor: Brand.primary
+    /// The widest block's own width, for a bubble that hugs a short reply.
+    readonly property real naturalWidth: {
+        let widest = 0
+        for (let i = 0; i < blockRepeater.count; ++i) {
+            const loader = blockRepeater.itemAt(i)
+            if (loader && loader.item)
+                widest = Math.max(widest, loader.item.implicitWidth)
+        }
+        return Math.ceil(widest)
+    }
 
     spacing: 8
 
@@ -23,6 +33,7 @@ Column {
     }
 
     Repeater {
+        id: blockRepeater
         model: blockModel
         delegate: Loader {
             id: block
@@ -62,7 +73,7 @@ Column {
                                 color: Brand.lime
                             }
                             Text {
-                                width: block.width - x
+                                width: Math.min(implicitWidth, block.width - x)
                                 textFormat: Text.RichText
                                 text: modelData
                                 font: NRType.callout

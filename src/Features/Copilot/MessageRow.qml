@@ -6,7 +6,8 @@ import Sorvex
 // bubble on the right for the user, a neutral bubble on the left for the
 // assistant (a caret while it streams, the tools line under it). The row keeps
 // no state and acts on nothing: the context menu reports what was chosen.
-// Every text is shown as plain text.
+// User and system texts are plain text; replies go through the escaped
+// Markdown subset of MarkdownBubbleText.
 Item {
     id: row
     property string messageId
@@ -101,8 +102,9 @@ Item {
                     Text {
                         id: body
                         objectName: "messageText"
+                        visible: chatColumn.mine
                         width: Math.min(implicitWidth, row.columnWidth - 28 - (row.showsCursor ? cursor.implicitWidth + 2 : 0))
-                        text: row.content
+                        text: chatColumn.mine ? row.content : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: NRType.callout
@@ -110,10 +112,18 @@ Item {
                         lineHeight: NRType.callout.pixelSize + 7
                         color: chatColumn.mine ? Brand.acidInk : Brand.primary
                     }
+                    // Replies are drawn through their Markdown subset.
+                    MarkdownBubbleText {
+                        id: reply
+                        objectName: "replyText"
+                        visible: !chatColumn.mine
+                        width: Math.min(naturalWidth, row.columnWidth - 28 - (row.showsCursor ? cursor.implicitWidth + 2 : 0))
+                        text: chatColumn.mine ? "" : row.content
+                    }
                     StreamCursor {
                         id: cursor
                         objectName: "streamCursor"
-                        anchors.bottom: body.bottom
+                        anchors.bottom: chatColumn.mine ? body.bottom : reply.bottom
                         visible: row.showsCursor
                     }
                 }
