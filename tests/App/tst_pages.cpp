@@ -377,6 +377,113 @@ private Q_SLOTS:
         QVERIFY(fixture.sync());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
+
+    // The enterprise library in each of its states, the share picker and the
+    // asset detail, signed in against the fake service (the store has no demo path).
+    void enterpriseStatesLoadWithoutWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("state");
+        const QByteArray library = "StackView { anchors.fill: parent; initialItem: EnterpriseLibraryView {} }";
+        const QByteArray picker = "Item { anchors.fill: parent; EnterpriseSharePicker { width: 560; height: 560 } }";
+        const QByteArray detail = "StackView { anchors.fill: parent; initialItem: EnterpriseAssetDetailView { "
+                                  "id: d; assetID: \"a1\" } }";
+        const QByteArray video = "StackView { anchors.fill: parent; initialItem: EnterpriseAssetDetailView { "
+                                 "assetID: \"v1\" } }";
+        const QByteArray gone = "StackView { anchors.fill: parent; initialItem: EnterpriseAssetDetailView { "
+                                "assetID: \"zz\" } }";
+        const std::tuple<const char*, QByteArray, const char*> rows[] = {
+            { "enterprise library, signed out", library, "signedOut" },
+            { "enterprise library, first load", library, "held" },
+            { "enterprise library, no organisation", library, "noOrg" },
+            { "enterprise library, load failed", library, "failed" },
+            { "enterprise library, empty", library, "empty" },
+            { "enterprise library, grid", library, "some" },
+            { "enterprise share picker", picker, "some" },
+            { "enterprise share picker, empty", picker, "empty" },
+            { "enterprise detail, image", detail, "some" },
+            { "enterprise detail, video poster", video, "some" },
+            { "enterprise detail, snapshot", detail, "snapshot" },
+            { "enterprise detail, gone", gone, "some" },
+        };
+        for (const auto& [name, item, state] : rows) {
+            for (const char* appearance : { "light", "dark" })
+                QTest::addRow("%s, %s", name, appearance)
+                    << item << QString::fromLatin1(appearance) << QString::fromLatin1(state);
+        }
+    }
+    void enterpriseStatesLoadWithoutWarnings()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, appearance);
+        QFETCH(QString, state);
+        FakeService& service = fixture.service;
+        const bool signedIn = state != QLatin1String("signedOut");
+        const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+            { "credits", QJsonObject { { "balance", 12345 }, { "frozen", 0 } } }, { "demoMode", false } };
+        service.route("GET", "/api/auth/me", signedIn ? FakeReply::ok(me) : FakeReply::fail(401, "未登录"));
+        const QString assets = QStringLiteral("/api/enterprise/assets");
+        QJsonObject image = FakeService::enterpriseAssetJson("a1", "image", "<b>海报</b>", "2026-01-05T06:30:00Z");
+        image.insert("resultUrl", "/media/a1.png");
+        QJsonObject clip = FakeService::enterpriseAssetJson("v1", "video");
+        clip.insert("thumbUrl", "/media/v1.jpg");
+        clip.insert("resultUrl", "/media/v1.mp4");
+        clip.remove("owner");
+        const QJsonObject page = FakeService::enterprisePageJson({ image, clip }, 37);
+        if (state == QLatin1String("held"))
+            service.route("GET", assets, FakeReply::ok(page).heldBack());
+        else if (state == QLatin1String("noOrg"))
+            service.route("GET", assets, FakeReply::fail(403, "你还未加入企业组织"));
+        else if (state == QLatin1String("failed"))
+            service.route("GET", assets, FakeReply::fail(500, "服务繁忙，请稍后重试"));
+        else if (state == QLatin1String("empty"))
+            service.route("GET", assets, FakeReply::ok(FakeService::enterprisePageJson({}, 0)));
+        else
+            service.route("GET", assets, FakeReply::ok(page));
+        const bool works = state != QLatin1String("empty");
+        service.route("GET", "/api/generate",
+            FakeReply::ok(QJsonObject { { "generations",
+                works ? QJsonArray { QJsonObject { { "id", "g1" }, { "status", "succeeded" }, { "prompt", "雨夜" },
+                    { "model", "seedream-lite" }, { "size", "1024x1024" }, { "n", 1 },
+                    { "images", QJsonArray { "/media/g1.png" } } } }
+                      : QJsonArray {} } }));
+        service.route("GET", "/api/video", FakeReply::ok(QJsonObject { { "videoTasks", QJsonArray {} } }));
+
+        QStringList problems;
+        {
+            QmlHarness harness(appearance);
+            SorvexApplication& app = harness.makeApp();
+            app.windowContentShown();
+            QTRY_VERIFY(app.appState()->bootstrapped());
+            QCOMPARE(app.appState()->signedIn(), signedIn);
+            if (item.contains("EnterpriseAssetDetailView")) {
+                service.route("GET", assets, FakeReply::ok(page));
+                app.enterpriseStore()->startLoadInitial();
+                QTRY_COMPARE(app.enterpriseStore()->items().size(), 2);
+            }
+            QVERIFY2(harness.loadPage(item), qPrintable(harness.error()));
+            QVERIFY(harness.frame());
+            if (state == QLatin1String("held")) {
+                QVERIFY(service.waitForHeld("GET", assets));
+            } else if (state == QLatin1String("snapshot")) {
+                app.enterpriseStore()->stopAll();
+            } else if (signedIn && item.contains("EnterpriseLibraryView")) {
+                QTRY_VERIFY(!app.enterpriseStore()->loading());
+            } else if (item.contains("EnterpriseSharePicker")) {
+                QTRY_VERIFY(!app.genStore()->isLoading() && !app.videoStore()->isLoading());
+            }
+            if (!harness.frame())
+                problems << QStringLiteral("no frame drawn");
+            if (!harness.switchAppearance())
+                problems << QStringLiteral("no frame drawn in the other appearance");
+            harness.unload();
+            problems << harness.warnings();
+        }
+        while (service.release("GET", assets)) { }
+        QVERIFY(fixture.sync());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
 };
 
 SORVEX_TEST_MAIN(PagesTest)

@@ -584,3 +584,39 @@ int FakeVideo::requestsFor(const FakeService& service, const QString& id)
     return int(std::count_if(requests.begin(), requests.end(),
         [&path](const RecordedRequest& r) { return r.path == path || r.path.startsWith(path + QLatin1Char('/')); }));
 }
+
+// Enterprise endpoints ---------------------------------------------------------
+
+QJsonObject FakeService::enterpriseAssetJson(
+    const QString& id, const QString& kind, const QString& title, const QString& createdAt)
+{
+    QJsonObject asset { { "id", id }, { "kind", kind }, { "prompt", QStringLiteral("素材提示词 ") + id },
+        { "model", "seedream-lite" }, { "owner", QJsonObject { { "id", "u1" }, { "nickname", "小林" } } },
+        { "canDelete", true } };
+    if (!title.isEmpty())
+        asset.insert("title", title);
+    if (!createdAt.isEmpty())
+        asset.insert("createdAt", createdAt);
+    return asset;
+}
+
+QJsonObject FakeService::enterprisePageJson(const QJsonArray& items, qint64 total, qint64 page)
+{
+    QJsonObject reply { { "items", items }, { "total", total } };
+    if (page > 0)
+        reply.insert("page", page);
+    return reply;
+}
+
+void FakeService::routeEnterprise(const QJsonObject& page, const QString& useKind)
+{
+    const QString assets = QStringLiteral("/api/enterprise/assets");
+    route("GET", assets, FakeReply::ok(page));
+    route("POST", assets, FakeReply::okEmpty());
+    const QJsonObject recipe { { "kind", useKind }, { "prompt", "复刻提示词" } };
+    for (const QJsonValue& item : page.value("items").toArray()) {
+        const QString path = assets + QLatin1Char('/') + item.toObject().value("id").toString();
+        route("POST", path + QStringLiteral("/use"), FakeReply::ok(recipe));
+        route("DELETE", path, FakeReply::okEmpty());
+    }
+}

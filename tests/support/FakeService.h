@@ -133,6 +133,18 @@ public:
     /// Routes set afterwards replace these one by one.
     void routeDrama(const QJsonObject& project);
 
+    // Enterprise endpoints ---------------------------------------------------------
+
+    /// An asset of the shared space; `title` and `createdAt` are left out when empty.
+    static QJsonObject enterpriseAssetJson(const QString& id, const QString& kind = QStringLiteral("image"),
+        const QString& title = {}, const QString& createdAt = {});
+    /// A list page: `items` and `total`, and `page` when it is above 0.
+    static QJsonObject enterprisePageJson(const QJsonArray& items, qint64 total, qint64 page = 0);
+    /// Scripts the shared space: the list answers `page` every time, sharing
+    /// and removing an asset of the page succeed, and using one returns a
+    /// recipe of `useKind` with a prompt. Routes set afterwards replace these.
+    void routeEnterprise(const QJsonObject& page, const QString& useKind = QStringLiteral("image"));
+
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);
     /// The reply to `request` is held back: the request stays open until `release`

@@ -1,11 +1,272 @@
 #include "Features/Enterprise/EnterpriseStore.h"
 
+#include "Core/Design/ToastCenter.h"
+#include "Shared/APIClient.h"
+#include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+const QString EnterpriseStore::loadFailedText = QStringLiteral("加载失败");
+const QString EnterpriseStore::sharedText = QStringLiteral("已分享到企业空间 🏢");
+const QString EnterpriseStore::shareFailedToastText = QStringLiteral("分享失败，请检查网络后重试");
+const QString EnterpriseStore::shareFailedText = QStringLiteral("分享失败");
+const QString EnterpriseStore::removedText = QStringLiteral("已移出企业空间");
+const QString EnterpriseStore::removeFailedText = QStringLiteral("操作失败，请检查网络后重试");
+const QString EnterpriseStore::busyText = QStringLiteral("操作进行中");
+
+namespace {
+
+const QString assetsPath = QStringLiteral("/api/enterprise/assets");
+
+QString assetPath(const QString& id)
+{
+    return assetsPath + QLatin1Char('/') + APIClient::pathSegment(id);
+}
+
+void toast(const QString& text, bool isError = false)
+{
+    ToastCenter::shared().show(text, isError);
+}
+
+} // namespace
+
 EnterpriseStore::EnterpriseStore(QObject* parent)
     : QObject(parent)
 {
 }
 
+EnterpriseStore::~EnterpriseStore() = default;
+
+// Properties -------------------------------------------------------------------
+
+QVariant EnterpriseStore::listErrorValue() const
+{
+    return ModelSupport::optionalValue(m_listError);
+}
+
+QVariant EnterpriseStore::kindFilterValue() const
+{
+    return ModelSupport::optionalValue(m_kindFilter);
+}
+
+QVariant EnterpriseStore::removingIDValue() const
+{
+    return ModelSupport::optionalValue(m_removingID);
+}
+
+QVariant EnterpriseStore::usingIDValue() const
+{
+    return ModelSupport::optionalValue(m_usingID);
+}
+
+#define ENTERPRISE_SETTER(Name, Type, member, signal)                                                                  \
+    void EnterpriseStore::Name(Type value)                                                                             \
+    {                                                                                                                  \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        Q_EMIT signal();                                                                                               \
+    }
+
+ENTERPRISE_SETTER(setTotal, qint64, m_total, totalChanged)
+ENTERPRISE_SETTER(setLoading, bool, m_loading, loadingChanged)
+ENTERPRISE_SETTER(setLoadingMore, bool, m_loadingMore, loadingMoreChanged)
+ENTERPRISE_SETTER(setListError, const std::optional<QString>&, m_listError, listErrorChanged)
+ENTERPRISE_SETTER(setNoOrg, bool, m_noOrg, noOrgChanged)
+ENTERPRISE_SETTER(setKindFilterValue, const std::optional<QString>&, m_kindFilter, kindFilterChanged)
+ENTERPRISE_SETTER(setSharing, bool, m_sharing, sharingChanged)
+ENTERPRISE_SETTER(setRemovingID, const std::optional<QString>&, m_removingID, removingIDChanged)
+ENTERPRISE_SETTER(setUsingID, const std::optional<QString>&, m_usingID, usingIDChanged)
+
+#undef ENTERPRISE_SETTER
+
+// The list ---------------------------------------------------------------------
+
+QCoro::Task<OrgAssetListResponse> EnterpriseStore::fetch(qint64 page)
+{
+    QueryItems query { { QStringLiteral("page"), QString::number(page) },
+        { QStringLiteral("pageSize"), QString::number(pageSize) } };
+    if (m_kindFilter)
+        query.append({ QStringLiteral("kind"), *m_kindFilter });
+    const QString path = assetsPath;
+    co_return co_await APIClient::shared().get<OrgAssetListResponse>(path, query);
+}
+
+QCoro::Task<> EnterpriseStore::loadInitial()
+{
+    QPointer<EnterpriseStore> self(this);
+    const quint64 generation = ++m_generation;
+    const quint64 serial = ++m_loadSerial;
+    m_page = 1;
+    setLoading(true);
+    setListError(std::nullopt);
+    setNoOrg(false);
+
+    const auto loaded = co_await outcomeOf(fetch(1));
+    if (!self)
+        co_return;
+    if (generation == m_generation) {
+        if (loaded.ok()) {
+            m_items.replace(loaded.reply->items);
+            setTotal(loaded.reply->total);
+            m_myRole = loaded.reply->myRole;
+        } else {
+            if (loaded.error && loaded.error->status == 403)
+                setNoOrg(true);
+            setListError(loaded.failureText(loadFailedText));
+        }
+    }
+    // A newer load owns the flag; after stopAll the last load still lowers it.
+    if (serial == m_loadSerial)
+        setLoading(false);
+}
+
+QCoro::Task<> EnterpriseStore::setKindFilter(std::optional<QString> kind)
+{
+    if (kind == m_kindFilter)
+        co_return;
+    ++m_generation;
+    setKindFilterValue(kind);
+    m_items.clear();
+    setTotal(0);
+    co_await loadInitial();
+}
+
+QCoro::Task<> EnterpriseStore::loadMoreIfNeeded(QString id)
+{
+    if (m_loading || m_loadingMore || m_items.assets().size() >= m_total || m_noOrg || m_items.isEmpty()
+        || m_items.assets().constLast().id != id)
+        co_return;
+    QPointer<EnterpriseStore> self(this);
+    const quint64 generation = m_generation;
+    setLoadingMore(true);
+
+    const auto loaded = co_await outcomeOf(fetch(ModelSupport::saturatingAdd(m_page, 1)));
+    if (!self)
+        co_return;
+    // A page of an older filter or session joins nothing.
+    if (loaded.ok() && generation == m_generation) {
+        m_page = loaded.reply->page ? *loaded.reply->page : ModelSupport::saturatingAdd(m_page, 1);
+        m_items.append(loaded.reply->items);
+        setTotal(loaded.reply->total);
+    }
+    setLoadingMore(false);
+}
+
+// Share, use, remove -------------------------------------------------------------
+
+QCoro::Task<> EnterpriseStore::share(std::optional<QString> generationId, std::optional<QString> videoTaskId)
+{
+    if (m_sharing)
+        co_return;
+    QPointer<EnterpriseStore> self(this);
+    const quint64 session = m_session;
+    setSharing(true);
+
+    OrgAssetShareBody body;
+    body.generationId = generationId;
+    body.videoTaskId = videoTaskId;
+    const QString path = assetsPath;
+    const auto shared = co_await outcomeOf(APIClient::shared().post<EmptyOK>(path, body));
+    if (!self || session != m_session)
+        co_return; // the session ended meanwhile: nothing of it is news now
+    if (shared.ok()) {
+        toast(sharedText);
+        co_await loadInitial();
+        if (self && session == m_session)
+            setSharing(false);
+        co_return;
+    }
+    setSharing(false);
+    if (shared.error) {
+        toast(shared.error->message, true);
+        throw *shared.error;
+    }
+    toast(shareFailedToastText, true);
+    throw APIError(shareFailedText, -1);
+}
+
+QCoro::Task<OrgAssetUseResponse> EnterpriseStore::useAsset(QString id)
+{
+    if (m_usingID)
+        throw APIError(busyText, -1);
+    QPointer<EnterpriseStore> self(this);
+    const quint64 session = m_session;
+    setUsingID(id);
+
+    const EmptyBody body;
+    const QString path = assetPath(id) + QStringLiteral("/use");
+    const auto used = co_await outcomeOf(APIClient::shared().post<OrgAssetUseResponse>(path, body));
+    if (self && session == m_session)
+        setUsingID(std::nullopt);
+    if (used.ok())
+        co_return *used.reply;
+    if (used.error)
+        throw *used.error;
+    throw APIError(APIError::networkFailureText, -1);
+}
+
+QCoro::Task<> EnterpriseStore::remove(QString id)
+{
+    if (m_removingID)
+        co_return;
+    QPointer<EnterpriseStore> self(this);
+    const quint64 session = m_session;
+    setRemovingID(id);
+
+    const QString path = assetPath(id);
+    const auto removed = co_await outcomeOf(APIClient::shared().deleteRequest(path));
+    if (!self || session != m_session)
+        co_return;
+    if (removed.ok()) {
+        m_items.removeAll(id);
+        setTotal(std::max<qint64>(ModelSupport::saturatingAdd(m_total, -1), 0));
+        toast(removedText);
+    } else {
+        toast(removed.failureText(removeFailedText), true);
+    }
+    setRemovingID(std::nullopt);
+}
+
+void EnterpriseStore::startLoadInitial()
+{
+    loadInitial(); // never throws
+}
+
+void EnterpriseStore::startSetKindFilter(const QVariant& kind)
+{
+    std::optional<QString> value;
+    if (kind.isValid() && !kind.isNull())
+        value = kind.toString();
+    setKindFilter(value); // never throws
+}
+
+void EnterpriseStore::startLoadMoreIfNeeded(const QString& id)
+{
+    loadMoreIfNeeded(id); // never throws
+}
+
+void EnterpriseStore::startRemove(const QString& id)
+{
+    remove(id); // never throws
+}
+
 void EnterpriseStore::stopAll()
 {
+    ++m_generation;
+    ++m_session;
+    m_items.clear();
+    setTotal(0);
+    m_myRole.reset();
+    setListError(std::nullopt);
+    setNoOrg(false);
+    setKindFilterValue(std::nullopt);
+    m_page = 1;
+    setSharing(false);
+    setRemovingID(std::nullopt);
+    setUsingID(std::nullopt);
     Q_EMIT stopped();
 }
