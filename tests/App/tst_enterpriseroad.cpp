@@ -67,11 +67,13 @@ private Q_SLOTS:
         QFETCH(QString, appearance);
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         service.route("GET", "/api/generate",
-            FakeReply::ok(QJsonObject { { "generations",
-                QJsonArray { QJsonObject { { "id", "g1" }, { "status", "succeeded" }, { "prompt", "霓虹雨夜的街角" },
-                    { "model", "seedream-lite" }, { "size", "1024x1024" }, { "n", 1 },
-                    { "images", QJsonArray { "/media/g1.png" } } } } } }));
-        service.route("GET", "/api/video", FakeReply::ok(QJsonObject { { "videoTasks", QJsonArray {} } }));
+            FakeReply::ok(QJsonObject { { "total", 1 },
+                { "generations",
+                    QJsonArray { QJsonObject { { "id", "g1" }, { "status", "succeeded" },
+                        { "prompt", "霓虹雨夜的街角" }, { "model", "seedream-lite" }, { "size", "1024x1024" },
+                        { "n", 1 }, { "images", QJsonArray { "/media/g1.png" } } } } } }));
+        service.route(
+            "GET", "/api/video", FakeReply::ok(QJsonObject { { "total", 1 }, { "videoTasks", QJsonArray {} } }));
         QJsonObject image = FakeService::enterpriseAssetJson("a1", "image", "品牌海报", "2026-01-05T06:30:00Z");
         image.insert("params", QJsonObject { { "size", "1024x1024" } });
         QJsonObject clip = FakeService::enterpriseAssetJson("v1", "video", "", "2026-01-06T08:00:00Z");

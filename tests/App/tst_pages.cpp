@@ -443,12 +443,14 @@ private Q_SLOTS:
             service.route("GET", assets, FakeReply::ok(page));
         const bool works = state != QLatin1String("empty");
         service.route("GET", "/api/generate",
-            FakeReply::ok(QJsonObject { { "generations",
-                works ? QJsonArray { QJsonObject { { "id", "g1" }, { "status", "succeeded" }, { "prompt", "雨夜" },
-                    { "model", "seedream-lite" }, { "size", "1024x1024" }, { "n", 1 },
-                    { "images", QJsonArray { "/media/g1.png" } } } }
-                      : QJsonArray {} } }));
-        service.route("GET", "/api/video", FakeReply::ok(QJsonObject { { "videoTasks", QJsonArray {} } }));
+            FakeReply::ok(QJsonObject { { "total", 1 },
+                { "generations",
+                    works ? QJsonArray { QJsonObject { { "id", "g1" }, { "status", "succeeded" }, { "prompt", "雨夜" },
+                        { "model", "seedream-lite" }, { "size", "1024x1024" }, { "n", 1 },
+                        { "images", QJsonArray { "/media/g1.png" } } } }
+                          : QJsonArray {} } }));
+        service.route(
+            "GET", "/api/video", FakeReply::ok(QJsonObject { { "total", 1 }, { "videoTasks", QJsonArray {} } }));
 
         QStringList problems;
         {

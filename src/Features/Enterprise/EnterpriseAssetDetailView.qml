@@ -301,13 +301,20 @@ Item {
     }
 
     NRConfirmDialog {
+        id: removeConfirm
         objectName: "enterpriseRemoveConfirm"
-        visible: detail.confirmingRemove
         title: "把该素材移出企业空间？"
         message: "只移出企业空间快照，不影响来源作品。"
         confirmTitle: "移出"
         destructive: true
         onConfirmed: detail.confirmRemove()
         onClosed: detail.cancelRemove()
+    }
+    Connections {
+        target: detail
+        function onConfirmingRemoveChanged() {
+            if (detail.confirmingRemove)
+                removeConfirm.open()
+        }
     }
 }

@@ -123,7 +123,8 @@ QVariantList EnterpriseLibraryController::filters() const
 
 void EnterpriseLibraryController::pageShown()
 {
-    if (signedIn() && m_store && m_store->items().isEmpty())
+    // Shown again while its first load runs: that load is the one.
+    if (signedIn() && m_store && m_store->items().isEmpty() && !m_store->loading())
         m_store->startLoadInitial();
 }
 

@@ -140,7 +140,6 @@ Item {
                     visible: library.countText !== ""
                     text: library.countText
                     font.pixelSize: NRType.caption2Size
-                    font.features: { "tnum": 1 }
                     color: Brand.withOpacity(Brand.primary, 0.35)
                 }
             }

@@ -58,7 +58,7 @@ QJsonObject generationJson(const QString& id, const QString& status, const QJson
 QJsonObject videoJson(const QString& id, const QString& status, const QJsonValue& videoUrl = QJsonValue::Undefined)
 {
     QJsonObject t { { "id", id }, { "status", status }, { "prompt", "v-" + id }, { "model", "seedance-2.0" },
-        { "mode", "text2video" }, { "duration", 5 } };
+        { "mode", "text2video" }, { "duration", 5 }, { "ratio", "16:9" }, { "resolution", "720p" } };
     if (!videoUrl.isUndefined())
         t.insert("videoUrl", videoUrl);
     return t;
@@ -278,14 +278,16 @@ private Q_SLOTS:
         GenerationStore images(appState.get());
         VideoStore videos(appState.get());
         service.route("GET", "/api/generate",
-            FakeReply::ok(QJsonObject { { "generations",
-                QJsonArray { generationJson("g1", "succeeded", { "/i1.png" }),
-                    generationJson("g2", "succeeded", QJsonArray {}), generationJson("g3", "failed", { "/i.png" }),
-                    generationJson("g4", "succeeded", { "/i4.png" }, "") } } }));
+            FakeReply::ok(QJsonObject { { "total", 1 },
+                { "generations",
+                    QJsonArray { generationJson("g1", "succeeded", { "/i1.png" }),
+                        generationJson("g2", "succeeded", QJsonArray {}), generationJson("g3", "failed", { "/i.png" }),
+                        generationJson("g4", "succeeded", { "/i4.png" }, "") } } }));
         service.route("GET", "/api/video",
-            FakeReply::ok(QJsonObject { { "videoTasks",
-                QJsonArray { videoJson("v1", "succeeded", ""), videoJson("v2", "succeeded"),
-                    videoJson("v3", "processing", "/v.mp4") } } }));
+            FakeReply::ok(QJsonObject { { "total", 1 },
+                { "videoTasks",
+                    QJsonArray { videoJson("v1", "succeeded", ""), videoJson("v2", "succeeded"),
+                        videoJson("v3", "processing", "/v.mp4") } } }));
         EnterpriseSharePickerController picker;
         picker.setProperty("appState", QVariant::fromValue(appState.get()));
         picker.setProperty("store", QVariant::fromValue(store.get()));
@@ -512,7 +514,8 @@ private Q_SLOTS:
         videoDraft->prefillEdit(QStringLiteral("旧"), std::nullopt, 5, std::nullopt, std::nullopt, QByteArray("old"));
         QVERIFY(awaitTask(EnterpriseReplicate::run(store.get(), appState.get(), draft.get(), videoDraft.get(), "a1")));
         QCOMPARE(videoDraft->prompt(), QStringLiteral("海浪"));
-        QCOMPARE(videoDraft->duration(), 10);
+        QCOMPARE(videoDraft->model(), QStringLiteral("seedance-2.0"));
+        QCOMPARE(videoDraft->ratio(), QStringLiteral("9:16"));
         QCOMPARE(appState->createTab(), CreateTab::Video);
         QCOMPARE(toastText(), QStringLiteral("咒语与参数已回填到创作页"));
         QCOMPARE(videoDraft->firstFrame().has_value(), frameFound);
