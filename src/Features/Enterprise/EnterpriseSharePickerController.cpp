@@ -215,9 +215,11 @@ void EnterpriseSharePickerController::shareRow(int row)
         bool ok = false;
         if (!store)
             co_return;
+        // Named first: temporaries inside a co_await expression are not safe with this compiler.
+        const std::optional<QString> generationId = video ? std::nullopt : std::optional<QString>(id);
+        const std::optional<QString> videoTaskId = video ? std::optional<QString>(id) : std::nullopt;
         try {
-            co_await store->share(
-                video ? std::nullopt : std::optional<QString>(id), video ? std::optional<QString>(id) : std::nullopt);
+            co_await store->share(generationId, videoTaskId);
             ok = true;
         } catch (...) {
             // The store has toasted the failure; the sheet stays usable.

@@ -212,7 +212,9 @@ private Q_SLOTS:
         service.route("GET", kAssets, page("s", 2, 2).heldBack());
         bool done = false;
         [](EnterpriseStore* s, bool* flag) -> QCoro::Task<> {
-            co_await s->share(QStringLiteral("g1"), std::nullopt);
+            const std::optional<QString> generationId = QStringLiteral("g1");
+            const std::optional<QString> none;
+            co_await s->share(generationId, none);
             *flag = true;
         }(store.get(), &done);
         // The second share is ignored.
@@ -243,7 +245,8 @@ private Q_SLOTS:
         service.route("POST", use, FakeReply::ok(QJsonObject { { "kind", "image" } }).heldBack());
         std::optional<OrgAssetUseResponse> recipe;
         [](EnterpriseStore* s, std::optional<OrgAssetUseResponse>* out) -> QCoro::Task<> {
-            *out = co_await s->useAsset(QStringLiteral("s0"));
+            const QString id = QStringLiteral("s0");
+            *out = co_await s->useAsset(id);
         }(store.get(), &recipe);
         try {
             awaitTask(store->useAsset(QStringLiteral("s1")));
