@@ -1,3 +1,4 @@
+#include "ImageFixtures.h"
 #include "QmlHarness.h"
 #include "RoadRun.h"
 #include "ServiceFixture.h"
@@ -74,6 +75,9 @@ private Q_SLOTS:
                         { "n", 1 }, { "images", QJsonArray { "/media/g1.png" } } } } } }));
         service.route(
             "GET", "/api/video", FakeReply::ok(QJsonObject { { "total", 1 }, { "videoTasks", QJsonArray {} } }));
+        // The image page shows the finished job once the replicate opens it.
+        const QByteArray png = ImageFixtures::encode(ImageFixtures::halves(64, 64), "png");
+        service.route("GET", "/media/g1.png", FakeReply { 200, { { "Content-Type", "image/png" } }, png });
         QJsonObject image = FakeService::enterpriseAssetJson("a1", "image", "品牌海报", "2026-01-05T06:30:00Z");
         image.insert("params", QJsonObject { { "size", "1024x1024" } });
         QJsonObject clip = FakeService::enterpriseAssetJson("v1", "video", "", "2026-01-06T08:00:00Z");
