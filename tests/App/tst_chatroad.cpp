@@ -6,8 +6,11 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Copilot/CopilotPageController.h"
+#include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotStore.h"
 
 #include <QJsonArray>
@@ -297,6 +300,81 @@ private Q_SLOTS:
             QVERIFY(store->localSessions().isEmpty());
         }
         run.expectNoWarnings();
+    }
+
+    static int countNamed(QQuickWindow* window, const QString& name)
+    {
+        int n = 0;
+        const auto items = window->contentItem()->findChildren<QQuickItem*>();
+        for (QQuickItem* item : items)
+            n += item->objectName() == name ? 1 : 0;
+        return n;
+    }
+
+    // The empty conversation greets with its tiles and starters; the
+    // inspiration wall opens a prompt card; a reply with every card shows its
+    // chips and results, and a result picture opens the preview sheet. The
+    // inline player exists only while its video is on screen.
+    void cardsRoad_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        for (const char* appearance : { "light", "dark" })
+            QTest::addRow("%s", appearance) << QString::fromLatin1(appearance);
+    }
+    void cardsRoad()
+    {
+        QFETCH(QString, appearance);
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Copilot;
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        QTRY_VERIFY(!findVisible(run.window, "pages")->property("busy").toBool());
+        CopilotStore* store = run.app->copilotStore();
+        QTRY_VERIFY_WITH_TIMEOUT(store->sessionsLoaded(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "emptyState"), kWait);
+        QVERIFY(findVisible(run.window, "quickAction-credits"));
+        QVERIFY(findVisible(run.window, "starter-积分怎么用"));
+        shots.take(run, "empty-state");
+
+        // The demo session's own finished jobs feed the wall.
+        QTRY_VERIFY_WITH_TIMEOUT(!run.app->genStore()->generations().isEmpty(), kWait);
+        clickVisible(run.window, "quickAction-inspiration");
+        QTRY_VERIFY_WITH_TIMEOUT(!page(run.window)->previewCardValue().isNull(), kWait);
+        QVERIFY(page(run.window)->previewCardValue().value<PromptCard>().id.startsWith(QStringLiteral("seed-")));
+        shots.take(run, "inspiration");
+        page(run.window)->cancelPreview();
+
+        CopilotPageFixtures::populate(store, QStringLiteral("cards"));
+        QQuickItem* messages = list(run.window);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 6, kWait);
+        QTRY_VERIFY(!findVisible(run.window, "emptyState"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
+        QCOMPARE(
+            findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（16:9）"));
+        clickVisible(run.window, "ratioChip-3:4");
+        QTRY_COMPARE(
+            findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（3:4）"));
+        QTRY_COMPARE(run.app->createDraft()->selectedRatio(), QStringLiteral("3:4"));
+        QCOMPARE(countNamed(run.window, QStringLiteral("inlinePlayer")), 0);
+        shots.take(run, "cards-top");
+
+        QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "inlineVideoFrame"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(countNamed(run.window, QStringLiteral("inlinePlayer")), 1, kWait);
+        shots.take(run, "cards-end");
+
+        clickVisible(run.window, "resultPicture");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "previewPicture"), kWait);
+        QCOMPARE(page(run.window)->mediaPreview().toMap().value("title").toString(), QStringLiteral("作品预览"));
+        shots.take(run, "preview-sheet");
+        page(run.window)->closeMedia();
+
+        // Back at the top the video is off screen and its player is gone.
+        messages->setProperty("contentY", messages->property("originY").toReal());
+        QTRY_COMPARE_WITH_TIMEOUT(countNamed(run.window, QStringLiteral("inlinePlayer")), 0, kWait);
     }
 };
 
