@@ -112,7 +112,6 @@ Item {
         Column {
             id: draft
             objectName: "draftCard"
-            implicitWidth: 560
             spacing: 8
             CopilotDraftCardState {
                 id: draftState

@@ -9,6 +9,7 @@
 #include "Core/State/GenerationStore.h"
 #include "Features/Copilot/CopilotCards.h"
 #include "Features/Copilot/CopilotPageController.h"
+#include "Features/Copilot/CopilotStore.h"
 #include "Shared/APIClient.h"
 
 #include <QJsonArray>
