@@ -13,7 +13,21 @@ Item {
         id: player
         source: root.source
         videoOutput: output
-        audioOutput: AudioOutput {}
+    }
+    // The sound device is opened on the first play, not for a player that
+    // is only shown.
+    Component {
+        id: sound
+        AudioOutput {}
+    }
+    function toggle() {
+        if (player.playbackState === MediaPlayer.PlayingState) {
+            player.pause()
+            return
+        }
+        if (!player.audioOutput)
+            player.audioOutput = sound.createObject(player)
+        player.play()
     }
     Rectangle { anchors.fill: parent; color: "black" }
     VideoOutput {
@@ -25,7 +39,7 @@ Item {
         anchors.fill: parent
         Accessible.role: Accessible.Button
         Accessible.name: player.playbackState === MediaPlayer.PlayingState ? "暂停" : "播放"
-        onClicked: player.playbackState === MediaPlayer.PlayingState ? player.pause() : player.play()
+        onClicked: root.toggle()
     }
     Rectangle {
         anchors.centerIn: parent

@@ -125,7 +125,7 @@ Item {
                         x: 16
                         width: parent.width - 32
                         visible: parent.empty
-                        controller: controller
+                        controller: page.controller
                     }
                 }
                 delegate: MessageRow {

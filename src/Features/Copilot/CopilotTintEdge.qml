@@ -1,4 +1,5 @@
 import QtQuick
+import Sorvex
 
 // The lime strip on the leading edge of a result card: 3 points wide, as tall
 // as the card, rounded like the card on its left corners and square on the
