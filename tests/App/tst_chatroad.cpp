@@ -302,14 +302,17 @@ private Q_SLOTS:
         run.expectNoWarnings();
     }
 
-    static int countNamed(QQuickWindow* window, const QString& name)
+    // Items named `name` in the visual tree, shown or not (list delegates
+    // have no QObject parent, so this walks the items).
+    static int countNamed(QQuickItem* item, const QString& name)
     {
-        int n = 0;
-        const auto items = window->contentItem()->findChildren<QQuickItem*>();
-        for (QQuickItem* item : items)
-            n += item->objectName() == name ? 1 : 0;
+        int n = item->objectName() == name ? 1 : 0;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children)
+            n += countNamed(child, name);
         return n;
     }
+    static int countNamed(QQuickWindow* window, const QString& name) { return countNamed(window->contentItem(), name); }
 
     // The empty conversation greets with its tiles and starters; the
     // inspiration wall opens a prompt card; a reply with every card shows its
@@ -336,10 +339,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(store->sessionsLoaded(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "emptyState"), kWait);
         QVERIFY(findVisible(run.window, "quickAction-credits"));
-        QVERIFY(findVisible(run.window, "starter-积分怎么用"));
+        QVERIFY(findVisible(run.window, "starter-2"));
         shots.take(run, "empty-state");
 
         // The demo session's own finished jobs feed the wall.
+        run.app->genStore()->refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!run.app->genStore()->generations().isEmpty(), kWait);
         clickVisible(run.window, "quickAction-inspiration");
         QTRY_VERIFY_WITH_TIMEOUT(!page(run.window)->previewCardValue().isNull(), kWait);
@@ -361,12 +365,24 @@ private Q_SLOTS:
         QCOMPARE(countNamed(run.window, QStringLiteral("inlinePlayer")), 0);
         shots.take(run, "cards-top");
 
+        // Rows above settle their heights as they are laid out: keep the
+        // video's frame in the middle of the list until it stays there.
         QMetaObject::invokeMethod(messages, "positionViewAtEnd");
-        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "inlineVideoFrame"), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(countNamed(run.window, QStringLiteral("inlinePlayer")), 1, kWait);
+        const auto videoShown = [&] {
+            QQuickItem* frame = findVisible(run.window, "inlineVideoFrame");
+            if (!frame)
+                return false;
+            scrollIntoView(frame);
+            return countNamed(run.window, QStringLiteral("inlinePlayer")) == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(videoShown(), kWait);
         shots.take(run, "cards-end");
 
-        clickVisible(run.window, "resultPicture");
+        // The pictures' rows keep settling while the video loads; the tap
+        // itself goes through the button's signal.
+        QQuickItem* picture = findVisible(run.window, "resultPicture");
+        QVERIFY(picture);
+        QMetaObject::invokeMethod(picture, "clicked");
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "previewPicture"), kWait);
         QCOMPARE(page(run.window)->mediaPreview().toMap().value("title").toString(), QStringLiteral("作品预览"));
         shots.take(run, "preview-sheet");

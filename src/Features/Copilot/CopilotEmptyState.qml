@@ -125,7 +125,8 @@ Column {
             delegate: NRPressableButton {
                 id: chip
                 required property string modelData
-                objectName: "starter-" + modelData
+                required property int index
+                objectName: "starter-" + index
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: Math.max(36, chipText.implicitHeight + 20)
                 Accessible.name: modelData

@@ -89,18 +89,30 @@ CopilotResultChrome {
             visible: root.result.showVideo
             width: parent.width
             height: visible ? width * 9 / 16 : 0
-            readonly property bool onScreen: {
-                if (!visible)
-                    return false
+            // Whether the frame overlaps the list's visible part, checked
+            // as the list scrolls or resizes and once the row is laid out.
+            property bool onScreen: false
+            function recheck() {
+                if (!visible) {
+                    onScreen = false
+                    return
+                }
                 const view = root.viewport
-                if (!view)
-                    return true
-                // Re-evaluated as the list scrolls or its rows move.
-                void view.contentY
-                void view.contentHeight
-                void root.y
+                if (!view) {
+                    onScreen = true
+                    return
+                }
                 const at = videoFrame.mapToItem(view, 0, 0)
-                return CopilotCardKit.wantsPlayer(true, at.y, height, 0, view.height)
+                onScreen = CopilotCardKit.wantsPlayer(true, at.y, height, 0, view.height)
+            }
+            onVisibleChanged: Qt.callLater(recheck)
+            onHeightChanged: Qt.callLater(recheck)
+            Component.onCompleted: Qt.callLater(recheck)
+            Connections {
+                target: root.viewport
+                function onContentYChanged() { videoFrame.recheck() }
+                function onHeightChanged() { videoFrame.recheck() }
+                function onContentHeightChanged() { Qt.callLater(videoFrame.recheck) }
             }
             RoundedClip {
                 anchors.fill: parent
