@@ -6,8 +6,11 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Copilot/CopilotPageController.h"
+#include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotStore.h"
 
 #include <QJsonArray>
@@ -297,6 +300,97 @@ private Q_SLOTS:
             QVERIFY(store->localSessions().isEmpty());
         }
         run.expectNoWarnings();
+    }
+
+    // Items named `name` in the visual tree, shown or not (list delegates
+    // have no QObject parent, so this walks the items).
+    static int countNamed(QQuickItem* item, const QString& name)
+    {
+        int n = item->objectName() == name ? 1 : 0;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children)
+            n += countNamed(child, name);
+        return n;
+    }
+    static int countNamed(QQuickWindow* window, const QString& name) { return countNamed(window->contentItem(), name); }
+
+    // The empty conversation greets with its tiles and starters; the
+    // inspiration wall opens a prompt card; a reply with every card shows its
+    // chips and results, and a result picture opens the preview sheet. The
+    // inline player exists only while its video is on screen.
+    void cardsRoad_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        for (const char* appearance : { "light", "dark" })
+            QTest::addRow("%s", appearance) << QString::fromLatin1(appearance);
+    }
+    void cardsRoad()
+    {
+        QFETCH(QString, appearance);
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Copilot;
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        QTRY_VERIFY(!findVisible(run.window, "pages")->property("busy").toBool());
+        CopilotStore* store = run.app->copilotStore();
+        QTRY_VERIFY_WITH_TIMEOUT(store->sessionsLoaded(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "emptyState"), kWait);
+        QVERIFY(findVisible(run.window, "quickAction-credits"));
+        QVERIFY(findVisible(run.window, "starter-2"));
+        shots.take(run, "empty-state");
+
+        // The demo session's own finished jobs feed the wall.
+        run.app->genStore()->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.app->genStore()->generations().isEmpty(), kWait);
+        clickVisible(run.window, "quickAction-inspiration");
+        QTRY_VERIFY_WITH_TIMEOUT(!page(run.window)->previewCardValue().isNull(), kWait);
+        QVERIFY(page(run.window)->previewCardValue().value<PromptCard>().id.startsWith(QStringLiteral("seed-")));
+        shots.take(run, "inspiration");
+        page(run.window)->cancelPreview();
+
+        CopilotPageFixtures::populate(store, QStringLiteral("cards"));
+        QQuickItem* messages = list(run.window);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 6, kWait);
+        QTRY_VERIFY(!findVisible(run.window, "emptyState"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
+        QCOMPARE(
+            findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（16:9）"));
+        clickVisible(run.window, "ratioChip-3:4");
+        QTRY_COMPARE(
+            findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（3:4）"));
+        QTRY_COMPARE(run.app->createDraft()->selectedRatio(), QStringLiteral("3:4"));
+        QCOMPARE(countNamed(run.window, QStringLiteral("inlinePlayer")), 0);
+        shots.take(run, "cards-top");
+
+        // Rows above settle their heights as they are laid out: keep the
+        // video's frame in the middle of the list until it stays there.
+        QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+        const auto videoShown = [&] {
+            QQuickItem* frame = findVisible(run.window, "inlineVideoFrame");
+            if (!frame)
+                return false;
+            scrollIntoView(frame);
+            return countNamed(run.window, QStringLiteral("inlinePlayer")) == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(videoShown(), kWait);
+        shots.take(run, "cards-end");
+
+        // The pictures' rows keep settling while the video loads; the tap
+        // itself goes through the button's signal.
+        QQuickItem* picture = findVisible(run.window, "resultPicture");
+        QVERIFY(picture);
+        QMetaObject::invokeMethod(picture, "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "previewPicture"), kWait);
+        QCOMPARE(page(run.window)->mediaPreview().toMap().value("title").toString(), QStringLiteral("作品预览"));
+        shots.take(run, "preview-sheet");
+        page(run.window)->closeMedia();
+
+        // Back at the top the video is off screen and its player is gone.
+        messages->setProperty("contentY", messages->property("originY").toReal());
+        QTRY_COMPARE_WITH_TIMEOUT(countNamed(run.window, QStringLiteral("inlinePlayer")), 0, kWait);
     }
 };
 

@@ -93,6 +93,21 @@ private Q_SLOTS:
         QmlHarness::addPageRows("assistant page, media preview",
             "CopilotPageView { id: chat; anchors.fill: parent; fixture: \"rows\"; Component.onCompleted: "
             "chat.controller.openMedia(\"video\", \"http://127.0.0.1:9/v.mp4\") }");
+        QmlHarness::addPageRows(
+            "assistant page, empty state", "CopilotPageView { anchors.fill: parent; fixture: \"empty\" }");
+        QmlHarness::addPageRows(
+            "assistant page, every card", "CopilotPageView { anchors.fill: parent; fixture: \"cards\" }");
+        QmlHarness::addPageRows("assistant page, every card, scrolled to the end",
+            "CopilotPageView { id: chat; anchors.fill: parent; fixture: \"cards\"; "
+            "Component.onCompleted: Qt.callLater(chat.messageList.positionViewAtEnd) }");
+        for (const char* request : { "\"image\", \"/r/1.png\", \"\"", "\"placeholder\", \"灯塔\", \"灯塔\"",
+                 "\"video\", \"http://[::1\", \"\"" }) {
+            const QByteArray name = QByteArray("assistant page, media preview of ") + request;
+            QmlHarness::addPageRows(name.constData(),
+                QByteArray("CopilotPageView { id: chat; anchors.fill: parent; fixture: \"cards\"; "
+                           "Component.onCompleted: chat.controller.openMedia(")
+                    + request + ") }");
+        }
         QmlHarness::addPageRows("account hub", "ProfileView { anchors.fill: parent }");
         QmlHarness::addPageRows(
             "account hub on the ledger", "ProfileView { anchors.fill: parent; startPage: \"ledger\" }");

@@ -1,5 +1,6 @@
 #include "Features/Copilot/CopilotModels.h"
 
+#include "Features/Copilot/CopilotCards.h"
 #include "Shared/NRFormat.h"
 
 #include <algorithm>
@@ -85,6 +86,8 @@ QVariant CopilotMessageModel::data(const QModelIndex& index, int role) const
         return m.voiceTranscript ? QVariant(*m.voiceTranscript) : QVariant();
     case ActionCountRole:
         return int(m.actions.size());
+    case ActionsRole:
+        return CopilotCardKit::describeAll(m.actions);
     default:
         return {};
     }
@@ -94,7 +97,7 @@ QHash<int, QByteArray> CopilotMessageModel::roleNames() const
 {
     return { { IdRole, "messageId" }, { RoleRole, "role" }, { ContentRole, "content" }, { StreamingRole, "streaming" },
         { EngineViaRole, "engineVia" }, { VoiceDurationRole, "voiceDuration" },
-        { VoiceTranscriptRole, "voiceTranscript" }, { ActionCountRole, "actionCount" } };
+        { VoiceTranscriptRole, "voiceTranscript" }, { ActionCountRole, "actionCount" }, { ActionsRole, "actions" } };
 }
 
 // ---------------------------------------------------------------------------

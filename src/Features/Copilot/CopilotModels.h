@@ -25,6 +25,8 @@ public:
         VoiceDurationRole,
         VoiceTranscriptRole,
         ActionCountRole,
+        /// The cards of the reply's actions (see CopilotCardKit::describe).
+        ActionsRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

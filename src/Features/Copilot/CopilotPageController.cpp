@@ -6,6 +6,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
+#include "Features/Copilot/CopilotCards.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Home/PromptLibrary.h"
 #include "Shared/APIClient.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QThreadPool>
 
@@ -665,6 +667,15 @@ void CopilotPageController::ratioChanged(const QString& prompt, const QString& r
     toast(QStringLiteral("预填比例已切到 ") + ratio + QStringLiteral("，点「去创作台调整」开工"));
 }
 
+void CopilotPageController::adjustInCreate(const QString& prompt, const QString& ratio)
+{
+    CopilotAction action;
+    action.kind = CopilotAction::Kind::DraftPrompt;
+    action.prompt = prompt;
+    action.ratio = ratio;
+    handleAction(action);
+}
+
 void CopilotPageController::generate(const QString& prompt, const QString& ratio)
 {
     if (!m_store)
@@ -697,6 +708,72 @@ void CopilotPageController::transcribe(const QString& messageId, const QString& 
 {
     if (m_store)
         m_store->startTranscribeVoiceMessage(messageId, fileName);
+}
+
+// Empty state ---------------------------------------------------------------------
+
+QStringList CopilotPageController::starters()
+{
+    return { QStringLiteral("帮我写个产品图咒语"), QStringLiteral("我想做漫剧"), QStringLiteral("积分怎么用") };
+}
+
+QVariantList CopilotPageController::quickActions()
+{
+    const auto tile = [](const QString& icon, const QString& title, const QString& subtitle, const QString& op) {
+        return QVariantMap { { QStringLiteral("icon"), icon }, { QStringLiteral("title"), title },
+            { QStringLiteral("subtitle"), subtitle }, { QStringLiteral("op"), op } };
+    };
+    return { tile(QStringLiteral("wand.and.stars"), QStringLiteral("写咒语"), QStringLiteral("一句话成图"),
+                 QStringLiteral("prompt")),
+        tile(QStringLiteral("film.stack"), QStringLiteral("建漫剧"), QStringLiteral("分镜自动起"),
+            QStringLiteral("drama")),
+        tile(QStringLiteral("bolt.fill"), QStringLiteral("查积分"), QStringLiteral("余额与冻结"),
+            QStringLiteral("credits")),
+        tile(QStringLiteral("flame"), QStringLiteral("灵感墙"), QStringLiteral("随机热门咒语"),
+            QStringLiteral("inspiration")) };
+}
+
+void CopilotPageController::quickAction(const QString& op)
+{
+    const QStringList texts = starters();
+    if (op == QLatin1String("prompt"))
+        sendText(texts.at(0));
+    else if (op == QLatin1String("drama"))
+        sendText(texts.at(1));
+    else if (op == QLatin1String("credits"))
+        sendText(texts.at(2));
+    else if (op == QLatin1String("inspiration"))
+        showInspiration();
+}
+
+void CopilotPageController::showInspiration()
+{
+    quietly(runInspiration());
+}
+
+QCoro::Task<> CopilotPageController::runInspiration()
+{
+    QPointer<CopilotPageController> self(this);
+    if (m_inspirationCards.isEmpty()) {
+        // A tap while the first fetch is still out waits for that one.
+        if (m_inspirationFetching)
+            co_return;
+        m_inspirationFetching = true;
+        const bool demo = m_appState && m_appState->demoMode();
+        const QList<Generation> jobs = m_genStore ? m_genStore->generations() : QList<Generation>();
+        QList<PromptCard> cards = co_await PromptLibrary::fetch(demo, jobs, PromptLibrary::Fallback::JobsOnly);
+        if (!self)
+            co_return;
+        m_inspirationFetching = false;
+        m_inspirationCards = std::move(cards);
+    }
+    if (m_inspirationCards.isEmpty()) {
+        toast(QStringLiteral("咒语库正在筹备中"), true);
+        co_return;
+    }
+    const int pick = int(QRandomGenerator::global()->bounded(quint32(m_inspirationCards.size())));
+    m_previewCard = m_inspirationCards.at(pick);
+    Q_EMIT previewCardChanged();
 }
 
 // Sheets --------------------------------------------------------------------------
@@ -768,9 +845,9 @@ void CopilotPageController::usePreview(const QVariant& card)
     PromptCardActions::use(used, m_createDraft, m_appState);
 }
 
-void CopilotPageController::openMedia(const QString& kind, const QString& url)
+void CopilotPageController::openMedia(const QString& kind, const QString& location, const QString& prompt)
 {
-    m_mediaPreview = QVariantMap { { QStringLiteral("kind"), kind }, { QStringLiteral("url"), url } };
+    m_mediaPreview = CopilotCardKit::preview(kind, location, prompt);
     Q_EMIT mediaPreviewChanged();
 }
 

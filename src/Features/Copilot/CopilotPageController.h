@@ -69,8 +69,13 @@ class CopilotPageController : public QObject
     Q_PROPERTY(QString shareText READ shareText NOTIFY shareChanged)
     /// The prompt card shown large, or null.
     Q_PROPERTY(QVariant previewCard READ previewCardValue NOTIFY previewCardChanged)
-    /// {kind: "image"|"video", url} shown large, or null.
+    /// The media shown large (see CopilotCardKit::preview), or null.
     Q_PROPERTY(QVariant mediaPreview READ mediaPreview NOTIFY mediaPreviewChanged)
+
+    // Empty state.
+    Q_PROPERTY(QStringList starters READ starters CONSTANT)
+    /// [{icon, title, subtitle, op}] of the quick-action tiles, in order.
+    Q_PROPERTY(QVariantList quickActions READ quickActions CONSTANT)
 
 public:
     static const QString placeholderText;
@@ -123,6 +128,11 @@ public:
     [[nodiscard]] QString shareText() const { return m_shareText.value_or(QString()); }
     [[nodiscard]] QVariant previewCardValue() const;
     [[nodiscard]] QVariant mediaPreview() const { return m_mediaPreview; }
+
+    [[nodiscard]] static QStringList starters();
+    [[nodiscard]] static QVariantList quickActions();
+    /// The inspiration wall's cards of this visit (fetched on its first use).
+    [[nodiscard]] const QList<PromptCard>& inspirationCards() const { return m_inspirationCards; }
 
     /// The window section of a path of the web site; none when the client has none.
     [[nodiscard]] static std::optional<AppSection> sectionForWebPath(const QString& path);
@@ -178,6 +188,17 @@ public:
     Q_INVOKABLE void repolish(const QString& prompt);
     /// A ratio chosen on a draft card: the image draft takes prompt and ratio.
     Q_INVOKABLE void ratioChanged(const QString& prompt, const QString& ratio);
+    /// "去创作台调整" of a draft card, with the ratio the card shows.
+    Q_INVOKABLE void adjustInCreate(const QString& prompt, const QString& ratio);
+
+    // Empty state ----------------------------------------------------------------
+    /// A quick-action tile by its op: "prompt", "drama", "credits" send their
+    /// text, "inspiration" shows the inspiration wall.
+    Q_INVOKABLE void quickAction(const QString& op);
+    /// A random library card in the preview sheet; the cards are fetched on
+    /// the first use of the visit (and again while none came).
+    Q_INVOKABLE void showInspiration();
+    QCoro::Task<> runInspiration();
     /// "生成" on a draft card: a job with the image draft's engine.
     Q_INVOKABLE void generate(const QString& prompt, const QString& ratio);
     Q_INVOKABLE void retry();
@@ -195,7 +216,8 @@ public:
     Q_INVOKABLE void openPreview(const QVariant& card);
     Q_INVOKABLE void cancelPreview();
     Q_INVOKABLE void usePreview(const QVariant& card);
-    Q_INVOKABLE void openMedia(const QString& kind, const QString& url);
+    /// Shows media large: kind "image", "video" or "placeholder".
+    Q_INVOKABLE void openMedia(const QString& kind, const QString& location, const QString& prompt = QString());
     Q_INVOKABLE void closeMedia();
 
 Q_SIGNALS:
@@ -244,6 +266,8 @@ private:
     bool m_showDeleteCurrent = false;
     std::optional<QString> m_shareText;
     std::optional<PromptCard> m_previewCard;
+    QList<PromptCard> m_inspirationCards;
+    bool m_inspirationFetching = false;
     QVariant m_mediaPreview;
     bool m_wasSignedIn = false;
     bool m_started = false;

@@ -46,6 +46,72 @@ QByteArray picture()
     return bytes;
 }
 
+CopilotAction action(CopilotAction::Kind kind)
+{
+    CopilotAction a;
+    a.kind = kind;
+    return a;
+}
+
+CopilotWorkItem work(const QString& kind, const QString& url, const QString& prompt)
+{
+    return { kind, url, QString(), prompt };
+}
+
+/// One reply of every card kind, for pictures of the cards.
+QList<CopilotMessage> cardMessages()
+{
+    using Kind = CopilotAction::Kind;
+    CopilotAction draft = action(Kind::DraftPrompt);
+    draft.prompt = QStringLiteral("清晨的街角咖啡店，木质招牌，暖色晨光，胶片质感");
+    draft.ratio = QStringLiteral("16:9");
+    draft.note = QStringLiteral("偏暖色调，适合海报");
+    CopilotAction submitting = action(Kind::GenerateImage);
+    submitting.prompt = draft.prompt;
+    submitting.ratio = QStringLiteral("1:1");
+    submitting.model = QStringLiteral("seedream-pro");
+    CopilotAction demoDone = submitting;
+    demoDone.taskId = QStringLiteral("demo-done-1");
+    CopilotAction syncing = submitting;
+    syncing.model = QStringLiteral("unknown-engine");
+    syncing.taskId = QStringLiteral("task-not-listed");
+    CopilotMessage drafting
+        = message(QStringLiteral("assistant"), QStringLiteral("咒语写好了，**比例**可以在下面换，也可以直接 `生成`："));
+    drafting.actions = { draft, submitting, syncing, demoDone };
+
+    CopilotAction balance = action(Kind::QueryBalance);
+    balance.balance = 120;
+    balance.frozen = 30;
+    CopilotAction noWorks = action(Kind::QueryWorks);
+    CopilotAction works = action(Kind::QueryWorks);
+    works.items = { work(QStringLiteral("image"), QStringLiteral("demo://work-1"), QStringLiteral("霓虹企鹅")),
+        work(QStringLiteral("video"), QStringLiteral("demo://work-2"), QStringLiteral("海浪延时")),
+        work(QString(), QStringLiteral("demo://work-3"), QStringLiteral("酸橙冰山")) };
+    CopilotAction navigate = action(Kind::Navigate);
+    navigate.to = QStringLiteral("/pricing");
+    navigate.label = QStringLiteral("去看看会员方案");
+    CopilotAction drama = action(Kind::CreateDrama);
+    drama.projectId = QStringLiteral("p1");
+    drama.title = QStringLiteral("雨夜咖啡店");
+    CopilotMessage account = message(QStringLiteral("assistant"), QStringLiteral("你的账户和作品："));
+    account.actions = { balance, works, noWorks, navigate, drama };
+
+    CopilotAction done = action(Kind::TaskResult);
+    done.status = QStringLiteral("succeeded");
+    done.images = { QStringLiteral("demo://result-1"), QStringLiteral("demo://result-2") };
+    done.videoUrl = QStringLiteral("http://127.0.0.1:9/result.mp4");
+    CopilotAction failed = action(Kind::TaskResult);
+    failed.status = QStringLiteral("failed");
+    CopilotAction running = action(Kind::TaskResult);
+    running.status = QStringLiteral("processing");
+    CopilotMessage results = message(QStringLiteral("assistant"), QStringLiteral("最近三个任务："));
+    results.actions = { done, failed, running };
+
+    return { message(QStringLiteral("user"), QStringLiteral("帮我写个产品图咒语")), drafting,
+        message(QStringLiteral("user"), QStringLiteral("查一下积分和作品")), account,
+        message(QStringLiteral("user"), QStringLiteral("任务怎么样了")), results };
+}
+
 } // namespace
 
 QString CopilotPageFixtures::launchState()
@@ -80,6 +146,14 @@ void CopilotPageFixtures::populate(CopilotStore* store, const QString& state)
         store->setMessages({ message(QStringLiteral("user"), QStringLiteral("帮我写个产品图咒语")), reply });
         store->setSending(true);
         store->setStreaming(true);
+        return;
+    }
+    if (state == QLatin1String("empty")) {
+        store->setMessages({});
+        return;
+    }
+    if (state == QLatin1String("cards")) {
+        store->setMessages(cardMessages());
         return;
     }
     if (state == QLatin1String("strip")) {

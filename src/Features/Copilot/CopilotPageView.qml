@@ -114,8 +114,20 @@ Item {
                 model: page.store ? page.store.messages : null
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                // The empty state's wall of starters comes here.
-                header: Item { width: messageList.width; height: 0 }
+                // A conversation without messages greets and offers starters.
+                header: Item {
+                    readonly property bool empty: page.store !== null && page.store.messages.count === 0
+                    width: messageList.width
+                    height: empty ? emptyState.implicitHeight + 12 : 0
+                    CopilotEmptyState {
+                        id: emptyState
+                        objectName: "emptyState"
+                        x: 16
+                        width: parent.width - 32
+                        visible: parent.empty
+                        controller: page.controller
+                    }
+                }
                 delegate: MessageRow {
                     id: row
                     required property int index
@@ -125,7 +137,42 @@ Item {
                     required content
                     required streaming
                     required engineVia
+                    required property int actionCount
+                    required property var actions
                     width: messageList.width
+                    // The reply's cards, one per action, under the bubble.
+                    actionCards: actionCount > 0 ? replyCards : null
+                    Component {
+                        id: replyCards
+                        Item {
+                            implicitWidth: 560
+                            implicitHeight: cardColumn.implicitHeight
+                            Column {
+                                id: cardColumn
+                                width: parent.width
+                                spacing: 8
+                                Repeater {
+                                    // By count, so that a changed action updates
+                                    // its card in place instead of making it anew.
+                                    model: row.actionCount
+                                    delegate: CopilotActionCard {
+                                        required property int index
+                                        width: cardColumn.width
+                                        card: index < row.actions.length ? row.actions[index] : ({})
+                                        genStore: page.genStore
+                                        demo: page.appState !== null && page.appState.demoMode
+                                        viewport: messageList
+                                        onTapped: controller.handleActionOf(row.messageId, index)
+                                        onRatioChanged: (prompt, ratio) => controller.ratioChanged(prompt, ratio)
+                                        onRepolish: prompt => controller.repolish(prompt)
+                                        onGenerate: (prompt, ratio) => controller.generate(prompt, ratio)
+                                        onAdjust: (prompt, ratio) => controller.adjustInCreate(prompt, ratio)
+                                        onOpenMedia: (kind, location, prompt) => controller.openMedia(kind, location, prompt)
+                                    }
+                                }
+                            }
+                        }
+                    }
                     canRetry: page.store.canRetryLast && index === messageList.count - 1 && role === "assistant"
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
                     onMenuChosen: op => {
@@ -311,8 +358,9 @@ Item {
         onCancelled: controller.cancelPreview()
     }
 
-    CopilotMediaSheet {
+    CopilotMediaPreviewSheet {
         objectName: "mediaSheet"
-        controller: controller
+        preview: controller.mediaPreview
+        onDismissed: controller.closeMedia()
     }
 }

@@ -44,10 +44,11 @@ PromptCard builtIn(
 
 } // namespace
 
-QCoro::Task<QList<PromptCard>> PromptLibrary::fetch(bool demo, QList<Generation> generations)
+QCoro::Task<QList<PromptCard>> PromptLibrary::fetch(bool demo, QList<Generation> generations, Fallback fallback)
 {
+    const auto local = [&] { return fallback == Fallback::BuiltIn ? demoCards(generations) : jobCards(generations); };
     if (demo)
-        co_return demoCards(generations);
+        co_return local();
     try {
         const QueryItems query { { QStringLiteral("pageSize"), QStringLiteral("8") } };
         const std::optional<double> noTimeout;
@@ -57,10 +58,16 @@ QCoro::Task<QList<PromptCard>> PromptLibrary::fetch(bool demo, QList<Generation>
     } catch (...) {
         // The library never fails its callers: the local cards stand in.
     }
-    co_return demoCards(generations);
+    co_return local();
 }
 
 QList<PromptCard> PromptLibrary::demoCards(const QList<Generation>& generations)
+{
+    const QList<PromptCard> cards = jobCards(generations);
+    return cards.isEmpty() ? builtInCards() : cards;
+}
+
+QList<PromptCard> PromptLibrary::jobCards(const QList<Generation>& generations)
 {
     QList<PromptCard> cards;
     for (const Generation& gen : generations) {
@@ -81,7 +88,7 @@ QList<PromptCard> PromptLibrary::demoCards(const QList<Generation>& generations)
         card.createdAt = gen.createdAt;
         cards.append(card);
     }
-    return cards.isEmpty() ? builtInCards() : cards;
+    return cards;
 }
 
 QList<PromptCard> PromptLibrary::builtInCards()

@@ -18,11 +18,18 @@ class CreateDraft;
 class PromptLibrary
 {
 public:
+    /// What stands in for the service's cards: `demoCards` (with the
+    /// built-in cards when no job succeeded), or the jobs' cards alone.
+    enum class Fallback { BuiltIn, JobsOnly };
+
     PromptLibrary() = delete;
 
     /// The service's cards (at most eight), in its order, even none; in demo
-    /// mode or on any failure the cards of `demoCards`, silently. Never throws.
-    static QCoro::Task<QList<PromptCard>> fetch(bool demo, QList<Generation> generations);
+    /// mode or on any failure the local cards of `fallback`, silently. Never throws.
+    static QCoro::Task<QList<PromptCard>> fetch(
+        bool demo, QList<Generation> generations, Fallback fallback = Fallback::BuiltIn);
+    /// One card per succeeded job, in order; none when no job succeeded.
+    [[nodiscard]] static QList<PromptCard> jobCards(const QList<Generation>& generations);
     /// One card per succeeded job, in order; the two built-in cards when none.
     [[nodiscard]] static QList<PromptCard> demoCards(const QList<Generation>& generations);
     [[nodiscard]] static QList<PromptCard> builtInCards();

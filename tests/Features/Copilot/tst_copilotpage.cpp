@@ -437,6 +437,104 @@ private Q_SLOTS:
         QCOMPARE(page->input(), QStringLiteral("草稿"));
     }
 
+    // The quick actions and starters send their text as a user turn; the
+    // composer keeps its own.
+    void quickActionsSendTheirText_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("写咒语") << "prompt"
+                                << "帮我写个产品图咒语";
+        QTest::newRow("建漫剧") << "drama"
+                                << "我想做漫剧";
+        QTest::newRow("查积分") << "credits"
+                                << "积分怎么用";
+    }
+    void quickActionsSendTheirText()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, sent);
+        serverMode();
+        page->setInput("草稿");
+        page->quickAction(op);
+        QTRY_COMPARE(userTexts(), QStringList { sent });
+        QCOMPARE(page->input(), QStringLiteral("草稿"));
+        QCOMPARE(CopilotPageController::starters(), (QStringList { "帮我写个产品图咒语", "我想做漫剧", "积分怎么用" }));
+        QStringList titles;
+        for (const QVariant& tile : CopilotPageController::quickActions())
+            titles << tile.toMap().value("title").toString();
+        QCOMPARE(titles, (QStringList { "写咒语", "建漫剧", "查积分", "灵感墙" }));
+    }
+
+    // The inspiration wall fetches the library once per visit and draws a
+    // card from it on every tap; with no card it says the library is not ready.
+    void inspirationFetchesOncePerVisit()
+    {
+        QJsonArray prompts;
+        for (const char* id : { "p1", "p2" })
+            prompts.append(QJsonObject { { "id", id }, { "prompt", "x" }, { "model", "m" }, { "size", "1x1" } });
+        service.route("GET", "/api/prompts",
+            FakeReply::ok(QJsonObject {
+                { "total", 2 }, { "page", 1 }, { "pageSize", 8 }, { "hasMore", false }, { "prompts", prompts } }));
+        QSignalSpy opened(page.get(), &CopilotPageController::previewCardChanged);
+        page->quickAction("inspiration");
+        QTRY_COMPARE(opened.size(), 1);
+        page->cancelPreview();
+        page->showInspiration();
+        QTRY_COMPARE(opened.size(), 3);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", "/api/prompts"), 1);
+        QVERIFY(QStringList({ "p1", "p2" }).contains(page->previewCardValue().value<PromptCard>().id));
+
+        // A new visit fetches anew; a library with no card shows the notice.
+        service.route("GET", "/api/prompts",
+            FakeReply::ok(QJsonObject { { "total", 0 }, { "page", 1 }, { "pageSize", 8 }, { "hasMore", false },
+                { "prompts", QJsonArray {} } }));
+        CopilotPageController next;
+        next.setAppState(appState.get());
+        next.setGenStore(genStore.get());
+        next.showInspiration();
+        QTRY_COMPARE(toast(), QStringLiteral("咒语库正在筹备中"));
+        QVERIFY(toastIsError());
+        QVERIFY(next.previewCardValue().isNull());
+        QCOMPARE(service.count("GET", "/api/prompts"), 2);
+    }
+
+    // In demo mode the wall shows the user's own succeeded jobs, never the
+    // built-in cards: with none, the library is not ready.
+    void inspirationInDemoUsesTheJobs_data()
+    {
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("two succeeded") << QStringList { "succeeded", "failed", "succeeded" }
+                                       << QStringList { "seed-j0", "seed-j2" };
+        QTest::newRow("none succeeded") << QStringList { "failed" } << QStringList {};
+    }
+    void inspirationInDemoUsesTheJobs()
+    {
+        QFETCH(QStringList, statuses);
+        QFETCH(QStringList, ids);
+        appState->enterDemoMode();
+        for (int i = statuses.size() - 1; i >= 0; --i) {
+            Generation job;
+            job.id = QStringLiteral("j%1").arg(i);
+            job.status = statuses.at(i);
+            job.prompt = QStringLiteral("灯塔");
+            job.size = QStringLiteral("1024x1024");
+            genStore->applyUpdate(job);
+        }
+        page->showInspiration();
+        if (ids.isEmpty()) {
+            QTRY_COMPARE(toast(), QStringLiteral("咒语库正在筹备中"));
+            QVERIFY(page->previewCardValue().isNull());
+        } else {
+            QTRY_VERIFY(!page->previewCardValue().isNull());
+            QVERIFY(ids.contains(page->previewCardValue().value<PromptCard>().id));
+        }
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", "/api/prompts"), 0);
+    }
+
     void ratioChipFillsTheDraftOnly()
     {
         appState->setSection(AppSection::Copilot);
