@@ -15,6 +15,10 @@
 // animations are over, is watched for 10 s and its CPU seconds per wall
 // second reported.
 //
+// For reference only, the bare window is also run showing one Chinese line:
+// the program's own texts need a CJK font, whose file pages and glyph cache a
+// Latin line never touches; the verdicts keep the Latin floor.
+//
 // SORVEX_STARTUP_RUNS (default 10) sets the number of paired runs.
 
 #include <QByteArray>
@@ -292,15 +296,19 @@ int main()
     const Home sorvexHome(root.path() + "/sorvex");
     runOnce(bare, {}, bareHome, "first-frame", errFile);
     runOnce(sorvex, {}, sorvexHome, "sign-in", errFile);
-    std::vector<Figures> bareRuns, firstRuns, signInRuns;
+    const std::vector<std::string> chineseLine { "-text", "一句话，成就每一帧" };
+    runOnce(bare, chineseLine, bareHome, "first-frame", errFile);
+    std::vector<Figures> bareRuns, bareChineseRuns, firstRuns, signInRuns;
     for (int i = 0; i < runs; ++i) {
         bareRuns.push_back(runOnce(bare, {}, bareHome, "first-frame", errFile));
+        bareChineseRuns.push_back(runOnce(bare, chineseLine, bareHome, "first-frame", errFile));
         firstRuns.push_back(runOnce(sorvex, {}, sorvexHome, "first-frame", errFile));
         signInRuns.push_back(runOnce(sorvex, {}, sorvexHome, "sign-in", errFile));
     }
 
     std::printf("medians (moment: from start to the moment; exit: to the end of the process):\n");
     printRow("bare window, first frame", bareRuns);
+    printRow("bare window, Chinese line", bareChineseRuns);
     printRow("sorvex, first frame", firstRuns);
     printRow("sorvex, sign-in ready", signInRuns);
     printRow("cold bare window, first frame", coldBare);
@@ -314,6 +322,8 @@ int main()
     std::printf(
         "start to sign-in ready vs bare window: %.2fx (target <=2)\n", pairedRatio(signInRuns, bareRuns, moment));
     std::printf("start peak memory vs bare window: %.2fx (target <=1.3)\n", pairedRatio(signInRuns, bareRuns, peak));
+    std::printf("  for reference, peak memory vs bare window with a Chinese line: %.2fx\n",
+        pairedRatio(signInRuns, bareChineseRuns, peak));
     std::fflush(stdout);
 
     // The settled window: the image page in demo mode, three times.
