@@ -190,7 +190,7 @@ private Q_SLOTS:
             "Component.onCompleted: controller.showCreate = true } }");
         QmlHarness::addPageRows("works tab, images", "MyWorksContent { anchors.fill: parent }");
         QmlHarness::addPageRows("works tab, videos",
-            "MyWorksContent { anchors.fill: parent; Component.onCompleted: controller.tab = \"video\" }");
+            "MyWorksContent { anchors.fill: parent; Component.onCompleted: selectTab(\"video\") }");
         QmlHarness::addPageRows("works tab, image detail",
             "MyWorksContent { anchors.fill: parent; Component.onCompleted: Qt.callLater(() => { "
             "if (controller.images.count > 0) controller.openImage(0) }) }");

@@ -18,24 +18,21 @@ Item {
     property var tabOwner: null
     property bool showsFilter: tabOwner === null
     readonly property alias controller: works
+    /// The view's own tab when no owner holds it.
+    property string localTab: "image"
 
     MyWorksController {
         id: works
         appState: root.appState
         genStore: root.genStore
         videoStore: root.videoStore
-    }
-    Binding {
-        target: works
-        property: "tab"
-        when: root.tabOwner !== null
-        value: root.tabOwner ? root.tabOwner.worksTab : "image"
+        tab: root.tabOwner !== null ? root.tabOwner.worksTab : root.localTab
     }
     function selectTab(key: string) {
         if (root.tabOwner !== null)
             root.tabOwner.worksTab = key
         else
-            works.tab = key
+            root.localTab = key
     }
     Component.onCompleted: works.start()
 
