@@ -6,6 +6,7 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Profile/ApiKeysController.h"
 #include "Features/Profile/EditProfileController.h"

@@ -268,3 +268,8 @@ void ApiKeysController::dismissRevealed()
     m_revealedKey.clear();
     Q_EMIT revealedKeyChanged();
 }
+
+AppState* ApiKeysController::appState() const
+{
+    return m_appState;
+}

@@ -50,7 +50,7 @@ public:
     explicit ApiKeysController(QObject* parent = nullptr);
     ~ApiKeysController() override;
 
-    [[nodiscard]] AppState* appState() const { return m_appState; }
+    [[nodiscard]] AppState* appState() const;
     void setAppState(AppState* appState);
     [[nodiscard]] const QList<ApiKeyItem>& keys() const { return m_keys; }
     [[nodiscard]] QVariantList rows() const;

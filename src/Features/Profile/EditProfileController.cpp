@@ -572,3 +572,8 @@ QCoro::Task<> EditProfileController::runChangePhone()
     m_isChangingPhone = false;
     Q_EMIT stateChanged();
 }
+
+AppState* EditProfileController::appState() const
+{
+    return m_appState;
+}

@@ -83,7 +83,7 @@ public:
     explicit EditProfileController(QObject* parent = nullptr);
     ~EditProfileController() override;
 
-    [[nodiscard]] AppState* appState() const { return m_appState; }
+    [[nodiscard]] AppState* appState() const;
     void setAppState(AppState* appState);
     [[nodiscard]] bool shown() const { return m_shown; }
     void setShown(bool shown);

@@ -34,7 +34,9 @@ Item {
 
     component SectionLabel: Text {
         Layout.leftMargin: 4
-        font: NRType.monoLabel
+        font.family: NRType.monoLabel.family
+        font.pixelSize: NRType.monoLabel.pixelSize
+        font.weight: NRType.monoLabel.weight
         font.letterSpacing: NRType.monoTracking
         font.capitalization: Font.AllUppercase
         color: Brand.secondary

@@ -184,8 +184,8 @@ Item {
                         fillMode: Image.PreserveAspectCrop
                         BusyIndicator {
                             anchors.centerIn: parent
-                            visible: !thumb.failed
-                            running: visible && thumb.visible
+                            running: thumb.visible && !thumb.ready && !thumb.failed
+                            visible: running
                             palette.dark: Brand.neon
                         }
                     }
@@ -236,8 +236,8 @@ Item {
                             fillMode: Image.PreserveAspectCrop
                             BusyIndicator {
                                 anchors.centerIn: parent
-                                visible: !poster.failed
-                                running: visible && poster.visible
+                                running: poster.visible && !poster.ready && !poster.failed
+                                visible: running
                                 palette.dark: Brand.neon
                             }
                         }

@@ -252,3 +252,18 @@ void MyWorksController::closeVideo()
     m_detailTask.reset();
     Q_EMIT detailChanged();
 }
+
+AppState* MyWorksController::appState() const
+{
+    return m_appState;
+}
+
+GenerationStore* MyWorksController::genStore() const
+{
+    return m_genStore;
+}
+
+VideoStore* MyWorksController::videoStore() const
+{
+    return m_videoStore;
+}

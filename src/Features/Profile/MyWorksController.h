@@ -89,11 +89,11 @@ public:
     explicit MyWorksController(QObject* parent = nullptr);
     ~MyWorksController() override;
 
-    [[nodiscard]] AppState* appState() const { return m_appState; }
+    [[nodiscard]] AppState* appState() const;
     void setAppState(AppState* appState);
-    [[nodiscard]] GenerationStore* genStore() const { return m_genStore; }
+    [[nodiscard]] GenerationStore* genStore() const;
     void setGenStore(GenerationStore* store);
-    [[nodiscard]] VideoStore* videoStore() const { return m_videoStore; }
+    [[nodiscard]] VideoStore* videoStore() const;
     void setVideoStore(VideoStore* store);
     [[nodiscard]] QString tab() const { return m_tab; }
     void setTab(const QString& tab);

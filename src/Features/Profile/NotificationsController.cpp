@@ -307,3 +307,8 @@ QCoro::Task<> NotificationsController::sendRead(QJsonObject body, bool toastOnFa
     if (!ok && toastOnFailure)
         ToastCenter::shared().show(markAllFailedText, true);
 }
+
+AppState* NotificationsController::appState() const
+{
+    return m_appState;
+}

@@ -86,7 +86,7 @@ public:
     explicit NotificationsController(QObject* parent = nullptr);
     ~NotificationsController() override;
 
-    [[nodiscard]] AppState* appState() const { return m_appState; }
+    [[nodiscard]] AppState* appState() const;
     void setAppState(AppState* appState);
     [[nodiscard]] int pageSize() const { return m_pageSize; }
     void setPageSize(int size);

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -53,7 +52,9 @@ Item {
                 Text {
                     objectName: "notificationsStatus"
                     text: centre.statusText
-                    font: NRType.monoLabel
+                    font.family: NRType.monoLabel.family
+                    font.pixelSize: NRType.monoLabel.pixelSize
+                    font.weight: NRType.monoLabel.weight
                     font.letterSpacing: NRType.monoTracking
                     color: Brand.secondary
                 }
