@@ -157,6 +157,9 @@ private Q_SLOTS:
         profile->setPhone("13912345678");
         clickVisible(run.window, "profileSendEmailCode");
         QTRY_VERIFY_WITH_TIMEOUT(profile->emailCodeSent(), kWait);
+        // The code row pushes the phone card down: click once it stands.
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "profileEmailCode"), kWait);
+        QTRY_VERIFY(findVisible(run.window, "profileSendPhoneCode")->isEnabled());
         clickVisible(run.window, "profileSendPhoneCode");
         QTRY_VERIFY_WITH_TIMEOUT(profile->phoneCodeSent(), kWait);
         fixture.clock().advance(3000);

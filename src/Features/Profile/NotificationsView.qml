@@ -38,6 +38,8 @@ Item {
         spacing: 12
         clip: true
         model: centre.items
+        // No current item: the view would scroll the action bar away to show it.
+        currentIndex: -1
         ScrollBar.vertical: ScrollBar { }
 
         header: Item {
