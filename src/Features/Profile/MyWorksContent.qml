@@ -71,6 +71,7 @@ Item {
             Layout.fillHeight: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            Layout.topMargin: root.showsFilter ? 0 : 12
             Layout.bottomMargin: 12
 
             // Image grid: columns of 220–300, as many as fit; each row as tall
