@@ -26,7 +26,7 @@ Item {
                      industryStore: hub.industryStore, commands: hub.commands }
         case CreateTab.Works:
             // The works tab follows and writes the switcher's images/videos filter.
-            return { tabOwner: hubController }
+            return { tabOwner: hubController, appState: hub.appState, genStore: hub.genStore }
         default:
             return {}
         }

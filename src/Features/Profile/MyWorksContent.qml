@@ -11,9 +11,10 @@ import Sorvex
 // standing alone the view shows its own filter row.
 Item {
     id: root
-    property AppState appState: App.appState
-    property GenerationStore genStore: App.genStore
-    property VideoStore videoStore: App.videoStore
+    // Null: the application's (the hub passes its own appState and genStore).
+    property AppState appState: null
+    property GenerationStore genStore: null
+    property VideoStore videoStore: null
     /// The owner of the current tab ("image"/"video" in `worksTab`), or null.
     property var tabOwner: null
     property bool showsFilter: tabOwner === null
@@ -292,9 +293,9 @@ Item {
     GenerationDetailSheet {
         objectName: "worksImageSheet"
         gen: works.detailGen
-        appState: root.appState
-        draft: App.createDraft
-        store: root.genStore
+        appState: works.appState
+        draft: works.createDraft
+        store: works.genStore
         onDismissed: works.closeImage()
     }
     NRSheet {
@@ -308,9 +309,9 @@ Item {
         onDismissed: works.closeVideo()
         VideoDetailView {
             task: works.detailTask
-            appState: root.appState
-            store: root.videoStore
-            draft: App.videoDraft
+            appState: works.appState
+            store: works.videoStore
+            draft: works.videoDraft
             onDismissRequested: works.closeVideo()
         }
     }

@@ -1,8 +1,6 @@
 #include "Features/Profile/MyWorksController.h"
 
-#include "Core/State/AppState.h"
-#include "Core/State/GenerationStore.h"
-#include "Core/State/VideoStore.h"
+#include "App/SorvexApplication.h"
 #include "Shared/MediaLocation.h"
 
 #include <algorithm>
@@ -202,6 +200,17 @@ QString MyWorksController::paramLine(const VideoTask& task)
 
 void MyWorksController::start()
 {
+    if (SorvexApplication* app = SorvexApplication::current()) {
+        if (!m_appState)
+            setAppState(app->appState());
+        if (!m_genStore)
+            setGenStore(app->genStore());
+        if (!m_videoStore)
+            setVideoStore(app->videoStore());
+        m_createDraft = app->createDraft();
+        m_videoDraft = app->videoDraft();
+        Q_EMIT storesChanged();
+    }
     refreshStores();
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Core/State/AppState.h"
+#include "Core/State/CreateDraft.h"
+#include "Core/State/GenerationStore.h"
+#include "Core/State/VideoDraft.h"
+#include "Core/State/VideoStore.h"
 #include "Shared/APIModels/Jobs.h"
 
 #include <QPointer>
@@ -73,6 +78,9 @@ class MyWorksController : public QObject
     Q_PROPERTY(VideoStore* videoStore READ videoStore WRITE setVideoStore NOTIFY storesChanged)
     /// "image" or "video"; anything else is refused.
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
+    /// The drafts the detail sheets work on: the application's.
+    Q_PROPERTY(CreateDraft* createDraft READ createDraft NOTIFY storesChanged)
+    Q_PROPERTY(VideoDraft* videoDraft READ videoDraft NOTIFY storesChanged)
     Q_PROPERTY(SucceededJobsModel* images READ images CONSTANT)
     Q_PROPERTY(SucceededJobsModel* videos READ videos CONSTANT)
     /// The image job whose sheet is open (a `Generation`), else null.
@@ -95,6 +103,8 @@ public:
     void setGenStore(GenerationStore* store);
     [[nodiscard]] VideoStore* videoStore() const;
     void setVideoStore(VideoStore* store);
+    [[nodiscard]] CreateDraft* createDraft() const { return m_createDraft; }
+    [[nodiscard]] VideoDraft* videoDraft() const { return m_videoDraft; }
     [[nodiscard]] QString tab() const { return m_tab; }
     void setTab(const QString& tab);
     [[nodiscard]] SucceededJobsModel* images() const { return m_images; }
@@ -117,7 +127,9 @@ public:
     /// "5s · 16:9 · 720p".
     [[nodiscard]] static QString paramLine(const VideoTask& task);
 
-    /// Each time the tab is placed in the window: both stores reload, images first.
+    /// Each time the tab is placed in the window: what its owner did not give
+    /// comes from the application object (when there is one), then both
+    /// stores reload, images first.
     Q_INVOKABLE void start();
     QCoro::Task<> refreshStores();
     /// Opens the sheet of the job in `row` of the image or the video list.
@@ -136,6 +148,8 @@ private:
     QPointer<AppState> m_appState;
     QPointer<GenerationStore> m_genStore;
     QPointer<VideoStore> m_videoStore;
+    QPointer<CreateDraft> m_createDraft;
+    QPointer<VideoDraft> m_videoDraft;
     QString m_tab = imageTab;
     SucceededJobsModel* m_images;
     SucceededJobsModel* m_videos;
