@@ -189,6 +189,26 @@ private Q_SLOTS:
             "Row { DramaStatusChip { label: \"静帧\"; status: \"done\" } DramaStatusChip { label: \"视频\"; "
             "status: \"rendering\" } DramaStatusChip { label: \"静帧\"; status: \"failed\" } "
             "DramaStatusChip { label: \"视频\"; status: \"x\" } }");
+        // Profile editing, notifications, API keys and the works tab.
+        QmlHarness::addPageRows(
+            "profile editing", "StackView { anchors.fill: parent; initialItem: EditProfileView {} }");
+        QmlHarness::addPageRows(
+            "account hub on profile editing", "ProfileView { anchors.fill: parent; startPage: \"profile\" }");
+        QmlHarness::addPageRows("notification centre",
+            "StackView { anchors.fill: parent; initialItem: NotificationsView { pageSize: 20 } }");
+        QmlHarness::addPageRows("notification centre, all read",
+            "StackView { anchors.fill: parent; initialItem: NotificationsView { pageSize: 20; "
+            "Component.onCompleted: controller.markAllRead() } }");
+        QmlHarness::addPageRows("api keys", "StackView { anchors.fill: parent; initialItem: ApiKeysView {} }");
+        QmlHarness::addPageRows("api keys, create dialog",
+            "StackView { anchors.fill: parent; initialItem: ApiKeysView { "
+            "Component.onCompleted: controller.showCreate = true } }");
+        QmlHarness::addPageRows("works tab, images", "MyWorksContent { anchors.fill: parent }");
+        QmlHarness::addPageRows("works tab, videos",
+            "MyWorksContent { anchors.fill: parent; Component.onCompleted: selectTab(\"video\") }");
+        QmlHarness::addPageRows("works tab, image detail",
+            "MyWorksContent { anchors.fill: parent; Component.onCompleted: Qt.callLater(() => { "
+            "if (controller.images.count > 0) controller.openImage(0) }) }");
     }
     void pageLoadsWithoutWarnings()
     {

@@ -24,6 +24,9 @@ Item {
         case CreateTab.Image:
             return { appState: hub.appState, draft: hub.draft, genStore: hub.genStore,
                      industryStore: hub.industryStore, commands: hub.commands }
+        case CreateTab.Works:
+            // The works tab follows and writes the switcher's images/videos filter.
+            return { tabOwner: hubController, appState: hub.appState, genStore: hub.genStore }
         default:
             return {}
         }

@@ -15,6 +15,7 @@ const QString ProfileController::overviewRoute = QStringLiteral("概览");
 const QString ProfileController::profileRoute = QStringLiteral("个人资料");
 const QString ProfileController::ledgerRoute = QStringLiteral("积分流水");
 const QString ProfileController::settingsRoute = QStringLiteral("设置");
+const QString ProfileController::notificationsRoute = QStringLiteral("消息中心");
 
 namespace {
 
@@ -34,9 +35,9 @@ constexpr std::array<RowSpec, 9> rowSpecs { {
     { u"创作", "building.2", u"企业素材库", u"团队共享 · 一键复刻", "../Enterprise/EnterpriseLibraryView.qml" },
     { u"账户", "creditcard", u"充值积分", u"套餐与计费", "RechargeView.qml" },
     { u"账户", "chart.bar.fill", u"概览", nullptr, "OverviewView.qml" },
-    { u"账户", "bell.badge", u"消息中心", nullptr, nullptr },
+    { u"账户", "bell.badge", u"消息中心", nullptr, "NotificationsView.qml" },
     { u"账户", "creditcard.fill", u"我的订单", nullptr, "OrdersView.qml" },
-    { u"开发", "key.fill", u"API 密钥", nullptr, nullptr },
+    { u"开发", "key.fill", u"API 密钥", nullptr, "ApiKeysView.qml" },
     { u"设置", "gearshape.fill", u"设置", u"主题 · 通知 · 缓存 · 关于 · 退出", "SettingsView.qml" },
 } };
 
@@ -141,7 +142,9 @@ QVariantList ProfileController::groups()
 QVariantMap ProfileController::destinationFor(const QString& route)
 {
     if (route == profileRoute)
-        return pageOf(route, nullptr);
+        return pageOf(route, "EditProfileView.qml");
+    if (route == notificationsRoute)
+        return pageOf(route, "NotificationsView.qml", QVariantMap { { QStringLiteral("pageSize"), 20 } });
     if (route == ledgerRoute)
         return pageOf(route, "LedgerView.qml", QVariantMap { { QStringLiteral("pageSize"), 20 } });
     for (const RowSpec& spec : rowSpecs) {

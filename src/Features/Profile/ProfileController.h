@@ -53,6 +53,7 @@ public:
     static const QString profileRoute;
     static const QString ledgerRoute;
     static const QString settingsRoute;
+    static const QString notificationsRoute;
     static constexpr int copiedMs = 1500;
 
     explicit ProfileController(QObject* parent = nullptr);

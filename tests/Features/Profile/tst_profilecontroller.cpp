@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("pageSize");
         QTest::newRow("user card") << "个人资料"
                                    << "个人资料"
-                                   << "" << 0;
+                                   << "EditProfileView.qml" << 0;
         QTest::newRow("balance card") << "积分流水"
                                       << "积分流水"
                                       << "LedgerView.qml" << 20;
@@ -55,9 +55,12 @@ private Q_SLOTS:
         QTest::newRow("settings row") << "设置"
                                       << "设置"
                                       << "SettingsView.qml" << 0;
-        QTest::newRow("row without a page yet") << "API 密钥"
-                                                << "API 密钥"
-                                                << "" << 0;
+        QTest::newRow("api keys row") << "API 密钥"
+                                      << "API 密钥"
+                                      << "ApiKeysView.qml" << 0;
+        QTest::newRow("notifications row") << "消息中心"
+                                           << "消息中心"
+                                           << "NotificationsView.qml" << 20;
         QTest::newRow("unknown route") << "不存在"
                                        << "概览"
                                        << "OverviewView.qml" << 0;

@@ -1,0 +1,275 @@
+#include "Features/Profile/ApiKeysController.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppState.h"
+#include "Shared/APIClient.h"
+#include "Shared/APIError.h"
+#include "Shared/Clock.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
+
+#include <chrono>
+
+const QString ApiKeysController::loadFailedText = QStringLiteral("加载失败");
+const QString ApiKeysController::createFailedText = QStringLiteral("创建失败");
+const QString ApiKeysController::revokeFailedText = QStringLiteral("操作失败");
+const QString ApiKeysController::revokedText = QStringLiteral("已吊销");
+const QString ApiKeysController::revealWarningText = QStringLiteral("密钥已创建，仅此一次展示，请立即保存");
+
+namespace {
+const QString keysPath = QStringLiteral("/api/keys");
+const QString activeStatus = QStringLiteral("active");
+
+ApiKeyItem demoKey(const QString& id, const QString& name, const QString& prefix, const QString& status)
+{
+    ApiKeyItem key;
+    key.id = id;
+    key.name = name;
+    key.prefix = prefix;
+    key.status = status;
+    return key;
+}
+} // namespace
+
+ApiKeysController::ApiKeysController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ApiKeysController::~ApiKeysController() = default;
+
+void ApiKeysController::setAppState(AppState* appState)
+{
+    if (m_appState == appState)
+        return;
+    if (m_appState)
+        disconnect(m_appState, nullptr, this, nullptr);
+    m_appState = appState;
+    if (appState)
+        connect(appState, &AppState::demoModeChanged, this, &ApiKeysController::appStateChanged);
+    Q_EMIT appStateChanged();
+}
+
+bool ApiKeysController::demo() const
+{
+    return m_appState && m_appState->demoMode();
+}
+
+QList<ApiKeyItem> ApiKeysController::demoKeys()
+{
+    return { demoKey(QStringLiteral("demo-k1"), QStringLiteral("默认密钥"), QStringLiteral("nrk_demo"), activeStatus),
+        demoKey(QStringLiteral("demo-k2"), QStringLiteral("CI 出图"), QStringLiteral("nrk_ci88"),
+            QStringLiteral("revoked")) };
+}
+
+QVariantMap ApiKeysController::rowOf(const ApiKeyItem& key)
+{
+    const bool active = key.status == activeStatus;
+    return QVariantMap { { QStringLiteral("id"), key.id }, { QStringLiteral("name"), key.name },
+        { QStringLiteral("prefixText"), key.prefix + QStringLiteral("…") },
+        { QStringLiteral("statusText"), active ? QStringLiteral("使用中") : QStringLiteral("已吊销") },
+        { QStringLiteral("active"), active } };
+}
+
+QVariantList ApiKeysController::rows() const
+{
+    QVariantList list;
+    list.reserve(m_keys.size());
+    for (const ApiKeyItem& key : m_keys)
+        list.append(rowOf(key));
+    return list;
+}
+
+QString ApiKeysController::content() const
+{
+    if (m_isLoading)
+        return QStringLiteral("loading");
+    if (!m_error.isEmpty())
+        return QStringLiteral("error");
+    return m_keys.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+void ApiKeysController::setShowCreate(bool on)
+{
+    if (on && !canCreate())
+        return;
+    if (m_showCreate == on)
+        return;
+    m_showCreate = on;
+    Q_EMIT showCreateChanged();
+}
+
+void ApiKeysController::setNewName(const QString& name)
+{
+    if (m_newName == name)
+        return;
+    m_newName = name;
+    Q_EMIT newNameChanged();
+}
+
+QString ApiKeysController::copyLabel() const
+{
+    return m_copied ? QStringLiteral("已复制") : QStringLiteral("复制");
+}
+
+void ApiKeysController::load()
+{
+    runLoad();
+}
+
+QCoro::Task<> ApiKeysController::runLoad()
+{
+    if (demo()) {
+        m_keys = demoKeys();
+        Q_EMIT keysChanged();
+        co_return;
+    }
+    const QPointer<ApiKeysController> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    m_isLoading = true;
+    Q_EMIT keysChanged();
+    std::optional<ApiKeysResponse> reply;
+    QString failure;
+    bool cancelled = false;
+    try {
+        const QueryItems noQuery;
+        reply
+            = co_await APIClient::shared().get<ApiKeysResponse>(keysPath, noQuery, std::nullopt, false, m_life.token());
+    } catch (const APIError& error) {
+        failure = error.message;
+        cancelled = error.cancelled;
+    } catch (...) {
+        failure = loadFailedText;
+    }
+    // Of overlapping loads (a create and a revoke each reload) the newest wins.
+    if (!self || cancelled || generation != m_loadGeneration)
+        co_return;
+    if (reply) {
+        m_keys = reply->keys;
+        m_error.clear();
+    } else {
+        m_error = failure;
+    }
+    m_isLoading = false;
+    Q_EMIT keysChanged();
+}
+
+void ApiKeysController::create()
+{
+    runCreate();
+}
+
+QCoro::Task<> ApiKeysController::runCreate()
+{
+    m_showCreate = false;
+    Q_EMIT showCreateChanged();
+    if (demo())
+        co_return;
+    const QPointer<ApiKeysController> self(this);
+    const QJsonObject body { { QStringLiteral("name"), m_newName.trimmed() } };
+    std::optional<CreateApiKeyResponse> reply;
+    QString failure;
+    try {
+        const std::optional<double> defaultTimeout;
+        reply = co_await APIClient::shared().post<CreateApiKeyResponse>(keysPath, body, defaultTimeout);
+    } catch (const APIError& error) {
+        failure = error.message;
+    } catch (...) {
+        failure = createFailedText;
+    }
+    if (!self)
+        co_return; // the page is gone, and the key with it
+    if (!reply) {
+        ToastCenter::shared().show(failure, true);
+        setNewName(QString());
+        co_return;
+    }
+    m_revealedKey = reply->key;
+    Q_EMIT revealedKeyChanged();
+    co_await runLoad();
+    if (self)
+        setNewName(QString());
+}
+
+void ApiKeysController::cancelCreate()
+{
+    setNewName(QString());
+    setShowCreate(false);
+}
+
+void ApiKeysController::revoke(const QString& id)
+{
+    runRevoke(id);
+}
+
+QCoro::Task<> ApiKeysController::runRevoke(QString id)
+{
+    // Demo mode sends nothing from this page: the fixture keys are not the service's.
+    if (demo() || id.isEmpty())
+        co_return;
+    const QPointer<ApiKeysController> self(this);
+    const QueryItems query { { QStringLiteral("id"), id } };
+    QString failure;
+    bool ok = false;
+    try {
+        co_await APIClient::shared().deleteRequest(keysPath, query);
+        ok = true;
+    } catch (const APIError& error) {
+        failure = error.message;
+    } catch (...) {
+        failure = revokeFailedText;
+    }
+    if (!ok) {
+        ToastCenter::shared().show(failure, true);
+        co_return;
+    }
+    ToastCenter::shared().show(revokedText);
+    if (self)
+        co_await self->runLoad();
+}
+
+void ApiKeysController::copy()
+{
+    if (m_revealedKey.isEmpty())
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(m_revealedKey);
+    }
+    // A second copy restarts the 1.5 s.
+    m_copiedTimer = CancelSource();
+    setCopied(true);
+    runCopiedTimer(m_copiedTimer.token());
+}
+
+QCoro::Task<> ApiKeysController::runCopiedTimer(CancelToken token)
+{
+    const QPointer<ApiKeysController> self(this);
+    co_await Clock::shared().sleep(std::chrono::milliseconds(copiedMs), token);
+    if (!self || token.isCancelled())
+        co_return;
+    setCopied(false);
+}
+
+void ApiKeysController::setCopied(bool on)
+{
+    if (m_copied == on)
+        return;
+    m_copied = on;
+    Q_EMIT copiedChanged();
+}
+
+void ApiKeysController::dismissRevealed()
+{
+    if (m_revealedKey.isEmpty())
+        return;
+    m_revealedKey.clear();
+    Q_EMIT revealedKeyChanged();
+}
+
+AppState* ApiKeysController::appState() const
+{
+    return m_appState;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Shared/APIModels/Boards.h"
+#include "Shared/Cancellation.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+class AppState;
+
+/// The API-key page without its pixels: the key list, the create dialog's
+/// name, the card that shows a new key once, copying it and revoking keys.
+/// The full key of a new key is held only here, in memory, until "我已保存"
+/// or the page goes; nothing of the page is written anywhere.
+class ApiKeysController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    /// [{ id, name, prefixText, statusText, active }] in the service's order.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY keysChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY keysChanged)
+    Q_PROPERTY(QString error READ error NOTIFY keysChanged)
+    /// "loading", "error", "list" or "empty": the block under the create bar.
+    Q_PROPERTY(QString content READ content NOTIFY keysChanged)
+    Q_PROPERTY(bool showCreate READ showCreate WRITE setShowCreate NOTIFY showCreateChanged)
+    Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY newNameChanged)
+    Q_PROPERTY(QString revealedKey READ revealedKey NOTIFY revealedKeyChanged)
+    Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
+    Q_PROPERTY(QString copyLabel READ copyLabel NOTIFY copiedChanged)
+    /// Demo mode sends nothing from this page: neither creating nor revoking.
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY appStateChanged)
+    Q_PROPERTY(bool canRevoke READ canRevoke NOTIFY appStateChanged)
+
+public:
+    static const QString loadFailedText;
+    static const QString createFailedText;
+    static const QString revokeFailedText;
+    static const QString revokedText;
+    static const QString revealWarningText;
+    static constexpr int copiedMs = 1500;
+
+    explicit ApiKeysController(QObject* parent = nullptr);
+    ~ApiKeysController() override;
+
+    [[nodiscard]] AppState* appState() const;
+    void setAppState(AppState* appState);
+    [[nodiscard]] const QList<ApiKeyItem>& keys() const { return m_keys; }
+    [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] QString content() const;
+    [[nodiscard]] bool showCreate() const { return m_showCreate; }
+    void setShowCreate(bool on);
+    [[nodiscard]] QString newName() const { return m_newName; }
+    void setNewName(const QString& name);
+    [[nodiscard]] QString revealedKey() const { return m_revealedKey; }
+    [[nodiscard]] bool copied() const { return m_copied; }
+    [[nodiscard]] QString copyLabel() const;
+    [[nodiscard]] bool canCreate() const { return !demo(); }
+    [[nodiscard]] bool canRevoke() const { return !demo(); }
+
+    /// The two built-in keys of demo mode.
+    [[nodiscard]] static QList<ApiKeyItem> demoKeys();
+    /// The row the page draws for a key.
+    [[nodiscard]] static QVariantMap rowOf(const ApiKeyItem& key);
+
+    /// Loads the list (each time the page is shown, and after each change).
+    Q_INVOKABLE void load();
+    /// "创建": sends the trimmed name.
+    Q_INVOKABLE void create();
+    /// "取消": forgets the typed name.
+    Q_INVOKABLE void cancelCreate();
+    Q_INVOKABLE void revoke(const QString& id);
+    /// Puts the new key on the clipboard; "已复制" for 1.5 s.
+    Q_INVOKABLE void copy();
+    /// "我已保存": the key is gone from the page.
+    Q_INVOKABLE void dismissRevealed();
+
+    QCoro::Task<> runLoad();
+    QCoro::Task<> runCreate();
+    QCoro::Task<> runRevoke(QString id);
+
+Q_SIGNALS:
+    void appStateChanged();
+    void keysChanged();
+    void showCreateChanged();
+    void newNameChanged();
+    void revealedKeyChanged();
+    void copiedChanged();
+
+private:
+    [[nodiscard]] bool demo() const;
+    void setCopied(bool on);
+    QCoro::Task<> runCopiedTimer(CancelToken token);
+
+    QPointer<AppState> m_appState;
+    QList<ApiKeyItem> m_keys;
+    bool m_isLoading = false;
+    QString m_error;
+    bool m_showCreate = false;
+    QString m_newName;
+    QString m_revealedKey;
+    bool m_copied = false;
+    quint64 m_loadGeneration = 0;
+    CancelSource m_copiedTimer;
+    CancelSource m_life;
+};
