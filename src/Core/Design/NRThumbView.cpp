@@ -1,14 +1,13 @@
 #include "NRThumbView.h"
 
+#include "Shared/OffMainThread.h"
 #include "ThumbCache.h"
 
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPromise>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -16,14 +15,8 @@
 namespace {
 QFuture<QImage> decodeOffMainThread(QByteArray data, double targetPixels)
 {
-    auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, data = std::move(data), targetPixels] {
-        promise->addResult(NRThumbCache::downsample(data, targetPixels));
-        promise->finish();
-    });
-    return future;
+    return offMainThread<QImage>(
+        [data = std::move(data), targetPixels] { return NRThumbCache::downsample(data, targetPixels); });
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Features/Home/PromptLibrary.h"
 #include "Shared/APIClient.h"
 #include "Shared/Clock.h"
+#include "Shared/OffMainThread.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -18,10 +19,8 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QMimeDatabase>
-#include <QPromise>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -41,18 +40,6 @@ template<typename T> QCoro::Task<> quietly(QCoro::Task<T> task)
         co_await std::move(task);
     } catch (...) {
     }
-}
-
-template<typename R, typename F> QFuture<R> offMainThread(F work)
-{
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
 }
 
 void toast(const QString& text, bool isError = false, const QVariant& seconds = {})

@@ -3,6 +3,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/FilePanels.h"
 #include "Core/State/CreateDraft.h"
+#include "Shared/OffMainThread.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QClipboard>
@@ -13,8 +14,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -25,21 +24,6 @@ const QString ReferenceIntake::processingFailedText = QStringLiteral("图片处�
 const QString ReferenceIntake::clipboardEmptyText = QStringLiteral("剪贴板中没有图片");
 
 namespace {
-
-template<typename T, typename F> QFuture<T> runInPool(F work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        // Finished on the main thread's event loop: the awaiting coroutine
-        // always resumes from there, never inside the call that started it.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [promise] { promise->finish(); }, Qt::QueuedConnection);
-    });
-    return future;
-}
 
 bool isImageFile(const QString& path)
 {
@@ -116,7 +100,7 @@ QStringList ReferenceIntake::imageNameFilters()
 
 QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepare(std::variant<QByteArray, QImage> image)
 {
-    auto future = runInPool<std::optional<EncodedImage>>([image = std::move(image)]() {
+    auto future = offMainThread<std::optional<EncodedImage>>([image = std::move(image)]() {
         // Bytes decode straight at the upload size, upright: a photo of any
         // size costs only the memory of its reference.
         if (const auto* bytes = std::get_if<QByteArray>(&image))
@@ -131,7 +115,7 @@ QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepare(std::variant<Q
 
 QCoro::Task<std::optional<QByteArray>> ReferenceIntake::readFile(QString path)
 {
-    auto future = runInPool<std::optional<QByteArray>>([path = std::move(path)]() {
+    auto future = offMainThread<std::optional<QByteArray>>([path = std::move(path)]() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::optional<QByteArray>();
@@ -145,7 +129,7 @@ QCoro::Task<std::optional<QByteArray>> ReferenceIntake::readFile(QString path)
 
 QCoro::Task<std::optional<EncodedImage>> ReferenceIntake::prepareFile(QString path)
 {
-    auto future = runInPool<std::optional<EncodedImage>>([path = std::move(path)]() {
+    auto future = offMainThread<std::optional<EncodedImage>>([path = std::move(path)]() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::optional<EncodedImage>();

@@ -13,6 +13,7 @@
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
 #include "Shared/Network.h"
+#include "Shared/OffMainThread.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,6 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPromise>
-#include <QThreadPool>
 #include <QVariantMap>
 
 #include <QCoro/QCoroFuture>
@@ -52,14 +51,8 @@ QCoro::Task<QByteArray> download(QUrl url)
 // Decoding and re-encoding a full-size picture is kept off the main thread.
 QFuture<std::optional<EncodedImage>> prepareOffMainThread(QByteArray bytes)
 {
-    auto promise = std::make_shared<QPromise<std::optional<EncodedImage>>>();
-    QFuture<std::optional<EncodedImage>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        promise->addResult(NRImageEncoding::nrUploadImageData(bytes));
-        promise->finish();
-    });
-    return future;
+    return offMainThread<std::optional<EncodedImage>>(
+        [bytes = std::move(bytes)] { return NRImageEncoding::nrUploadImageData(bytes); });
 }
 
 } // namespace

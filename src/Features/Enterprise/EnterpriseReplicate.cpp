@@ -9,11 +9,10 @@
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Shared/APIError.h"
 #include "Shared/MediaLocation.h"
+#include "Shared/OffMainThread.h"
 
 #include <QFuture>
 #include <QPointer>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -26,20 +25,15 @@ namespace {
 // Decoding and re-encoding a full-size frame is kept off the main thread.
 QFuture<std::optional<EncodedImage>> encodeOffMainThread(QByteArray bytes)
 {
-    auto promise = std::make_shared<QPromise<std::optional<EncodedImage>>>();
-    QFuture<std::optional<EncodedImage>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+    return offMainThread<std::optional<EncodedImage>>([bytes = std::move(bytes)] {
         std::optional<EncodedImage> encoded;
         const QImage image = NRImageEncoding::decodeForUpload(bytes, 2048);
         if (!image.isNull()) {
             if (auto jpeg = NRImageEncoding::nrJPEGData(image, 2048, 0.85))
                 encoded = EncodedImage { *jpeg, QStringLiteral("image/jpeg") };
         }
-        promise->addResult(encoded);
-        promise->finish();
+        return encoded;
     });
-    return future;
 }
 
 } // namespace

@@ -8,13 +8,12 @@
 #include "Core/State/SmsCooldowns.h"
 #include "Shared/APIError.h"
 #include "Shared/Clock.h"
+#include "Shared/OffMainThread.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFuture>
-#include <QPromise>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -269,25 +268,9 @@ void EditProfileController::appear()
 
 // Avatar ------------------------------------------------------------------------
 
-namespace {
-template<typename T, typename F> QFuture<T> runInPool(F work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        // Finished on the main thread: the awaiting coroutine resumes there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [promise] { promise->finish(); }, Qt::QueuedConnection);
-    });
-    return future;
-}
-} // namespace
-
 QCoro::Task<EditProfileController::PreparedAvatar> EditProfileController::prepareAvatar(QString path)
 {
-    auto future = runInPool<PreparedAvatar>([path = std::move(path)]() {
+    auto future = offMainThread<PreparedAvatar>([path = std::move(path)]() {
         PreparedAvatar prepared;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
