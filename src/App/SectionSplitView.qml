@@ -40,7 +40,8 @@ Item {
         switch (section) {
         case AppSection.Create:
             return { appState: App.appState, draft: App.createDraft, genStore: App.genStore,
-                     industryStore: App.industryStore, commands: App.commands }
+                     industryStore: App.industryStore, commands: App.commands,
+                     videoStore: App.videoStore, videoDraft: App.videoDraft }
         case AppSection.Profile:
             return { startPage: App.startPage }
         default:

@@ -15,6 +15,9 @@ Item {
     required property var industryStore
     /// The shell's commands, for the image page's pending "focus the prompt" request.
     property var commands: null
+    /// For the works tab's video list and its detail sheets.
+    property var videoStore: null
+    property var videoDraft: null
 
     CreateHubController { id: hubController; appState: hub.appState }
 
@@ -26,7 +29,8 @@ Item {
                      industryStore: hub.industryStore, commands: hub.commands }
         case CreateTab.Works:
             // The works tab follows and writes the switcher's images/videos filter.
-            return { tabOwner: hubController, appState: hub.appState, genStore: hub.genStore }
+            return { tabOwner: hubController, appState: hub.appState, genStore: hub.genStore,
+                     videoStore: hub.videoStore, createDraft: hub.draft, videoDraft: hub.videoDraft }
         default:
             return {}
         }

@@ -11,10 +11,15 @@ import Sorvex
 // standing alone the view shows its own filter row.
 Item {
     id: root
-    // Null: the application's (the hub passes its own appState and genStore).
+    // In the hub, what the hub passes; standing alone, null means the application's.
     property AppState appState: null
     property GenerationStore genStore: null
     property VideoStore videoStore: null
+    property CreateDraft createDraft: null
+    property VideoDraft videoDraft: null
+    function given(value: var, name: string): var {
+        return value !== null ? value : (root.tabOwner === null ? App[name] : null)
+    }
     /// The owner of the current tab ("image"/"video" in `worksTab`), or null.
     property var tabOwner: null
     property bool showsFilter: tabOwner === null
@@ -24,9 +29,11 @@ Item {
 
     MyWorksController {
         id: works
-        appState: root.appState
-        genStore: root.genStore
-        videoStore: root.videoStore
+        appState: root.given(root.appState, "appState")
+        genStore: root.given(root.genStore, "genStore")
+        videoStore: root.given(root.videoStore, "videoStore")
+        createDraft: root.given(root.createDraft, "createDraft")
+        videoDraft: root.given(root.videoDraft, "videoDraft")
         tab: root.tabOwner !== null ? root.tabOwner.worksTab : root.localTab
     }
     function selectTab(key: string) {

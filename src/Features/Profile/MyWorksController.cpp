@@ -1,6 +1,5 @@
 #include "Features/Profile/MyWorksController.h"
 
-#include "App/SorvexApplication.h"
 #include "Shared/MediaLocation.h"
 
 #include <algorithm>
@@ -198,19 +197,24 @@ QString MyWorksController::paramLine(const VideoTask& task)
         + task.resolution;
 }
 
+void MyWorksController::setCreateDraft(CreateDraft* draft)
+{
+    if (m_createDraft == draft)
+        return;
+    m_createDraft = draft;
+    Q_EMIT storesChanged();
+}
+
+void MyWorksController::setVideoDraft(VideoDraft* draft)
+{
+    if (m_videoDraft == draft)
+        return;
+    m_videoDraft = draft;
+    Q_EMIT storesChanged();
+}
+
 void MyWorksController::start()
 {
-    if (SorvexApplication* app = SorvexApplication::current()) {
-        if (!m_appState)
-            setAppState(app->appState());
-        if (!m_genStore)
-            setGenStore(app->genStore());
-        if (!m_videoStore)
-            setVideoStore(app->videoStore());
-        m_createDraft = app->createDraft();
-        m_videoDraft = app->videoDraft();
-        Q_EMIT storesChanged();
-    }
     refreshStores();
 }
 

@@ -79,8 +79,8 @@ class MyWorksController : public QObject
     /// "image" or "video"; anything else is refused.
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
     /// The drafts the detail sheets work on: the application's.
-    Q_PROPERTY(CreateDraft* createDraft READ createDraft NOTIFY storesChanged)
-    Q_PROPERTY(VideoDraft* videoDraft READ videoDraft NOTIFY storesChanged)
+    Q_PROPERTY(CreateDraft* createDraft READ createDraft WRITE setCreateDraft NOTIFY storesChanged)
+    Q_PROPERTY(VideoDraft* videoDraft READ videoDraft WRITE setVideoDraft NOTIFY storesChanged)
     Q_PROPERTY(SucceededJobsModel* images READ images CONSTANT)
     Q_PROPERTY(SucceededJobsModel* videos READ videos CONSTANT)
     /// The image job whose sheet is open (a `Generation`), else null.
@@ -104,7 +104,9 @@ public:
     [[nodiscard]] VideoStore* videoStore() const;
     void setVideoStore(VideoStore* store);
     [[nodiscard]] CreateDraft* createDraft() const { return m_createDraft; }
+    void setCreateDraft(CreateDraft* draft);
     [[nodiscard]] VideoDraft* videoDraft() const { return m_videoDraft; }
+    void setVideoDraft(VideoDraft* draft);
     [[nodiscard]] QString tab() const { return m_tab; }
     void setTab(const QString& tab);
     [[nodiscard]] SucceededJobsModel* images() const { return m_images; }
