@@ -173,10 +173,13 @@ class ChatRoadTest : public QObject
         shots.take(run, "stopped");
 
         // After the stream, a change of the last message leaves the list where it is.
+        // Scrolled up, with the list's pending layout applied before and after the change.
         messages->setProperty("contentY", messages->property("originY").toReal());
+        QMetaObject::invokeMethod(messages, "forceLayout");
         const qreal top = messages->property("contentY").toReal();
         store->messagesModel()->appendContent(int(store->messages().size()) - 1, QStringLiteral("（补充）"));
         QCoreApplication::processEvents();
+        QMetaObject::invokeMethod(messages, "forceLayout");
         QCOMPARE(messages->property("contentY").toReal(), top);
 
         // Retry through the last row's menu: a new round for the same text.
