@@ -173,14 +173,20 @@ class ChatRoadTest : public QObject
         shots.take(run, "stopped");
 
         // After the stream, a change of the last message leaves the list where it is.
-        // Scrolled up, with the list's pending layout applied before and after the change.
-        messages->setProperty("contentY", messages->property("originY").toReal());
+        // Measured as the last row's top within the view: rows above may still be
+        // re-measured, which moves the content and its origin together.
+        QVERIFY(RoadShots::settle(run.window));
         QMetaObject::invokeMethod(messages, "forceLayout");
-        const qreal top = messages->property("contentY").toReal();
+        QTRY_VERIFY(!messages->property("moving").toBool());
+        const auto lastRowTop = [&] {
+            QQuickItem* last = lastRow(messages);
+            return last ? last->y() - messages->property("contentY").toReal() : -1e9;
+        };
+        const qreal top = lastRowTop();
         store->messagesModel()->appendContent(int(store->messages().size()) - 1, QStringLiteral("（补充）"));
         QCoreApplication::processEvents();
         QMetaObject::invokeMethod(messages, "forceLayout");
-        QCOMPARE(messages->property("contentY").toReal(), top);
+        QCOMPARE(lastRowTop(), top);
 
         // Retry through the last row's menu: a new round for the same text.
         service.route("POST", kChat, FakeReply::stream({ delta("Again"), sse("done", { { "reply", "Again" } }) }, 0));

@@ -102,6 +102,17 @@ public:
     }
     void take(const RoadRun& run, const QString& step) { take(run.window, run.appearance, step); }
 
+    /// Waits for one frame, then until no finite animation runs in the window
+    /// (at most 5 s). False when something still moves.
+    static bool settle(QQuickWindow* window)
+    {
+        // One frame first, so that what the step changed has started to move.
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        frames.wait(1000);
+        return QTest::qWaitFor([window] { return !animatingItems(window->contentItem()); }, 5000);
+    }
+
     /// Saves the window as <dir>/<name>.png.
     void save(QQuickWindow* window, const QString& name)
     {
@@ -155,12 +166,7 @@ private:
     // moving is taken as it is after a while).
     static QImage settled(QQuickWindow* window)
     {
-        // One frame first, so that what the step changed has started to move.
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        window->update();
-        frames.wait(1000);
-        [[maybe_unused]] const bool rested
-            = QTest::qWaitFor([window] { return !animatingItems(window->contentItem()); }, 5000);
+        [[maybe_unused]] const bool rested = settle(window);
         return window->grabWindow();
     }
 
