@@ -2,33 +2,21 @@
 // announcing its row must not depend on how many jobs the store holds.
 
 #include "BenchSupport.h"
+#include "JobFixtures.h"
 
 #include "Core/State/GenerationStore.h"
 
 namespace {
 
-Generation makeJob(int i, const QString& status)
-{
-    Generation g;
-    g.id = QStringLiteral("job-%1").arg(i);
-    g.status = status;
-    g.model = QStringLiteral("seedream-lite");
-    g.prompt = QStringLiteral("一座海边的灯塔，黄昏，电影感光效 %1").arg(i);
-    g.size = QStringLiteral("1024x1024");
-    g.n = 1;
-    g.images = { QStringLiteral("/media/%1.png").arg(i) };
-    return g;
-}
-
 void BM_PollApply(benchmark::State& state, int jobs)
 {
     GenerationStore store(nullptr);
     for (int i = 0; i < jobs; ++i)
-        store.applyUpdate(makeJob(i, QStringLiteral("queued")));
+        store.applyUpdate(benchJob(i, QStringLiteral("queued")));
     // The followed job sits in the middle of the list; each poll brings a
     // changed copy, as a developing job does.
-    Generation queued = makeJob(jobs / 2, QStringLiteral("queued"));
-    Generation rendering = makeJob(jobs / 2, QStringLiteral("rendering"));
+    Generation queued = benchJob(jobs / 2, QStringLiteral("queued"));
+    Generation rendering = benchJob(jobs / 2, QStringLiteral("rendering"));
     qint64 dataChanges = 0;
     QObject::connect(&store, &QAbstractItemModel::dataChanged, &store, [&dataChanges] { ++dataChanges; });
     bool flip = false;

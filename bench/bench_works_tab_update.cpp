@@ -3,35 +3,23 @@
 // must cost about the same with 2000 jobs in the store as with 20.
 
 #include "BenchSupport.h"
+#include "JobFixtures.h"
 
 #include "Core/State/GenerationStore.h"
 #include "Features/Profile/MyWorksController.h"
 
 namespace {
 
-Generation makeJob(int i, const QString& status)
-{
-    Generation g;
-    g.id = QStringLiteral("job-%1").arg(i);
-    g.status = status;
-    g.model = QStringLiteral("seedream-lite");
-    g.prompt = QStringLiteral("一座海边的灯塔，黄昏，电影感光效 %1").arg(i);
-    g.size = QStringLiteral("1536x1024");
-    g.n = 1;
-    g.images = { QStringLiteral("/media/%1.png").arg(i) };
-    return g;
-}
-
 void BM_WorksTabUpdate(benchmark::State& state, int jobs)
 {
     GenerationStore store(nullptr);
     for (int i = 0; i < jobs; ++i)
-        store.applyUpdate(makeJob(i, QStringLiteral("succeeded")));
+        store.applyUpdate(benchJob(i, QStringLiteral("succeeded"), QStringLiteral("1536x1024")));
     MyWorksController works;
     works.setGenStore(&store);
     // The job that finishes sits in the middle of the list.
-    const Generation running = makeJob(jobs / 2, QStringLiteral("processing"));
-    const Generation done = makeJob(jobs / 2, QStringLiteral("succeeded"));
+    const Generation running = benchJob(jobs / 2, QStringLiteral("processing"), QStringLiteral("1536x1024"));
+    const Generation done = benchJob(jobs / 2, QStringLiteral("succeeded"), QStringLiteral("1536x1024"));
     store.applyUpdate(running);
     qint64 inserted = 0;
     QObject::connect(
