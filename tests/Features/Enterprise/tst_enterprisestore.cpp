@@ -340,6 +340,11 @@ private Q_SLOTS:
         QVERIFY(store->sharing());
         QVERIFY(toastText().isEmpty());
         QCOMPARE(service.count("GET", kAssets), 2); // no reload by the old share
+
+        // The new share ends too, so nothing is left waiting when the test does.
+        service.route("GET", kAssets, page("after", 0, 0));
+        QVERIFY(service.release("POST", kAssets));
+        QTRY_VERIFY(!store->sharing());
     }
 };
 
