@@ -174,6 +174,24 @@ private Q_SLOTS:
             "Row { DramaStatusChip { label: \"静帧\"; status: \"done\" } DramaStatusChip { label: \"视频\"; "
             "status: \"rendering\" } DramaStatusChip { label: \"静帧\"; status: \"failed\" } "
             "DramaStatusChip { label: \"视频\"; status: \"x\" } }");
+        // The voice views: the hold bar, both forms of the recording overlay,
+        // voice bubbles with the read-aloud button, the record button and the
+        // confirm card, and the gallery's voice panel.
+        QmlHarness::addPageRows("voice hold bar and bubbles",
+            "Column { width: 600; spacing: 8; NRVoiceFlow { id: f } NRVoiceHoldBar { width: 600; flow: f } "
+            "NRVoiceHoldBar { width: 600; flow: f; available: false } "
+            "NRVoiceBubble { fileName: \"abc\"; duration: 5; transcript: \"你好\" } "
+            "NRVoiceBubble { fileName: \"abc\"; duration: 0.4 } "
+            "Row { NRSpeakButton { messageID: \"m\"; text: \"回复\" } "
+            "NRSpeakButton { messageID: \"n\"; text: \"\"; streaming: true } "
+            "NRVoiceToggleButton {} NRVoiceRecordButton { flow: f } } "
+            "NRVoiceConfirmCard { result: ({ fileName: \"a\", duration: 2.5, transcript: \" \" }) } }");
+        QmlHarness::addPageRows("voice overlay, full screen",
+            "Item { anchors.fill: parent; NRVoiceFlow { id: f; twoZoneMode: true } "
+            "NRVoiceRecordingOverlay { anchors.fill: parent; flow: f } }");
+        QmlHarness::addPageRows("voice overlay, card",
+            "Item { anchors.fill: parent; NRVoiceFlow { id: f } "
+            "NRVoiceRecordingOverlay { anchors.fill: parent; flow: f } }");
     }
     void pageLoadsWithoutWarnings()
     {

@@ -25,6 +25,7 @@ public:
         VoiceDurationRole,
         VoiceTranscriptRole,
         ActionCountRole,
+        VoiceFileNameRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
