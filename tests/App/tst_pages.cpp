@@ -182,8 +182,8 @@ private Q_SLOTS:
             "NRVoiceHoldBar { width: 600; flow: f; available: false } "
             "NRVoiceBubble { fileName: \"abc\"; duration: 5; transcript: \"你好\" } "
             "NRVoiceBubble { fileName: \"abc\"; duration: 0.4 } "
-            "Row { NRSpeakButton { messageID: \"m\"; text: \"回复\" } "
-            "NRSpeakButton { messageID: \"n\"; text: \"\"; streaming: true } "
+            "Row { NRSpeakButton { messageID: \"m\"; replyText: \"回复\" } "
+            "NRSpeakButton { messageID: \"n\"; replyText: \"\"; streaming: true } "
             "NRVoiceToggleButton {} NRVoiceRecordButton { flow: f } } "
             "NRVoiceConfirmCard { result: ({ fileName: \"a\", duration: 2.5, transcript: \" \" }) } }");
         QmlHarness::addPageRows("voice overlay, full screen",

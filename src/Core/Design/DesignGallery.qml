@@ -305,8 +305,8 @@ ApplicationWindow {
                     NRVoiceToggleButton { voiceMode: true; available: false }
                     NRVoiceRecordButton { flow: galleryFlow }
                     NRVoiceRecordButton { flow: galleryFlow; available: false }
-                    NRSpeakButton { messageID: "g1"; text: "朗读这条回复" }
-                    NRSpeakButton { messageID: "g2"; text: "还在生成"; streaming: true }
+                    NRSpeakButton { messageID: "g1"; replyText: "朗读这条回复" }
+                    NRSpeakButton { messageID: "g2"; replyText: "还在生成"; streaming: true }
                 }
                 NRVoiceHoldBar { Layout.fillWidth: true; flow: galleryFlow }
                 NRVoiceBubble {

@@ -158,9 +158,25 @@ void AudioCaptureProvider::setShared(AudioCaptureProvider* provider)
     g_provider = provider;
 }
 
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+// The first look at the devices makes the sound service's client complain on
+// a machine without one; that is the answer "no device", not a fault.
+void quietAboutSoundService(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("PulseAudioService:")) || message == QLatin1String("No audio device detected"))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
 bool SystemAudioCaptureProvider::hasInput() const
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    g_previousHandler = qInstallMessageHandler(quietAboutSoundService);
+    const bool any = !QMediaDevices::audioInputs().isEmpty();
+    qInstallMessageHandler(g_previousHandler);
+    return any;
 }
 
 std::unique_ptr<AudioCapture> SystemAudioCaptureProvider::create()

@@ -5,7 +5,7 @@ import Sorvex
 NRPressableButton {
     id: root
     property string messageID
-    property string text
+    property string replyText
     property bool streaming: false
     readonly property bool speaking: NRSpeechSpeaker.speakingMessageID !== "" && NRSpeechSpeaker.speakingMessageID === messageID
 
@@ -13,10 +13,10 @@ NRPressableButton {
     implicitWidth: 28
     implicitHeight: 28
     pressedScale: 0.92
-    enabled: !streaming && NRVoiceLook.hasWords(text)
-    opacity: streaming || text === "" ? 0.4 : 1
+    enabled: !streaming && NRVoiceLook.hasWords(replyText)
+    opacity: streaming || replyText === "" ? 0.4 : 1
     Accessible.name: speaking ? "停止朗读" : "朗读这条回复"
-    onClicked: NRSpeechSpeaker.toggle(messageID, text)
+    onClicked: NRSpeechSpeaker.toggle(messageID, replyText)
     containmentMask: Item {
         x: -8
         y: -8

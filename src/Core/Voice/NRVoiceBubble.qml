@@ -61,7 +61,6 @@ Column {
                 textFormat: Text.PlainText
                 font.pixelSize: NRType.footnote.pixelSize
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
                 color: Brand.acidInk
             }
         }

@@ -167,7 +167,9 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.clockLine
                 textFormat: Text.PlainText
-                font: NRType.monoLabel
+                font.family: NRType.monoLabel.family
+                font.pixelSize: NRType.monoLabel.pixelSize
+                font.weight: NRType.monoLabel.weight
                 font.letterSpacing: NRType.monoTracking
                 color: root.warning >= 0 ? Brand.danger : Qt.rgba(1, 1, 1, 0.6)
             }
@@ -223,7 +225,9 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 text: root.clockLine
                 textFormat: Text.PlainText
-                font: NRType.monoLabel
+                font.family: NRType.monoLabel.family
+                font.pixelSize: NRType.monoLabel.pixelSize
+                font.weight: NRType.monoLabel.weight
                 font.letterSpacing: NRType.monoTracking
                 color: root.warning >= 0 ? Brand.danger : Brand.secondary
             }

@@ -159,7 +159,7 @@ Item {
                 NRSpeakButton {
                     anchors.verticalCenter: parent.verticalCenter
                     messageID: row.messageId
-                    text: row.content
+                    replyText: row.content
                     streaming: row.streaming
                 }
                 Text {
