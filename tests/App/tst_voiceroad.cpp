@@ -61,6 +61,7 @@ class VoiceRoadTest : public QObject
             QTest::mouseMove(run.window, QPoint(start.x(), start.y() - 60));
             QTest::mouseMove(run.window, to->toPoint());
         }
+        fixture.clock().advance(800); // held long enough to keep
         QTRY_VERIFY(flow->recorder()->elapsed() >= 0.7);
         shots.take(run, step);
         QTest::mouseRelease(run.window, Qt::LeftButton, {}, to ? to->toPoint() : start);

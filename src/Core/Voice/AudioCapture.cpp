@@ -171,6 +171,14 @@ void quietAboutSoundService(QtMsgType type, const QMessageLogContext& context, c
 }
 } // namespace
 
+bool hasSoundOutput()
+{
+    g_previousHandler = qInstallMessageHandler(quietAboutSoundService);
+    const bool any = !QMediaDevices::audioOutputs().isEmpty();
+    qInstallMessageHandler(g_previousHandler);
+    return any;
+}
+
 bool SystemAudioCaptureProvider::hasInput() const
 {
     g_previousHandler = qInstallMessageHandler(quietAboutSoundService);

@@ -61,3 +61,6 @@ public:
     [[nodiscard]] bool hasInput() const override;
     std::unique_ptr<AudioCapture> create() override;
 };
+
+/// Whether the machine has a sound output device.
+bool hasSoundOutput();

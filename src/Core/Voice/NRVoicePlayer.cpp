@@ -1,6 +1,7 @@
 #include "NRVoicePlayer.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Voice/AudioCapture.h"
 #include "Core/Voice/NRVoiceStore.h"
 
 #include <QAudioDevice>
@@ -45,7 +46,7 @@ void NRVoicePlayer::play(const QString& fileName)
     }
     // Without a sound device the media backend of this Qt crashes writing to
     // the missing sink: nothing can be heard, so the playback ends at once.
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!hasSoundOutput()) {
         setPlayingFile(fileName);
         QMetaObject::invokeMethod(
             this,
