@@ -1,18 +1,42 @@
 #include "ClipWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QMutexLocker>
+#include <QStringList>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
+namespace {
+
+// The module's file name without prefix and suffix: QLibrary adds those.
+constexpr char kModuleName[] = "sorvex_clipencoder";
+
+/// Loads the encoder module once per run, from the build tree first and then
+/// from the installed program's library folder. Null (with one warning) when
+/// neither holds a usable module.
+ClipEncoderFactory encoderFactory()
+{
+    static const ClipEncoderFactory factory = []() -> ClipEncoderFactory {
+        QStringList tried;
+        for (const char* dir : { SORVEX_CLIPENCODER_BUILD_DIR, SORVEX_CLIPENCODER_INSTALL_DIR }) {
+            // Kept loaded for the rest of the run: the encoders made by it live on.
+            auto* library = new QLibrary(QDir(QString::fromUtf8(dir)).filePath(QLatin1String(kModuleName)));
+            if (library->load()) {
+                if (auto made = reinterpret_cast<ClipEncoderFactory>(library->resolve(kClipEncoderFactoryName)))
+                    return made;
+            }
+            tried << library->errorString();
+            library->unload();
+            delete library;
+        }
+        qWarning("Voice clips cannot be recorded, the clip encoder module did not load: %s",
+            qPrintable(tried.join(QStringLiteral("; "))));
+        return nullptr;
+    }();
+    return factory;
 }
 
-#include <vector>
+} // namespace
 
 ClipWriter::~ClipWriter()
 {
@@ -28,141 +52,28 @@ bool ClipWriter::open(const QString& finalPath, int inputRate, int inputChannels
     // Hidden beside the final name until finished; same extension for the muxer.
     const qsizetype slash = finalPath.lastIndexOf(QLatin1Char('/'));
     m_tempPath = finalPath.left(slash + 1) + QStringLiteral(".part-") + finalPath.mid(slash + 1);
-    // The libraries would otherwise write their own notes to the terminal.
-    av_log_set_level(AV_LOG_QUIET);
-    m_inputChannels = inputChannels;
-    const QByteArray temp = QFile::encodeName(m_tempPath);
-
-    // "ipod" is the muxer of .m4a audio files.
-    if (avformat_alloc_output_context2(&m_format, nullptr, "ipod", temp.constData()) < 0 || !m_format) {
-        release();
-        return false;
-    }
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    m_encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!m_encoder) {
-        release();
-        return false;
+        const ClipEncoderFactory factory = encoderFactory();
+        if (!factory)
+            return false;
+        m_encoder.reset(factory());
+        if (!m_encoder)
+            return false;
     }
-    m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    m_encoder->sample_rate = kSampleRate;
-    av_channel_layout_default(&m_encoder->ch_layout, 1);
-    m_encoder->bit_rate = kBitRate;
-    m_encoder->time_base = AVRational { 1, kSampleRate };
-    if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
-        m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(m_encoder, codec, nullptr) < 0) {
-        release();
-        return false;
-    }
-    m_stream = avformat_new_stream(m_format, nullptr);
-    if (!m_stream || avcodec_parameters_from_context(m_stream->codecpar, m_encoder) < 0) {
-        release();
-        return false;
-    }
-    m_stream->time_base = m_encoder->time_base;
-
-    AVChannelLayout inLayout;
-    av_channel_layout_default(&inLayout, inputChannels);
-    const int made = swr_alloc_set_opts2(&m_resampler, &m_encoder->ch_layout, AV_SAMPLE_FMT_FLTP, kSampleRate,
-        &inLayout, AV_SAMPLE_FMT_FLT, inputRate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    if (made < 0 || !m_resampler || swr_init(m_resampler) < 0) {
-        release();
-        return false;
-    }
-    const int frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1024;
-    m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, frameSize);
-    m_frame = av_frame_alloc();
-    if (!m_fifo || !m_frame) {
-        release();
-        return false;
-    }
-    if (avio_open(&m_format->pb, temp.constData(), AVIO_FLAG_WRITE) < 0) {
-        release();
-        return false;
-    }
-    if (avformat_write_header(m_format, nullptr) < 0) {
-        release();
+    if (!m_encoder->open(m_tempPath, inputRate, inputChannels)) {
         QFile::remove(m_tempPath);
         return false;
     }
     m_open = true;
-    m_failed = false;
-    m_pts = 0;
     return true;
 }
 
 void ClipWriter::write(const float* interleaved, qsizetype frames)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_open || m_failed || frames <= 0 || !interleaved)
+    if (!m_open)
         return;
-    const int capacity = swr_get_out_samples(m_resampler, int(frames));
-    if (capacity <= 0)
-        return;
-    std::vector<float> out(static_cast<size_t>(capacity));
-    uint8_t* outPlanes[1] = { reinterpret_cast<uint8_t*>(out.data()) };
-    const uint8_t* inPlanes[1] = { reinterpret_cast<const uint8_t*>(interleaved) };
-    const int converted = swr_convert(m_resampler, outPlanes, capacity, inPlanes, int(frames));
-    // A block that cannot be converted is dropped; the recording goes on.
-    if (converted <= 0)
-        return;
-    void* fifoPlanes[1] = { out.data() };
-    if (av_audio_fifo_write(m_fifo, fifoPlanes, converted) < converted)
-        return;
-    if (!encodeFromFifo(false))
-        m_failed = true;
-}
-
-bool ClipWriter::sendFrame(AVFrame* frame)
-{
-    if (avcodec_send_frame(m_encoder, frame) < 0)
-        return false;
-    AVPacket* packet = av_packet_alloc();
-    if (!packet)
-        return false;
-    bool ok = true;
-    while (true) {
-        const int got = avcodec_receive_packet(m_encoder, packet);
-        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-            break;
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        av_packet_rescale_ts(packet, m_encoder->time_base, m_stream->time_base);
-        packet->stream_index = m_stream->index;
-        if (av_interleaved_write_frame(m_format, packet) < 0) {
-            ok = false;
-            break;
-        }
-    }
-    av_packet_free(&packet);
-    return ok;
-}
-
-bool ClipWriter::encodeFromFifo(bool flushAll)
-{
-    const int frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1024;
-    while (av_audio_fifo_size(m_fifo) >= frameSize || (flushAll && av_audio_fifo_size(m_fifo) > 0)) {
-        const int count = std::min(frameSize, av_audio_fifo_size(m_fifo));
-        av_frame_unref(m_frame);
-        m_frame->nb_samples = count;
-        m_frame->format = AV_SAMPLE_FMT_FLTP;
-        m_frame->sample_rate = kSampleRate;
-        if (av_channel_layout_copy(&m_frame->ch_layout, &m_encoder->ch_layout) < 0)
-            return false;
-        if (av_frame_get_buffer(m_frame, 0) < 0)
-            return false;
-        if (av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(m_frame->data), count) < count)
-            return false;
-        m_frame->pts = m_pts;
-        m_pts += count;
-        if (!sendFrame(m_frame))
-            return false;
-    }
-    return true;
+    m_encoder->write(interleaved, frames);
 }
 
 bool ClipWriter::finish()
@@ -170,23 +81,8 @@ bool ClipWriter::finish()
     QMutexLocker lock(&m_mutex);
     if (!m_open)
         return false;
-    bool ok = !m_failed;
-    if (ok) {
-        // What the resampler still holds, then the last short frame, then the encoder's tail.
-        const int capacity = swr_get_out_samples(m_resampler, 0);
-        if (capacity > 0) {
-            std::vector<float> out(static_cast<size_t>(capacity));
-            uint8_t* outPlanes[1] = { reinterpret_cast<uint8_t*>(out.data()) };
-            const int converted = swr_convert(m_resampler, outPlanes, capacity, nullptr, 0);
-            void* fifoPlanes[1] = { out.data() };
-            if (converted > 0)
-                av_audio_fifo_write(m_fifo, fifoPlanes, converted);
-        }
-        ok = encodeFromFifo(true) && sendFrame(nullptr);
-    }
-    if (ok)
-        ok = av_write_trailer(m_format) >= 0;
-    release();
+    m_open = false;
+    bool ok = m_encoder->finish();
     if (ok) {
         QFile::remove(m_finalPath);
         ok = QFile::rename(m_tempPath, m_finalPath);
@@ -201,23 +97,7 @@ void ClipWriter::abort()
     QMutexLocker lock(&m_mutex);
     if (!m_open)
         return;
-    release();
-    QFile::remove(m_tempPath);
-}
-
-void ClipWriter::release()
-{
     m_open = false;
-    if (m_format && m_format->pb)
-        avio_closep(&m_format->pb);
-    if (m_format)
-        avformat_free_context(m_format);
-    m_format = nullptr;
-    m_stream = nullptr;
-    avcodec_free_context(&m_encoder);
-    swr_free(&m_resampler);
-    if (m_fifo)
-        av_audio_fifo_free(m_fifo);
-    m_fifo = nullptr;
-    av_frame_free(&m_frame);
+    m_encoder->abort();
+    QFile::remove(m_tempPath);
 }

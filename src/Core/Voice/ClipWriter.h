@@ -1,27 +1,27 @@
 #pragma once
 
+#include "Core/Voice/ClipEncoder.h"
+
 #include <QMutex>
 #include <QString>
 
-struct AVAudioFifo;
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVStream;
-struct SwrContext;
+#include <memory>
 
-/// Encodes captured float PCM into a voice clip: AAC, 16 kHz, mono,
-/// 24 kbit/s in an .m4a file. The clip is written under a hidden temporary
-/// name next to its final one and renamed when `finish` has closed it, so an
-/// unfinished clip never carries a clip's name.
+/// Writes a voice clip: AAC, 16 kHz, mono, 24 kbit/s in an .m4a file. The clip
+/// is written under a hidden temporary name next to its final one and renamed
+/// when `finish` has closed it, so an unfinished clip never carries a clip's name.
+///
+/// The encoding itself is done by the clip encoder module, loaded on the first
+/// `open` of the program's run: the codec libraries it needs are not loaded
+/// by a program that never records. When it cannot be loaded `open` fails.
 ///
 /// `write` may run on the capture thread while `finish` or `abort` runs on
 /// the main thread: a write under way completes first, later writes are dropped.
 class ClipWriter
 {
 public:
-    static constexpr int kSampleRate = 16000;
-    static constexpr int kBitRate = 24000;
+    static constexpr int kSampleRate = ClipEncoder::kSampleRate;
+    static constexpr int kBitRate = ClipEncoder::kBitRate;
 
     ClipWriter() = default;
     ~ClipWriter();
@@ -29,7 +29,8 @@ public:
     ClipWriter& operator=(const ClipWriter&) = delete;
 
     /// Creates the temporary file for input of `inputRate` Hz and `inputChannels`
-    /// interleaved channels. False when the file or the encoder cannot be set up.
+    /// interleaved channels. False when the encoder module, the file or the
+    /// encoder cannot be set up.
     bool open(const QString& finalPath, int inputRate, int inputChannels);
     /// Resamples and encodes `frames` interleaved frames. The resampler keeps
     /// its state from one call to the next.
@@ -44,21 +45,9 @@ public:
     [[nodiscard]] QString temporaryPath() const { return m_tempPath; }
 
 private:
-    bool encodeFromFifo(bool flushAll);
-    bool sendFrame(AVFrame* frame);
-    void release();
-
     QMutex m_mutex;
     QString m_finalPath;
     QString m_tempPath;
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_encoder = nullptr;
-    AVStream* m_stream = nullptr;
-    SwrContext* m_resampler = nullptr;
-    AVAudioFifo* m_fifo = nullptr;
-    AVFrame* m_frame = nullptr;
-    qint64 m_pts = 0;
-    int m_inputChannels = 0;
+    std::unique_ptr<ClipEncoder> m_encoder;
     bool m_open = false;
-    bool m_failed = false;
 };
