@@ -9,6 +9,9 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 AudioCaptureProvider* g_provider = nullptr;
@@ -161,30 +164,48 @@ void AudioCaptureProvider::setShared(AudioCaptureProvider* provider)
 namespace {
 QtMessageHandler g_previousHandler = nullptr;
 // The first look at the devices makes the sound service's client complain on
-// a machine without one; that is the answer "no device", not a fault.
+// a machine without one; that is the answer "no device", not a fault. Every
+// other message goes on as it would have: to the handler that was in place,
+// or printed as Qt's own handler prints it when there was none.
 void quietAboutSoundService(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (message.startsWith(QLatin1String("PulseAudioService:")) || message == QLatin1String("No audio device detected"))
         return;
-    if (g_previousHandler)
+    if (g_previousHandler) {
         g_previousHandler(type, context, message);
+        return;
+    }
+    const QString line = qFormatLogMessage(type, context, message);
+    if (!line.isNull()) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+        std::fflush(stderr);
+    }
+    if (type == QtFatalMsg)
+        std::abort();
 }
+
+/// Quiets the sound service's complaints while it lives; puts the handler
+/// that was in place back on every way out.
+class QuietSoundService
+{
+public:
+    QuietSoundService() { g_previousHandler = qInstallMessageHandler(quietAboutSoundService); }
+    ~QuietSoundService() { qInstallMessageHandler(g_previousHandler); }
+    QuietSoundService(const QuietSoundService&) = delete;
+    QuietSoundService& operator=(const QuietSoundService&) = delete;
+};
 } // namespace
 
 bool hasSoundOutput()
 {
-    g_previousHandler = qInstallMessageHandler(quietAboutSoundService);
-    const bool any = !QMediaDevices::audioOutputs().isEmpty();
-    qInstallMessageHandler(g_previousHandler);
-    return any;
+    const QuietSoundService quiet;
+    return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 bool SystemAudioCaptureProvider::hasInput() const
 {
-    g_previousHandler = qInstallMessageHandler(quietAboutSoundService);
-    const bool any = !QMediaDevices::audioInputs().isEmpty();
-    qInstallMessageHandler(g_previousHandler);
-    return any;
+    const QuietSoundService quiet;
+    return !QMediaDevices::audioInputs().isEmpty();
 }
 
 std::unique_ptr<AudioCapture> SystemAudioCaptureProvider::create()

@@ -17,17 +17,19 @@ constexpr char kModuleName[] = "sorvex_clipencoder";
 ClipEncoderFactory encoderFactory()
 {
     static const ClipEncoderFactory factory = []() -> ClipEncoderFactory {
+        // Kept loaded for the rest of the run: the encoders made by it live on.
+        static QLibrary library;
         QStringList tried;
         for (const char* dir : { SORVEX_CLIPENCODER_BUILD_DIR, SORVEX_CLIPENCODER_INSTALL_DIR }) {
-            // Kept loaded for the rest of the run: the encoders made by it live on.
-            auto* library = new QLibrary(QDir(QString::fromUtf8(dir)).filePath(QLatin1String(kModuleName)));
-            if (library->load()) {
-                if (auto made = reinterpret_cast<ClipEncoderFactory>(library->resolve(kClipEncoderFactoryName)))
+            library.setFileName(QDir(QString::fromUtf8(dir)).filePath(QLatin1String(kModuleName)));
+            if (library.load()) {
+                if (auto made = reinterpret_cast<ClipEncoderFactory>(library.resolve(kClipEncoderFactoryName)))
                     return made;
+                tried << library.errorString();
+                library.unload();
+            } else {
+                tried << library.errorString();
             }
-            tried << library->errorString();
-            library->unload();
-            delete library;
         }
         qWarning("Voice clips cannot be recorded, the clip encoder module did not load: %s",
             qPrintable(tried.join(QStringLiteral("; "))));
