@@ -17,8 +17,9 @@ Column {
     NRPressableButton {
         id: button
         anchors.right: parent.right
-        implicitWidth: label.implicitWidth + 28
-        implicitHeight: label.implicitHeight + 24
+        // The row carries the padding itself.
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
         Accessible.name: root.playing ? "停止播放语音" : "播放语音消息，时长 " + root.durationText
         onClicked: NRVoicePlayer.toggle(root.fileName)
         // 18-point corners, 6 at the bottom right.
@@ -44,7 +45,8 @@ Column {
                 height: 16
                 spacing: 2.5
                 Repeater {
-                    model: NRVoiceLook.bars(root.fileName, root.duration)
+                    // A plain array: the delegate model does not take a list of numbers as one.
+                    model: Array.from(NRVoiceLook.bars(root.fileName, root.duration))
                     delegate: Rectangle {
                         required property real modelData
                         anchors.verticalCenter: parent.verticalCenter
