@@ -13,6 +13,7 @@
 #include "Core/State/IndustryStore.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
+#include "Core/Voice/NRVoiceTranscriber.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Drama/DramaStore.h"
 #include "Features/Enterprise/EnterpriseStore.h"
@@ -150,7 +151,12 @@ VideoDraft* SorvexApplication::videoDraft()
 
 CopilotStore* SorvexApplication::copilotStore()
 {
-    return lazily(m_copilotStore, appState());
+    const bool fresh = !m_copilotStore;
+    CopilotStore* store = lazily(m_copilotStore, appState());
+    // Voice messages are transcribed on this machine only.
+    if (fresh)
+        store->setVoiceTranscriber(std::make_shared<NRSpeechTranscriber>());
+    return store;
 }
 
 IndustryStore* SorvexApplication::industryStore()

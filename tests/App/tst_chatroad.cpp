@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 #include "RoadRun.h"
 #include "ServiceFixture.h"
+#include "SseBodies.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
 
@@ -23,6 +24,8 @@ Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 using namespace WindowDriver;
 
+using namespace SseBodies;
+
 namespace {
 constexpr int kWait = SORVEX_TEST_WAIT_MS;
 const QString kSessions = QStringLiteral("/api/copilot/sessions");
@@ -33,16 +36,6 @@ QJsonObject meData()
     return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Alice" } } },
         { "credits", QJsonObject { { "balance", 100 }, { "frozen", 0 } } },
         { "stats", QJsonObject { { "generationCount", 0 } } }, { "demoMode", false } };
-}
-
-QByteArray sse(const QByteArray& name, const QJsonObject& data)
-{
-    return "event: " + name + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
-}
-
-QByteArray delta(const QString& text)
-{
-    return sse("delta", { { "text", text } });
 }
 
 QJsonObject sessionRow(const QString& id, const QString& title)

@@ -209,6 +209,24 @@ private Q_SLOTS:
         QmlHarness::addPageRows("works tab, image detail",
             "MyWorksContent { anchors.fill: parent; Component.onCompleted: Qt.callLater(() => { "
             "if (controller.images.count > 0) controller.openImage(0) }) }");
+        // The voice views: the hold bar, both forms of the recording overlay,
+        // voice bubbles with the read-aloud button, the record button and the
+        // confirm card, and the gallery's voice panel.
+        QmlHarness::addPageRows("voice hold bar and bubbles",
+            "Column { width: 600; spacing: 8; NRVoiceFlow { id: f } NRVoiceHoldBar { width: 600; flow: f } "
+            "NRVoiceHoldBar { width: 600; flow: f; available: false } "
+            "NRVoiceBubble { fileName: \"abc\"; duration: 5; transcript: \"你好\" } "
+            "NRVoiceBubble { fileName: \"abc\"; duration: 0.4 } "
+            "Row { NRSpeakButton { messageID: \"m\"; replyText: \"回复\" } "
+            "NRSpeakButton { messageID: \"n\"; replyText: \"\"; streaming: true } "
+            "NRVoiceToggleButton {} NRVoiceRecordButton { flow: f } } "
+            "NRVoiceConfirmCard { result: ({ fileName: \"a\", duration: 2.5, transcript: \" \" }) } }");
+        QmlHarness::addPageRows("voice overlay, full screen",
+            "Item { anchors.fill: parent; NRVoiceFlow { id: f; twoZoneMode: true } "
+            "NRVoiceRecordingOverlay { anchors.fill: parent; flow: f } }");
+        QmlHarness::addPageRows("voice overlay, card",
+            "Item { anchors.fill: parent; NRVoiceFlow { id: f } "
+            "NRVoiceRecordingOverlay { anchors.fill: parent; flow: f } }");
     }
     void pageLoadsWithoutWarnings()
     {

@@ -295,6 +295,45 @@ ApplicationWindow {
             }
 
             Panel {
+                objectName: "voicePanel"
+                heading: "语音 Voice"
+                icon: "mic"
+                NRVoiceFlow { id: galleryFlow }
+                RowLayout {
+                    spacing: 10
+                    NRVoiceToggleButton { voiceMode: false }
+                    NRVoiceToggleButton { voiceMode: true; available: false }
+                    NRVoiceRecordButton { flow: galleryFlow }
+                    NRVoiceRecordButton { flow: galleryFlow; available: false }
+                    NRSpeakButton { messageID: "g1"; replyText: "朗读这条回复" }
+                    NRSpeakButton { messageID: "g2"; replyText: "还在生成"; streaming: true }
+                }
+                NRVoiceHoldBar { Layout.fillWidth: true; flow: galleryFlow }
+                NRVoiceBubble {
+                    Layout.alignment: Qt.AlignRight
+                    fileName: "3F2504E0-4F89-11D3-9A0C-0305E82C3301.m4a"
+                    duration: 12.49
+                    transcript: "帮我画一张咖啡店海报"
+                }
+                NRVoiceConfirmCard {
+                    Layout.fillWidth: true
+                    result: ({ fileName: "A.m4a", duration: 2.5, transcript: "一只橘猫在窗台上晒太阳" })
+                    textActionTitle: "填入咒语"
+                }
+                NRVoiceConfirmCard {
+                    Layout.fillWidth: true
+                    result: ({ fileName: "B.m4a", duration: 0.8, transcript: "  " })
+                    allowVoiceSend: false
+                    textActionTitle: "填入咒语"
+                }
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: 200
+                    NRVoiceRecordingOverlay { anchors.fill: parent; flow: galleryFlow }
+                }
+            }
+
+            Panel {
                 Layout.columnSpan: 3
                 heading: "图标 Icons"
                 icon: "sparkles"

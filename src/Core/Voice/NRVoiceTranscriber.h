@@ -23,3 +23,12 @@ class NRUnavailableTranscriber final : public NRVoiceTranscriber
 public:
     QCoro::Task<std::optional<QString>> transcribe(QString) override { co_return std::nullopt; }
 };
+
+/// The transcriber of this program: the shared speech recogniser over a
+/// stored clip, given up after 30 s without an answer.
+class NRSpeechTranscriber final : public NRVoiceTranscriber
+{
+public:
+    static constexpr int kWatchdogMs = 30000;
+    QCoro::Task<std::optional<QString>> transcribe(QString fileName) override;
+};

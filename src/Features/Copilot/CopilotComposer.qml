@@ -12,6 +12,9 @@ ColumnLayout {
     required property CopilotPageController controller
     readonly property CopilotStore store: controller.store
     readonly property alias editor: editor
+    /// The page's voice input; none shows no voice controls.
+    property CopilotVoiceHost voice: null
+    readonly property bool voiceMode: voice !== null && voice.voiceInputMode
     spacing: 0
 
     // Stop ------------------------------------------------------------------
@@ -109,6 +112,15 @@ ColumnLayout {
         Layout.bottomMargin: 8
         spacing: 8
 
+        NRVoiceToggleButton {
+            objectName: "voiceToggle"
+            Layout.alignment: Qt.AlignBottom
+            visible: root.voice !== null
+            voiceMode: root.voiceMode
+            available: NRVoicePermission.available()
+            onClicked: root.voice.toggleVoiceMode()
+        }
+
         NRGlassCircleButton {
             id: attachButton
             objectName: "attachButton"
@@ -121,6 +133,7 @@ ColumnLayout {
         // The editor capsule.
         Item {
             id: capsule
+            visible: !root.voiceMode
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBottom
             implicitHeight: Math.max(44, editor.implicitHeight)
@@ -175,6 +188,15 @@ ColumnLayout {
                         editor.textArea.text = root.controller.input
                 }
             }
+        }
+
+        NRVoiceHoldBar {
+            visible: root.voiceMode
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignBottom
+            Layout.preferredHeight: 44
+            flow: root.voice ? root.voice.flow : null
+            available: NRVoicePermission.available()
         }
 
         NRGlassCircleButton {

@@ -82,6 +82,8 @@ QVariant CopilotMessageModel::data(const QModelIndex& index, int role) const
         return m.engineVia ? QVariant(*m.engineVia) : QVariant();
     case VoiceDurationRole:
         return m.voice ? QVariant(m.voice->duration) : QVariant();
+    case VoiceFileNameRole:
+        return m.voice ? m.voice->fileName : QString();
     case VoiceTranscriptRole:
         return m.voiceTranscript ? QVariant(*m.voiceTranscript) : QVariant();
     case ActionCountRole:
@@ -97,7 +99,8 @@ QHash<int, QByteArray> CopilotMessageModel::roleNames() const
 {
     return { { IdRole, "messageId" }, { RoleRole, "role" }, { ContentRole, "content" }, { StreamingRole, "streaming" },
         { EngineViaRole, "engineVia" }, { VoiceDurationRole, "voiceDuration" },
-        { VoiceTranscriptRole, "voiceTranscript" }, { ActionCountRole, "actionCount" }, { ActionsRole, "actions" } };
+        { VoiceTranscriptRole, "voiceTranscript" }, { ActionCountRole, "actionCount" }, { ActionsRole, "actions" },
+        { VoiceFileNameRole, "voiceFileName" } };
 }
 
 // ---------------------------------------------------------------------------

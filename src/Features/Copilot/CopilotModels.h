@@ -27,6 +27,7 @@ public:
         ActionCountRole,
         /// The cards of the reply's actions (see CopilotCardKit::describe).
         ActionsRole,
+        VoiceFileNameRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -132,6 +132,8 @@ Item {
                     id: row
                     required property int index
                     required property var voiceDuration
+                    required voiceFileName
+                    required voiceTranscript
                     required messageId
                     required role
                     required content
@@ -180,6 +182,7 @@ Item {
                         case "copy": controller.copyText(content); break
                         case "share": controller.share(content); break
                         case "retry": controller.retry(); break
+                        case "transcribe": page.store.startTranscribeVoiceMessage(messageId, voiceFileName); break
                         }
                     }
                 }
@@ -284,6 +287,7 @@ Item {
                 Layout.fillWidth: true
                 visible: !controller.showBanner
                 controller: controller
+                voice: voiceHost
             }
         }
 
@@ -362,5 +366,40 @@ Item {
         objectName: "mediaSheet"
         preview: controller.mediaPreview
         onDismissed: controller.closeMedia()
+    }
+
+    // Voice input ----------------------------------------------------------------
+    CopilotVoiceHost {
+        id: voiceHost
+        objectName: "voiceHost"
+        controller: controller
+        Component.onCompleted: appear()
+        Component.onDestruction: disappear()
+    }
+    // Over the whole page while a press starts or records; it takes no input,
+    // so the hold bar under it keeps its press.
+    NRVoiceRecordingOverlay {
+        anchors.fill: parent
+        flow: voiceHost.flow
+        visible: opacity > 0
+        opacity: voiceHost.overlayVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: NRDesign.reduceMotion ? 0 : 150; easing.type: Easing.OutQuad } }
+    }
+    NRConfirmDialog {
+        id: voicePermissionDialog
+        objectName: "voicePermissionDialog"
+        title: "无法使用语音功能"
+        message: "请到系统设置开启「麦克风」和「语音识别」权限后再试。按住说话要用麦克风录音，并把语音实时转成文字。"
+        confirmTitle: "去设置开启"
+        destructive: false
+        onConfirmed: NRVoicePermission.openSettings()
+        onClosed: voiceHost.flow.permissionDenied = false
+    }
+    Connections {
+        target: voiceHost.flow
+        function onPermissionDeniedChanged() {
+            if (voiceHost.flow.permissionDenied)
+                voicePermissionDialog.open()
+        }
     }
 }

@@ -17,6 +17,11 @@ Item {
     property var engineVia: null
     property bool canRetry: false
     property bool canTranscribe: false
+    /// The voice clip of a user's voice message (empty: none) and its stored text.
+    property string voiceFileName: ""
+    property var voiceDuration: null
+    property var voiceTranscript: null
+    readonly property bool hasVoice: voiceFileName !== ""
     /// The reply's action cards go here (one per action) when they exist.
     property Component actionCards: null
 
@@ -71,12 +76,21 @@ Item {
         visible: row.layout !== "system"
         readonly property bool mine: row.layout === "user"
         x: mine ? row.width - 16 - width : 16
-        width: Math.max(bubble.width, cards.width)
+        width: Math.max(bubble.visible ? bubble.width : 0, voiceBubble.visible ? voiceBubble.width : 0, cards.width)
         height: visible ? implicitHeight : 0
         spacing: 8
 
+        NRVoiceBubble {
+            id: voiceBubble
+            visible: row.hasVoice
+            anchors.right: parent.right
+            fileName: row.voiceFileName
+            duration: typeof row.voiceDuration === "number" ? row.voiceDuration : 0
+            transcript: CopilotVoiceRows.transcriptOf(row.content, row.voiceTranscript)
+        }
         Item {
             id: bubble
+            visible: !row.hasVoice
             objectName: chatColumn.mine ? "userBubble" : "assistantBubble"
             anchors.right: chatColumn.mine ? parent.right : undefined
             width: Math.max(textLine.width + 28, tools.visible ? tools.implicitWidth : 0)
@@ -138,12 +152,19 @@ Item {
             Row {
                 id: tools
                 objectName: "toolsLine"
-                visible: !chatColumn.mine && row.byok
+                visible: !chatColumn.mine
                 y: bubbleBody.height + 2
                 anchors.right: parent.right
                 spacing: 8
+                NRSpeakButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    messageID: row.messageId
+                    replyText: row.content
+                    streaming: row.streaming
+                }
                 Text {
                     id: engineLabel
+                    visible: row.byok
                     rightPadding: 4
                     text: "由你的自配模型驱动"
                     textFormat: Text.PlainText

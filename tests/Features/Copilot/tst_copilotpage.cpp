@@ -1,6 +1,7 @@
 #include "Await.h"
 #include "ScriptedFilePanels.h"
 #include "ServiceFixture.h"
+#include "SseBodies.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -18,6 +19,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+using namespace SseBodies;
 
 namespace {
 
@@ -58,11 +61,6 @@ QByteArray pngPicture()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QByteArray sse(const QByteArray& name, const QJsonObject& data)
-{
-    return "event: " + name + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
 CopilotAction action(CopilotAction::Kind kind)

@@ -1,5 +1,6 @@
 #include "Await.h"
 #include "ServiceFixture.h"
+#include "SseBodies.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -15,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using namespace SseBodies;
+
 namespace {
 
 const QString kChat = QStringLiteral("/api/copilot/chat");
@@ -24,19 +27,6 @@ const QString kMe = QStringLiteral("/api/auth/me");
 const QString kGenerate = QStringLiteral("/api/generate");
 const QString kNap = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString kNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
-
-QByteArray sse(const QByteArray& name, const QJsonObject& data)
-{
-    QByteArray out;
-    if (!name.isEmpty())
-        out += "event: " + name + "\n";
-    return out + "data: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
-}
-
-QByteArray delta(const QString& text)
-{
-    return sse("delta", { { "text", text } });
-}
 
 QByteArray done(const QString& reply)
 {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+/// A speech synthesiser: reads one utterance at a time. `ended` reports the
+/// utterance of `token` finished or cancelled (our own token: the system
+/// engine has no utterance ids).
+class SpeechEngine : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    /// Reads `text` in Mandarin at `rate` (−1…1, 0 normal).
+    virtual void speak(const QString& text, double rate, quint64 token) = 0;
+    /// Stops at once; the current utterance reports `ended`.
+    virtual void stop() = 0;
+Q_SIGNALS:
+    void ended(quint64 token);
+};
+
+/// Reads assistant replies aloud, one at a time, for the read-aloud buttons.
+class NRSpeechSpeaker : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString speakingMessageID READ speakingMessageID NOTIFY speakingMessageIDChanged)
+    Q_PROPERTY(double rate READ rate CONSTANT)
+
+public:
+    /// 0.52 on a 0…1 scale whose normal is 0.5: +0.04 on the engine's −1…1.
+    static constexpr double kRate = 0.04;
+    static constexpr int kMaxCharacters = 500;
+
+    // No default argument: QML must take the shared instance through create().
+    explicit NRSpeechSpeaker(QObject* parent);
+
+    static NRSpeechSpeaker& shared();
+    static NRSpeechSpeaker* create(QQmlEngine*, QJSEngine*);
+
+    /// The message being read, or empty.
+    [[nodiscard]] QString speakingMessageID() const { return m_speaking; }
+    [[nodiscard]] double rate() const { return kRate; }
+
+    Q_INVOKABLE void toggle(const QString& messageID, const QString& text);
+    Q_INVOKABLE void speak(const QString& messageID, const QString& text);
+
+    /// Replaces the engine (tests script one); null restores the system's.
+    void setEngine(SpeechEngine* engine);
+    /// The text made fit for speech: marks removed, whitespace folded, at
+    /// most 500 user-perceived characters.
+    static QString scrub(const QString& text);
+
+Q_SIGNALS:
+    void speakingMessageIDChanged();
+
+private:
+    SpeechEngine& engine();
+    void attach(SpeechEngine* engine);
+    void setSpeaking(const QString& id);
+
+    QPointer<SpeechEngine> m_engine;
+    SpeechEngine* m_systemEngine = nullptr;
+    QString m_speaking;
+    quint64 m_token = 0;
+    quint64 m_readingToken = 0;
+};

@@ -1,0 +1,62 @@
+#include "NRVoiceStore.h"
+
+#include "Core/Platform/LinkOpener.h"
+#include "Core/Voice/AudioCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+QString g_base;
+}
+
+QString NRVoiceStore::directory()
+{
+    const QString base = g_base.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : g_base;
+    const QString dir = base + QStringLiteral("/NRVoice");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString NRVoiceStore::path(const QString& fileName)
+{
+    return directory() + QLatin1Char('/') + fileName;
+}
+
+void NRVoiceStore::remove(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName == QStringLiteral("..") || fileName == QStringLiteral("."))
+        return;
+    QFile::remove(path(fileName));
+}
+
+QString NRVoiceStore::newFileName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
+}
+
+void NRVoiceStore::setBaseDirectory(const QString& base)
+{
+    g_base = base;
+}
+
+QCoro::Task<bool> NRVoicePermission::request()
+{
+    co_return available();
+}
+
+bool NRVoicePermission::available()
+{
+    return AudioCaptureProvider::shared().hasInput();
+}
+
+void NRVoicePermission::openSettings()
+{
+    // The desktop has no address of its own for the microphone settings; the
+    // opener refuses what is not a web or mail address, so this leads nowhere
+    // until one exists.
+    LinkOpener::shared().open(QUrl(QStringLiteral("settings:privacy-microphone")));
+}

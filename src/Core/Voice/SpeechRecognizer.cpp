@@ -1,0 +1,16 @@
+#include "SpeechRecognizer.h"
+
+namespace {
+SpeechRecognizer* g_recognizer = nullptr;
+}
+
+SpeechRecognizer& SpeechRecognizer::shared()
+{
+    static UnavailableSpeechRecognizer machine;
+    return g_recognizer ? *g_recognizer : machine;
+}
+
+void SpeechRecognizer::setShared(SpeechRecognizer* recognizer)
+{
+    g_recognizer = recognizer;
+}

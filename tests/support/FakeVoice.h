@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Core/Voice/AudioCapture.h"
+#include "Core/Voice/NRSpeechSpeaker.h"
+#include "Core/Voice/NRVoiceStore.h"
+#include "Core/Voice/SpeechRecognizer.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+/// A microphone that delivers generated sound when the test says so. Starts
+/// complete at once, or wait for `completeStart` when `holdStarts` is set.
+class FakeAudioCapture : public QObject, public AudioCapture
+{
+    Q_OBJECT
+public:
+    AudioInputFormat format { 48000, 2 };
+    bool startResult = true;
+    bool holdStarts = false;
+    bool running = false;
+    int starts = 0;
+
+    AudioInputFormat inputFormat() override { return format; }
+    void setTap(Tap tap) override { m_tap = std::move(tap); }
+    QCoro::Task<bool> start() override;
+    void stop() override { running = false; }
+
+    /// Completes a held start with `ok`.
+    void completeStart(bool ok);
+    /// Feeds `seconds` of a 440 Hz tone of peak `amplitude` (0 = silence) in
+    /// 2048-frame blocks, through the tap, on the calling thread.
+    void feed(double seconds, double amplitude = 0.5);
+
+Q_SIGNALS:
+    void startCompleted(bool ok);
+
+private:
+    Tap m_tap;
+    qint64 m_phase = 0;
+};
+
+/// Hands out fake captures; the last one made stays reachable.
+class FakeCaptureProvider final : public AudioCaptureProvider
+{
+public:
+    bool input = true;
+    std::function<void(FakeAudioCapture&)> configure;
+    FakeAudioCapture* last = nullptr;
+
+    bool hasInput() const override { return input; }
+    std::unique_ptr<AudioCapture> create() override;
+};
+
+/// A recogniser the test scripts: partial texts and file results on demand.
+class ScriptedRecognizer final : public SpeechRecognizer
+{
+public:
+    bool available = true;
+    int liveStarts = 0;
+    int fileStarts = 0;
+    bool liveCancelled = false;
+
+    bool isAvailable() const override { return available; }
+    std::shared_ptr<LiveRecognition> startLive(std::function<void(QString)> onPartial) override;
+    std::shared_ptr<RecognitionTask> recognizeFile(
+        const QString& path, std::function<void(std::optional<QString>)> onResult) override;
+
+    /// Reports a partial text of the live recognition.
+    void partial(const QString& text);
+    /// Answers the last file recognition.
+    void answerFile(std::optional<QString> text);
+
+private:
+    std::function<void(QString)> m_partial;
+    std::function<void(std::optional<QString>)> m_fileResult;
+};
+
+/// A speech engine that only records what it was asked to say.
+class ScriptedSpeechEngine final : public SpeechEngine
+{
+    Q_OBJECT
+public:
+    using SpeechEngine::SpeechEngine;
+    QStringList spoken;
+    quint64 current = 0;
+    QList<quint64> stopped;
+
+    void speak(const QString& text, double, quint64 token) override
+    {
+        spoken.append(text);
+        current = token;
+    }
+    /// Stopping reports nothing at once: like the real engine, the cancel
+    /// report arrives later (`deliverStopped`).
+    void stop() override
+    {
+        if (current)
+            stopped.append(std::exchange(current, 0));
+    }
+    void finishCurrent() { Q_EMIT ended(std::exchange(current, 0)); }
+    void deliverStopped()
+    {
+        for (quint64 t : std::exchange(stopped, {}))
+            Q_EMIT ended(t);
+    }
+};
+
+/// Installs the fakes (capture, recogniser, a temporary clip folder) for the
+/// lifetime of the object.
+class ScopedVoiceKit
+{
+public:
+    ScopedVoiceKit()
+    {
+        AudioCaptureProvider::setShared(&capture);
+        SpeechRecognizer::setShared(&recognizer);
+        NRVoiceStore::setBaseDirectory(folder.path());
+    }
+    ~ScopedVoiceKit()
+    {
+        AudioCaptureProvider::setShared(nullptr);
+        SpeechRecognizer::setShared(nullptr);
+        NRVoiceStore::setBaseDirectory({});
+    }
+    /// Clip files in the folder (finished or not).
+    [[nodiscard]] QStringList files() const;
+
+    QTemporaryDir folder;
+    FakeCaptureProvider capture;
+    ScriptedRecognizer recognizer;
+};
