@@ -320,12 +320,7 @@ private Q_SLOTS:
     // inspiration wall opens a prompt card; a reply with every card shows its
     // chips and results, and a result picture opens the preview sheet. The
     // inline player exists only while its video is on screen.
-    void cardsRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        for (const char* appearance : { "light", "dark" })
-            QTest::addRow("%s", appearance) << QString::fromLatin1(appearance);
-    }
+    void cardsRoad_data() { addAppearanceRows(); }
     void cardsRoad()
     {
         QFETCH(QString, appearance);

@@ -130,12 +130,7 @@ private Q_SLOTS:
         fixture.end();
     }
 
-    void dramaRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void dramaRoad_data() { addAppearanceRows(); }
     void dramaRoad()
     {
         QFETCH(QString, appearance);
@@ -253,12 +248,7 @@ private Q_SLOTS:
         run.expectNoWarnings();
     }
 
-    void dramaDemoRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void dramaDemoRoad_data() { addAppearanceRows(); }
     // Demo mode: the fixtures, a story's stages, the board, a frame and the
     // episode placeholder, and not a single request.
     void dramaDemoRoad()

@@ -57,12 +57,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void enterpriseRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void enterpriseRoad_data() { addAppearanceRows(); }
     void enterpriseRoad()
     {
         QFETCH(QString, appearance);

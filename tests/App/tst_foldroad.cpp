@@ -76,12 +76,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void foldRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void foldRoad_data() { addAppearanceRows(); }
     void foldRoad()
     {
         QFETCH(QString, appearance);

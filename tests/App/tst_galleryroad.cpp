@@ -131,12 +131,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void galleryRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void galleryRoad_data() { addAppearanceRows(); }
     void galleryRoad()
     {
         QFETCH(QString, appearance);

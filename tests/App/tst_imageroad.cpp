@@ -186,12 +186,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void signedInRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void signedInRoad_data() { addAppearanceRows(); }
     void signedInRoad()
     {
         QFETCH(QString, appearance);
@@ -263,12 +258,7 @@ private Q_SLOTS:
         }
     }
 
-    void demoRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void demoRoad_data() { addAppearanceRows(); }
     void demoRoad()
     {
         QFETCH(QString, appearance);
@@ -314,12 +304,7 @@ private Q_SLOTS:
 
     // Every panel and sheet of the image page opens, shows its content and
     // closes again without a QML complaint, in both appearances.
-    void panelsAndSheets_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void panelsAndSheets_data() { addAppearanceRows(); }
     void panelsAndSheets()
     {
         QFETCH(QString, appearance);

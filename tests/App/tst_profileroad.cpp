@@ -104,12 +104,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void accountPages_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void accountPages_data() { addAppearanceRows(); }
     void accountPages()
     {
         QFETCH(QString, appearance);
@@ -160,6 +155,8 @@ private Q_SLOTS:
         // The code row pushes the phone card down: click once it stands.
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "profileEmailCode"), kWait);
         QTRY_VERIFY(findVisible(run.window, "profileSendPhoneCode")->isEnabled());
+        // Under load a moving card can look still for a few polls: wait for its motion to end.
+        QVERIFY(RoadShots::settle(run.window));
         clickVisible(run.window, "profileSendPhoneCode");
         QTRY_VERIFY_WITH_TIMEOUT(profile->phoneCodeSent(), kWait);
         fixture.clock().advance(3000);

@@ -59,12 +59,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void road_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void road_data() { addAppearanceRows(); }
     void road()
     {
         QFETCH(QString, appearance);

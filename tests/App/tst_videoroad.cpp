@@ -102,12 +102,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void videoRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void videoRoad_data() { addAppearanceRows(); }
     void videoRoad()
     {
         QFETCH(QString, appearance);
@@ -156,12 +151,7 @@ private Q_SLOTS:
         run.expectNoWarnings();
     }
 
-    void demoRoad_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void demoRoad_data() { addAppearanceRows(); }
     void demoRoad()
     {
         QFETCH(QString, appearance);

@@ -78,12 +78,7 @@ private Q_SLOTS:
     }
     void cleanup() { fixture.end(); }
 
-    void road_data()
-    {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << QStringLiteral("light");
-        QTest::newRow("dark") << QStringLiteral("dark");
-    }
+    void road_data() { addAppearanceRows(); }
     void road()
     {
         QFETCH(QString, appearance);

@@ -17,6 +17,14 @@
 #include <QTest>
 #include <algorithm>
 
+/// The data rows of a road walked once in each appearance: one column, "appearance".
+inline void addAppearanceRows()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
 /// One run of the real application window for a road test: the application
 /// object with its stores, the main window, and the user's keyboard.
 struct RoadRun {

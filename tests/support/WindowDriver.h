@@ -86,11 +86,11 @@ inline void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button
     QVERIFY(item);
     QTRY_VERIFY(item->isVisible());
     QTRY_VERIFY(!inMovingStack(item));
-    scrollIntoView(item);
     const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
     QRectF last;
     int steady = 0;
     const auto settled = [&] {
+        scrollIntoView(item); // again: a layout may have pushed it out since
         const QRectF now = sceneRect();
         steady = now == last ? steady + 1 : 0;
         last = now;
