@@ -62,22 +62,9 @@ void NRVoicePlayer::play(const QString& fileName)
     player->setAudioOutput(output);
     m_player = player;
     m_output = output;
-    // Only the current player may end the playback it started.
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus status) {
-        if (player != m_player)
-            return;
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-            QMetaObject::invokeMethod(
-                this,
-                [this, player] {
-                    if (player == m_player)
-                        stop();
-                },
-                Qt::QueuedConnection);
-    });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, player](QMediaPlayer::Error error, const QString&) {
-        if (player != m_player || error == QMediaPlayer::NoError)
-            return;
+    // Only the current player may end the playback it started, and it ends it
+    // from the event loop, never inside the player's own signal.
+    const auto endLater = [this, player] {
         QMetaObject::invokeMethod(
             this,
             [this, player] {
@@ -85,7 +72,17 @@ void NRVoicePlayer::play(const QString& fileName)
                     stop();
             },
             Qt::QueuedConnection);
-    });
+    };
+    connect(
+        player, &QMediaPlayer::mediaStatusChanged, this, [this, player, endLater](QMediaPlayer::MediaStatus status) {
+            if (player == m_player && (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia))
+                endLater();
+        });
+    connect(player, &QMediaPlayer::errorOccurred, this,
+        [this, player, endLater](QMediaPlayer::Error error, const QString&) {
+            if (player == m_player && error != QMediaPlayer::NoError)
+                endLater();
+        });
     setPlayingFile(fileName);
     player->setSource(QUrl::fromLocalFile(NRVoiceStore::path(fileName)));
     player->play();
