@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Sorvex
 
 // The sign-in screen: a brand panel on the left, the form on the right. Its
@@ -21,23 +20,12 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
 
-        AuroraBackground { anchors.fill: parent; spotlight: true }
-        Shape {
+        // The aurora with the lime glow from the bottom-leading corner.
+        AuroraBackground {
             anchors.fill: parent
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: RadialGradient {
-                    centerX: 0; centerY: brandPanel.height; centerRadius: 520
-                    focalX: 0; focalY: brandPanel.height; focalRadius: 0
-                    GradientStop { position: 0; color: Brand.withOpacity(Brand.lime, 0.14) }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-                startX: 0; startY: 0
-                PathLine { x: brandPanel.width; y: 0 }
-                PathLine { x: brandPanel.width; y: brandPanel.height }
-                PathLine { x: 0; y: brandPanel.height }
-                PathLine { x: 0; y: 0 }
-            }
+            spotlight: true
+            glowColor: Brand.withOpacity(Brand.lime, 0.14)
+            glowRadius: 520
         }
         Column {
             anchors.centerIn: parent
