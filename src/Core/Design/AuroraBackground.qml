@@ -25,6 +25,9 @@ Item {
 
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
+    // The picture at a quarter of the item's size, as a texture provider (for
+    // a backdrop blur), where the shader draws it.
+    readonly property Item quarterLayer: effectsAvailable ? shader : null
     readonly property bool frozen: staticFrame || NRDesign.reduceMotion
     readonly property bool running: !frozen && effectsAvailable && visible && Window.window !== null
                                     && Window.window.visible && AmbientMotion.running
