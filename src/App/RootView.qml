@@ -19,7 +19,7 @@ Item {
 
     // Glass on every screen shows the backdrop blurred.
     property Item nrBackdrop: auroraBackdrop
-    NRBackdrop { id: auroraBackdrop; sourceItem: aurora }
+    NRBackdrop { id: auroraBackdrop; sourceItem: aurora; sourceLayer: aurora.quarterLayer }
 
     AuroraBackground {
         id: aurora

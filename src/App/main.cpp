@@ -100,6 +100,14 @@ int main(int argc, char* argv[])
         qputenv("QSG_ATLAS_WIDTH", "512");
         qputenv("QSG_ATLAS_HEIGHT", "512");
     }
+    // Qt Quick renders on the main thread. FreeType faces belong to the thread
+    // that opened them, so a render thread opens every font file a second time
+    // for its distance-field glyphs and maps the same tables again: with the
+    // CJK faces every screen needs, that is several MiB, and the shader
+    // compiler's working memory lands in a second heap besides. Our animations
+    // are driven from the main thread anyway. The user's choice stands.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     // The GStreamer media backend decodes nothing with the default packages;
     // the FFmpeg one ships with the multimedia libraries. The user's choice stands.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))

@@ -220,6 +220,89 @@ private Q_SLOTS:
         }
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
+
+    // The sign-in screen makes its phone form, its register-only field and its
+    // demo entry only when first shown, and keeps them, with what was typed,
+    // when the user switches back and forth.
+    void signInFormsMadeWhenShown()
+    {
+        service.reset();
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
+        QmlHarness harness;
+        {
+            SorvexApplication& app = harness.makeApp();
+            harness.setInteractive(true); // it types
+            QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))), qPrintable(harness.error()));
+            QQuickWindow* window = harness.window();
+            QVERIFY(window);
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
+            QTRY_COMPARE(app.root()->screen(), RootController::Screen::SignIn);
+            QTRY_VERIFY(find(window, "submitButton"));
+            // Once faded in, so that what is shown is visible.
+            QTRY_COMPARE(find(window, "signInSlot")->property("opacity").toReal(), 1.0);
+            QObject* submit = find(window, "submitButton");
+            QCOMPARE(submit->property("text").toString(), QStringLiteral("登录"));
+            for (const char* name : { "phoneField", "codeField", "sendCodeButton", "inviteField", "demoEntryButton" })
+                QVERIFY2(!find(window, name), name);
+
+            const auto pick = [window](const char* picker, int index) {
+                QVERIFY(QMetaObject::invokeMethod(find(window, picker), "picked", Q_ARG(int, index)));
+            };
+
+            // The phone method: its form comes, and takes typing.
+            pick("methodPicker", 1);
+            const QPointer<QQuickItem> phone = find<QQuickItem>(window, "phoneField");
+            QVERIFY(phone && phone->isVisible());
+            QVERIFY(!find<QQuickItem>(window, "usernameField")->isVisible());
+            QCOMPARE(submit->property("text").toString(), QStringLiteral("验证码登录"));
+            // Laid out in the card like the other fields, above the submit button.
+            QTRY_COMPARE(phone->width(), find<QQuickItem>(window, "usernameField")->width());
+            auto* submitItem = qobject_cast<QQuickItem*>(submit);
+            const auto bottomOf = [](QQuickItem* item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+            auto* codeField = find<QQuickItem>(window, "codeField");
+            QVERIFY(codeField && codeField->height() > 0);
+            QTRY_VERIFY(bottomOf(codeField) <= submitItem->mapToScene(QPointF(0, 0)).y());
+            phone->forceActiveFocus();
+            for (const char digit : QByteArrayLiteral("13800000000"))
+                QTest::keyClick(window, digit);
+            QCOMPARE(phone->property("text").toString(), QStringLiteral("13800000000"));
+            QTRY_VERIFY(find(window, "sendCodeButton")->property("enabled").toBool());
+
+            // Back to the password method: the phone form hides but stays, and
+            // comes back as it was.
+            pick("methodPicker", 0);
+            QVERIFY(phone && !phone->isVisible());
+            QVERIFY(find<QQuickItem>(window, "usernameField")->isVisible());
+            pick("methodPicker", 1);
+            QCOMPARE(find<QQuickItem>(window, "phoneField"), phone.data());
+            QVERIFY(phone->isVisible());
+            QCOMPARE(phone->property("text").toString(), QStringLiteral("13800000000"));
+            pick("methodPicker", 0);
+
+            // Register mode: the invite field comes, and goes with login mode.
+            QVERIFY(!find(window, "inviteField"));
+            pick("modePicker", 1);
+            const QPointer<QQuickItem> invite = find<QQuickItem>(window, "inviteField");
+            QVERIFY(invite && invite->isVisible());
+            QCOMPARE(submit->property("text").toString(), QStringLiteral("注册并登录"));
+            QVERIFY(!find<QQuickItem>(window, "forgotPasswordButton")->isVisible());
+            pick("modePicker", 0);
+            QVERIFY(invite && !invite->isVisible());
+            QVERIFY(find<QQuickItem>(window, "forgotPasswordButton")->isVisible());
+
+            // Five taps on the version text reveal the demo entry.
+            auto* version = find<QQuickItem>(window, "versionText");
+            QVERIFY(version);
+            const QPoint at = version->mapToScene(QPointF(version->width() / 2, version->height() / 2)).toPoint();
+            for (int tap = 0; tap < 5; ++tap)
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            QTRY_VERIFY(find(window, "demoEntryButton"));
+            QVERIFY(find<QQuickItem>(window, "demoEntryButton")->isVisible());
+            harness.unload();
+        }
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
 };
 
 SORVEX_TEST_MAIN(MainQmlTest)

@@ -17,10 +17,17 @@ Item {
     id: root
     property bool spotlight: false
     property bool staticFrame: false
+    // A radial glow from the bottom-leading corner, from `glowColor` there to
+    // clear at `glowRadius`; drawn in the same pass as the aurora.
+    property color glowColor: "transparent"
+    property real glowRadius: 520
     enabled: false // takes no pointer input
 
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
+    // The picture at a quarter of the item's size, as a texture provider (for
+    // a backdrop blur), where the shader draws it.
+    readonly property Item quarterLayer: effectsAvailable ? shader : null
     readonly property bool frozen: staticFrame || NRDesign.reduceMotion
     readonly property bool running: !frozen && effectsAvailable && visible && Window.window !== null
                                     && Window.window.visible && AmbientMotion.running
@@ -127,6 +134,9 @@ Item {
         property vector4d blobThreeA: dark ? root.pm(root.magenta, 0.36) : root.pm(root.lime, 0.26)
         property vector4d blobThreeB: dark ? root.pm(root.violet, 0.14) : root.pm(root.mint, 0.10)
         property vector4d spotColor: dark ? root.pm(root.acid, 0.16) : root.pm(root.gold, 0.22)
+        property vector4d glowColor: Qt.vector4d(root.glowColor.r * root.glowColor.a, root.glowColor.g * root.glowColor.a,
+                                                 root.glowColor.b * root.glowColor.a, root.glowColor.a)
+        property real glowRadius: root.glowRadius
 
         fragmentShader: "qrc:/Sorvex/Core/Design/shaders/aurora.frag.qsb"
         layer.enabled: visible
@@ -158,6 +168,15 @@ Item {
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: 1; color: Brand.dark ? Qt.rgba(59 / 255, 110 / 255, 1, 0.16) : Qt.rgba(1, 130 / 255, 90 / 255, 0.14) }
+            }
+        }
+        Loader {
+            anchors.fill: parent
+            active: root.glowColor.a > 0
+            source: active ? Qt.resolvedUrl("NRCornerGlow.qml") : ""
+            onLoaded: {
+                item.color = Qt.binding(() => root.glowColor)
+                item.radius = Qt.binding(() => root.glowRadius)
             }
         }
     }

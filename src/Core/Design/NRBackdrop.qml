@@ -8,6 +8,10 @@ import Sorvex
 Item {
     id: root
     property Item sourceItem: null
+    // A texture provider that already holds `sourceItem` at the copy's size
+    // (a layered item inside it, such as the aurora's): the blur then reads
+    // it directly instead of drawing the source into a copy of its own.
+    property Item sourceLayer: null
     // The copy is 1/downscale of the source's size; the blur spreads over
     // `spread` texels of it per tap.
     property int downscale: 4
@@ -47,12 +51,13 @@ Item {
         function onAfterAnimating() { root.measure() }
     }
 
-    // The pipeline: capture at low resolution, blur across, blur down. Each
-    // stage is a zero-sized texture provider, so nothing of it shows.
+    // The pipeline: capture at low resolution (unless the source brings its
+    // own layer), blur across, blur down. Each stage is a zero-sized texture
+    // provider, so nothing of it shows.
     ShaderEffectSource {
         id: capture
         width: 0; height: 0
-        sourceItem: root.active ? root.sourceItem : null
+        sourceItem: root.active && root.sourceLayer === null ? root.sourceItem : null
         textureSize: root.lowSize
         live: true
         smooth: true
@@ -62,7 +67,7 @@ Item {
         id: across
         width: root.lowSize.width; height: root.lowSize.height
         visible: false
-        property var source: capture
+        property var source: root.sourceLayer !== null ? root.sourceLayer : capture
         property vector2d delta: Qt.vector2d(root.spread / width, 0)
         fragmentShader: "qrc:/Sorvex/Core/Design/shaders/blur.frag.qsb"
     }

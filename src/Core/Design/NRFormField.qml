@@ -9,8 +9,7 @@ Item {
     property bool focused: false
     implicitHeight: 44
 
-    NRGlass { anchors.fill: parent; radius: 16 }
-    NREdgeStroke { anchors.fill: parent; radius: 16 }
+    NRGlass { anchors.fill: parent; radius: 16; edgeWidth: 0.5 }
     // The glow: a soft lime halo behind the ring.
     Rectangle {
         anchors.fill: parent

@@ -13,6 +13,14 @@ Item {
     property real radius: height / 2
     // Set to use a particular backdrop instead of the one found.
     property Item backdrop: null
+    // A hairline wholly inside the edge, coloured with a linear gradient top to
+    // bottom or, with edgeDiagonal, top-leading to bottom-trailing; width 0
+    // draws none. Over the blurred backdrop the glass's own pass draws it;
+    // otherwise an NREdgeStroke does.
+    property real edgeWidth: 0
+    property color edgeStart: Brand.glassTopEdgeTop
+    property color edgeEnd: Brand.glassTopEdgeBottom
+    property bool edgeDiagonal: false
 
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
@@ -85,8 +93,29 @@ Item {
             property vector4d fill: Qt.vector4d(Brand.glassFill.r, Brand.glassFill.g, Brand.glassFill.b, Brand.glassFill.a)
             property vector4d backdropRect: backdrop.windowRect
             property size windowSize: Qt.size(root.Window.width, root.Window.height)
+            property real edgeWidth: root.edgeWidth
+            property real edgeDiagonal: root.edgeDiagonal ? 1 : 0
+            property vector4d edgeStart: root.premultiplied(root.edgeStart)
+            property vector4d edgeEnd: root.premultiplied(root.edgeEnd)
             vertexShader: "qrc:/Sorvex/Core/Design/shaders/glass.vert.qsb"
             fragmentShader: "qrc:/Sorvex/Core/Design/shaders/glass.frag.qsb"
+        }
+    }
+
+    function premultiplied(c: color): vector4d { return Qt.vector4d(c.r * c.a, c.g * c.a, c.b * c.a, c.a) }
+
+    // The hairline where the glass's pass does not draw. Loaded by file name,
+    // so the shapes module it draws with is loaded only when needed.
+    Loader {
+        anchors.fill: parent
+        active: root.edgeWidth > 0 && !glass.active
+        source: active ? Qt.resolvedUrl("NREdgeStroke.qml") : ""
+        onLoaded: {
+            item.radius = Qt.binding(() => root.cornerRadius)
+            item.lineWidth = Qt.binding(() => root.edgeWidth)
+            item.startColor = Qt.binding(() => root.edgeStart)
+            item.endColor = Qt.binding(() => root.edgeEnd)
+            item.diagonal = Qt.binding(() => root.edgeDiagonal)
         }
     }
 }

@@ -7,7 +7,6 @@ Item {
     id: root
     property real radius: height / 2
     readonly property alias hitShape: mask
-    NRGlass { anchors.fill: parent; radius: root.radius }
-    NREdgeStroke { anchors.fill: parent; radius: root.radius }
+    NRGlass { anchors.fill: parent; radius: root.radius; edgeWidth: 0.5 }
     NRCapsuleMask { id: mask; anchors.fill: parent; radius: root.radius }
 }

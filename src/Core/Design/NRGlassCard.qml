@@ -7,12 +7,12 @@ import Sorvex
 Item {
     id: root
     property real radius: 20
-    NRGlass { anchors.fill: parent; radius: root.radius }
-    NREdgeStroke {
+    NRGlass {
         anchors.fill: parent
         radius: root.radius
-        diagonal: true
-        startColor: Brand.glassEdgeTop
-        endColor: Brand.glassEdgeBottom
+        edgeWidth: 0.5
+        edgeDiagonal: true
+        edgeStart: Brand.glassEdgeTop
+        edgeEnd: Brand.glassEdgeBottom
     }
 }

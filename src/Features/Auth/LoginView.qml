@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Sorvex
 
 // The sign-in screen: a brand panel on the left, the form on the right. Its
@@ -21,23 +20,12 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
 
-        AuroraBackground { anchors.fill: parent; spotlight: true }
-        Shape {
+        // The aurora with the lime glow from the bottom-leading corner.
+        AuroraBackground {
             anchors.fill: parent
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: RadialGradient {
-                    centerX: 0; centerY: brandPanel.height; centerRadius: 520
-                    focalX: 0; focalY: brandPanel.height; focalRadius: 0
-                    GradientStop { position: 0; color: Brand.withOpacity(Brand.lime, 0.14) }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-                startX: 0; startY: 0
-                PathLine { x: brandPanel.width; y: 0 }
-                PathLine { x: brandPanel.width; y: brandPanel.height }
-                PathLine { x: 0; y: brandPanel.height }
-                PathLine { x: 0; y: 0 }
-            }
+            spotlight: true
+            glowColor: Brand.withOpacity(Brand.lime, 0.14)
+            glowRadius: 520
         }
         Column {
             anchors.centerIn: parent
@@ -163,22 +151,33 @@ Item {
                                     onTextEdited: login.password = text
                                     onAccepted: login.submit()
                                 }
-                                AuthField {
-                                    objectName: "inviteField"
-                                    visible: login.isRegister
+                                // Register mode's extra field and note, made the
+                                // first time that mode is chosen and kept.
+                                Loader {
                                     width: parent.width
-                                    placeholderText: "邀请码（选填）"
-                                    text: login.inviteRef
-                                    onTextEdited: login.inviteRef = text
-                                    onAccepted: login.submit()
-                                }
-                                Text {
                                     visible: login.isRegister
-                                    width: parent.width
-                                    wrapMode: Text.Wrap
-                                    text: "注册即赠 100 积分 · 邀请好友双方各得 50 积分"
-                                    font: NRType.footnote
-                                    color: Brand.secondary
+                                    active: false
+                                    readonly property bool wanted: login.isRegister
+                                    onWantedChanged: if (wanted) active = true
+                                    Component.onCompleted: if (wanted) active = true
+                                    sourceComponent: Column {
+                                        spacing: 14
+                                        AuthField {
+                                            objectName: "inviteField"
+                                            width: parent.width
+                                            placeholderText: "邀请码（选填）"
+                                            text: login.inviteRef
+                                            onTextEdited: login.inviteRef = text
+                                            onAccepted: login.submit()
+                                        }
+                                        Text {
+                                            width: parent.width
+                                            wrapMode: Text.Wrap
+                                            text: "注册即赠 100 积分 · 邀请好友双方各得 50 积分"
+                                            font: NRType.footnote
+                                            color: Brand.secondary
+                                        }
+                                    }
                                 }
                                 Item {
                                     visible: !login.isRegister
@@ -199,39 +198,46 @@ Item {
                                 }
                             }
 
-                            // Phone form
-                            Column {
-                                visible: login.tab !== 0
+                            // Phone form, made the first time that method is chosen and kept.
+                            Loader {
                                 width: parent.width
-                                spacing: 14
-                                AuthField {
-                                    objectName: "phoneField"
+                                visible: login.tab !== 0
+                                active: false
+                                readonly property bool wanted: login.tab !== 0
+                                onWantedChanged: if (wanted) active = true
+                                Component.onCompleted: if (wanted) active = true
+                                sourceComponent: Column {
                                     width: parent.width
-                                    placeholderText: "手机号"
-                                    inputMethodHints: Qt.ImhDialableCharactersOnly
-                                    text: login.phone
-                                    onTextEdited: login.phone = text
-                                    onAccepted: login.submit()
-                                }
-                                Text {
-                                    width: parent.width
-                                    wrapMode: Text.Wrap
-                                    text: "首次登录自动注册 · 赠 100 积分"
-                                    font: NRType.footnote
-                                    color: Brand.secondary
-                                }
-                                SendCodeField {
-                                    width: parent.width
-                                    fieldObjectName: "codeField"
-                                    buttonObjectName: "sendCodeButton"
-                                    placeholderText: "6 位验证码"
-                                    text: login.code
-                                    onTextEdited: login.code = text
-                                    onAccepted: login.submit()
-                                    buttonTitle: login.sendCodeTitle
-                                    buttonEnabled: login.sendCodeEnabled
-                                    blocked: login.sendCodeBlocked
-                                    onSendClicked: login.sendCode()
+                                    spacing: 14
+                                    AuthField {
+                                        objectName: "phoneField"
+                                        width: parent.width
+                                        placeholderText: "手机号"
+                                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                                        text: login.phone
+                                        onTextEdited: login.phone = text
+                                        onAccepted: login.submit()
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        wrapMode: Text.Wrap
+                                        text: "首次登录自动注册 · 赠 100 积分"
+                                        font: NRType.footnote
+                                        color: Brand.secondary
+                                    }
+                                    SendCodeField {
+                                        width: parent.width
+                                        fieldObjectName: "codeField"
+                                        buttonObjectName: "sendCodeButton"
+                                        placeholderText: "6 位验证码"
+                                        text: login.code
+                                        onTextEdited: login.code = text
+                                        onAccepted: login.submit()
+                                        buttonTitle: login.sendCodeTitle
+                                        buttonEnabled: login.sendCodeEnabled
+                                        blocked: login.sendCodeBlocked
+                                        onSendClicked: login.sendCode()
+                                    }
                                 }
                             }
 
@@ -259,21 +265,24 @@ Item {
                         }
                     }
 
-                    AbstractButton {
-                        id: demoEntry
-                        objectName: "demoEntryButton"
-                        visible: login.showDemoEntry
+                    // The demo entry, made once revealed.
+                    Loader {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        Accessible.name: "进入演示模式体验"
-                        onClicked: login.enterDemoMode()
-                        contentItem: Row {
-                            spacing: 6
-                            NRIcon { name: "play.rectangle"; size: 14; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "进入演示模式体验"
-                                font: NRType.footnote
-                                color: Brand.lime
+                        active: login.showDemoEntry
+                        sourceComponent: AbstractButton {
+                            id: demoEntry
+                            objectName: "demoEntryButton"
+                            Accessible.name: "进入演示模式体验"
+                            onClicked: login.enterDemoMode()
+                            contentItem: Row {
+                                spacing: 6
+                                NRIcon { name: "play.rectangle"; size: 14; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "进入演示模式体验"
+                                    font: NRType.footnote
+                                    color: Brand.lime
+                                }
                             }
                         }
                     }

@@ -39,6 +39,10 @@ layout(std140, binding = 0) uniform buf {
     vec4 blobOne; vec4 blobTwo; vec4 blobThree;
     vec4 blobOneA; vec4 blobOneB; vec4 blobTwoA; vec4 blobTwoB; vec4 blobThreeA; vec4 blobThreeB;
     vec4 spotColor;
+    // A radial glow from the bottom-leading corner (premultiplied colour at
+    // the corner, clear at glowRadius points); a clear colour draws none.
+    vec4 glowColor;
+    float glowRadius;
 };
 
 // Weight of stop k of an evenly spaced gradient at position x (in stops).
@@ -149,6 +153,13 @@ void main()
         float on = spotlight * step(p.y, 0.72 * H);
         vec4 s = mix(spotColor, vec4(0.0), clamp(r, 0.0, 1.0)) * on;
         col = col * (1.0 - s.a) + s.rgb;
+    }
+
+    // Corner glow, composited normally.
+    {
+        float r = length(p - vec2(0.0, H)) / max(glowRadius, 1.0);
+        vec4 g = glowColor * (1.0 - clamp(r, 0.0, 1.0));
+        col = col * (1.0 - g.a) + g.rgb;
     }
 
     fragColor = vec4(col, 1.0) * qt_Opacity;

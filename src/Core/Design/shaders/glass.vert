@@ -17,6 +17,13 @@ layout(std140, binding = 0) uniform buf {
     vec4 fill;
     vec4 backdropRect;
     vec2 windowSize;
+    // The hairline inside the edge: its width (0 for none), its colours
+    // (premultiplied) at the start and end of its gradient, and 1 where the
+    // gradient runs corner to corner instead of top to bottom.
+    float edgeWidth;
+    float edgeDiagonal;
+    vec4 edgeStart;
+    vec4 edgeEnd;
 };
 
 out gl_PerVertex { vec4 gl_Position; };
