@@ -201,7 +201,9 @@ void EnterpriseSharePickerController::sheetShown()
 
 void EnterpriseSharePickerController::shareRow(int row)
 {
-    if (m_sharingID || !m_store)
+    // The store runs one share at a time and ignores another: a tap while one
+    // runs (here or elsewhere) must not close the sheet as if it had shared.
+    if (m_sharingID || !m_store || m_store->sharing())
         return;
     EnterpriseShareWorksModel* list = works();
     if (row < 0 || row >= list->count())

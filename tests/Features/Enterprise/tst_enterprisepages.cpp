@@ -344,6 +344,20 @@ private Q_SLOTS:
         QTRY_VERIFY(!picker.sharingID());
         QCOMPARE(shared.size(), 1);
         QCOMPARE(toastText(), QStringLiteral("分享失败了"));
+
+        // A share the store runs already (begun elsewhere) is not taken for this tap's.
+        service.route("POST", kAssets, FakeReply::okEmpty().heldBack());
+        store->share(QStringLiteral("g1"), std::nullopt);
+        QVERIFY(service.waitForHeld("POST", kAssets));
+        picker.shareRow(0);
+        QVERIFY(!picker.sharingID());
+        QVERIFY(fixture.sync());
+        QCOMPARE(shared.size(), 1);
+        QCOMPARE(service.count("POST", kAssets), 3);
+        service.route("GET", kAssets, assetPage({}, 0));
+        QVERIFY(service.release("POST", kAssets));
+        QTRY_VERIFY(!store->sharing());
+        QCOMPARE(shared.size(), 1);
     }
 
     // The detail page ----------------------------------------------------------------
