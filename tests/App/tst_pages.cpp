@@ -266,6 +266,8 @@ private Q_SLOTS:
             { "fold sheet, failed", sheet, true, "empty", "failed" },
         };
         for (const Row& row : rows) {
+            if (!QmlHarness::nextPageInShard())
+                continue;
             for (const char* appearance : { "light", "dark" })
                 QTest::addRow("%s, %s", row.name, appearance)
                     << row.item << QString::fromLatin1(appearance) << row.signedIn << QString::fromLatin1(row.projects)
@@ -354,6 +356,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("appearance");
         for (const char* state : { "loading", "unreachable", "draft", "composing", "failed", "done", "editor ai",
                  "editor compose", "editor failed panel" }) {
+            if (!QmlHarness::nextPageInShard())
+                continue;
             for (const char* appearance : { "light", "dark" })
                 QTest::addRow("fold project, %s, %s", state, appearance)
                     << QString::fromLatin1(state) << QString::fromLatin1(appearance);
@@ -461,6 +465,8 @@ private Q_SLOTS:
             { "enterprise detail, gone", gone, "some" },
         };
         for (const auto& [name, item, state] : rows) {
+            if (!QmlHarness::nextPageInShard())
+                continue;
             for (const char* appearance : { "light", "dark" })
                 QTest::addRow("%s, %s", name, appearance)
                     << item << QString::fromLatin1(appearance) << QString::fromLatin1(state);

@@ -268,8 +268,24 @@ void QmlHarness::addPageColumns()
     QTest::addColumn<QString>("appearance");
 }
 
+bool QmlHarness::nextPageInShard()
+{
+    static int next = 0;
+    const int index = next++;
+    const QList<QByteArray> parts = qgetenv("SORVEX_TEST_SHARD").split('/');
+    bool kOk = false;
+    bool nOk = false;
+    const int k = parts.size() == 2 ? parts[0].toInt(&kOk) : 0;
+    const int n = parts.size() == 2 ? parts[1].toInt(&nOk) : 0;
+    if (!kOk || !nOk || n < 1 || k < 0 || k >= n)
+        return true;
+    return index % n == k;
+}
+
 void QmlHarness::addPageRows(const char* name, const QByteArray& item)
 {
+    if (!nextPageInShard())
+        return;
     for (const char* appearance : { "light", "dark" })
         QTest::addRow("%s, %s", name, appearance) << item << QString::fromLatin1(appearance);
 }

@@ -90,6 +90,10 @@ public:
     /// with the columns "item" (QByteArray) and "appearance" (QString).
     static void addPageColumns();
     static void addPageRows(const char* name, const QByteArray& item);
+    /// Whether the next page of a smoke list belongs to this process. With
+    /// SORVEX_TEST_SHARD=k/n the list runs as n processes side by side: the
+    /// k-th (from 0) takes every n-th page. Without it, every page.
+    static bool nextPageInShard();
     /// Runs the current row of the page table: loads the page in demo mode,
     /// draws, switches the appearance, draws, unloads. Answers what went wrong
     /// (warnings included), or an empty text.
