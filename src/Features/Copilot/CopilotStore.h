@@ -158,6 +158,9 @@ public:
 
     // For QML: the same operations, started; nothing escapes them.
     Q_INVOKABLE void startSend(const QString& text, GenerationStore* genStore);
+    /// `sendVoice` started from a signal: its failures have been shown already.
+    void startSendVoice(
+        const QString& transcript, const NRVoiceAttachment& voice, AppState* appState, GenerationStore* genStore);
     Q_INVOKABLE void startRetryLast(GenerationStore* genStore);
     Q_INVOKABLE void startTranscribeVoiceMessage(const QString& messageId, const QString& fileName);
 

@@ -571,6 +571,12 @@ void CopilotStore::startSend(const QString& text, GenerationStore* genStore)
     quietly(send(text, m_appState.data(), genStore));
 }
 
+void CopilotStore::startSendVoice(
+    const QString& transcript, const NRVoiceAttachment& voice, AppState* appState, GenerationStore* genStore)
+{
+    quietly(sendVoice(transcript, voice, appState, genStore));
+}
+
 void CopilotStore::startRetryLast(GenerationStore* genStore)
 {
     quietly(retryLast(m_appState.data(), genStore));

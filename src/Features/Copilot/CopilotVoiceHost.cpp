@@ -7,19 +7,6 @@
 #include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotStore.h"
 
-namespace {
-// Started from a signal: nothing may escape it.
-QCoro::Task<> sendVoiceQuietly(
-    CopilotStore* store, QString transcript, NRVoiceAttachment voice, AppState* appState, GenerationStore* genStore)
-{
-    try {
-        QCoro::Task<> sending = store->sendVoice(transcript, voice, appState, genStore);
-        co_await std::move(sending);
-    } catch (...) {
-    }
-}
-} // namespace
-
 CopilotVoiceHost::CopilotVoiceHost(QObject* parent)
     : QObject(parent)
     , m_flow(new NRVoiceFlow(this))
@@ -92,7 +79,7 @@ void CopilotVoiceHost::sendVoiceResult(const NRVoiceResult& result)
         return;
     }
     const NRVoiceAttachment voice { result.fileName, result.duration };
-    sendVoiceQuietly(store, result.transcript, voice, m_controller->appState(), m_controller->genStore());
+    store->startSendVoice(result.transcript, voice, m_controller->appState(), m_controller->genStore());
 }
 
 void CopilotVoiceHost::useTranscribedText(const QString& text)
