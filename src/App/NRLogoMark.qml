@@ -25,15 +25,14 @@ Item {
             GradientStop { position: 1; color: "#8CCB14" }
         }
     }
-    // The glyph, drawn in a 100 × 100 box and rendered at the tile's size
-    // (antialiased by the painter, so no multisampled layer is needed).
-    Image {
+    // The glyph, drawn in a 100 × 100 box and painted at the tile's size
+    // (antialiased by the painter, so no multisampled layer is needed). Not an
+    // Image: the first image the program decodes loads every image format
+    // plugin there is, and the first screens show no other.
+    NRIconItem {
         anchors.fill: parent
-        source: "NRLogoGlyph.svg"
-        sourceSize: Qt.size(Math.ceil(root.size), Math.ceil(root.size))
-        fillMode: Image.Stretch
-        smooth: true
-        mipmap: false
+        name: "sorvex.logo"
+        color: "#0A0C04"
     }
     Rectangle {
         anchors.fill: parent

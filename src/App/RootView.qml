@@ -17,9 +17,10 @@ Item {
     id: root
     readonly property int screen: App.root.screen
 
-    // Glass on every screen shows the backdrop blurred.
+    // Glass on every screen shows the backdrop: the aurora's own quarter-size
+    // layer, already softer than any blur of it.
     property Item nrBackdrop: auroraBackdrop
-    NRBackdrop { id: auroraBackdrop; sourceItem: aurora; sourceLayer: aurora.quarterLayer }
+    NRBackdrop { id: auroraBackdrop; sourceItem: aurora; sourceLayer: aurora.quarterLayer; blurs: false }
 
     AuroraBackground {
         id: aurora
@@ -64,18 +65,19 @@ Item {
         properties: ({ appState: App.appState })
     }
 
-    // The overlays are made just after the first frame, long before anything
-    // can be shown in them.
+    // The overlays are made with their first toast or notice; kept, as they
+    // show and hide themselves with their centres.
     LazyLoader {
         anchors.fill: parent
         z: 1000
-        shown: App.root.firstFrameShown
+        shown: ToastCenter.active
         file: Qt.resolvedUrl("../Core/Design/ToastHost.qml")
+        properties: ({ objectName: "toastHost" })
     }
     LazyLoader {
         anchors.fill: parent
         z: 1001
-        shown: App.root.firstFrameShown
+        shown: ChargeNoticeCenter.active
         file: Qt.resolvedUrl("../Core/Design/NRChargeNoticeHost.qml")
         properties: ({ objectName: "chargeNoticeHost" })
     }

@@ -11,12 +11,36 @@ MenuBar {
     // The slot in the window keeps this height before the bar is made.
     implicitHeight: 30
 
+    // The entries of a LazyMenu, in order: items, separators and menus.
+    component MenuEntries: QtObject {
+        default property list<QtObject> entries
+    }
+
     component CommandItem: MenuItem {
         id: item
         // The shortcut as this platform writes it, taken from the action.
         readonly property string keys: keyText.nativeText
         Shortcut { id: keyText; sequence: item.action ? item.action.shortcut : ""; enabled: false }
         Accessible.name: text
+        // Drawn from our icon set rather than the style's pictures: the first
+        // picture decoded loads every image format plugin, and the sign-in
+        // screen, which shows this bar, decodes none.
+        indicator: NRIcon {
+            x: item.leftPadding
+            y: item.topPadding + (item.availableHeight - height) / 2
+            size: 12
+            name: "checkmark"
+            color: Brand.primary
+            visible: item.checked
+        }
+        arrow: NRIcon {
+            x: item.width - width - item.rightPadding
+            y: item.topPadding + (item.availableHeight - height) / 2
+            size: 12
+            name: "chevron.right"
+            color: Brand.primary
+            visible: item.subMenu !== null
+        }
         contentItem: Item {
             implicitWidth: label.implicitWidth + keys.implicitWidth + 40
             implicitHeight: label.implicitHeight
@@ -58,56 +82,92 @@ MenuBar {
             color: menuBarItem.highlighted ? Brand.withOpacity(Brand.primary, 0.08) : "transparent"
         }
     }
-    Menu {
+    // A menu whose items are made when it first opens: until then the bar
+    // shows only its title. Hidden items would still lay out their texts,
+    // reading glyphs of the CJK fonts, and make their controls, at a cost of
+    // megabytes for menus that may never open. The window's actions carry
+    // the shortcuts, so none waits for its item.
+    component LazyMenu: Menu {
+        id: lazyMenu
+        // Makes a MenuEntries of the items, in order.
+        required property Component entries
+        property bool made: false
+        function make() {
+            if (made)
+                return
+            made = true
+            const holder = entries.createObject(lazyMenu)
+            for (let i = 0; i < holder.entries.length; ++i) {
+                const entry = holder.entries[i]
+                if (entry.cascade !== undefined) // a menu: only menus cascade
+                    lazyMenu.addMenu(entry)
+                else
+                    lazyMenu.addItem(entry)
+            }
+        }
+        onAboutToShow: make()
+    }
+
+    LazyMenu {
         title: "Sorvex"
-        CommandItem { action: root.window.settingsAction }
-        MenuSeparator {}
-        CommandItem { action: root.window.quitAction }
+        entries: MenuEntries {
+            CommandItem { action: root.window.settingsAction }
+            MenuSeparator {}
+            CommandItem { action: root.window.quitAction }
+        }
     }
-    Menu {
+    LazyMenu {
         title: "文件"
-        CommandItem { action: root.window.newGenerationAction }
+        entries: MenuEntries { CommandItem { action: root.window.newGenerationAction } }
     }
-    Menu {
+    LazyMenu {
         title: "编辑"
-        CommandItem { action: root.window.pasteReferenceAction }
+        entries: MenuEntries { CommandItem { action: root.window.pasteReferenceAction } }
     }
-    Menu {
+    LazyMenu {
         title: "显示"
-        CommandItem { action: root.window.refreshAction }
-        MenuSeparator {}
-        Menu {
-            title: "外观"
-            CommandItem {
-                text: "跟随系统"
-                checkable: true
-                checked: App.appState.appearance === AppAppearance.System
-                onTriggered: App.commands.setAppearance(AppAppearance.System)
-            }
-            CommandItem {
-                text: "浅色"
-                checkable: true
-                checked: App.appState.appearance === AppAppearance.Light
-                onTriggered: App.commands.setAppearance(AppAppearance.Light)
-            }
-            CommandItem {
-                text: "深色"
-                checkable: true
-                checked: App.appState.appearance === AppAppearance.Dark
-                onTriggered: App.commands.setAppearance(AppAppearance.Dark)
+        // The item that opens the appearance menu.
+        delegate: CommandItem {}
+        entries: MenuEntries {
+            CommandItem { action: root.window.refreshAction }
+            MenuSeparator {}
+            LazyMenu {
+                title: "外观"
+                entries: MenuEntries {
+                    CommandItem {
+                        text: "跟随系统"
+                        checkable: true
+                        checked: App.appState.appearance === AppAppearance.System
+                        onTriggered: App.commands.setAppearance(AppAppearance.System)
+                    }
+                    CommandItem {
+                        text: "浅色"
+                        checkable: true
+                        checked: App.appState.appearance === AppAppearance.Light
+                        onTriggered: App.commands.setAppearance(AppAppearance.Light)
+                    }
+                    CommandItem {
+                        text: "深色"
+                        checkable: true
+                        checked: App.appState.appearance === AppAppearance.Dark
+                        onTriggered: App.commands.setAppearance(AppAppearance.Dark)
+                    }
+                }
             }
         }
     }
-    Menu {
+    LazyMenu {
         title: "前往"
-        CommandItem { action: root.window.goHome }
-        CommandItem { action: root.window.goCreate }
-        CommandItem { action: root.window.goCopilot }
-        CommandItem { action: root.window.goGallery }
-        CommandItem { action: root.window.goProfile }
+        entries: MenuEntries {
+            CommandItem { action: root.window.goHome }
+            CommandItem { action: root.window.goCreate }
+            CommandItem { action: root.window.goCopilot }
+            CommandItem { action: root.window.goGallery }
+            CommandItem { action: root.window.goProfile }
+        }
     }
-    Menu {
+    LazyMenu {
         title: "帮助"
-        CommandItem { text: App.commands.helpTitle; onTriggered: App.commands.openHelp() }
+        entries: MenuEntries { CommandItem { text: App.commands.helpTitle; onTriggered: App.commands.openHelp() } }
     }
 }

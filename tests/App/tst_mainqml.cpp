@@ -4,6 +4,7 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
+#include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/Preferences.h"
@@ -32,6 +33,22 @@ class MainQmlTest : public QObject
     }
 
     /// The shortcut text that the menu item titled `title` shows.
+    // Makes the items of every menu of the bar, as opening each would.
+    static void makeMenuItems(QQuickWindow* window)
+    {
+        // Making a menu's items can make another menu (a submenu): until none is left.
+        for (bool madeOne = true; madeOne;) {
+            madeOne = false;
+            for (QObject* object : window->findChildren<QObject*>()) {
+                const bool lazyMenu = object->property("entries").isValid() && object->property("made").isValid();
+                if (lazyMenu && !object->property("made").toBool()) {
+                    QMetaObject::invokeMethod(object, "make");
+                    madeOne = true;
+                }
+            }
+        }
+    }
+
     static QString menuKeys(QQuickWindow* window, const QString& title)
     {
         for (QObject* object : window->findChildren<QObject*>()) {
@@ -60,6 +77,9 @@ private Q_SLOTS:
     void walkThrough()
     {
         QFETCH(QString, appearance);
+        // No toast or notice left up by an earlier row.
+        ToastCenter::shared().dismiss();
+        QTRY_VERIFY(!ChargeNoticeCenter::shared().active());
         service.reset();
         service.route("GET", "/api/auth/me", FakeReply::fail(401, "未登录"));
         fixture.prefs().setValue(PreferenceKey::appearance, appearance);
@@ -87,13 +107,53 @@ private Q_SLOTS:
             // bar, whose items name their actions' shortcuts, and the overlays.
             // The sheets and the signed-in content wait until they are shown.
             QTRY_VERIFY(find(window, "menuBar"));
-            QTRY_VERIFY(find(window, "chargeNoticeHost"));
+            // A menu's items come when it first opens.
+            QCOMPARE(menuKeys(window, QStringLiteral("新建生成")), QStringLiteral("(no menu item)"));
+            QObject* fileMenu = nullptr;
+            for (QObject* object : window->findChildren<QObject*>()) {
+                if (object->property("title").toString() == QStringLiteral("文件")
+                    && object->property("made").isValid())
+                    fileMenu = object;
+            }
+            QVERIFY(fileMenu);
+            QMetaObject::invokeMethod(fileMenu, "open");
+            QTRY_VERIFY(fileMenu->property("opened").toBool());
+            QCOMPARE(menuKeys(window, QStringLiteral("新建生成")), QStringLiteral("Ctrl+N"));
+            QVERIFY(fileMenu->property("height").toReal() > 20);
+            QMetaObject::invokeMethod(fileMenu, "close");
+            QTRY_VERIFY(!fileMenu->property("visible").toBool());
+            makeMenuItems(window);
+            // The appearance menu checks the current appearance.
+            int appearanceItems = 0;
+            for (QObject* object : window->findChildren<QObject*>()) {
+                if (object->property("checkable").toBool() && object->property("keys").isValid()) {
+                    const QString text = object->property("text").toString();
+                    QCOMPARE(object->property("checked").toBool(), text == (appearance == "light" ? "浅色" : "深色"));
+                    ++appearanceItems;
+                }
+            }
+            QCOMPARE(appearanceItems, 3);
             QCOMPARE(menuKeys(window, QStringLiteral("新建生成")), QStringLiteral("Ctrl+N"));
             QCOMPARE(menuKeys(window, QStringLiteral("粘贴图片为参考图")), QStringLiteral("Ctrl+Alt+V"));
             QCOMPARE(menuKeys(window, QStringLiteral("刷新当前页")), QStringLiteral("Ctrl+R"));
             QCOMPARE(menuKeys(window, QStringLiteral("我的")), QStringLiteral("Ctrl+5"));
             QCOMPARE(menuKeys(window, QStringLiteral("设置…")), QStringLiteral("Ctrl+,"));
             QCOMPARE(menuKeys(window, QStringLiteral("退出 Sorvex")), QStringLiteral("Ctrl+Q"));
+            // The overlays come with their first toast or notice, and show it.
+            QVERIFY(!find(window, "toastHost"));
+            QVERIFY(!find(window, "chargeNoticeHost"));
+            ToastCenter::shared().show(QStringLiteral("第一条提示"));
+            QTRY_VERIFY(find(window, "toastHost"));
+            QTRY_VERIFY(find(window, "toastHost")->property("up").toBool());
+            QCOMPARE(find(window, "toastHost")->property("shownText").toString(), QStringLiteral("第一条提示"));
+            ToastCenter::shared().dismiss();
+            QTRY_VERIFY(!find(window, "toastHost")->property("up").toBool());
+            ChargeNoticeCenter::shared().show(
+                QStringLiteral("已扣除"), QStringLiteral("10 积分"), QString(), false, 0.5);
+            QTRY_VERIFY(find(window, "chargeNoticeHost"));
+            QTRY_VERIFY(find(window, "chargeNoticeHost")->property("up").toBool());
+            QCOMPARE(find(window, "chargeNoticeHost")->property("shownHeadline").toString(), QStringLiteral("10 积分"));
+            QTRY_VERIFY(!find(window, "chargeNoticeHost")->property("up").toBool());
             QVERIFY(!find(window, "resetPasswordSheet"));
             QVERIFY(!find(window, "rechargeSheet"));
             QVERIFY(!find(window, "guestSessionNotice"));

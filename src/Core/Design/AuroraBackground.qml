@@ -172,7 +172,7 @@ Item {
         }
         Loader {
             anchors.fill: parent
-            active: root.glowColor.a > 0
+            active: !root.effectsAvailable && root.glowColor.a > 0
             source: active ? Qt.resolvedUrl("NRCornerGlow.qml") : ""
             onLoaded: {
                 item.color = Qt.binding(() => root.glowColor)

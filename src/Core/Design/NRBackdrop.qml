@@ -12,6 +12,11 @@ Item {
     // (a layered item inside it, such as the aurora's): the blur then reads
     // it directly instead of drawing the source into a copy of its own.
     property Item sourceLayer: null
+    // Whether the copy is blurred. A source that holds nothing finer than
+    // the blur spreads (the aurora, itself blurred by 80 points and more)
+    // looks the same blurred; with `blurs` false and a `sourceLayer`, the
+    // copy is that layer itself, and no pass draws anything.
+    property bool blurs: true
     // The copy is 1/downscale of the source's size; the blur spreads over
     // `spread` texels of it per tap.
     property int downscale: 4
@@ -25,7 +30,8 @@ Item {
                                              && GraphicsInfo.api !== GraphicsInfo.Unknown
     readonly property bool active: users > 0 && effectsAvailable && sourceItem !== null
                                    && sourceItem.width > 0 && sourceItem.height > 0
-    readonly property alias texture: output
+    readonly property bool passes: active && (blurs || sourceLayer === null)
+    readonly property Item texture: passes ? output : sourceLayer
     // The source's rectangle in window coordinates (x, y, width, height).
     property vector4d windowRect: Qt.vector4d(0, 0, 1, 1)
 
@@ -57,7 +63,7 @@ Item {
     ShaderEffectSource {
         id: capture
         width: 0; height: 0
-        sourceItem: root.active && root.sourceLayer === null ? root.sourceItem : null
+        sourceItem: root.passes && root.sourceLayer === null ? root.sourceItem : null
         textureSize: root.lowSize
         live: true
         smooth: true
@@ -74,7 +80,7 @@ Item {
     ShaderEffectSource {
         id: acrossPass
         width: 0; height: 0
-        sourceItem: root.active ? across : null
+        sourceItem: root.passes ? across : null
         textureSize: root.lowSize
         smooth: true
     }
@@ -89,7 +95,7 @@ Item {
     ShaderEffectSource {
         id: output
         width: 0; height: 0
-        sourceItem: root.active ? down : null
+        sourceItem: root.passes ? down : null
         textureSize: root.lowSize
         smooth: true
     }

@@ -10,21 +10,28 @@ Item {
     z: 1001
     enabled: false // clicks, hover and scroll pass through
 
-    readonly property bool up: ChargeNoticeCenter.active
+    // Follows the centre once made: a host made for a notice already up
+    // brings it in as if it had just come.
+    property bool up: false
     property bool appeared: false
     property string shownTitle
     property string shownHeadline
     property bool shownDemo: false
 
+    function take() {
+        if (ChargeNoticeCenter.active) {
+            root.shownTitle = ChargeNoticeCenter.title
+            root.shownHeadline = ChargeNoticeCenter.headline
+            root.shownDemo = ChargeNoticeCenter.demo
+        }
+    }
     Connections {
         target: ChargeNoticeCenter
-        function onCurrentChanged() {
-            if (ChargeNoticeCenter.active) {
-                root.shownTitle = ChargeNoticeCenter.title
-                root.shownHeadline = ChargeNoticeCenter.headline
-                root.shownDemo = ChargeNoticeCenter.demo
-            }
-        }
+        function onCurrentChanged() { root.take() }
+    }
+    Component.onCompleted: {
+        take()
+        up = Qt.binding(() => ChargeNoticeCenter.active)
     }
     onUpChanged: {
         if (up && !NRDesign.reduceMotion)

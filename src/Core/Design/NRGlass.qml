@@ -57,7 +57,14 @@ Item {
             result = w.nrBackdrop
         found = layered ? null : result
     }
-    Component.onCompleted: lookUp()
+    // Set once the backdrop has first been looked up: until then the surface
+    // would pass for one without a backdrop, and make the stand-in hairline
+    // (and load the shapes module) for nothing.
+    property bool lookedUp: false
+    Component.onCompleted: {
+        lookUp()
+        lookedUp = true
+    }
     onParentChanged: lookUp()
     readonly property var window: Window.window
     onWindowChanged: lookUp()
@@ -104,11 +111,14 @@ Item {
 
     function premultiplied(c: color): vector4d { return Qt.vector4d(c.r * c.a, c.g * c.a, c.b * c.a, c.a) }
 
-    // The hairline where the glass's pass does not draw. Loaded by file name,
-    // so the shapes module it draws with is loaded only when needed.
+    // The hairline where there is no glass pass to draw it. Loaded by file
+    // name, so the shapes module it draws with is loaded only when needed.
+    // (Not while the pass merely waits for its backdrop: the backdrop stops
+    // drawing while the screen is torn down, and a stand-in made then would
+    // be made for nothing.)
     Loader {
         anchors.fill: parent
-        active: root.edgeWidth > 0 && !glass.active
+        active: root.lookedUp && root.edgeWidth > 0 && root.activeBackdrop === null
         source: active ? Qt.resolvedUrl("NREdgeStroke.qml") : ""
         onLoaded: {
             item.radius = Qt.binding(() => root.cornerRadius)

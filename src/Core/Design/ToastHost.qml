@@ -11,16 +11,23 @@ Item {
     // What is drawn stays while the card leaves, so the exit shows the last toast.
     property string shownText: ""
     property bool shownError: false
-    readonly property bool up: ToastCenter.active
+    // Follows the centre once made: a host made for a toast already up
+    // brings it in as if it had just come.
+    property bool up: false
 
+    function take() {
+        if (ToastCenter.active) {
+            root.shownText = ToastCenter.text
+            root.shownError = ToastCenter.isError
+        }
+    }
     Connections {
         target: ToastCenter
-        function onCurrentChanged() {
-            if (ToastCenter.active) {
-                root.shownText = ToastCenter.text
-                root.shownError = ToastCenter.isError
-            }
-        }
+        function onCurrentChanged() { root.take() }
+    }
+    Component.onCompleted: {
+        take()
+        up = Qt.binding(() => ToastCenter.active)
     }
 
     Item {
@@ -64,7 +71,9 @@ Item {
                 spacing: 8
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
-                    // A new check draws itself; replacing one toast by another keeps it drawn.
+                    // Made with the first toast. A new check draws itself;
+                    // replacing one toast by another keeps it drawn.
+                    active: root.shownText !== ""
                     sourceComponent: root.shownError ? errorIcon : checkIcon
                 }
                 Text {
@@ -91,6 +100,8 @@ Item {
         }
     }
 
-    Component { id: checkIcon; DrawnCheckmark {} }
+    // By file name, so that the shapes module it draws with loads with the
+    // first check rather than with the window.
+    Component { id: checkIcon; Loader { source: Qt.resolvedUrl("DrawnCheckmark.qml") } }
     Component { id: errorIcon; NRIcon { name: "exclamationmark.circle.fill"; size: 14; color: "white" } }
 }
