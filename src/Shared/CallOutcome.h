@@ -43,3 +43,14 @@ template<typename T> QCoro::Task<CallOutcome<T>> outcomeOf(QCoro::Task<T> call)
     }
     co_return outcome;
 }
+
+/// Runs `task` for its effects alone and swallows whatever it throws: for a
+/// task started from QML, a signal or a finished round, where nothing may
+/// escape to the event loop. The task reports through its owner's state.
+template<typename T> QCoro::Task<> quietly(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}

@@ -10,6 +10,7 @@
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Home/PromptLibrary.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 #include "Shared/OffMainThread.h"
 
@@ -32,15 +33,6 @@ const QString CopilotPageController::wordDocumentType
     = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
 
 namespace {
-
-// A task started from QML or a signal: nothing may escape it.
-template<typename T> QCoro::Task<> quietly(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 void toast(const QString& text, bool isError = false, const QVariant& seconds = {})
 {

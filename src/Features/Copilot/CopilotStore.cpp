@@ -7,6 +7,7 @@
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 #include "Shared/NotificationCenter.h"
 
@@ -20,15 +21,6 @@ const QString CopilotStore::napText = QStringLiteral("副驾打了个盹，请�
 const QString CopilotStore::networkFailureText = QStringLiteral("网络连接失败，请检查网络后重试");
 
 namespace {
-// A task started from QML or a signal: nothing may escape it.
-QCoro::Task<> runQuietly(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
 QString newRecordId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -680,7 +672,7 @@ QCoro::Task<> CopilotStore::deleteSession(QString id)
 
 void CopilotStore::startBootstrap()
 {
-    runQuietly(bootstrap());
+    quietly(bootstrap());
 }
 
 void CopilotStore::startOpenSession(const QString& id)
@@ -698,15 +690,15 @@ void CopilotStore::startOpenSession(const QString& id)
 
 void CopilotStore::startArchiveSession(const QString& id, bool archived)
 {
-    runQuietly(archiveSession(id, archived));
+    quietly(archiveSession(id, archived));
 }
 
 void CopilotStore::startRenameSession(const QString& id, const QString& title)
 {
-    runQuietly(renameSession(id, title));
+    quietly(renameSession(id, title));
 }
 
 void CopilotStore::startDeleteSession(const QString& id)
 {
-    runQuietly(deleteSession(id));
+    quietly(deleteSession(id));
 }

@@ -11,6 +11,7 @@
 #include "Core/Voice/NRVoiceTranscriber.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/Industry.h"
+#include "Shared/CallOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +22,6 @@ namespace {
 const QString kUser = QStringLiteral("user");
 const QString kAssistant = QStringLiteral("assistant");
 const QString kSystem = QStringLiteral("system");
-
-// A task started from QML, a signal or a finished round: nothing may escape it.
-template<typename T> QCoro::Task<> quietly(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 CopilotMessage newMessage(const QString& role, const QString& content)
 {
