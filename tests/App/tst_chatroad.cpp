@@ -238,12 +238,7 @@ class ChatRoadTest : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
-    }
+    void init() { beginRoadRow(fixture); }
     void cleanup() { fixture.end(); }
 
     void road_data()

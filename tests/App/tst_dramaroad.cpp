@@ -119,9 +119,7 @@ class DramaRoadTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
+        beginRoadRow(fixture);
         useReadyPlayers();
     }
     void cleanup()

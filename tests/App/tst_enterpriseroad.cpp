@@ -49,12 +49,7 @@ class EnterpriseRoadTest : public QObject
     RoadShots shots { QStringLiteral("enterprise-") };
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
-    }
+    void init() { beginRoadRow(fixture); }
     void cleanup() { fixture.end(); }
 
     void enterpriseRoad_data() { addAppearanceRows(); }

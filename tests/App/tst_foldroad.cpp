@@ -68,12 +68,7 @@ class FoldRoadTest : public QObject
     RoadShots shots { QStringLiteral("fold-") };
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
-    }
+    void init() { beginRoadRow(fixture); }
     void cleanup() { fixture.end(); }
 
     void foldRoad_data() { addAppearanceRows(); }

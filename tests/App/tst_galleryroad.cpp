@@ -123,12 +123,7 @@ class GalleryRoadTest : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
-    }
+    void init() { beginRoadRow(fixture); }
     void cleanup() { fixture.end(); }
 
     void galleryRoad_data() { addAppearanceRows(); }

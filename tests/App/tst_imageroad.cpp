@@ -177,13 +177,7 @@ class ImageRoadTest : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture.begin();
-        // The notice about local conversations stays away.
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
-    }
+    void init() { beginRoadRow(fixture); }
     void cleanup() { fixture.end(); }
 
     void signedInRoad_data() { addAppearanceRows(); }

@@ -93,9 +93,7 @@ class ProfileRoadTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
+        beginRoadRow(fixture);
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         service.route("GET", "/api/referral/stats", FakeReply::fail(404, "无"));
         service.route(

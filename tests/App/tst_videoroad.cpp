@@ -94,12 +94,7 @@ class VideoRoadTest : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture.begin();
-        GuestSessionArchive::setMigrationAsked();
-        ToastCenter::shared().dismiss();
-    }
+    void init() { beginRoadRow(fixture); }
     void cleanup() { fixture.end(); }
 
     void videoRoad_data() { addAppearanceRows(); }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "QmlHarness.h"
+#include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "App/SorvexApplication.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/GuestSessionArchive.h"
 #include "Shared/Network.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,15 @@ inline void addAppearanceRows()
     QTest::addColumn<QString>("appearance");
     QTest::newRow("light") << QStringLiteral("light");
     QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+/// The start of every road row: a fresh home, the notice about local
+/// conversations kept away, and no toast left up by the row before.
+inline void beginRoadRow(ServiceFixture& fixture)
+{
+    fixture.begin();
+    GuestSessionArchive::setMigrationAsked();
+    ToastCenter::shared().dismiss();
 }
 
 /// One run of the real application window for a road test: the application
