@@ -63,6 +63,17 @@ QCoro::Task<> abortWhenDue(QPointer<QNetworkReply> reply, std::chrono::milliseco
         reply->abort();
 }
 
+// The body length the reply's head declares, where the body arrives as sent
+// (a compressed body is longer once Qt has unpacked it); -1 where none is.
+qint64 declaredLength(QNetworkReply* reply)
+{
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!declared.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return -1;
+    return declared.toLongLong();
+}
+
 // The body of a plain reply, collected while it arrives so that an oversized
 // one is refused before it fills memory.
 struct BodyReader {
@@ -332,6 +343,11 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
     RawReply result;
     result.status = body->tooLarge ? body->status : statusAttribute.toLongLong();
     body->take(raw);
+    // A connection that closes before the declared length is in is a broken
+    // transfer, though Qt can finish such a reply without an error when the
+    // close beats the body's first bytes.
+    if (!body->tooLarge && body->bytes.size() < declaredLength(raw))
+        throw APIError::networkFailure(false);
 
     if (result.status == 401 && !exemptSessionExpiredBroadcast) {
         QString path = prepared.request.url().path(QUrl::FullyDecoded);

@@ -184,11 +184,21 @@ private Q_SLOTS:
 
     void transportFailures()
     {
-        // Dropped mid-reply.
-        FakeReply dropped = FakeReply::ok(QJsonObject { { QStringLiteral("name"), QStringLiteral("long enough") } });
-        dropped.dropMidReply = true;
-        service.route("GET", QStringLiteral("/api/drop"), dropped);
-        auto error = awaitError(client->get<Item>(QStringLiteral("/api/drop")));
+        // Dropped mid-reply. Qt may send the request again when the close
+        // reaches it before the head, and may then finish the second try
+        // without an error: whichever way, the half body is a broken transfer.
+        // The drop has a service of its own, so that a second try can never
+        // reach the service of the tests that follow.
+        std::optional<APIError> error;
+        {
+            FakeService dropping;
+            FakeReply dropped
+                = FakeReply::ok(QJsonObject { { QStringLiteral("name"), QStringLiteral("long enough") } });
+            dropped.dropMidReply = true;
+            dropping.route("GET", QStringLiteral("/api/drop"), dropped);
+            APIClient droppingClient(dropping.baseUrl());
+            error = awaitError(droppingClient.get<Item>(QStringLiteral("/api/drop")));
+        }
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
         QCOMPARE(error->status, -1);
