@@ -280,7 +280,7 @@ Item {
                                     id: playRow
                                     anchors.centerIn: parent
                                     spacing: 4
-                                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "play.fill"; size: 11; color: Brand.lime }
+                                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "play.fill"; size: NRType.smallIconSize; color: Brand.lime }
                                     Text { text: "播放整集"; font: NRType.withWeight(NRType.footnote, Font.DemiBold); color: Brand.lime }
                                 }
                             }
