@@ -27,9 +27,6 @@ Item {
             implicitWidth: 34
             implicitHeight: 34
             Accessible.name: "会话选项"
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: "会话选项"
             onClicked: sessionMenu.popup(menuButton, 0, menuButton.height + 6)
             background: null
             contentItem: Item {
