@@ -197,7 +197,17 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
+            // The page's own toolbar item, left of the window's tools.
+            Loader {
+                objectName: "pageToolbarItem"
+                anchors.right: windowTools.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: pages.currentItem && pages.currentItem.toolbarItem !== undefined
+                                 ? pages.currentItem.toolbarItem : null
+            }
             WindowToolbar {
+                id: windowTools
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter

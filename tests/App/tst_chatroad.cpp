@@ -209,6 +209,12 @@ class ChatRoadTest : public QObject
     {
         CopilotStore* store = run.app->copilotStore();
         QVERIFY(!store->currentSessionIdText().isEmpty());
+        // The menu sits in the window's toolbar, above the page's content.
+        QQuickItem* menuButton = findVisible(run.window, "sessionMenuButton");
+        QQuickItem* pages = findVisible(run.window, "pages");
+        QVERIFY(menuButton && pages);
+        QVERIFY(!pages->isAncestorOf(menuButton));
+        QVERIFY(menuButton->mapToItem(pages, QPointF(0, menuButton->height())).y() <= 0);
         clickVisible(run.window, "sessionMenuButton");
         shots.take(run, "menu");
         clickVisible(run.window, "sessionMenu-rename");

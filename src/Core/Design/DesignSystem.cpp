@@ -4,10 +4,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointF>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTimeZone>
 
 #include <cmath>
@@ -112,4 +116,62 @@ QStringList NRDesign::iconNames()
     for (const QString& file : files)
         names << file.chopped(4);
     return names;
+}
+
+bool NRDesign::glyphsDrawn(const QString& text)
+{
+    // Laying text out reads font files: each text is asked about once.
+    static QHash<QString, bool> answers;
+    if (text.isEmpty())
+        return true;
+    const auto known = answers.constFind(text);
+    if (known != answers.constEnd())
+        return *known;
+    QTextLayout layout(text, QGuiApplication::font());
+    layout.beginLayout();
+    while (layout.createLine().isValid()) { }
+    layout.endLayout();
+    bool drawn = true;
+    // Glyph 0 is the font's "missing" box: what is drawn when no font,
+    // fallbacks included, has the character.
+    for (const QGlyphRun& run : layout.glyphRuns())
+        drawn = drawn && !run.glyphIndexes().contains(0);
+    answers.insert(text, drawn);
+    return drawn;
+}
+
+QString NRDesign::drawableText(const QString& text)
+{
+    if (glyphsDrawn(text))
+        return text;
+    QString kept;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    while (clusters.toNextBoundary() != -1) {
+        const QString cluster = text.mid(from, clusters.position() - from);
+        from = clusters.position();
+        if (!cluster.at(0).isSpace() && !glyphsDrawn(cluster))
+            continue;
+        if (cluster.at(0).isSpace() && (kept.isEmpty() || kept.back().isSpace()))
+            continue;
+        kept += cluster;
+    }
+    while (!kept.isEmpty() && kept.back().isSpace())
+        kept.chop(1);
+    return kept;
+}
+
+QString NRDesign::emojiIcon(const QString& emoji)
+{
+    static const QHash<QString, QString> icons = {
+        { QStringLiteral("🦉"), QStringLiteral("sorvex.owl") },
+        { QStringLiteral("🎬"), QStringLiteral("film") },
+        { QStringLiteral("🎞"), QStringLiteral("film.stack") },
+        { QStringLiteral("🧭"), QStringLiteral("safari") },
+        { QStringLiteral("💰"), QStringLiteral("creditcard") },
+        { QStringLiteral("🖼️"), QStringLiteral("photo") },
+        { QStringLiteral("🖼"), QStringLiteral("photo") },
+        { QStringLiteral("🎨"), QStringLiteral("paintpalette") },
+    };
+    return icons.value(emoji);
 }

@@ -55,6 +55,16 @@ public:
 
     Q_INVOKABLE [[nodiscard]] static double promptHue(const QString& prompt);
 
+    /// Whether the fonts of this machine draw every character of `text`. A
+    /// colour emoji needs an emoji font, which not every desktop has.
+    Q_INVOKABLE [[nodiscard]] static bool glyphsDrawn(const QString& text);
+    /// `text` without the characters that no font here draws (emoji, mostly),
+    /// so that no box stands in their place; a space left doubled goes too.
+    Q_INVOKABLE [[nodiscard]] static QString drawableText(const QString& text);
+    /// The icon of our set drawn in place of one of the program's own emoji
+    /// where no font draws it; empty for any other text.
+    Q_INVOKABLE [[nodiscard]] static QString emojiIcon(const QString& emoji);
+
 Q_SIGNALS:
     void reduceMotionChanged();
 

@@ -33,7 +33,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: root.text
+            text: NRDesign.drawableText(root.text)
             textFormat: Text.PlainText
             font: NRType.callout
             color: Brand.secondary

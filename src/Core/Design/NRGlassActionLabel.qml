@@ -15,7 +15,7 @@ Item {
         id: column
         anchors.centerIn: parent
         spacing: 3
-        NRIcon { id: iconItem; name: root.icon; size: 18; height: 22; color: root.toneColor; anchors.horizontalCenter: parent.horizontalCenter }
+        NRIcon { id: iconItem; name: root.icon; size: 22; color: root.toneColor; anchors.horizontalCenter: parent.horizontalCenter }
         Text {
             id: titleText
             text: root.title

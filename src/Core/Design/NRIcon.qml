@@ -4,7 +4,7 @@ import Sorvex
 // One icon of our set, named after the symbol it stands for.
 NRIconItem {
     id: root
-    property real size: 16
+    property real size: NRType.iconSize
     implicitWidth: size
     implicitHeight: size
     color: Brand.primary

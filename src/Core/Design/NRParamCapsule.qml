@@ -40,7 +40,7 @@ NRPressableButton {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, root.width - 24)
             spacing: 6
-            NRIcon { name: root.icon.name; size: 12; anchors.verticalCenter: parent.verticalCenter }
+            NRIcon { name: root.icon.name; size: NRType.smallIconSize; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter

@@ -12,7 +12,7 @@ RowLayout {
     Accessible.role: Accessible.Heading
     Accessible.name: title
 
-    NRIcon { name: root.icon; size: 13; color: Brand.lime; Layout.alignment: Qt.AlignVCenter }
+    NRIcon { name: root.icon; size: NRType.iconSize; color: Brand.lime; Layout.alignment: Qt.AlignVCenter }
     Text {
         text: root.title
         textFormat: Text.PlainText

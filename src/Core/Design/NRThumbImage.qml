@@ -12,6 +12,8 @@ Item {
     readonly property int phase: view.phase
     readonly property bool ready: view.phase === NRThumbView.Success
     readonly property bool failed: view.phase === NRThumbView.Failure
+    /// Pixel size of the loaded picture (its aspect, for fitting a frame to it).
+    readonly property size imageSize: view.imageSize
     default property alias placeholder: placeholderHolder.data
 
     Item {

@@ -18,6 +18,13 @@ QtObject {
     readonly property int caption2Size: 10
     readonly property real monoTracking: 1.32
 
+    // Icon boxes. Our icons keep a margin inside their box, so a symbol that
+    // stands beside body, callout or headline text (tabs, rows, buttons) gets
+    // a 16-point box and draws as tall as the text; beside footnote and
+    // caption text (capsules, chips, small marks) a 14-point box.
+    readonly property int iconSize: 16
+    readonly property int smallIconSize: 14
+
     function withWeight(base: font, weight: int): font {
         return Qt.font({ family: base.family, pixelSize: base.pixelSize, weight: weight })
     }

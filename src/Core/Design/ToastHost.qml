@@ -80,7 +80,7 @@ Item {
                     id: message
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, card.maxTextWidth)
-                    text: root.shownText
+                    text: NRDesign.drawableText(root.shownText)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: NRType.footnote.pixelSize

@@ -61,7 +61,7 @@ Item {
                     id: sendRow
                     spacing: 4
                     anchors.centerIn: parent
-                    NRIcon { name: "paperplane.fill"; size: 12; color: Brand.acidInk; anchors.verticalCenter: parent.verticalCenter }
+                    NRIcon { name: "paperplane.fill"; size: NRType.smallIconSize; color: Brand.acidInk; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         text: "发送语音"
                         textFormat: Text.PlainText

@@ -62,12 +62,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 28
                     spacing: 10
-                    Text {
+                    NREmoji {
                         id: simpleIcon
                         anchors.verticalCenter: parent.verticalCenter
-                        text: root.card.icon
-                        textFormat: Text.PlainText
-                        font.pixelSize: NRType.bodySize + 2
+                        emoji: root.card.icon
+                        size: NRType.bodySize + 2
+                        color: Brand.lime
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
@@ -142,10 +142,11 @@ Item {
                     spacing: 12
                     Row {
                         spacing: 10
-                        Text {
+                        NREmoji {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "🎨"
-                            font.pixelSize: NRType.bodySize + 2
+                            emoji: "🎨"
+                            size: NRType.bodySize + 2
+                            color: Brand.lime
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter

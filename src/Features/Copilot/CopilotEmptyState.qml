@@ -21,10 +21,11 @@ Column {
             color: Brand.withOpacity(Brand.lime, 0.15)
             border.color: Brand.withOpacity(Brand.lime, 0.35)
             border.width: 1
-            Text {
+            NREmoji {
                 anchors.centerIn: parent
-                text: "🦉"
-                font.pixelSize: 40
+                emoji: "🦉"
+                size: 40
+                color: Brand.lime
             }
         }
         Item {
@@ -42,7 +43,7 @@ Column {
                 x: 14
                 y: 12
                 width: Math.min(implicitWidth, root.width - 76 - 28)
-                text: "你好呀，我是阿澜 🦉 想画点什么、做部漫剧，还是随便逛逛？说一句我就开工～"
+                text: NRDesign.drawableText("你好呀，我是阿澜 🦉 想画点什么、做部漫剧，还是随便逛逛？说一句我就开工～")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: NRType.callout

@@ -67,10 +67,10 @@ Item {
                         elide: Text.ElideRight
                     }
                 }
-                ProgressBar {
+                NRProgressBar {
+                    objectName: "generationProgress"
                     width: parent.width
                     indeterminate: true
-                    palette.dark: Brand.lime
                 }
                 Text {
                     objectName: "generationDetails"

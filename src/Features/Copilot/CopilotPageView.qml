@@ -7,8 +7,8 @@ import Sorvex
 // The assistant's page: the conversation list (300 points), a hairline, and
 // the chat column (at most 720 points, centred in the rest): the guest hint,
 // the messages, and the composer, or the read-only banner while a guest-era
-// conversation is shown. The conversation menu sits at the top right. Each
-// visit builds a fresh page; the conversations live in the store.
+// conversation is shown. The conversation menu goes to the window's toolbar.
+// Each visit builds a fresh page; the conversations live in the store.
 Item {
     id: page
     property CopilotStore store: App.copilotStore
@@ -19,6 +19,38 @@ Item {
     property string fixture: CopilotPageFixtures.launchState()
     readonly property alias controller: controller
     readonly property alias messageList: messageList
+    /// The conversation menu, which the window draws in its toolbar.
+    readonly property Component toolbarItem: Component {
+        NRPressableButton {
+            id: menuButton
+            objectName: "sessionMenuButton"
+            implicitWidth: 34
+            implicitHeight: 34
+            Accessible.name: "会话选项"
+            onClicked: sessionMenu.popup(menuButton, 0, menuButton.height + 6)
+            background: null
+            contentItem: Item {
+                NRIcon { anchors.centerIn: parent; name: "ellipsis.circle"; size: NRType.iconSize + 4; color: Brand.secondary }
+            }
+            Menu {
+                id: sessionMenu
+                objectName: "sessionMenu"
+                Instantiator {
+                    model: controller.menuItems
+                    delegate: MenuItem {
+                        required property var modelData
+                        objectName: "sessionMenu-" + modelData.op
+                        text: modelData.title
+                        Accessible.name: modelData.title
+                        palette.windowText: modelData.destructive ? Brand.danger : Brand.primary
+                        onTriggered: controller.menuAction(modelData.op)
+                    }
+                    onObjectAdded: (index, object) => sessionMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => sessionMenu.removeItem(object)
+                }
+            }
+        }
+    }
 
     CopilotPageController {
         id: controller
@@ -291,38 +323,6 @@ Item {
             }
         }
 
-        // The conversation menu.
-        AbstractButton {
-            id: menuButton
-            objectName: "sessionMenuButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            y: 8
-            width: 28
-            height: 28
-            Accessible.name: "会话选项"
-            onClicked: sessionMenu.popup(menuButton, 0, menuButton.height)
-            contentItem: Item {
-                NRIcon { anchors.centerIn: parent; name: "ellipsis.circle"; size: 18; color: Brand.secondary }
-            }
-        }
-        Menu {
-            id: sessionMenu
-            objectName: "sessionMenu"
-            Instantiator {
-                model: controller.menuItems
-                delegate: MenuItem {
-                    required property var modelData
-                    objectName: "sessionMenu-" + modelData.op
-                    text: modelData.title
-                    Accessible.name: modelData.title
-                    palette.windowText: modelData.destructive ? Brand.danger : Brand.primary
-                    onTriggered: controller.menuAction(modelData.op)
-                }
-                onObjectAdded: (index, object) => sessionMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => sessionMenu.removeItem(object)
-            }
-        }
     }
 
     // Rename alert.

@@ -104,7 +104,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     visible: !row.embedded && row.current
                     name: "checkmark.circle.fill"
-                    size: 12
+                    size: NRType.smallIconSize
                     color: Brand.lime
                 }
             }

@@ -74,7 +74,7 @@ Item {
                             spacing: 6
                             NRIcon {
                                 name: filterButton.modelData.icon
-                                size: 11
+                                size: NRType.smallIconSize
                                 color: filterButton.selected ? Brand.primary : Brand.secondary
                                 anchors.verticalCenter: parent.verticalCenter
                             }

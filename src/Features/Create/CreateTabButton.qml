@@ -31,7 +31,7 @@ NRPressableButton {
             spacing: 6
             NRIcon {
                 name: root.iconName
-                size: 13
+                size: NRType.iconSize
                 color: root.selected ? Brand.acidInk : Brand.primary
                 anchors.verticalCenter: parent.verticalCenter
             }

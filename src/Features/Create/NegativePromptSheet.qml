@@ -59,7 +59,7 @@ NRSheet {
                         id: clearRow
                         anchors.centerIn: parent
                         spacing: 6
-                        NRIcon { name: "xmark.circle"; size: 12; color: Brand.danger; anchors.verticalCenter: parent.verticalCenter }
+                        NRIcon { name: "xmark.circle"; size: NRType.smallIconSize; color: Brand.danger; anchors.verticalCenter: parent.verticalCenter }
                         Text { text: "清空负面词"; font: NRType.withWeight(NRType.footnote, Font.Medium); color: Brand.danger }
                     }
                 }

@@ -28,7 +28,7 @@ ColumnLayout {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 8
-            NRIcon { name: "person.crop.square.badge.camera"; size: 12; color: Brand.lime }
+            NRIcon { name: "person.crop.square.badge.camera"; size: NRType.smallIconSize; color: Brand.lime }
             Text {
                 Layout.fillWidth: true
                 text: "人物一致性 · 服务端将注入身份锚点，保持人物性别与特征不被改写"

@@ -20,30 +20,40 @@ ColumnLayout {
             radius: 18
             ZoomableImage {
                 anchors.fill: parent
-                NRThumbImage {
-                    id: picture
-                    width: parent.width
-                    height: parent.height
-                    url: root.controller.currentImageUrl
-                    targetPixels: 2048
-                    fillMode: NRThumbView.PreserveAspectFit
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "作品图片"
-                    Rectangle {
+                // A loaded picture is fitted into the frame and rounded itself,
+                // not only the frame around it.
+                RoundedClip {
+                    readonly property size natural: picture.ready && picture.imageSize.width > 0 && picture.imageSize.height > 0
+                                                    ? picture.imageSize : Qt.size(parent.width, parent.height)
+                    readonly property real fit: Math.min(parent.width / natural.width, parent.height / natural.height)
+                    anchors.centerIn: parent
+                    width: natural.width * fit
+                    height: natural.height * fit
+                    radius: 18
+                    NRThumbImage {
+                        id: picture
                         anchors.fill: parent
-                        visible: !picture.failed
-                        color: Brand.withOpacity(Brand.primary, 0.06)
-                        BusyIndicator {
-                            anchors.centerIn: parent
-                            running: parent.visible
-                            implicitWidth: 28; implicitHeight: 28
-                            palette.dark: Brand.lime
+                        url: root.controller.currentImageUrl
+                        targetPixels: 2048
+                        fillMode: NRThumbView.PreserveAspectFit
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: "作品图片"
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: !picture.failed
+                            color: Brand.withOpacity(Brand.primary, 0.06)
+                            BusyIndicator {
+                                anchors.centerIn: parent
+                                running: parent.visible
+                                implicitWidth: 28; implicitHeight: 28
+                                palette.dark: Brand.lime
+                            }
                         }
-                    }
-                    PlaceholderArt {
-                        anchors.fill: parent
-                        visible: picture.failed
-                        prompt: root.controller.prompt
+                        PlaceholderArt {
+                            anchors.fill: parent
+                            visible: picture.failed
+                            prompt: root.controller.prompt
+                        }
                     }
                 }
             }
@@ -100,12 +110,12 @@ ColumnLayout {
         ZoomableImage {
             anchors.fill: parent
             // The art's glow reaches past its edges; the frame keeps it to the picture.
-            Item {
+            RoundedClip {
                 readonly property real ratio: Math.max(0.01, root.controller.aspectRatio)
                 anchors.centerIn: parent
                 width: Math.min(parent.width, parent.height * ratio)
                 height: width / ratio
-                clip: true
+                radius: 18
                 PlaceholderArt {
                     anchors.fill: parent
                     prompt: root.controller.prompt

@@ -90,7 +90,7 @@ Item {
                                     id: newRow
                                     anchors.centerIn: parent
                                     spacing: 4
-                                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; size: 11; color: Brand.acidInk }
+                                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; size: NRType.smallIconSize; color: Brand.acidInk }
                                     Text { text: "新建项目"; font: NRType.withWeight(NRType.footnote, Font.DemiBold); color: Brand.acidInk }
                                 }
                             }

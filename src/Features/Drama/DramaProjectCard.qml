@@ -33,12 +33,10 @@ NRHoverLift {
                 Item {
                     implicitWidth: 72
                     implicitHeight: 72
-                    Rectangle {
+                    RoundedClip {
                         id: coverMask
                         anchors.fill: parent
                         radius: 16
-                        color: "transparent"
-                        clip: true
                         // The placeholder stands while the picture loads, fails or has no address.
                         NRThumbImage {
                             anchors.fill: parent

@@ -174,10 +174,9 @@ Item {
                         Layout.fillWidth: true
                         visible: board.hasBatch
                         spacing: 4
-                        ProgressBar {
+                        NRProgressBar {
                             Layout.fillWidth: true
                             value: board.batchProgress
-                            palette.dark: Brand.lime
                         }
                         RowLayout {
                             Layout.fillWidth: true
@@ -260,7 +259,7 @@ Item {
                                         palette.dark: Brand.acidInk
                                     }
                                     Text {
-                                        text: board.composing ? "合成中…" : "🎞 合成整集"
+                                        text: board.composing ? "合成中…" : NRDesign.drawableText("🎞 合成整集")
                                         font: NRType.withWeight(NRType.footnote, Font.DemiBold)
                                         color: board.allVideoDone ? Brand.acidInk : Brand.disabledInk
                                     }
@@ -281,7 +280,7 @@ Item {
                                     id: playRow
                                     anchors.centerIn: parent
                                     spacing: 4
-                                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "play.fill"; size: 11; color: Brand.lime }
+                                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "play.fill"; size: NRType.smallIconSize; color: Brand.lime }
                                     Text { text: "播放整集"; font: NRType.withWeight(NRType.footnote, Font.DemiBold); color: Brand.lime }
                                 }
                             }

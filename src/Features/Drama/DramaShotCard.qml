@@ -85,14 +85,12 @@ Item {
             width: root.width
             height: implicitHeight
 
-            Rectangle {
+            RoundedClip {
                 id: frameBox
                 objectName: "shotFrame"
                 width: root.width
                 height: root.width / 1.45
                 radius: 16
-                color: "transparent"
-                clip: true
                 Accessible.role: Accessible.Button
                 Accessible.name: "镜 " + root.shot.order
 

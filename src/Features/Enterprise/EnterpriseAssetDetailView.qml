@@ -200,7 +200,7 @@ Item {
                         spacing: 8
                         Row {
                             spacing: 4
-                            NRIcon { name: detail.kindIcon; size: 12; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
+                            NRIcon { name: detail.kindIcon; size: NRType.smallIconSize; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 text: detail.kindLabel
                                 font: NRType.withWeight(NRType.footnote, Font.Medium)

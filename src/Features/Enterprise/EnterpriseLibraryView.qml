@@ -59,7 +59,7 @@ Item {
             }
             contentItem: Row {
                 spacing: 4
-                NRIcon { name: "square.and.arrow.up"; size: 11; color: Brand.acidInk; anchors.verticalCenter: parent.verticalCenter }
+                NRIcon { name: "square.and.arrow.up"; size: NRType.smallIconSize; color: Brand.acidInk; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     text: "分享作品"
                     font: NRType.withWeight(NRType.footnote, Font.DemiBold)

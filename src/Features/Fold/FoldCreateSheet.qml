@@ -204,7 +204,7 @@ NRSheet {
                             anchors.leftMargin: 12
                             anchors.rightMargin: 12
                             spacing: 8
-                            NRIcon { name: "bolt.fill"; size: 12; color: Brand.lime }
+                            NRIcon { name: "bolt.fill"; size: NRType.smallIconSize; color: Brand.lime }
                             Text {
                                 objectName: "foldEstimate"
                                 Layout.fillWidth: true

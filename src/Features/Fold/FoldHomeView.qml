@@ -108,7 +108,7 @@ Item {
                             }
                             contentItem: Row {
                                 spacing: 4
-                                NRIcon { name: "plus"; size: 11; color: Brand.acidInk; anchors.verticalCenter: parent.verticalCenter }
+                                NRIcon { name: "plus"; size: NRType.smallIconSize; color: Brand.acidInk; anchors.verticalCenter: parent.verticalCenter }
                                 Text {
                                     text: "新建折页"
                                     font: NRType.withWeight(NRType.footnote, Font.DemiBold)

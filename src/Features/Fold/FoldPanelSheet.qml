@@ -266,7 +266,7 @@ NRSheet {
                             background: Item { }
                             contentItem: Row {
                                 spacing: 4
-                                NRIcon { name: "plus"; size: 11; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
+                                NRIcon { name: "plus"; size: NRType.smallIconSize; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
                                 Text {
                                     text: "添加数据"
                                     font: NRType.withWeight(NRType.footnote, Font.DemiBold)

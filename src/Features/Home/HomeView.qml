@@ -250,7 +250,7 @@ Item {
                                 Layout.preferredHeight: 52
                                 radius: 26
                                 color: Brand.withOpacity(Brand.lime, 0.15)
-                                Text { anchors.centerIn: parent; text: "🦉"; font.pixelSize: 30 }
+                                NREmoji { anchors.centerIn: parent; emoji: "🦉"; size: 30; color: Brand.lime }
                             }
                             Column {
                                 Layout.fillWidth: true

@@ -107,7 +107,7 @@ NRSheet {
                                             id: copyRow
                                             anchors.centerIn: parent
                                             spacing: 4
-                                            NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "doc.on.doc"; size: 12; color: Brand.lime }
+                                            NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "doc.on.doc"; size: NRType.smallIconSize; color: Brand.lime }
                                             Text {
                                                 anchors.verticalCenter: parent.verticalCenter
                                                 text: "复制"

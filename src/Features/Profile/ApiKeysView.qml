@@ -65,7 +65,7 @@ Item {
                     spacing: 8
                     RowLayout {
                         spacing: 6
-                        NRIcon { name: "exclamationmark.triangle.fill"; size: 12; color: "orange" }
+                        NRIcon { name: "exclamationmark.triangle.fill"; size: NRType.smallIconSize; color: "orange" }
                         Text {
                             Layout.fillWidth: true
                             text: "密钥已创建，仅此一次展示，请立即保存"

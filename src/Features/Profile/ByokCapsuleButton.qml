@@ -25,7 +25,7 @@ NRPressableButton {
             anchors.centerIn: parent
             spacing: 6
             BusyIndicator { visible: root.busy; running: root.busy; implicitWidth: 14; implicitHeight: 14; anchors.verticalCenter: parent.verticalCenter }
-            NRIcon { visible: !root.busy && root.iconName !== ""; name: root.iconName; size: 12; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
+            NRIcon { visible: !root.busy && root.iconName !== ""; name: root.iconName; size: NRType.smallIconSize; color: Brand.lime; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: root.label
                 font.pixelSize: NRType.captionSize + 2

@@ -35,7 +35,7 @@ Item {
                     id: toolbarLabel
                     anchors.centerIn: parent
                     spacing: 4
-                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; size: 11; color: Brand.lime }
+                    NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; size: NRType.smallIconSize; color: Brand.lime }
                     Text { text: "去创作"; font.pixelSize: NRType.footnote.pixelSize; font.weight: Font.DemiBold; color: Brand.lime }
                 }
             }
@@ -146,7 +146,7 @@ Item {
                         id: createLabel
                         anchors.centerIn: parent
                         spacing: 4
-                        NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; size: 13; color: Brand.acidInk }
+                        NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; size: NRType.smallIconSize; color: Brand.acidInk }
                         Text { text: "去创作"; font.pixelSize: NRType.callout.pixelSize; font.weight: Font.DemiBold; color: Brand.acidInk }
                     }
                 }

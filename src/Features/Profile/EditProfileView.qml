@@ -139,7 +139,7 @@ Item {
                                         id: pickRow
                                         anchors.centerIn: parent
                                         spacing: 4
-                                        NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "photo"; size: 11; color: Brand.acidInk }
+                                        NRIcon { anchors.verticalCenter: parent.verticalCenter; name: "photo"; size: NRType.smallIconSize; color: Brand.acidInk }
                                         Text {
                                             text: "更换头像"
                                             font.pixelSize: NRType.captionSize + 2
@@ -230,7 +230,7 @@ Item {
                     RowLayout {
                         visible: profile.currentEmail !== ""
                         spacing: 6
-                        NRIcon { name: "envelope.fill"; size: 12; color: Brand.lime }
+                        NRIcon { name: "envelope.fill"; size: NRType.smallIconSize; color: Brand.lime }
                         Text {
                             text: "当前：" + profile.currentEmail
                             textFormat: Text.PlainText
@@ -284,7 +284,7 @@ Item {
                     RowLayout {
                         visible: profile.currentPhone !== ""
                         spacing: 6
-                        NRIcon { name: "phone.fill"; size: 12; color: Brand.lime }
+                        NRIcon { name: "phone.fill"; size: NRType.smallIconSize; color: Brand.lime }
                         Text {
                             text: "当前：" + profile.currentPhone
                             textFormat: Text.PlainText

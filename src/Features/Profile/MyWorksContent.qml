@@ -172,12 +172,11 @@ Item {
                 id: column
                 width: tileButton.width
                 spacing: 4
-                Rectangle {
+                RoundedClip {
                     width: parent.width
                     height: width / tileButton.aspect
                     radius: 16
-                    color: Brand.withOpacity(Brand.primary, 0.06)
-                    clip: true
+                    Rectangle { anchors.fill: parent; color: Brand.withOpacity(Brand.primary, 0.06) }
                     PlaceholderArt {
                         anchors.fill: parent
                         visible: !thumb.visible || !thumb.ready
@@ -227,10 +226,10 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 12
-                    Item {
+                    RoundedClip {
                         Layout.preferredWidth: 112
                         Layout.preferredHeight: 63
-                        clip: true
+                        radius: 12
                         PlaceholderArt {
                             anchors.fill: parent
                             prompt: card.tile.prompt || ""

@@ -59,7 +59,7 @@ Item {
                         implicitHeight: 40
                         radius: 12
                         color: Brand.withOpacity(Brand.lime, 0.12)
-                        NRIcon { anchors.centerIn: parent; name: "calendar.badge.checkmark"; size: 16; color: Brand.lime }
+                        NRIcon { anchors.centerIn: parent; name: "calendar.badge.checkmark"; size: NRType.iconSize + 4; color: Brand.lime }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

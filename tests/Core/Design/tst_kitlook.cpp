@@ -1,0 +1,145 @@
+#include "QmlHarness.h"
+#include "TestMain.h"
+
+#include "Core/Design/DesignSystem.h"
+#include "Core/Design/NRIconItem.h"
+
+#include <QColor>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+namespace {
+// A character that no font of any machine draws (the last private-use one).
+const QString undrawable = QString::fromUcs4(U"\U0010FFFD");
+} // namespace
+
+// How the kit draws beside text: icon boxes as large as the text they stand
+// by, progress tracks in the appearance's colours, and the program's own
+// emoji never as the missing-glyph box.
+class KitLookTest : public QObject
+{
+    Q_OBJECT
+
+    static QObject* icon(const QmlHarness& harness, const QString& name)
+    {
+        for (QObject* object : harness.objectsOfType(QStringLiteral("NRIconItem"), true)) {
+            if (object->property("name").toString() == name)
+                return object;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void iconSizes_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<double>("size");
+        QTest::newRow("an icon by default") << QByteArray(R"(NRIcon { name: "photo" })") << "photo" << 16.0;
+        QTest::newRow("create tab") << QByteArray(R"(CreateTabButton { iconName: "film"; title: "视频" })") << "film"
+                                    << 16.0;
+        QTest::newRow("parameter capsule")
+            << QByteArray(R"(NRParamCapsule { title: "5s · 16:9 · 720p"; icon.name: "slider.horizontal.3" })")
+            << "slider.horizontal.3" << 14.0;
+        QTest::newRow("section header") << QByteArray(R"(NRSectionHeader { icon: "sparkles"; title: "风格" })")
+                                        << "sparkles" << 16.0;
+        QTest::newRow("glass action") << QByteArray(
+            R"(NRGlassActionLabel { icon: "square.and.arrow.up"; title: "分享" })")
+                                      << "square.and.arrow.up" << 22.0;
+    }
+    void iconSizes()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, icon);
+        QFETCH(double, size);
+        QmlHarness harness(QStringLiteral("light"));
+        QVERIFY2(harness.loadPage(item), qPrintable(harness.error()));
+        QObject* drawn = KitLookTest::icon(harness, icon);
+        QVERIFY(drawn);
+        QCOMPARE(drawn->property("width").toDouble(), size);
+        QCOMPARE(drawn->property("height").toDouble(), size);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    void progressTrackFollowsAppearance_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << "light" << false;
+        QTest::newRow("dark") << "dark" << true;
+    }
+    void progressTrackFollowsAppearance()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(bool, dark);
+        QmlHarness harness(appearance);
+        QVERIFY2(harness.loadPage(R"(NRProgressBar { objectName: "bar"; width: 200; indeterminate: true })"),
+            qPrintable(harness.error()));
+        auto* bar = harness.find<QQuickItem>(QStringLiteral("bar"));
+        QVERIFY(bar);
+        auto* track = bar->property("background").value<QQuickItem*>();
+        QVERIFY(track);
+        const QColor window = harness.rootItem()->window()->color();
+        const QColor drawn = track->property("color").value<QColor>();
+        // Composed over the window, the track stays on the window's side of grey.
+        const double over = drawn.alphaF() * drawn.lightnessF() + (1 - drawn.alphaF()) * window.lightnessF();
+        QCOMPARE(over < 0.5, dark);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    void undrawableCharactersLeaveTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("drawn text stays") << "你好呀，我是阿澜"
+                                          << "你好呀，我是阿澜";
+        QTest::newRow("between words, with its space") << "阿澜 " + undrawable + " 想画点什么"
+                                                       << "阿澜 想画点什么";
+        QTest::newRow("leading mark") << undrawable + " 合成整集"
+                                      << "合成整集";
+        QTest::newRow("trailing mark") << "整集合成完成 " + undrawable << "整集合成完成";
+        QTest::newRow("only the mark") << undrawable << "";
+    }
+    void undrawableCharactersLeaveTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(NRDesign::drawableText(text), shown);
+        QCOMPARE(NRDesign::glyphsDrawn(text), text == shown);
+    }
+
+    void ownEmojiHaveIcons_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        for (const char* emoji : { "🦉", "🎬", "🎞", "🧭", "💰", "🖼️", "🎨" })
+            QTest::newRow(emoji) << QString::fromUtf8(emoji);
+    }
+    void ownEmojiHaveIcons()
+    {
+        QFETCH(QString, emoji);
+        const QString name = NRDesign::emojiIcon(emoji);
+        QVERIFY(!name.isEmpty());
+        QVERIFY2(!NRIconItem::svgSource(name).isEmpty(), qPrintable(name));
+    }
+
+    void emojiWithoutFontShowsItsIcon()
+    {
+        QmlHarness harness(QStringLiteral("light"));
+        const QByteArray item = "NREmoji { objectName: \"mark\"; emoji: \"" + undrawable.toUtf8()
+            + "\"; icon: \"sorvex.owl\"; size: 30 }";
+        QVERIFY2(harness.loadPage(item), qPrintable(harness.error()));
+        auto* mark = harness.find<QQuickItem>(QStringLiteral("mark"));
+        QVERIFY(mark);
+        QVERIFY(!mark->property("drawn").toBool());
+        QObject* standIn = icon(harness, QStringLiteral("sorvex.owl"));
+        QVERIFY(standIn);
+        QCOMPARE(standIn->property("width").toDouble(), 30.0);
+        QCOMPARE(mark->width(), 30.0);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+};
+
+SORVEX_TEST_MAIN(KitLookTest)
+#include "tst_kitlook.moc"
