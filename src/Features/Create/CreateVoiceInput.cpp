@@ -30,7 +30,7 @@ void CreateVoiceInput::setDraft(CreateDraft* draft)
 
 bool CreateVoiceInput::overlayVisible() const
 {
-    return m_flow->step() == NRVoiceFlow::Step::Starting || m_flow->step() == NRVoiceFlow::Step::Recording;
+    return m_flow->pressActive();
 }
 
 bool CreateVoiceInput::showConfirm() const

@@ -541,21 +541,20 @@ void FoldStore::applyDemoPatch(const FoldPanelPatch& patch)
     if (!m_detail || !m_detail->panels)
         return;
     FoldProject project = *m_detail;
+    // What the patch leaves out stays as it was.
+    const auto take = [](auto& field, const auto& edit) {
+        if (edit)
+            field = edit;
+    };
     for (FoldPanel& panel : *project.panels) {
         if (panel.index != patch.index)
             continue;
-        if (patch.title)
-            panel.title = patch.title;
-        if (patch.subtitle)
-            panel.subtitle = patch.subtitle;
-        if (patch.body)
-            panel.body = patch.body;
-        if (patch.footer)
-            panel.footer = patch.footer;
-        if (patch.stats)
-            panel.stats = patch.stats;
-        if (patch.designBrief)
-            panel.designBrief = patch.designBrief;
+        take(panel.title, patch.title);
+        take(panel.subtitle, patch.subtitle);
+        take(panel.body, patch.body);
+        take(panel.footer, patch.footer);
+        take(panel.stats, patch.stats);
+        take(panel.designBrief, patch.designBrief);
     }
     setDetail(project);
     // The list keeps the edit for the next opening.
