@@ -15,13 +15,12 @@ NRSheet {
     onDismissed: RechargeCenter.close()
 
     Item {
-        CreateHubController { id: hub }
         // Made when the sheet opens: the price list asks for prices when shown.
         Loader {
-            readonly property string page: hub.pageIfBuilt("Features/Profile/RechargeView.qml")
             anchors.fill: parent
-            active: page !== "" && root.visible
-            Component.onCompleted: setSource(page, { appState: root.appState })
+            active: root.visible
+            Component.onCompleted: setSource(Qt.resolvedUrl("../Features/Profile/RechargeView.qml"),
+                                             { appState: root.appState })
         }
     }
 }

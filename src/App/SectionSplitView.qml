@@ -16,24 +16,18 @@ Item {
 
     readonly property int section: App.appState.section
 
-    // The page file of a section, relative to this file; "" for a section
-    // whose page is not part of the program yet.
+    // The page file of a section, relative to this file.
     function pageFile(section: int): string {
         switch (section) {
         case AppSection.Create: return "../Features/Create/CreateHub.qml"
-        case AppSection.Home: return "../Features/Home/HomeView.qml"
         case AppSection.Gallery: return "../Features/Gallery/GalleryView.qml"
         case AppSection.Profile: return "../Features/Profile/ProfileView.qml"
         case AppSection.Copilot: return "../Features/Copilot/CopilotPageView.qml"
-        default: return ""
+        default: return "../Features/Home/HomeView.qml"
         }
     }
     function showPage(operation: int) {
-        const file = pageFile(section)
-        if (file === "")
-            pages.replace(null, placeholderPage, { section: section }, operation)
-        else
-            pages.replace(null, Qt.resolvedUrl(file), pageProperties(section), operation)
+        pages.replace(null, Qt.resolvedUrl(pageFile(section)), pageProperties(section), operation)
     }
     // What a page is given when it is made.
     function pageProperties(section: int): var {
@@ -240,15 +234,6 @@ Item {
             target: App.appState
             // A new section builds its page afresh; the old one goes with its state.
             function onSectionChanged() { root.showPage(StackView.Transition) }
-        }
-    }
-
-    Component {
-        id: placeholderPage
-        SectionPlaceholder {
-            property int section
-            title: App.commands.sections[section].title
-            icon: App.commands.sections[section].icon
         }
     }
 }

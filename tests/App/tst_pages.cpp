@@ -32,10 +32,17 @@ private Q_SLOTS:
         QmlHarness::addPageRows("splash", "SplashView { anchors.fill: parent }");
         QmlHarness::addPageRows("sign-in", "LoginView { anchors.fill: parent }");
         QmlHarness::addPageRows("password reset", "ResetPasswordView { Component.onCompleted: open() }");
-        QmlHarness::addPageRows("create hub",
-            "CreateHub { anchors.fill: parent; appState: App.appState; "
-            "draft: App.createDraft; genStore: App.genStore; "
-            "industryStore: App.industryStore; commands: App.commands }");
+        // On every tab, so that a tab whose page file is missing fails here.
+        for (const char* tab : { "Image", "Video", "Drama", "Fold", "Works" }) {
+            const QByteArray name = QByteArray("create hub on the tab ") + tab;
+            QmlHarness::addPageRows(name.constData(),
+                QByteArray("CreateHub { anchors.fill: parent; appState: App.appState; "
+                           "draft: App.createDraft; genStore: App.genStore; "
+                           "industryStore: App.industryStore; commands: App.commands; "
+                           "videoStore: App.videoStore; videoDraft: App.videoDraft; "
+                           "Component.onCompleted: App.appState.createTab = CreateTab.")
+                    + tab + " }");
+        }
         QmlHarness::addPageRows("image page",
             "CreatePage { anchors.fill: parent; appState: App.appState; "
             "draft: App.createDraft; genStore: App.genStore; "
@@ -53,8 +60,6 @@ private Q_SLOTS:
             "Column { width: 400; NREmptyState { width: 400; icon: \"key\"; "
             "text: \"还没有 API 密钥\" } NREmptyState { width: 400; icon: \"bell\"; "
             "text: \"暂无消息\"; hint: \"提示\" } }");
-        QmlHarness::addPageRows(
-            "section placeholder", "SectionPlaceholder { anchors.fill: parent; title: \"阿澜\"; icon: \"sparkles\" }");
         QmlHarness::addPageRows("gallery, for you", "GalleryView { anchors.fill: parent }");
         QmlHarness::addPageRows("gallery, latest",
             "GalleryView { anchors.fill: parent; Component.onCompleted: store.tab = GalleryStore.Latest }");
@@ -109,12 +114,15 @@ private Q_SLOTS:
                     + request + ") }");
         }
         QmlHarness::addPageRows("account hub", "ProfileView { anchors.fill: parent }");
+        // Every page of the hub, so that a page whose file is missing fails here.
+        for (const char* page : { "profile", "ledger", "boards", "drama", "enterprise", "recharge", "notifications",
+                 "orders", "keys", "settings", "status", "pricing" }) {
+            const QByteArray name = QByteArray("account hub on ") + page;
+            QmlHarness::addPageRows(
+                name.constData(), QByteArray("ProfileView { anchors.fill: parent; startPage: \"") + page + "\" }");
+        }
         QmlHarness::addPageRows(
-            "account hub on the ledger", "ProfileView { anchors.fill: parent; startPage: \"ledger\" }");
-        QmlHarness::addPageRows(
-            "account hub on a page not built", "ProfileView { anchors.fill: parent; startPage: \"keys\" }");
-        QmlHarness::addPageRows(
-            "account hub on the status page", "ProfileView { anchors.fill: parent; startPage: \"status\" }");
+            "recharge sheet", "RechargeSheet { appState: App.appState; Component.onCompleted: RechargeCenter.open() }");
         QmlHarness::addPageRows("account overview", "StackView { anchors.fill: parent; initialItem: OverviewView {} }");
         QmlHarness::addPageRows(
             "credits ledger", "StackView { anchors.fill: parent; initialItem: LedgerView { pageSize: 20 } }");
@@ -192,8 +200,6 @@ private Q_SLOTS:
         // Profile editing, notifications, API keys and the works tab.
         QmlHarness::addPageRows(
             "profile editing", "StackView { anchors.fill: parent; initialItem: EditProfileView {} }");
-        QmlHarness::addPageRows(
-            "account hub on profile editing", "ProfileView { anchors.fill: parent; startPage: \"profile\" }");
         QmlHarness::addPageRows("notification centre",
             "StackView { anchors.fill: parent; initialItem: NotificationsView { pageSize: 20 } }");
         QmlHarness::addPageRows("notification centre, all read",

@@ -140,8 +140,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPlayer(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(player->playerState(), VideoPlayerController::PlayerState::Ready, kWait);
         QCOMPARE(player->playing(), false);
+        QVERIFY(!player->audible());
         QVERIFY(WindowDriver::findVisible(run.window, "videoActionBar"));
         shots.take(run, QStringLiteral("playable"));
+        // A tap plays it, with its sound.
+        WindowDriver::clickVisible(run.window, "videoPlayToggle");
+        QTRY_VERIFY(player->playing());
+        QVERIFY(player->audible());
 
         run.expectNoWarnings();
     }

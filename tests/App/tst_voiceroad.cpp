@@ -13,6 +13,13 @@
 #include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Copilot/CopilotVoiceHost.h"
+#include "Features/Create/CreateVoiceInput.h"
+#include "ScriptedLinkOpener.h"
+
+#include "Core/State/CreateDraft.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -67,6 +74,71 @@ class VoiceRoadTest : public QObject
         shots.take(run, step);
         QTest::mouseRelease(run.window, Qt::LeftButton, {}, to ? to->toPoint() : start);
         QTRY_COMPARE(flow->step(), NRVoiceFlow::Step::Idle);
+    }
+
+    // Holds the image page's record button until the recording is long
+    // enough, releases it in place and waits for the confirm card.
+    void holdRecordButton(
+        RoadRun& run, ScopedVoiceKit& kit, NRVoiceFlow* flow, const QString& words, const QString& step)
+    {
+        QQuickItem* button = findVisible(run.window, "nrVoiceRecordButton");
+        QVERIFY(button);
+        const QPoint at = centreOf(button).toPoint();
+        QTest::mousePress(run.window, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(flow->step(), NRVoiceFlow::Step::Recording);
+        QTRY_VERIFY(findVisible(run.window, "nrVoiceOverlay"));
+        kit.capture.last->feed(1.0, 0.3);
+        if (!words.isEmpty()) {
+            kit.recognizer.partial(words);
+            QTRY_COMPARE(flow->recorder()->transcript(), words);
+        }
+        fixture.clock().advance(800);
+        QTRY_VERIFY(flow->recorder()->elapsed() >= 0.7);
+        shots.take(run, step);
+        QTest::mouseRelease(run.window, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(flow->step(), NRVoiceFlow::Step::Confirm);
+        QTRY_VERIFY(findVisible(run.window, "nrVoiceConfirmCard"));
+    }
+
+    // A press whose recording cannot start: the permission alert, with the
+    // button to the sound settings only where the desktop has them.
+    void permissionAlert(RoadRun& run, ScopedVoiceKit& kit, NRVoiceFlow* flow, bool settingsProgram)
+    {
+        QTemporaryDir bin;
+        if (settingsProgram) {
+            QFile program(bin.filePath(QStringLiteral("pavucontrol")));
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\n");
+            program.close();
+            QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+        ScopedLinkOpener links;
+        kit.capture.input = false;
+        QQuickItem* button = findVisible(run.window, "nrVoiceRecordButton");
+        QVERIFY(button);
+        QTest::mousePress(run.window, Qt::LeftButton, {}, centreOf(button).toPoint());
+        QTest::mouseRelease(run.window, Qt::LeftButton, {}, centreOf(button).toPoint());
+        QTRY_VERIFY(flow->permissionDenied());
+        QObject* dialog = run.window->findChild<QObject*>(QStringLiteral("voicePermissionDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(findVisible(run.window, "cancelButton"));
+        QCOMPARE(flow->step(), NRVoiceFlow::Step::Idle);
+        shots.take(run, settingsProgram ? "image-permission-settings" : "image-permission-plain");
+        if (settingsProgram) {
+            clickVisible(run.window, "confirmButton");
+            QCOMPARE(links.opener.started, (QList<QStringList> { { bin.filePath(QStringLiteral("pavucontrol")) } }));
+        } else {
+            QVERIFY(!findVisible(run.window, "confirmButton"));
+            clickVisible(run.window, "cancelButton");
+            QVERIFY(links.opener.started.isEmpty());
+        }
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!flow->permissionDenied());
+        kit.capture.input = true;
     }
 
 private Q_SLOTS:
@@ -150,6 +222,74 @@ private Q_SLOTS:
         shots.take(run, "reading");
         engine.finishCurrent();
         QCOMPARE(NRSpeechSpeaker::shared().speakingMessageID(), QString());
+        run.expectNoWarnings();
+    }
+
+    // The image page: the record button in the console, the card overlay
+    // while it records, then the confirm card. "填入咒语" puts the words into
+    // the prompt, "取消" keeps the prompt; the card's clip is deleted either
+    // way. Without a recogniser the card says that no words were recognised
+    // and offers nothing to fill. A recording that cannot start raises the
+    // permission alert.
+    void imagePageRoad_data() { addAppearanceRows(); }
+    void imagePageRoad()
+    {
+        QFETCH(QString, appearance);
+        ScopedVoiceKit kit;
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Create;
+        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY(findVisible(run.window, "nrVoiceRecordButton"));
+        auto* voice = run.window->findChild<CreateVoiceInput*>();
+        QVERIFY(voice);
+        NRVoiceFlow* flow = voice->flow();
+        QVERIFY(!flow->directFinish());
+        QVERIFY(!flow->twoZoneMode());
+        CreateDraft* draft = run.app->createDraft();
+        draft->setPrompt(QStringLiteral("旧的咒语"));
+
+        const QString words = QStringLiteral("一只橘猫在屋顶看月亮");
+        holdRecordButton(run, kit, flow, words, "image-recording");
+        QCOMPARE(kit.files().size(), 1);
+        QVERIFY(!findVisible(run.window, "nrVoiceSendVoice"));
+        shots.take(run, "image-confirm");
+        clickVisible(run.window, "nrVoiceUseText");
+        QTRY_COMPARE(flow->step(), NRVoiceFlow::Step::Idle);
+        QCOMPARE(draft->prompt(), words);
+        QVERIFY(kit.files().isEmpty());
+        QTRY_VERIFY(!findVisible(run.window, "nrVoiceConfirmCard"));
+
+        holdRecordButton(run, kit, flow, QStringLiteral("不要这句"), "image-recording-again");
+        clickVisible(run.window, "nrVoiceCancel");
+        QTRY_COMPARE(flow->step(), NRVoiceFlow::Step::Idle);
+        QCOMPARE(draft->prompt(), words);
+        QVERIFY(kit.files().isEmpty());
+
+        // No recogniser on this machine: no words, said so, nothing to fill.
+        kit.recognizer.available = false;
+        holdRecordButton(run, kit, flow, {}, "image-recording-unrecognised");
+        auto* line = qobject_cast<QQuickItem*>(findVisible(run.window, "nrVoiceConfirmText"));
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(), QStringLiteral("没有识别到文字"));
+        QVERIFY(!findVisible(run.window, "nrVoiceUseText")->isEnabled());
+        shots.take(run, "image-confirm-unrecognised");
+        clickVisible(run.window, "nrVoiceCancel");
+        QTRY_COMPARE(flow->step(), NRVoiceFlow::Step::Idle);
+        QCOMPARE(draft->prompt(), words);
+        QVERIFY(kit.files().isEmpty());
+        kit.recognizer.available = true;
+
+        permissionAlert(run, kit, flow, true);
+        permissionAlert(run, kit, flow, false);
+
+        // A card still waiting when the page leaves the screen takes its clip with it.
+        holdRecordButton(run, kit, flow, words, "image-recording-left");
+        QCOMPARE(kit.files().size(), 1);
+        run.app->appState()->setSection(AppSection::Home);
+        QTRY_VERIFY(kit.files().isEmpty());
         run.expectNoWarnings();
     }
 };

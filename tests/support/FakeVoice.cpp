@@ -1,10 +1,25 @@
 #include "FakeVoice.h"
 
+#include "Core/Voice/ClipWriter.h"
+
 #include <QDir>
 
 #include <QCoro/QCoroSignal>
 
 #include <cmath>
+#include <vector>
+
+bool writeToneClip(const QString& path, double seconds)
+{
+    ClipWriter writer;
+    if (!writer.open(path, 16000, 1))
+        return false;
+    std::vector<float> pcm(size_t(seconds * 16000));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = float(0.3 * std::sin(2 * M_PI * 440.0 * double(i) / 16000.0));
+    writer.write(pcm.data(), qsizetype(pcm.size()));
+    return writer.finish();
+}
 
 QCoro::Task<bool> FakeAudioCapture::start()
 {

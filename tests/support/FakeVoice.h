@@ -109,6 +109,10 @@ public:
     }
 };
 
+/// Writes `seconds` of a 440 Hz tone as a real voice clip (AAC in .m4a) at
+/// `path`; false when the clip could not be written.
+bool writeToneClip(const QString& path, double seconds);
+
 /// Installs the fakes (capture, recogniser, a temporary clip folder) for the
 /// lifetime of the object.
 class ScopedVoiceKit

@@ -17,11 +17,18 @@ public:
     bool answer = true;
     /// Every link handed to the system, in order (refused links never get here).
     QList<QUrl> handedOver;
+    /// Every program started, with its arguments, in order.
+    QList<QStringList> started;
 
 protected:
     bool openExternally(const QUrl& url) override
     {
         handedOver.append(url);
+        return answer;
+    }
+    bool startProgram(const QString& program, const QStringList& arguments) override
+    {
+        started.append(QStringList { program } + arguments);
         return answer;
     }
 };

@@ -5,13 +5,14 @@ import QtQuick.Layouts
 import Sorvex
 
 // A modal question with a cancel button and one confirming button (in the
-// danger colour when `destructive`). Either button closes it; the confirming
-// one then emits `confirmed`.
+// danger colour when `destructive`; left out when not `showConfirm`). Either
+// button closes it; the confirming one then emits `confirmed`.
 Dialog {
     id: root
     property string message
     property string confirmTitle: "确定"
     property bool destructive: true
+    property bool showConfirm: true
     signal confirmed()
 
     parent: T.Overlay.overlay
@@ -55,6 +56,7 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
+            objectName: "cancelButton"
             text: "取消"
             flat: true
             Accessible.name: text
@@ -64,6 +66,8 @@ Dialog {
             onClicked: root.close()
         }
         Button {
+            objectName: "confirmButton"
+            visible: root.showConfirm
             text: root.confirmTitle
             flat: true
             Accessible.name: text

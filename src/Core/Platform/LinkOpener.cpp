@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 LinkOpener* g_installed = nullptr;
@@ -44,6 +46,39 @@ QUrl LinkOpener::servicePage(const QString& path)
 bool LinkOpener::openServicePage(const QString& path)
 {
     return open(servicePage(path));
+}
+
+QStringList LinkOpener::soundSettingsCommand()
+{
+    // The sound pages of the common desktops' settings, then the stand-alone
+    // mixers; the first one installed is the one opened.
+    static const QList<QStringList> known {
+        { QStringLiteral("gnome-control-center"), QStringLiteral("sound") },
+        { QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio") },
+        { QStringLiteral("systemsettings5"), QStringLiteral("kcm_pulseaudio") },
+        { QStringLiteral("cinnamon-settings"), QStringLiteral("sound") },
+        { QStringLiteral("budgie-control-center"), QStringLiteral("sound") },
+        { QStringLiteral("mate-volume-control") },
+        { QStringLiteral("pavucontrol") },
+        { QStringLiteral("pavucontrol-qt") },
+    };
+    for (const QStringList& command : known) {
+        const QString program = QStandardPaths::findExecutable(command.first());
+        if (!program.isEmpty())
+            return QStringList { program } + command.mid(1);
+    }
+    return {};
+}
+
+bool LinkOpener::openSoundSettings()
+{
+    const QStringList command = soundSettingsCommand();
+    return !command.isEmpty() && startProgram(command.first(), command.mid(1));
+}
+
+bool LinkOpener::startProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
 }
 
 LinkOpener& LinkOpener::shared()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +16,8 @@ class QQmlEngine;
 ///
 /// Only http(s) addresses with a host and mailto addresses are opened; any
 /// other scheme (a file, a custom scheme that starts a local program) is
-/// refused, whoever asks.
+/// refused, whoever asks. The one program it starts is the desktop's own
+/// sound settings, found by its known names on the search path.
 class LinkOpener : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,12 @@ public:
     /// The address `openServicePage(path)` opens; invalid when there is none.
     [[nodiscard]] static QUrl servicePage(const QString& path = {});
 
+    /// The desktop's sound settings program and its arguments, the first of
+    /// the known ones found on the search path; empty when there is none.
+    [[nodiscard]] static QStringList soundSettingsCommand();
+    /// Starts the sound settings program; false when there is none or it did not start.
+    bool openSoundSettings();
+
     /// The installed opener, or the one that asks the system.
     static LinkOpener& shared();
     /// Installs `opener` as the shared opener (for tests); null restores the default.
@@ -45,6 +53,8 @@ Q_SIGNALS:
 protected:
     /// Hands an openable link to the system; tests override it.
     virtual bool openExternally(const QUrl& url);
+    /// Starts a program of the desktop, detached; tests override it.
+    virtual bool startProgram(const QString& program, const QStringList& arguments);
 };
 
 /// The shared opener for QML: `LinkOpener.open(url)`, `LinkOpener.openServicePage(path)`.

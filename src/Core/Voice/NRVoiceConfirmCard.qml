@@ -38,7 +38,8 @@ Item {
         }
         Text {
             Layout.fillWidth: true
-            text: root.hasWords ? root.result.transcript : "没有识别到文字，可以作为纯语音发送"
+            objectName: "nrVoiceConfirmText"
+            text: NRVoiceLook.confirmText(root.result.transcript, root.allowVoiceSend)
             textFormat: Text.PlainText
             color: root.hasWords ? Brand.primary : Brand.secondary
             font.pixelSize: NRType.callout.pixelSize
@@ -51,6 +52,7 @@ Item {
         RowLayout {
             spacing: 8
             NRPressableButton {
+                objectName: "nrVoiceSendVoice"
                 visible: root.allowVoiceSend
                 Accessible.name: "发送语音消息"
                 implicitHeight: 36
@@ -73,6 +75,7 @@ Item {
                 }
             }
             NRPressableButton {
+                objectName: "nrVoiceUseText"
                 enabled: root.hasWords
                 opacity: root.hasWords ? 1 : 0.5
                 Accessible.name: root.textActionTitle
@@ -98,6 +101,7 @@ Item {
             }
             Item { Layout.fillWidth: true }
             NRPressableButton {
+                objectName: "nrVoiceCancel"
                 Accessible.name: "取消"
                 implicitHeight: 36
                 implicitWidth: cancelLabel.implicitWidth + 16

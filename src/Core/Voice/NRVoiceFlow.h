@@ -43,6 +43,8 @@ public:
     void setCancelZoneFrame(const QRectF& frame);
     [[nodiscard]] QRectF transcribeZoneFrame() const { return m_transcribeZone; }
     void setTranscribeZoneFrame(const QRectF& frame);
+    /// A press is starting or recording: the recording overlay shows.
+    [[nodiscard]] bool pressActive() const { return m_step == Step::Starting || m_step == Step::Recording; }
     /// A start of an earlier press has not returned yet.
     [[nodiscard]] bool startPending() const { return m_startPending; }
 

@@ -92,3 +92,10 @@ bool NRVoiceLook::hasWords(const QString& text)
 {
     return !text.trimmed().isEmpty();
 }
+
+QString NRVoiceLook::confirmText(const QString& transcript, bool allowVoiceSend)
+{
+    if (hasWords(transcript))
+        return transcript;
+    return allowVoiceSend ? QStringLiteral("没有识别到文字，可以作为纯语音发送") : QStringLiteral("没有识别到文字");
+}

@@ -37,4 +37,8 @@ public:
     Q_INVOKABLE static QString overlayLabel(double elapsed, const QString& hint);
     /// Whether a transcript has words (trimmed of whitespace).
     Q_INVOKABLE static bool hasWords(const QString& text);
+    /// The confirm card's line: the transcript when it has words; else that
+    /// none were recognised, offering the clip as a voice message only where
+    /// the card can send one.
+    Q_INVOKABLE static QString confirmText(const QString& transcript, bool allowVoiceSend);
 };

@@ -53,10 +53,12 @@ bool NRVoicePermission::available()
     return AudioCaptureProvider::shared().hasInput();
 }
 
+bool NRVoicePermission::canOpenSettings()
+{
+    return !LinkOpener::soundSettingsCommand().isEmpty();
+}
+
 void NRVoicePermission::openSettings()
 {
-    // The desktop has no address of its own for the microphone settings; the
-    // opener refuses what is not a web or mail address, so this leads nowhere
-    // until one exists.
-    LinkOpener::shared().open(QUrl(QStringLiteral("settings:privacy-microphone")));
+    LinkOpener::shared().openSoundSettings();
 }

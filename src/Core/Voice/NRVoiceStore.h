@@ -47,7 +47,10 @@ public:
     static QCoro::Task<bool> request();
     /// The synchronous test the composer uses before switching to voice input.
     static bool available();
-    /// Leads the user to the microphone settings.
+    /// Whether the desktop has settings to lead the user to.
+    static bool canOpenSettings();
+    /// Opens the desktop's sound settings, where the microphone is chosen and
+    /// switched on; nothing where there are none.
     static void openSettings();
 };
 
@@ -60,5 +63,6 @@ class NRVoicePermissionForQml : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE void openSettings() { NRVoicePermission::openSettings(); }
+    Q_INVOKABLE bool canOpenSettings() const { return NRVoicePermission::canOpenSettings(); }
     Q_INVOKABLE bool available() const { return NRVoicePermission::available(); }
 };

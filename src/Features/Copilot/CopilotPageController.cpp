@@ -364,9 +364,8 @@ QCoro::Task<> CopilotPageController::openDocumentPanelLater(QPointer<CopilotPage
     co_await Clock::shared().sleep(std::chrono::milliseconds(documentPanelDelayMs));
     if (!self)
         co_return;
-    const QStringList filters { QStringLiteral("文档 (*.pdf *.docx *.txt *.md *.markdown *.csv *.json)"),
-        QStringLiteral("所有文件 (*)") };
-    const QStringList paths = co_await FilePanels::shared().openFiles(QStringLiteral("选择文档"), filters, false);
+    const QStringList paths
+        = co_await FilePanels::shared().openFiles(QStringLiteral("选择文档"), documentNameFilters(), false);
     // A cancelled panel is no failure.
     if (!self || paths.isEmpty())
         co_return;
@@ -400,6 +399,13 @@ QCoro::Task<> CopilotPageController::importDocument(QString path)
     if (!store)
         co_return;
     store->addDocumentAttachment(info.fileName(), *data, documentMimeType(info.fileName(), *data));
+}
+
+QStringList CopilotPageController::documentNameFilters()
+{
+    // The three kinds the assistant reads: PDF, Word and plain text (with
+    // the plain-text formats that are commonly saved under their own names).
+    return { QStringLiteral("文档 (*.pdf *.docx *.txt *.md *.markdown *.csv)") };
 }
 
 QString CopilotPageController::documentMimeType(const QString& fileName, const QByteArray& data)

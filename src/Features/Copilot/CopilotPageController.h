@@ -136,6 +136,8 @@ public:
 
     /// The window section of a path of the web site; none when the client has none.
     [[nodiscard]] static std::optional<AppSection> sectionForWebPath(const QString& path);
+    /// What the document panel offers: PDF, Word and plain-text files only.
+    [[nodiscard]] static QStringList documentNameFilters();
     /// The type a document is sent as, from its content (and name where the
     /// content alone cannot tell): PDF, the Word type, or plain text for any
     /// text file.

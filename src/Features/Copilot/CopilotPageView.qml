@@ -385,21 +385,5 @@ Item {
         opacity: voiceHost.overlayVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: NRDesign.reduceMotion ? 0 : 150; easing.type: Easing.OutQuad } }
     }
-    NRConfirmDialog {
-        id: voicePermissionDialog
-        objectName: "voicePermissionDialog"
-        title: "无法使用语音功能"
-        message: "请到系统设置开启「麦克风」和「语音识别」权限后再试。按住说话要用麦克风录音，并把语音实时转成文字。"
-        confirmTitle: "去设置开启"
-        destructive: false
-        onConfirmed: NRVoicePermission.openSettings()
-        onClosed: voiceHost.flow.permissionDenied = false
-    }
-    Connections {
-        target: voiceHost.flow
-        function onPermissionDeniedChanged() {
-            if (voiceHost.flow.permissionDenied)
-                voicePermissionDialog.open()
-        }
-    }
+    NRVoicePermissionDialog { flow: voiceHost.flow }
 }

@@ -26,7 +26,7 @@ void CopilotVoiceHost::setController(CopilotPageController* controller)
 
 bool CopilotVoiceHost::overlayVisible() const
 {
-    return m_flow->step() == NRVoiceFlow::Step::Starting || m_flow->step() == NRVoiceFlow::Step::Recording;
+    return m_flow->pressActive();
 }
 
 void CopilotVoiceHost::appear()

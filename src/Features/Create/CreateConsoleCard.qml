@@ -12,6 +12,8 @@ Item {
     required property var draft
     readonly property bool editing: editor.activeFocus
     property bool polishLoading: false
+    /// The page's voice input, for the record button.
+    required property CreateVoiceInput voice
     signal polishRequested()
 
     function setPromptFocus(focus: bool) {
@@ -122,9 +124,25 @@ Item {
                 elide: Text.ElideRight
             }
             Item { Layout.fillWidth: true; visible: root.page.submitFlow.errorText === "" }
+            NRVoiceRecordButton {
+                flow: root.voice.flow
+                available: root.voice.available
+            }
             CreateGenerateButton {
                 page: root.page
             }
+        }
+
+        // A finished recording waits here, under the prompt it would fill.
+        NRVoiceConfirmCard {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            visible: root.voice.showConfirm
+            result: root.voice.flow.confirmResult
+            allowVoiceSend: false
+            textActionTitle: "填入咒语"
+            onUseText: root.voice.fillPrompt()
+            onCancel: root.voice.closeCard()
         }
     }
 }

@@ -8,13 +8,10 @@ Item {
     required property var appState
     required property var draft
     required property var genStore
-    readonly property string sheetPage: hub.pageIfBuilt("Features/Developing/GenerationDetailSheet.qml")
 
-    CreateHubController { id: hub }
     Loader {
         id: loader
-        active: root.sheetPage !== ""
-        source: root.sheetPage
+        source: Qt.resolvedUrl("../Developing/GenerationDetailSheet.qml")
         onLoaded: {
             item.appState = Qt.binding(() => root.appState)
             item.draft = Qt.binding(() => root.draft)

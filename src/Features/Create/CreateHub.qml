@@ -104,7 +104,7 @@ Item {
         visible: hubController.showLedger
         shown: hubController.showLedger
         file: Qt.resolvedUrl("CreateLedgerPage.qml")
-        properties: ({ page: hubController.pageIfBuilt("Features/Profile/LedgerView.qml") })
+        properties: ({ page: Qt.resolvedUrl("../Profile/LedgerView.qml") })
     }
     Connections {
         target: ledger.item

@@ -2,8 +2,6 @@
 
 #include "Core/State/AppState.h"
 
-#include <QFile>
-
 namespace {
 
 struct TabInfo {
@@ -47,7 +45,7 @@ QVariantList CreateHubController::tabs()
         list << QVariantMap { { QStringLiteral("tab"), int(info.tab) },
             { QStringLiteral("label"), QString::fromUtf16(info.label) },
             { QStringLiteral("icon"), QString::fromUtf16(info.icon) },
-            { QStringLiteral("page"), pageIfBuilt(QString::fromUtf16(info.page)) } };
+            { QStringLiteral("page"), QStringLiteral("qrc:/Sorvex/") + QString::fromUtf16(info.page) } };
     }
     return list;
 }
@@ -99,10 +97,4 @@ void CreateHubController::selectTab(int index)
     if (!m_appState || index < 0 || index >= int(std::size(tabInfos)))
         return;
     m_appState->setCreateTab(tabInfos[index].tab);
-}
-
-QString CreateHubController::pageIfBuilt(const QString& path)
-{
-    const QString resource = QStringLiteral(":/Sorvex/") + path;
-    return QFile::exists(resource) ? QStringLiteral("qrc") + resource : QString();
 }

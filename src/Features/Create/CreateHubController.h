@@ -41,8 +41,6 @@ public:
 
     /// A tab button: shows the tab at `index` (nothing when it is shown already).
     Q_INVOKABLE void selectTab(int index);
-    /// The QML page of a feature, when it is part of the program ("" otherwise).
-    Q_INVOKABLE [[nodiscard]] static QString pageIfBuilt(const QString& path);
 
 Q_SIGNALS:
     void appStateChanged();

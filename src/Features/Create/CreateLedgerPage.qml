@@ -6,7 +6,7 @@ import Sorvex
 // The credits ledger pushed over the hub by its credits pill (20 entries a page).
 Item {
     id: root
-    property string page
+    property url page
     signal back()
 
     ColumnLayout {
@@ -32,7 +32,7 @@ Item {
         Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: root.visible && root.page !== ""
+            active: root.visible
             onActiveChanged: if (active) setSource(root.page, { pageSize: 20 })
         }
     }

@@ -34,8 +34,17 @@ Item {
     Component.onCompleted: {
         page.startPage()
         takePendingFocus()
+        if (shown)
+            voice.appear()
     }
-    onShownChanged: takePendingFocus()
+    onShownChanged: {
+        takePendingFocus()
+        if (shown)
+            voice.appear()
+        else
+            voice.disappear()
+    }
+    CreateVoiceInput { id: voice; objectName: "createVoice"; draft: root.draft }
     Connections {
         target: root.commands
         ignoreUnknownSignals: true
@@ -108,6 +117,7 @@ Item {
         page: page
         draft: root.draft
         polishLoading: polishHost.loading
+        voice: voice
         onPolishRequested: polishHost.run()
     }
 
@@ -145,6 +155,17 @@ Item {
     }
 
     StageHeroLayer { id: hero; anchors.fill: parent }
+
+    // Voice input: the card form of the overlay while a press records (the
+    // confirm card that follows is part of the console).
+    NRVoiceRecordingOverlay {
+        anchors.fill: parent
+        flow: voice.flow
+        visible: opacity > 0
+        opacity: voice.overlayVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: NRDesign.reduceMotion ? 0 : 150; easing.type: Easing.OutQuad } }
+    }
+    NRVoicePermissionDialog { flow: voice.flow }
 
     CreatePanelSheet { objectName: "panelSheet"; page: page; draft: root.draft; appState: root.appState }
     NegativePromptSheet { objectName: "negativePromptSheet"; page: page; draft: root.draft }

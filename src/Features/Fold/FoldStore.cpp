@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -66,6 +67,11 @@ FoldProject FoldStore::demoProject()
     p.panels = panels;
     p.creditsCost = 600;
     return p;
+}
+
+bool FoldStore::isDemoFixture(const QString& id) const
+{
+    return m_demoShown && id == demoProject().id;
 }
 
 bool FoldStore::isCreditShortage(const APIError& error)
@@ -225,6 +231,7 @@ QCoro::Task<> FoldStore::createProject(
 QCoro::Task<> FoldStore::loadProjects(bool demo)
 {
     if (demo) {
+        m_demoShown = true;
         if (m_projects.isEmpty())
             setProjects({ demoProject() });
         setListError(std::nullopt);
@@ -262,15 +269,17 @@ void FoldStore::startLoadProjects(bool demo)
 
 QCoro::Task<> FoldStore::deleteProject(QString id)
 {
-    QPointer<FoldStore> self(this);
-    const quint64 session = m_session;
-    const QString path = projectPath(id);
-    const auto deleted = co_await outcomeOf(APIClient::shared().deleteRequest(path));
-    if (!self || session != m_session)
-        co_return;
-    if (!deleted.ok()) {
-        toast(deleted.failureText(deleteFailedText), true);
-        co_return;
+    if (!isDemoFixture(id)) {
+        QPointer<FoldStore> self(this);
+        const quint64 session = m_session;
+        const QString path = projectPath(id);
+        const auto deleted = co_await outcomeOf(APIClient::shared().deleteRequest(path));
+        if (!self || session != m_session)
+            co_return;
+        if (!deleted.ok()) {
+            toast(deleted.failureText(deleteFailedText), true);
+            co_return;
+        }
     }
     if (m_openedID == id)
         closeDetail();
@@ -290,6 +299,21 @@ void FoldStore::startDelete(const QString& id)
 QCoro::Task<> FoldStore::openDetail(QString id)
 {
     QPointer<FoldStore> self(this);
+    if (isDemoFixture(id)) {
+        if (m_openedID == id && m_detail)
+            co_return;
+        // The demo project is finished and lives here: shown at once, never followed.
+        stopPolling();
+        advanceGeneration();
+        setOpenedID(id);
+        const auto listed
+            = std::find_if(m_projects.cbegin(), m_projects.cend(), [&id](const FoldProject& p) { return p.id == id; });
+        setDetail(listed != m_projects.cend() ? *listed : demoProject());
+        ++m_detailLoadSerial;
+        setDetailLoading(false);
+        setRendering(false);
+        co_return;
+    }
     if (m_openedID == id && m_detail) {
         const std::optional<Ticket> before = ticket();
         co_await refreshDetailSilently();
@@ -340,7 +364,7 @@ void FoldStore::closeDetail()
     setDetail(std::nullopt);
     setRendering(false);
     setResuming(false);
-    startLoadProjects(false);
+    startLoadProjects(m_demoShown);
 }
 
 QCoro::Task<> FoldStore::resumeRender()
@@ -348,6 +372,11 @@ QCoro::Task<> FoldStore::resumeRender()
     const std::optional<Ticket> mine = ticket();
     if (!mine || m_resuming)
         co_return;
+    if (isDemoFixture(mine->id)) {
+        // Its panels are all drawn: there is nothing to continue.
+        toast(resumedText);
+        co_return;
+    }
     QPointer<FoldStore> self(this);
     const quint64 serial = ++m_resumeSerial;
     setResuming(true);
@@ -385,6 +414,11 @@ QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
     const std::optional<Ticket> mine = ticket();
     if (!mine || m_savingPanel)
         co_return false;
+    if (isDemoFixture(mine->id)) {
+        applyDemoPatch(patch);
+        toast(savedText);
+        co_return true;
+    }
     QPointer<FoldStore> self(this);
     const quint64 serial = ++m_saveSerial;
     setSavingPanel(patch.index);
@@ -424,6 +458,11 @@ QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
     const std::optional<Ticket> mine = ticket();
     if (!mine || m_regeneratingPanel)
         co_return false;
+    if (isDemoFixture(mine->id)) {
+        // The demo's panels have no pictures to draw again.
+        toast(regeneratedText);
+        co_return true;
+    }
     QPointer<FoldStore> self(this);
     const quint64 serial = ++m_regenerateSerial;
     setRegeneratingPanel(index);
@@ -476,7 +515,7 @@ QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
 QCoro::Task<> FoldStore::refreshDetailSilently()
 {
     const std::optional<Ticket> mine = ticket();
-    if (!mine)
+    if (!mine || isDemoFixture(mine->id))
         co_return;
     QPointer<FoldStore> self(this);
     const quint64 version = m_detailVersion;
@@ -495,6 +534,36 @@ QCoro::Task<> FoldStore::refreshDetailSilently()
     if (!loaded.ok() || !current(*mine) || version != m_detailVersion)
         co_return;
     applyDetailReply(*loaded.reply);
+}
+
+void FoldStore::applyDemoPatch(const FoldPanelPatch& patch)
+{
+    if (!m_detail || !m_detail->panels)
+        return;
+    FoldProject project = *m_detail;
+    // What the patch leaves out stays as it was.
+    const auto take = [](auto& field, const auto& edit) {
+        if (edit)
+            field = edit;
+    };
+    for (FoldPanel& panel : *project.panels) {
+        if (panel.index != patch.index)
+            continue;
+        take(panel.title, patch.title);
+        take(panel.subtitle, patch.subtitle);
+        take(panel.body, patch.body);
+        take(panel.footer, patch.footer);
+        take(panel.stats, patch.stats);
+        take(panel.designBrief, patch.designBrief);
+    }
+    setDetail(project);
+    // The list keeps the edit for the next opening.
+    QList<FoldProject> listed = m_projects;
+    for (FoldProject& p : listed) {
+        if (p.id == project.id)
+            p = project;
+    }
+    setProjects(listed);
 }
 
 void FoldStore::applyDetailReply(const FoldProjectDetailResponse& reply)
@@ -561,5 +630,6 @@ void FoldStore::stopAll()
     setCreating(false);
     setCreatedProjectID(std::nullopt);
     setProjects({});
+    m_demoShown = false;
     Q_EMIT stopped();
 }

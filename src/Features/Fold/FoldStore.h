@@ -22,8 +22,10 @@
 /// outcomes become store state and toasts, and the errors the sheets must
 /// react to (credit shortage, inline texts) are thrown as `APIError`.
 ///
-/// Only the project list has a demo path (`demoProject`); every other call
-/// goes to the service in demo mode too.
+/// The project list has a demo path (`demoProject`). The demo project exists
+/// only here: once a demo list showed it, opening, following, resuming,
+/// editing, regenerating and deleting it stay local and send nothing. Every
+/// other project goes to the service in demo mode too.
 ///
 /// Late replies never win: closing or switching the open project and
 /// `stopAll` advance a generation, and a reply of an older generation writes
@@ -78,6 +80,8 @@ public:
 
     /// The project an empty demo list shows.
     [[nodiscard]] static FoldProject demoProject();
+    /// Whether `id` is the demo project of a demo list this session showed.
+    [[nodiscard]] bool isDemoFixture(const QString& id) const;
     /// The credit-shortage test: status 402, or a message naming missing credits.
     [[nodiscard]] static bool isCreditShortage(const APIError& error);
 
@@ -177,6 +181,8 @@ private:
     [[nodiscard]] bool current(const Ticket& t) const { return t.generation == m_generation && m_openedID == t.id; }
     /// A new open project (or none): replies of the old one are dropped, its loads aborted.
     void advanceGeneration();
+    /// The demo project's panel save: the texts change here, nothing is sent.
+    void applyDemoPatch(const FoldPanelPatch& patch);
 
     QCoro::Task<> refreshDetailSilently();
     void startPolling();
@@ -229,4 +235,6 @@ private:
     /// Silent refreshes in flight: a tick skips while one runs.
     int m_refreshesInFlight = 0;
     std::unique_ptr<CancelSource> m_pollCancel;
+    /// A demo list showed the demo project since the last `stopAll`.
+    bool m_demoShown = false;
 };

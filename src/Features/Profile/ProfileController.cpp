@@ -5,7 +5,6 @@
 #include "Shared/MediaLocation.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTextBoundaryFinder>
 
@@ -24,7 +23,7 @@ struct RowSpec {
     const char* icon;
     const char16_t* title;
     const char16_t* subtitle;
-    // Relative to this folder; null while the program has no such page.
+    // Relative to this folder.
     const char* file;
 };
 
@@ -68,19 +67,10 @@ QString text(const char16_t* s)
     return s ? QString::fromUtf16(s) : QString();
 }
 
-// The page's address when the program has it, else empty (a placeholder
-// stands in for it).
-QString builtPage(const char* file)
-{
-    if (!file)
-        return {};
-    const QString resource = QStringLiteral(":/Sorvex/Features/Profile/") + QString::fromLatin1(file);
-    return QFile::exists(resource) ? QStringLiteral("qrc") + resource : QString();
-}
-
 QVariantMap pageOf(const QString& title, const char* file, QVariantMap properties = {})
 {
-    return QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("file"), builtPage(file) },
+    const QString page = QStringLiteral("qrc:/Sorvex/Features/Profile/") + QString::fromLatin1(file);
+    return QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("file"), page },
         { QStringLiteral("properties"), properties } };
 }
 

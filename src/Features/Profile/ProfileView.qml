@@ -345,11 +345,8 @@ Item {
             stack.clear(StackView.Immediate)
             return
         }
-        if (target.file === "")
-            stack.replace(null, placeholderPage, { title: target.title }, StackView.Immediate)
-        else
-            stack.replace(null, target.file, Object.assign({ appState: hub.appState }, target.properties),
-                          StackView.Immediate)
+        stack.replace(null, target.file, Object.assign({ appState: hub.appState }, target.properties),
+                      StackView.Immediate)
         // The status page opens over the settings page when launched so.
         if (startPage === "status" && target.title === "设置" && stack.depth === 1) {
             stack.push(Qt.resolvedUrl("ServiceStatusView.qml"), {}, StackView.Immediate)
@@ -360,5 +357,4 @@ Item {
         target: profile
         function onRouteChanged() { hub.showDestination() }
     }
-    Component { id: placeholderPage; ProfilePlaceholderPage {} }
 }

@@ -1,5 +1,7 @@
 #include "Features/Video/VideoPlayerController.h"
 
+#include "Core/Voice/AudioCapture.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 
@@ -13,8 +15,9 @@ VideoPlayerController::BackendFactory& factoryOverride()
 
 int g_playersMade = 0;
 
-/// The real player. It is made without an audio output: the stage plays
-/// silent previews, and a machine without sound (CI) plays them too.
+/// The real player. It is made without an audio output, which is added when
+/// it is told to play its sound track; a machine without a sound device (CI)
+/// gets none: this Qt's media backend crashes writing to a missing sink.
 class MediaPlayerBackend final : public VideoPlayerBackend
 {
 public:
@@ -63,11 +66,12 @@ public:
     void setVideoOutput(QObject* output) override { m_player.setVideoOutput(output); }
     void setAudible(bool audible) override
     {
-        if (audible && !m_audio) {
+        if (audible && !m_audio && hasSoundOutput()) {
             m_audio = new QAudioOutput(this);
             m_player.setAudioOutput(m_audio);
         }
     }
+    [[nodiscard]] QObject* audioOutput() const override { return m_audio; }
 
 private:
     QMediaPlayer m_player;
@@ -128,6 +132,8 @@ void VideoPlayerController::installPlayer(const QUrl& url, bool force)
     setState(PlayerState::Loading);
     m_backend.reset();
     m_backend = makeBackend();
+    const bool wasAudible = m_soundOpened;
+    m_soundOpened = false;
     VideoPlayerBackend* backend = m_backend.get();
     // Reports of a replaced player are dropped with it (the connections go with the object).
     connect(backend, &VideoPlayerBackend::ready, this, [this] { setState(PlayerState::Ready); });
@@ -137,7 +143,9 @@ void VideoPlayerController::installPlayer(const QUrl& url, bool force)
     if (m_output)
         backend->setVideoOutput(m_output);
     if (m_audible)
-        backend->setAudible(true);
+        openSound();
+    if (wasAudible != m_soundOpened)
+        Q_EMIT audibleChanged();
     Q_EMIT hasPlayerChanged();
     backend->load(url);
 }
@@ -146,11 +154,22 @@ void VideoPlayerController::togglePlay()
 {
     if (!m_backend || m_state != PlayerState::Ready)
         return;
-    if (m_playing)
+    if (m_playing) {
         m_backend->pause();
-    else
+    } else {
+        if (!m_soundOpened) {
+            openSound();
+            Q_EMIT audibleChanged();
+        }
         m_backend->play();
+    }
     setPlaying(!m_playing);
+}
+
+void VideoPlayerController::openSound()
+{
+    m_backend->setAudible(true);
+    m_soundOpened = true;
 }
 
 void VideoPlayerController::stageHidden()

@@ -21,8 +21,11 @@ public:
     virtual void pause() = 0;
     /// Where the picture goes (a QML VideoOutput); null detaches it.
     virtual void setVideoOutput(QObject* output) = 0;
-    /// Plays the sound track too (players are silent unless told).
+    /// Plays the sound track too (players are silent unless told). Where the
+    /// machine has no sound device the player stays silent.
     virtual void setAudible(bool audible) { Q_UNUSED(audible); }
+    /// The sound device the player plays into, if it has one.
+    [[nodiscard]] virtual QObject* audioOutput() const { return nullptr; }
 
 Q_SIGNALS:
     void ready();
@@ -35,6 +38,8 @@ Q_SIGNALS:
 /// player exists before the first address is installed, so a stage that never
 /// shows a playable video costs nothing; the same address is not installed
 /// twice unless forced (the retry). Playback starts only by `togglePlay`.
+/// A player opens the sound device on its first play, not while it is only
+/// shown, so a page full of stills keeps the device closed.
 class VideoPlayerController : public QObject
 {
     Q_OBJECT
@@ -45,6 +50,8 @@ class VideoPlayerController : public QObject
     Q_PROPERTY(QUrl playerURL READ playerURL NOTIFY hasPlayerChanged)
     /// The play glyph over the picture: a ready player that is not playing.
     Q_PROPERTY(bool showPlayGlyph READ showPlayGlyph NOTIFY playerStateChanged)
+    /// The installed player was told to play its sound track.
+    Q_PROPERTY(bool audible READ audible NOTIFY audibleChanged)
     /// The QML VideoOutput the picture is drawn into.
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
 
@@ -68,6 +75,7 @@ public:
     [[nodiscard]] bool hasPlayer() const { return m_backend != nullptr; }
     [[nodiscard]] QUrl playerURL() const { return m_url; }
     [[nodiscard]] bool showPlayGlyph() const { return m_state == PlayerState::Ready && !m_playing; }
+    [[nodiscard]] bool audible() const { return m_soundOpened; }
     [[nodiscard]] VideoPlayerBackend* backend() const { return m_backend.get(); }
     [[nodiscard]] QObject* videoOutput() const { return m_output; }
     void setVideoOutput(QObject* output);
@@ -76,7 +84,7 @@ public:
     /// (`force` installs anew). Only http and https addresses are played:
     /// anything else fails at once and leaves the installed player alone.
     Q_INVOKABLE void installPlayer(const QUrl& url, bool force = false);
-    /// Players installed from now on play their sound track too.
+    /// Players installed from now on open their sound at once, not on their first play.
     void setAudible(bool audible) { m_audible = audible; }
     /// Pauses a playing player, plays a paused one; nothing while it is not ready.
     Q_INVOKABLE void togglePlay();
@@ -88,10 +96,12 @@ Q_SIGNALS:
     void playingChanged();
     void hasPlayerChanged();
     void videoOutputChanged();
+    void audibleChanged();
 
 private:
     void setState(PlayerState state);
     void setPlaying(bool playing);
+    void openSound();
 
     std::unique_ptr<VideoPlayerBackend> m_backend;
     QUrl m_url;
@@ -99,4 +109,5 @@ private:
     bool m_playing = false;
     QPointer<QObject> m_output;
     bool m_audible = false;
+    bool m_soundOpened = false;
 };

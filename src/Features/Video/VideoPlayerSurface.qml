@@ -77,6 +77,7 @@ Item {
         }
     }
     MouseArea {
+        objectName: "videoPlayToggle"
         anchors.fill: parent
         enabled: root.player.playerState === VideoPlayerController.Ready
         Accessible.name: root.player.playing ? "暂停" : "播放"

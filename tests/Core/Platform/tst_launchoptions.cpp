@@ -2,6 +2,8 @@
 
 #include "Core/Platform/LaunchOptions.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -43,6 +45,22 @@ QString describe(const LaunchOptions& o)
 }
 } // namespace
 Q_DECLARE_METATYPE(LaunchOptions)
+
+namespace {
+/// The README's section that begins with `heading`, up to the next heading.
+QString readmeSection(const QString& heading)
+{
+    QFile readme(QStringLiteral(SORVEX_SOURCE_DIR "/README.md"));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(heading + QLatin1Char('\n'));
+    if (start < 0)
+        return {};
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    return text.mid(start, end < 0 ? -1 : end - start);
+}
+} // namespace
 
 // The one reader of the development switches.
 class LaunchOptionsTest : public QObject
@@ -136,15 +154,35 @@ private Q_SLOTS:
 
     void readmeListsEverySwitch()
     {
-        QFile readme(QStringLiteral(SORVEX_SOURCE_DIR "/README.md"));
-        QVERIFY(readme.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(readme.readAll());
-        const qsizetype start = text.indexOf(QStringLiteral("## Development switches"));
-        QVERIFY(start >= 0);
-        const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
-        const QString section = text.mid(start, end < 0 ? -1 : end - start);
+        const QString section = readmeSection(QStringLiteral("## Development switches"));
+        QVERIFY(!section.isEmpty());
         for (const QString& name : LaunchOptions::switchNames() + LaunchOptions::variableNames())
             QVERIFY2(section.contains(QLatin1Char('`') + name), qPrintable(name + " is not in the README's list"));
+    }
+
+    // The layout names every folder of the sources: the first two levels by
+    // their path (`src/Core/Voice/`), deeper ones at least by their name (`icons/`).
+    void readmeLayoutNamesEveryFolder()
+    {
+        const QString section = readmeSection(QStringLiteral("## Layout"));
+        QVERIFY(!section.isEmpty());
+        const QDir src(QStringLiteral(SORVEX_SOURCE_DIR "/src"));
+        QDirIterator folders(src.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        int seen = 0;
+        while (folders.hasNext()) {
+            const QString relative = src.relativeFilePath(folders.next());
+            // Core and Features only group the folders below them.
+            if (relative == QLatin1String("Core") || relative == QLatin1String("Features"))
+                continue;
+            ++seen;
+            const bool named = relative.count(QLatin1Char('/')) < 2
+                ? section.contains(QStringLiteral("`src/") + relative + QStringLiteral("/`"))
+                : section.contains(QLatin1Char('`') + relative.section(QLatin1Char('/'), -1) + QStringLiteral("/`"));
+            QVERIFY2(named, qPrintable(relative + " is not in the README's layout"));
+        }
+        QVERIFY(seen > 20);
+        // Each folder is described once.
+        QCOMPARE(section.count(QStringLiteral("- `src/Shared/`")), 1);
     }
 };
 

@@ -23,14 +23,7 @@ namespace {
 QString writeClip(double seconds)
 {
     const QString name = NRVoiceStore::newFileName();
-    ClipWriter writer;
-    if (!writer.open(NRVoiceStore::path(name), 16000, 1))
-        return {};
-    std::vector<float> pcm(size_t(seconds * 16000));
-    for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = float(0.3 * std::sin(2 * M_PI * 440.0 * double(i) / 16000.0));
-    writer.write(pcm.data(), qsizetype(pcm.size()));
-    return writer.finish() ? name : QString();
+    return writeToneClip(NRVoiceStore::path(name), seconds) ? name : QString();
 }
 
 } // namespace

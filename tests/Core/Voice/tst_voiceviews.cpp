@@ -132,6 +132,24 @@ private Q_SLOTS:
         QCOMPARE(NRVoiceLook::liveText(starting, transcript).value("text").toString(), live);
     }
 
+    // The confirm card never offers a voice message where it cannot send one.
+    void confirmText_data()
+    {
+        QTest::addColumn<QString>("transcript");
+        QTest::addColumn<bool>("allowVoiceSend");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << " 你好 " << false << " 你好 ";
+        QTest::newRow("no words, voice can be sent") << "  " << true << "没有识别到文字，可以作为纯语音发送";
+        QTest::newRow("no words, no voice messages") << "" << false << "没有识别到文字";
+    }
+    void confirmText()
+    {
+        QFETCH(QString, transcript);
+        QFETCH(bool, allowVoiceSend);
+        QFETCH(QString, text);
+        QCOMPARE(NRVoiceLook::confirmText(transcript, allowVoiceSend), text);
+    }
+
     void voiceRowTranscript_data()
     {
         QTest::addColumn<QString>("content");

@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -616,6 +618,10 @@ private Q_SLOTS:
         QTest::newRow("markdown is text") << "readme.md" << QByteArray("# 标题\n正文\n") << qint64(0) << "text/plain"
                                           << "1KB"
                                           << "";
+        QTest::newRow("plain text under another name")
+            << "notes.zq7" << QByteArray("第一行\nsecond line\n") << qint64(0) << "text/plain"
+            << "1KB"
+            << "";
         QTest::newRow("docx") << "a.docx" << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) << qint64(0) << word << "1KB"
                               << "";
         QTest::newRow("2.5 MiB") << "big.txt" << QByteArray("x") << qint64(2621440) << "text/plain"
@@ -843,6 +849,28 @@ private Q_SLOTS:
         QCOMPARE(scripted.panels.requests().size(), 1);
         QTRY_COMPARE(store->pendingAttachments().size(), 1);
         QCOMPARE(store->pendingAttachments().first().mimeType, QStringLiteral("text/plain"));
+        // The panel offers the three document kinds and nothing else.
+        const QStringList filters = scripted.panels.requests().first().nameFilters;
+        QVERIFY(!filters.isEmpty());
+        const QMimeDatabase db;
+        QSet<QString> kinds;
+        for (const QString& filter : filters) {
+            const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+            QVERIFY2(open > 0 && filter.endsWith(QLatin1Char(')')), qPrintable(filter));
+            const QStringList globs = filter.mid(open + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& glob : globs) {
+                QVERIFY2(glob.startsWith(QLatin1String("*.")) && glob.size() > 2, qPrintable(glob));
+                const QMimeType type
+                    = db.mimeTypeForFile(QStringLiteral("x") + glob.mid(1), QMimeDatabase::MatchExtension);
+                const QString kind = type.inherits(QStringLiteral("application/pdf")) ? QStringLiteral("pdf")
+                    : type.inherits(CopilotPageController::wordDocumentType)          ? QStringLiteral("docx")
+                    : type.inherits(QStringLiteral("text/plain"))                     ? QStringLiteral("text")
+                                                                                      : QString();
+                QVERIFY2(!kind.isEmpty(), qPrintable(glob + " is no document kind the assistant reads"));
+                kinds << kind;
+            }
+        }
+        QCOMPARE(kinds, (QSet<QString> { "pdf", "docx", "text" }));
     }
 
     // At most three pictures of one pick are taken; the rest is not read.

@@ -640,6 +640,66 @@ private Q_SLOTS:
         QVERIFY(editor->showSavedNote());
     }
 
+    // The demo project lives in the store alone: opening it, following it,
+    // resuming, saving and regenerating a panel, its result page and closing
+    // it again send nothing and fail nothing.
+    void demoProjectStaysLocal()
+    {
+        FoldStore store;
+        awaitTask(store.loadProjects(true));
+        const QString id = FoldStore::demoProject().id;
+        auto page = std::make_unique<FoldProgressController>();
+        page->setStore(&store);
+        page->setProjectID(id);
+        page->setActive(true);
+        QTRY_VERIFY(store.detail().has_value());
+        QVERIFY(!store.detailLoading());
+        QCOMPARE(page->title(), FoldStore::demoProject().title);
+        QCOMPARE(page->state(), FoldProgressController::State::Shown);
+        QCOMPARE(toastText(), QString());
+        fixture.clock().advance(FoldStore::pollIntervalMs * 3);
+        QVERIFY(!store.polling() && !store.refreshing());
+
+        awaitTask(page->resumeTask());
+        QCOMPARE(toastText(), FoldStore::resumedText);
+        QVERIFY(!store.resuming());
+
+        auto editor = std::make_unique<FoldPanelEditor>();
+        editor->setStore(&store);
+        editor->setPanelIndex(2);
+        editor->setDesignBrief(QStringLiteral("开业第一杯"));
+        awaitTask(editor->saveTask());
+        QCOMPARE(toastText(), FoldStore::savedText);
+        QVERIFY(!toastIsError());
+        QCOMPARE(store.detail()->panelList().at(2).designBrief, std::optional<QString>(QStringLiteral("开业第一杯")));
+        QVERIFY(!store.savingPanel());
+        awaitTask(editor->regenerateTask());
+        QCOMPARE(toastText(), FoldStore::regeneratedText);
+        QVERIFY(!store.regeneratingPanel());
+
+        page->openResult();
+        QVERIFY(page->resultProject());
+        FoldResultController result;
+        result.setProject(page->resultProject());
+        awaitTask(result.saveTask());
+        awaitTask(result.downloadPdfTask());
+
+        // Left and opened again: the edit is kept, still nothing sent.
+        page->setActive(false);
+        QVERIFY(!store.openedID());
+        QCOMPARE(store.projectCount(), 1);
+        page->setActive(true);
+        QTRY_VERIFY(store.detail().has_value());
+        QCOMPARE(store.detail()->panelList().at(2).designBrief, std::optional<QString>(QStringLiteral("开业第一杯")));
+        page.reset();
+        awaitTask(store.deleteProject(id));
+        QCOMPARE(store.projectCount(), 0);
+        QCOMPARE(toastText(), FoldStore::deletedText);
+
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.requests().size(), 0);
+    }
+
     void regenerateShortOfCredits_data()
     {
         QTest::addColumn<int>("status");

@@ -49,6 +49,7 @@ public:
     void play() override { calls << "play"; }
     void pause() override { calls << "pause"; }
     void setVideoOutput(QObject*) override { }
+    void setAudible(bool audible) override { calls << (audible ? "sound" : "silent"); }
     void report(int what)
     {
         if (what == 0)
@@ -382,13 +383,17 @@ private Q_SLOTS:
         QCOMPARE(backend->calls, QStringList { "load " + url.toString() });
         backend->report(0);
         QVERIFY(player.showPlayGlyph());
+        QVERIFY(!player.audible()); // shown, not played: the sound stays closed
         player.togglePlay();
         QVERIFY(player.playing());
         QVERIFY(!player.showPlayGlyph());
+        QVERIFY(player.audible());
+        QCOMPARE(backend->calls, (QStringList { "load " + url.toString(), "sound", "play" }));
         backend->report(2); // the end: the glyph returns, a tap plays again
         QVERIFY(player.showPlayGlyph());
         player.togglePlay();
         QCOMPARE(backend->calls.last(), QStringLiteral("play"));
+        QCOMPARE(backend->calls.count("sound"), 1); // opened once
         // A file address fails at once and keeps the installed player.
         player.installPlayer(QUrl::fromLocalFile("/tmp/x.mp4"));
         QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Failed);
@@ -396,6 +401,7 @@ private Q_SLOTS:
         // The retry installs anew even for the same address.
         player.installPlayer(url, true);
         QCOMPARE(VideoPlayerController::playersMade(), before + 2);
+        QVERIFY(!player.audible()); // the new player opens its sound on its own first play
         QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Loading);
         ScriptedBackend::made.last()->report(1);
         QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Failed);

@@ -1,10 +1,13 @@
 #include "TestMain.h"
 
 #include "ClipServer.h"
+#include "FakeVoice.h"
 
+#include "Core/Voice/AudioCapture.h"
 #include "Features/Video/VideoPlayerController.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 // The real media player, headless and silent, on a small clip served over
 // HTTP; and on an address that answers 404.
@@ -38,6 +41,29 @@ private Q_SLOTS:
             QVERIFY(player.playing());
             QVERIFY(!player.showPlayGlyph());
         }
+    }
+
+    // A clip with a sound track is played with its sound: the player gets its
+    // sound device on the first play (none on a machine without one, where
+    // it plays silently instead of failing).
+    void soundOpensOnFirstPlay()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("tone.m4a")));
+        QVERIFY(writeToneClip(file.fileName(), 0.5));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray clip = file.readAll();
+        const QString path = QStringLiteral("/media/tone.m4a");
+        ClipServer server(path, clip);
+        VideoPlayerController player;
+        player.installPlayer(server.url(path));
+        QTRY_COMPARE(player.playerState(), VideoPlayerController::PlayerState::Ready);
+        QVERIFY(!player.audible());
+        QVERIFY(!player.backend()->audioOutput());
+        player.togglePlay();
+        QVERIFY(player.playing());
+        QVERIFY(player.audible());
+        QCOMPARE(player.backend()->audioOutput() != nullptr, hasSoundOutput());
     }
 };
 
