@@ -197,7 +197,20 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
+            // The balance, for a page that asks for it (`showsBalanceInTitleBar`
+            // and `openLedger()`, as the create hub does).
+            NRCreditsPill {
+                objectName: "titleBarBalance"
+                readonly property var page: pages.currentItem
+                anchors.right: windowToolbar.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page !== null && page.showsBalanceInTitleBar === true && App.appState.credits !== null
+                balance: visible ? App.appState.credits.balance : 0
+                onClicked: page.openLedger()
+            }
             WindowToolbar {
+                id: windowToolbar
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter

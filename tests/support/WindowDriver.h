@@ -53,7 +53,8 @@ inline int countVisible(QQuickItem* item, const QString& name)
     return int(found.size());
 }
 
-/// Scrolls the nearest flickable around `item` so that the item is in view.
+/// Scrolls the flickables around `item` so that the item is in view: a row
+/// that scrolls sideways, then the page that scrolls down.
 inline void scrollIntoView(QQuickItem* item)
 {
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
@@ -61,10 +62,19 @@ inline void scrollIntoView(QQuickItem* item)
             continue;
         auto* content = p->property("contentItem").value<QQuickItem*>();
         const QRectF inContent = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-        const qreal top = p->property("contentY").toReal();
-        if (inContent.top() < top || inContent.bottom() > top + p->height())
-            p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
-        return;
+        if (p->property("contentWidth").toReal() > p->width()) {
+            const qreal left = p->property("contentX").toReal();
+            if (inContent.left() < left || inContent.right() > left + p->width())
+                p->setProperty("contentX",
+                    qBound<qreal>(
+                        0, inContent.center().x() - p->width() / 2, p->property("contentWidth").toReal() - p->width()));
+        }
+        if (p->property("contentHeight").toReal() > p->height()) {
+            const qreal top = p->property("contentY").toReal();
+            if (inContent.top() < top || inContent.bottom() > top + p->height())
+                p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
+            return;
+        }
     }
 }
 
