@@ -110,8 +110,8 @@ private Q_SLOTS:
 
         ChargeNoticeCenter::shared().show(QStringLiteral("已加入成像槽"), QStringLiteral("本次消耗 225 积分"),
             QStringLiteral("Sorvex引擎 · 5s · 16:9 · 720p"), false, 600);
-        QTRY_VERIFY2_WITH_TIMEOUT(!named(run.window, { QStringLiteral("已加入成像槽"), QStringLiteral("本次消耗 225 积分") })
-                                       .isEmpty(),
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !named(run.window, { QStringLiteral("已加入成像槽"), QStringLiteral("本次消耗 225 积分") }).isEmpty(),
             qPrintable(dump(run.window)), kWait);
         run.expectNoWarnings();
     }
@@ -129,7 +129,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
         click(run.window, findVisible(run.window, "ratioChip-3:4"));
 
-        QTRY_VERIFY2(!named(run.window, { QStringLiteral("咒语已备好（3:4）") }).isEmpty(), qPrintable(dump(run.window)));
+        QTRY_VERIFY2(
+            !named(run.window, { QStringLiteral("咒语已备好（3:4）") }).isEmpty(), qPrintable(dump(run.window)));
         QVERIFY2(!named(run.window, { QStringLiteral("偏暖色调，适合海报") }).isEmpty(), qPrintable(dump(run.window)));
         const QList<std::pair<QString, bool>> chips { { QStringLiteral("比例 1:1"), false },
             { QStringLiteral("比例 3:4"), true }, { QStringLiteral("比例 9:16"), false } };

@@ -86,10 +86,15 @@ private Q_SLOTS:
     void dramaBoardOpensAtItsTop()
     {
         QmlHarness harness(QStringLiteral("light"));
+        // Pushed over the project list, as a tap on a project card does.
         QVERIFY2(loadDemoPage(harness,
-                     "StackView { anchors.fill: parent; initialItem: DramaProjectDetailView { "
-                     "projectID: \"demo-drama-1\" } }"),
+                     "StackView { id: s; objectName: \"boardStack\"; anchors.fill: parent; initialItem: Item {} "
+                     "function openBoard() { s.push(board, { projectID: \"demo-drama-1\" }) } "
+                     "Component { id: board; DramaProjectDetailView {} } }"),
             qPrintable(harness.error()));
+        QObject* stack = harness.find(QStringLiteral("boardStack"));
+        QVERIFY(stack);
+        QVERIFY(QMetaObject::invokeMethod(stack, "openBoard"));
         QQuickItem* grid = nullptr;
         QTRY_VERIFY((grid = WindowDriver::findVisible(harness.rootItem(), QStringLiteral("dramaShotGrid"))));
         QTRY_VERIFY(grid->property("count").toInt() > 0);
