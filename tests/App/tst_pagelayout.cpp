@@ -27,16 +27,8 @@ bool loadDemoPage(QmlHarness& harness, const QByteArray& item)
 /// The one visible text of `item`'s tree that reads `text`, or null.
 QQuickItem* visibleText(QQuickItem* item, const QString& text)
 {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->inherits("QQuickText") && item->property("text").toString() == text)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = visibleText(child, text))
-            return found;
-    }
-    return nullptr;
+    return WindowDriver::findVisibleWhere(
+        item, [&text](QQuickItem* i) { return i->inherits("QQuickText") && i->property("text").toString() == text; });
 }
 
 } // namespace

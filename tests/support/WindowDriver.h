@@ -13,20 +13,27 @@
 /// clicks it once it has come to rest.
 namespace WindowDriver {
 
-/// The one of several like-named items that is on screen. Items a Repeater
-/// or Loader made are no QObject children of the tree: walk the items.
-inline QQuickItem* findVisible(QQuickItem* item, const QString& name)
+/// The first item on screen, in the order of the item tree, that `matches`.
+/// Items a Repeater or Loader made are no QObject children of the tree:
+/// walk the items.
+template<typename Match> QQuickItem* findVisibleWhere(QQuickItem* item, const Match& matches)
 {
     if (!item->isVisible())
         return nullptr;
-    if (item->objectName() == name)
+    if (matches(item))
         return item;
     const auto children = item->childItems();
     for (QQuickItem* child : children) {
-        if (QQuickItem* found = findVisible(child, name))
+        if (QQuickItem* found = findVisibleWhere(child, matches))
             return found;
     }
     return nullptr;
+}
+
+/// The one of several like-named items that is on screen.
+inline QQuickItem* findVisible(QQuickItem* item, const QString& name)
+{
+    return findVisibleWhere(item, [&name](QQuickItem* i) { return i->objectName() == name; });
 }
 
 inline QQuickItem* findVisible(QQuickWindow* window, const char* name)
