@@ -191,14 +191,29 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            // The page's own toolbar item, left of the window's tools.
-            Loader {
-                objectName: "pageToolbarItem"
+            // The page's own toolbar item and, for a page that asks for it
+            // (`showsBalanceInTitleBar` and `openLedger()`, as the create hub
+            // does), the balance: left of the window's tools.
+            Row {
                 anchors.right: windowTools.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: pages.currentItem && pages.currentItem.toolbarItem !== undefined
-                                 ? pages.currentItem.toolbarItem : null
+                spacing: 12
+                Loader {
+                    objectName: "pageToolbarItem"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: item !== null
+                    sourceComponent: pages.currentItem && pages.currentItem.toolbarItem !== undefined
+                                     ? pages.currentItem.toolbarItem : null
+                }
+                NRCreditsPill {
+                    objectName: "titleBarBalance"
+                    readonly property var page: pages.currentItem
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: page !== null && page.showsBalanceInTitleBar === true && App.appState.credits !== null
+                    balance: visible ? App.appState.credits.balance : 0
+                    onClicked: page.openLedger()
+                }
             }
             WindowToolbar {
                 id: windowTools

@@ -57,16 +57,9 @@ QJsonObject stepReply(const QString& shotId, int order, const QString& status)
 /// The visible button whose text is `text` (an alert's buttons have no names).
 QQuickItem* buttonWithText(QQuickItem* item, const QString& text)
 {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = buttonWithText(child, text))
-            return found;
-    }
-    return nullptr;
+    return findVisibleWhere(item, [&text](QQuickItem* i) {
+        return i->inherits("QQuickAbstractButton") && i->property("text").toString() == text;
+    });
 }
 
 void clickText(QQuickWindow* window, const QString& text)

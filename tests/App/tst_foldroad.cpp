@@ -169,7 +169,7 @@ private Q_SLOTS:
             // (The stack takes no clicks while it slides.)
             QTRY_VERIFY_WITH_TIMEOUT(
                 !run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("busy").toBool(), kWait);
-            clickVisible(run.window, "foldProjectBack");
+            clickVisible(run.window, "pageBackButton");
             QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldProjectPage"), kWait);
             QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 2);
             shots.take(run, "list-with-new");
@@ -375,7 +375,7 @@ private Q_SLOTS:
 
             // Back: the project is loaded anew and does not open its result again.
             const int loads = service.count("GET", path);
-            clickVisible(run.window, "foldResultBack");
+            clickVisible(run.window, "pageBackButton");
             QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldResultPage"), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(service.count("GET", path), loads + 1, kWait);
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldDoneEntry"), kWait);

@@ -13,20 +13,27 @@
 /// clicks it once it has come to rest.
 namespace WindowDriver {
 
-/// The one of several like-named items that is on screen. Items a Repeater
-/// or Loader made are no QObject children of the tree: walk the items.
-inline QQuickItem* findVisible(QQuickItem* item, const QString& name)
+/// The first item on screen, in the order of the item tree, that `matches`.
+/// Items a Repeater or Loader made are no QObject children of the tree:
+/// walk the items.
+template<typename Match> QQuickItem* findVisibleWhere(QQuickItem* item, const Match& matches)
 {
     if (!item->isVisible())
         return nullptr;
-    if (item->objectName() == name)
+    if (matches(item))
         return item;
     const auto children = item->childItems();
     for (QQuickItem* child : children) {
-        if (QQuickItem* found = findVisible(child, name))
+        if (QQuickItem* found = findVisibleWhere(child, matches))
             return found;
     }
     return nullptr;
+}
+
+/// The one of several like-named items that is on screen.
+inline QQuickItem* findVisible(QQuickItem* item, const QString& name)
+{
+    return findVisibleWhere(item, [&name](QQuickItem* i) { return i->objectName() == name; });
 }
 
 inline QQuickItem* findVisible(QQuickWindow* window, const char* name)
@@ -53,7 +60,8 @@ inline int countVisible(QQuickItem* item, const QString& name)
     return int(found.size());
 }
 
-/// Scrolls the nearest flickable around `item` so that the item is in view.
+/// Scrolls the flickables around `item` so that the item is in view: a row
+/// that scrolls sideways, then the page that scrolls down.
 inline void scrollIntoView(QQuickItem* item)
 {
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
@@ -61,10 +69,19 @@ inline void scrollIntoView(QQuickItem* item)
             continue;
         auto* content = p->property("contentItem").value<QQuickItem*>();
         const QRectF inContent = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-        const qreal top = p->property("contentY").toReal();
-        if (inContent.top() < top || inContent.bottom() > top + p->height())
-            p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
-        return;
+        if (p->property("contentWidth").toReal() > p->width()) {
+            const qreal left = p->property("contentX").toReal();
+            if (inContent.left() < left || inContent.right() > left + p->width())
+                p->setProperty("contentX",
+                    qBound<qreal>(
+                        0, inContent.center().x() - p->width() / 2, p->property("contentWidth").toReal() - p->width()));
+        }
+        if (p->property("contentHeight").toReal() > p->height()) {
+            const qreal top = p->property("contentY").toReal();
+            if (inContent.top() < top || inContent.bottom() > top + p->height())
+                p->setProperty("contentY", qMax<qreal>(0, inContent.center().y() - p->height() / 2));
+            return;
+        }
     }
 }
 

@@ -10,7 +10,8 @@ NRPressableButton {
     Accessible.name: title
     opacity: enabled ? 1 : 0.4
     Layout.fillWidth: true
-    implicitWidth: face.implicitWidth
+    // Room around the title, so that a bar sized by its actions keeps them apart.
+    implicitWidth: Math.max(64, face.implicitWidth + 24)
     implicitHeight: face.implicitHeight
     contentItem: NRGlassActionLabel { id: face; icon: root.icon.name; title: root.title; tone: root.tone }
 }

@@ -3,15 +3,18 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvex
 
-// The title bar of a page in a navigation stack: "返回" while the page is
-// not the stack's first, the title, and trailing controls (the default
-// property) at the end.
+// The title bar of every sub-page: "‹ 返回", the centred title, and trailing
+// controls (the default property) at the end. In a navigation stack "返回"
+// shows while the page is not the stack's first and pops it; a page that goes
+// back its own way sets `backShown` and answers `backClicked` instead.
 Item {
     id: root
     property string title
     /// The stack the page sits in; the back button pops it.
     property StackView stack: null
     readonly property bool canGoBack: stack !== null && stack.depth > 1
+    property bool backShown: canGoBack
+    signal backClicked()
     default property alias trailing: trailingRow.data
 
     implicitHeight: 52
@@ -19,14 +22,14 @@ Item {
     NRPressableButton {
         id: back
         objectName: "pageBackButton"
-        visible: root.canGoBack
+        visible: root.backShown
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: backRow.implicitWidth + 20
         implicitHeight: 32
         Accessible.name: "返回"
-        onClicked: root.stack.pop()
+        onClicked: root.canGoBack ? root.stack.pop() : root.backClicked()
         contentItem: Item {
             Row {
                 id: backRow
@@ -39,6 +42,9 @@ Item {
     }
     Text {
         anchors.centerIn: parent
+        // Clear of "返回" and the trailing controls on both sides, so it stays centred.
+        width: Math.min(implicitWidth, parent.width - 2 * Math.max(back.visible ? back.width + 24 : 16, trailingRow.width + 24))
+        elide: Text.ElideRight
         text: root.title
         textFormat: Text.PlainText
         font: NRType.headline

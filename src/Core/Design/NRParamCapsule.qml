@@ -12,7 +12,10 @@ NRPressableButton {
     property real minHeight: 0
 
     Accessible.name: title
-    implicitWidth: row.implicitWidth + 24
+    // From the parts' natural widths: the title's laid-out width follows the
+    // capsule's, so the row's own width would shrink the capsule to its icon.
+    implicitWidth: leadingIcon.width + row.spacing + titleText.implicitWidth
+                   + (trailingIcon.visible ? row.spacing + trailingIcon.width : 0) + 24
     implicitHeight: Math.max(minHeight, row.implicitHeight + 16)
     containmentMask: surface.hitShape
 
@@ -40,7 +43,7 @@ NRPressableButton {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, root.width - 24)
             spacing: 6
-            NRIcon { name: root.icon.name; size: NRType.smallIconSize; anchors.verticalCenter: parent.verticalCenter }
+            NRIcon { id: leadingIcon; name: root.icon.name; size: NRType.smallIconSize; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
@@ -52,7 +55,8 @@ NRPressableButton {
                 elide: Text.ElideRight
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: Math.floor(NRType.footnote.pixelSize * 0.85)
-                width: Math.min(implicitWidth, root.width - 24 - 12 - (trailingIcon.visible ? 16 : 0))
+                width: Math.min(implicitWidth, root.width - 24 - leadingIcon.width - row.spacing
+                                - (trailingIcon.visible ? row.spacing + trailingIcon.width : 0))
             }
             NRIcon {
                 id: trailingIcon

@@ -12,6 +12,15 @@ Item {
         appState: App.appState
     }
 
+    // The aurora with the lime glow from the bottom-leading corner, under both
+    // columns: one surface, no seam where the form column begins.
+    AuroraBackground {
+        anchors.fill: parent
+        spotlight: true
+        glowColor: Brand.withOpacity(Brand.lime, 0.14)
+        glowRadius: 520
+    }
+
     // Brand panel -------------------------------------------------------------
     Item {
         id: brandPanel
@@ -20,13 +29,6 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
 
-        // The aurora with the lime glow from the bottom-leading corner.
-        AuroraBackground {
-            anchors.fill: parent
-            spotlight: true
-            glowColor: Brand.withOpacity(Brand.lime, 0.14)
-            glowRadius: 520
-        }
         Column {
             anchors.centerIn: parent
             spacing: 16
@@ -78,8 +80,6 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.max(440, Math.min(560, root.width - 380 >= 500 ? 500 : root.width - 380))
-
-        Rectangle { anchors.fill: parent; color: Brand.withOpacity(Brand.primary, 0.03) }
 
         Flickable {
             id: scroller

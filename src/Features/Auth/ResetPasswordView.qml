@@ -27,7 +27,8 @@ NRSheet {
             id: scroller
             anchors.fill: parent
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            // A track only when the form is taller than the sheet.
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
             Column {
                 x: 16

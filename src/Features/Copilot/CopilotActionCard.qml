@@ -153,6 +153,8 @@ Item {
                             spacing: 2
                             Text {
                                 objectName: "draftHeading"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 text: draftState.heading
                                 textFormat: Text.PlainText
                                 font.pixelSize: NRType.footnote.pixelSize
@@ -161,6 +163,8 @@ Item {
                             }
                             Text {
                                 objectName: "draftNote"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 visible: draftState.note !== ""
                                 width: Math.min(implicitWidth, panel.width - 40)
                                 text: draftState.note
@@ -236,6 +240,7 @@ Item {
                             implicitWidth: chipText.implicitWidth + 24
                             implicitHeight: Math.max(36, chipText.implicitHeight + 16)
                             Accessible.name: modelData.accessibleName
+                            Accessible.checkable: true
                             Accessible.checked: modelData.marked
                             onClicked: draftState.chooseRatio(modelData.ratio)
                             background: Rectangle {

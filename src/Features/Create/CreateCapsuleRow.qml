@@ -14,74 +14,82 @@ Item {
 
     implicitHeight: row.implicitHeight
 
-    // The console column is narrow: the capsules wrap rather than scroll
-    // sideways, so that every one stays in reach of a mouse.
-    Flow {
-        id: row
-        width: root.width
-        spacing: 8
+    // One line that scrolls sideways (wheel, drag or touchpad) when the
+    // capsules are wider than the console.
+    Flickable {
+        objectName: "capsuleScroller"
+        anchors.fill: parent
+        contentWidth: row.implicitWidth
+        contentHeight: row.implicitHeight
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        Row {
+            id: row
+            spacing: 8
 
-        IndustryContextChip {
-            objectName: "industryChip"
-            visible: root.page.industryMode.industryActive
-            page: root.page
-        }
-        Repeater {
-            model: root.page.industryMode.styleChips
-            delegate: NRChip {
-                required property string modelData
-                title: modelData
-                onClicked: root.page.industryMode.appendStylePrompt(modelData)
+            IndustryContextChip {
+                objectName: "industryChip"
+                visible: root.page.industryMode.industryActive
+                page: root.page
             }
-        }
-        CreateConsoleCapsule {
-            objectName: "negativeCapsule"
-            visible: root.page.industryMode.industryActive
-            icon.name: "hand.raised"
-            title: root.page.industryMode.negativeCapsuleTitle
-            minHeight: 44
-            Accessible.name: root.page.industryMode.negativeCapsuleAccessibleName
-            onClicked: root.page.industryMode.openNegativeSheet()
-        }
-        Item {
-            visible: root.page.industryMode.industryActive
-            width: 9; height: 32
-            Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
-        }
-        CreatePolishCapsule {
-            objectName: "polishCapsule"
-            page: root.page
-            loading: root.polishLoading
-            onClicked: root.polishRequested()
-        }
-        CreateConsoleCapsule {
-            objectName: "engineCapsule"
-            icon.name: "cpu"
-            title: root.page.submitFlow.engineLabel
-            highlighted: true
-            minHeight: 32
-            onClicked: root.page.panels.openPanel("model")
-        }
-        CreateConsoleCapsule {
-            objectName: "sizeCapsule"
-            icon.name: "aspectratio"
-            title: root.page.submitFlow.sizeSummary
-            minHeight: 32
-            onClicked: root.page.panels.openPanel("size")
-        }
-        CreateConsoleCapsule {
-            objectName: "countCapsule"
-            icon.name: "square.stack.3d.up"
-            title: root.page.submitFlow.countTitle
-            minHeight: 32
-            onClicked: root.page.panels.openPanel("count")
-        }
-        CreateConsoleCapsule {
-            objectName: "referenceCapsule"
-            icon.name: "photo.badge.plus"
-            title: root.page.submitFlow.referenceTitle
-            minHeight: 32
-            onClicked: root.page.panels.openPanel("reference")
+            Repeater {
+                model: root.page.industryMode.styleChips
+                delegate: NRChip {
+                    required property string modelData
+                    title: modelData
+                    onClicked: root.page.industryMode.appendStylePrompt(modelData)
+                }
+            }
+            NRParamCapsule {
+                objectName: "negativeCapsule"
+                visible: root.page.industryMode.industryActive
+                icon.name: "hand.raised"
+                title: root.page.industryMode.negativeCapsuleTitle
+                minHeight: 44
+                Accessible.name: root.page.industryMode.negativeCapsuleAccessibleName
+                onClicked: root.page.industryMode.openNegativeSheet()
+            }
+            Item {
+                visible: root.page.industryMode.industryActive
+                width: 9; height: 32
+                Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
+            }
+            CreatePolishCapsule {
+                objectName: "polishCapsule"
+                page: root.page
+                loading: root.polishLoading
+                onClicked: root.polishRequested()
+            }
+            NRParamCapsule {
+                objectName: "engineCapsule"
+                icon.name: "cpu"
+                title: root.page.submitFlow.engineLabel
+                highlighted: true
+                minHeight: 32
+                onClicked: root.page.panels.openPanel("model")
+            }
+            NRParamCapsule {
+                objectName: "sizeCapsule"
+                icon.name: "aspectratio"
+                title: root.page.submitFlow.sizeSummary
+                minHeight: 32
+                onClicked: root.page.panels.openPanel("size")
+            }
+            NRParamCapsule {
+                objectName: "countCapsule"
+                icon.name: "square.stack.3d.up"
+                title: root.page.submitFlow.countTitle
+                minHeight: 32
+                onClicked: root.page.panels.openPanel("count")
+            }
+            NRParamCapsule {
+                objectName: "referenceCapsule"
+                icon.name: "photo.badge.plus"
+                title: root.page.submitFlow.referenceTitle
+                minHeight: 32
+                onClicked: root.page.panels.openPanel("reference")
+            }
         }
     }
 }

@@ -21,6 +21,11 @@ Item {
 
     CreateHubController { id: hubController; appState: hub.appState }
 
+    /// The window's title bar shows the balance for this page; a tap on it
+    /// opens the ledger over the hub.
+    readonly property bool showsBalanceInTitleBar: true
+    function openLedger() { hubController.showLedger = true }
+
     // What a tab's page is given when it is made.
     function pageProperties(tab: int): var {
         switch (tab) {
@@ -45,24 +50,11 @@ Item {
         spacing: 0
         visible: !hubController.showLedger
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
-            Layout.topMargin: 2
-            Item { Layout.fillWidth: true }
-            NRCreditsPill {
-                visible: hub.appState && hub.appState.credits !== null
-                balance: visible ? hub.appState.credits.balance : 0
-                onClicked: hubController.showLedger = true
-            }
-        }
-
         CreateHubSwitcher {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Layout.topMargin: 4
+            Layout.topMargin: 8
             controller: hubController
         }
 

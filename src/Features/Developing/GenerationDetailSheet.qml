@@ -38,143 +38,152 @@ NRSheet {
 
         ScrollView {
             id: scroller
+            objectName: "detailScroll"
             anchors.fill: parent
             contentWidth: availableWidth
             clip: true
 
-            ColumnLayout {
-                x: 16; y: 16
-                width: scroller.availableWidth - 32
-                spacing: 20
+            Item {
+                width: scroller.availableWidth
+                // The glass bar floats over the foot of the sheet: the content
+                // ends 72 points above it, as over a bar pinned to the foot.
+                implicitHeight: column.implicitHeight + 32 + 72 + actionBar.height + actionBar.anchors.bottomMargin
+                ColumnLayout {
+                    id: column
+                    objectName: "detailColumn"
+                    x: 16; y: 16
+                    width: scroller.availableWidth - 32
+                    spacing: 20
 
-                GenerationDetailPager { Layout.fillWidth: true; controller: detail }
+                    GenerationDetailPager { Layout.fillWidth: true; controller: detail }
 
-                Item {
-                    Layout.fillWidth: true
-                    implicitHeight: promptColumn.implicitHeight + 28
-                    NRGlassCard { anchors.fill: parent; radius: 14 }
-                    ColumnLayout {
-                        id: promptColumn
-                        x: 14; y: 14
-                        width: parent.width - 28
-                        spacing: 8
-                        Text {
-                            text: "提示词"
-                            textFormat: Text.PlainText
-                            font.pixelSize: NRType.captionSize
-                            font.weight: Font.DemiBold
-                            color: Brand.secondary
-                        }
-                        TextEdit {
-                            Layout.fillWidth: true
-                            text: detail.prompt
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            font.pixelSize: NRType.bodySize
-                            color: Brand.primary
-                            selectionColor: Brand.withOpacity(Brand.lime, 0.4)
-                            selectedTextColor: Brand.primary
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: "提示词：" + text
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: promptColumn.implicitHeight + 28
+                        NRGlassCard { anchors.fill: parent; radius: 14 }
+                        ColumnLayout {
+                            id: promptColumn
+                            x: 14; y: 14
+                            width: parent.width - 28
+                            spacing: 8
+                            Text {
+                                text: "提示词"
+                                textFormat: Text.PlainText
+                                font.pixelSize: NRType.captionSize
+                                font.weight: Font.DemiBold
+                                color: Brand.secondary
+                            }
+                            TextEdit {
+                                Layout.fillWidth: true
+                                text: detail.prompt
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                font.pixelSize: NRType.bodySize
+                                color: Brand.primary
+                                selectionColor: Brand.withOpacity(Brand.lime, 0.4)
+                                selectedTextColor: Brand.primary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "提示词：" + text
+                            }
                         }
                     }
-                }
 
-                Item {
-                    Layout.fillWidth: true
-                    implicitHeight: metaColumn.implicitHeight + 28
-                    NRGlassCard { anchors.fill: parent; radius: 14 }
-                    ColumnLayout {
-                        id: metaColumn
-                        x: 14; y: 14
-                        width: parent.width - 28
-                        spacing: 8
-                        Repeater {
-                            model: detail.metaRows
-                            RowLayout {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: modelData.label + "：" + modelData.value
-                                Text {
-                                    text: parent.modelData.label
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: NRType.subheadlineSize
-                                    color: Brand.secondary
+                    Item {
+                        Layout.fillWidth: true
+                        objectName: "detailMeta"
+                        implicitHeight: metaColumn.implicitHeight + 28
+                        NRGlassCard { anchors.fill: parent; radius: 14 }
+                        ColumnLayout {
+                            id: metaColumn
+                            x: 14; y: 14
+                            width: parent.width - 28
+                            spacing: 8
+                            Repeater {
+                                model: detail.metaRows
+                                RowLayout {
+                                    required property var modelData
+                                    Layout.fillWidth: true
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: modelData.label + "：" + modelData.value
+                                    Text {
+                                        text: parent.modelData.label
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: NRType.subheadlineSize
+                                        color: Brand.secondary
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                    Text {
+                                        text: parent.modelData.value
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: NRType.subheadlineSize
+                                        color: Brand.primary
+                                    }
                                 }
-                                Item { Layout.fillWidth: true }
+                            }
+                        }
+                    }
+
+                    Item {
+                        Layout.fillWidth: true
+                        objectName: "detailPublish"
+                        visible: detail.showsPublishRow
+                        implicitHeight: publishRow.implicitHeight + 28
+                        Component.onCompleted: if (visible) detail.syncPublished()
+                        onVisibleChanged: if (visible) detail.syncPublished()
+                        NRGlassCard { anchors.fill: parent; radius: 14 }
+                        RowLayout {
+                            id: publishRow
+                            x: 14; y: 14
+                            width: parent.width - 28
+                            spacing: 8
+                            ColumnLayout {
+                                spacing: 2
                                 Text {
-                                    text: parent.modelData.value
+                                    text: "发布到广场"
                                     textFormat: Text.PlainText
                                     font.pixelSize: NRType.subheadlineSize
                                     color: Brand.primary
                                 }
+                                Text {
+                                    text: "公开后出现在作品广场与你的公开主页"
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: NRType.captionSize
+                                    color: Brand.secondary
+                                }
+                            }
+                            Item { Layout.fillWidth: true }
+                            BusyIndicator {
+                                visible: detail.publishBusy
+                                running: visible
+                                implicitWidth: 18; implicitHeight: 18
+                                palette.dark: Brand.lime
+                            }
+                            Switch {
+                                id: publishSwitch
+                                objectName: "publishSwitch"
+                                Accessible.name: "发布到广场"
+                                enabled: detail.publishEnabled
+                                checked: detail.published
+                                palette.highlight: Brand.lime
+                                palette.dark: Brand.lime
+                                // The switch follows the controller; a flip only asks for the change.
+                                onToggled: {
+                                    const wanted = checked
+                                    checked = Qt.binding(() => detail.published)
+                                    detail.togglePublish(wanted)
+                                }
                             }
                         }
                     }
                 }
-
-                Item {
-                    Layout.fillWidth: true
-                    visible: detail.showsPublishRow
-                    implicitHeight: publishRow.implicitHeight + 28
-                    Component.onCompleted: if (visible) detail.syncPublished()
-                    onVisibleChanged: if (visible) detail.syncPublished()
-                    NRGlassCard { anchors.fill: parent; radius: 14 }
-                    RowLayout {
-                        id: publishRow
-                        x: 14; y: 14
-                        width: parent.width - 28
-                        spacing: 8
-                        ColumnLayout {
-                            spacing: 2
-                            Text {
-                                text: "发布到广场"
-                                textFormat: Text.PlainText
-                                font.pixelSize: NRType.subheadlineSize
-                                color: Brand.primary
-                            }
-                            Text {
-                                text: "公开后出现在作品广场与你的公开主页"
-                                textFormat: Text.PlainText
-                                font.pixelSize: NRType.captionSize
-                                color: Brand.secondary
-                            }
-                        }
-                        Item { Layout.fillWidth: true }
-                        BusyIndicator {
-                            visible: detail.publishBusy
-                            running: visible
-                            implicitWidth: 18; implicitHeight: 18
-                            palette.dark: Brand.lime
-                        }
-                        Switch {
-                            id: publishSwitch
-                            objectName: "publishSwitch"
-                            Accessible.name: "发布到广场"
-                            enabled: detail.publishEnabled
-                            checked: detail.published
-                            palette.highlight: Brand.lime
-                            palette.dark: Brand.lime
-                            // The switch follows the controller; a flip only asks for the change.
-                            onToggled: {
-                                const wanted = checked
-                                checked = Qt.binding(() => detail.published)
-                                detail.togglePublish(wanted)
-                            }
-                        }
-                    }
-                }
-
-                // Room for the action bar that floats over the foot of the sheet.
-                Item { implicitHeight: 72 }
             }
         }
 
         NRGlassActionBar {
             id: actionBar
+            objectName: "detailActionBar"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 8

@@ -373,6 +373,8 @@ NRSheet {
                                     anchors.fill: parent
                                     visible: stageRow.index === stageRow.active
                                     running: visible && form.creating
+                                    // The style's own 6-point inset would leave no room at this size.
+                                    padding: 0
                                     palette.dark: Brand.lime
                                 }
                             }

@@ -95,23 +95,10 @@ NRSheet {
                 font: NRType.callout
                 color: Qt.rgba(1, 1, 1, 0.85)
             }
-            NRPressableButton {
+            NRRetryButton {
                 objectName: "dramaPlayerRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
-                Accessible.name: "重试"
-                implicitWidth: retryText.implicitWidth + 32
-                implicitHeight: retryText.implicitHeight + 16
                 onClicked: player.retry()
-                background: Rectangle { radius: height / 2; color: Brand.lime }
-                contentItem: Item {
-                    Text {
-                        id: retryText
-                        anchors.centerIn: parent
-                        text: "重试"
-                        font: NRType.withWeight(NRType.footnote, Font.DemiBold)
-                        color: Brand.acidInk
-                    }
-                }
             }
         }
     }

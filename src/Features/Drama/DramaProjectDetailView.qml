@@ -74,6 +74,10 @@ Item {
         model: board.shots
         // No current item: the view would scroll the header away to show it.
         currentIndex: -1
+        // The header card grows as the project fills in; until the user scrolls,
+        // the board stays at its top so that the whole card shows.
+        property bool userScrolled: false
+        onMovementStarted: userScrolled = true
         header: headerCard
         footer: emptyBoard
         delegate: Item {
@@ -109,6 +113,7 @@ Item {
         Item {
             width: grid.width
             height: card.implicitHeight + 16 + 12
+            onHeightChanged: if (!grid.userScrolled) Qt.callLater(grid.positionViewAtBeginning)
             Item {
                 x: 6
                 y: 16

@@ -47,32 +47,11 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // Title bar.
-        RowLayout {
+        NRPageHeader {
             Layout.fillWidth: true
-            Layout.margins: 16
-            Layout.bottomMargin: 4
-            spacing: 12
-            NRPressableButton {
-                objectName: "foldProjectBack"
-                implicitWidth: 36
-                implicitHeight: 36
-                Accessible.name: "返回"
-                onClicked: root.back()
-                background: Rectangle { radius: 18; color: Brand.withOpacity(Brand.primary, 0.08) }
-                contentItem: Item { NRIcon { anchors.centerIn: parent; name: "chevron.left"; size: 14 } }
-            }
-            Text {
-                objectName: "foldProjectTitle"
-                Layout.fillWidth: true
-                text: controller.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font: NRType.title2
-                color: Brand.primary
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
+            title: controller.title
+            backShown: true
+            onBackClicked: root.back()
         }
 
         Flickable {

@@ -22,31 +22,11 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // Title bar.
-        RowLayout {
+        NRPageHeader {
             Layout.fillWidth: true
-            Layout.margins: 16
-            Layout.bottomMargin: 0
-            spacing: 12
-            NRPressableButton {
-                objectName: "foldResultBack"
-                implicitWidth: 36
-                implicitHeight: 36
-                Accessible.name: "返回"
-                onClicked: root.back()
-                background: Rectangle { radius: 18; color: Brand.withOpacity(Brand.primary, 0.08) }
-                contentItem: Item { NRIcon { anchors.centerIn: parent; name: "chevron.left"; size: 14 } }
-            }
-            Text {
-                Layout.fillWidth: true
-                text: controller.navigationTitle
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font: NRType.title2
-                color: Brand.primary
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
+            title: controller.navigationTitle
+            backShown: true
+            onBackClicked: root.back()
         }
 
         ColumnLayout {

@@ -14,7 +14,9 @@ Item {
     signal likeTapped()
     signal opened()
 
-    readonly property real pictureHeight: width / Math.max(0.01, work.aspectRatio)
+    /// The picture's height: the work's own shape unless the grid gives its
+    /// row's (the picture is cropped to fill it).
+    property real pictureHeight: width / Math.max(0.01, work.aspectRatio)
     readonly property url imageUrl: GalleryWorkText.tileImageUrlOf(work)
     opacity: heroActive ? 0 : 1
     Accessible.role: Accessible.Button
@@ -50,7 +52,9 @@ Item {
         height: 44
         enabled: !root.liking
         opacity: root.liking ? 0.6 : 1
-        Accessible.name: root.work.likedByMe ? "取消喜欢" : "喜欢"
+        // The count is drawn beside the heart: say it with the action.
+        Accessible.name: (root.work.likedByMe ? "取消喜欢" : "喜欢")
+                         + (root.work.likeCount >= 1 ? "，" + NRDesign.plainInteger(root.work.likeCount) + " 人喜欢" : "")
         onClicked: root.likeTapped()
         contentItem: Item {
             Rectangle {

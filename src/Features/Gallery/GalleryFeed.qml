@@ -61,6 +61,7 @@ ListView {
         required property var works
         required property int firstIndex
         required property real rowHeight
+        required property real pictureHeight
         width: feed.width
         height: rowHeight
 
@@ -86,6 +87,7 @@ ListView {
                         width: parent.width
                         height: parent.height
                         work: slot.modelData
+                        pictureHeight: row.pictureHeight
                         liking: feed.store.likingIDs.indexOf(slot.modelData.id) >= 0
                         heroActive: feed.page.detailWorkId === slot.modelData.id
                         onLikeTapped: feed.page.like(slot.modelData)

@@ -32,6 +32,8 @@ QVariant GalleryGridRows::data(const QModelIndex& index, int role) const
         return first;
     case RowHeightRole:
         return rowHeight(index.row());
+    case PictureHeightRole:
+        return pictureHeight(index.row());
     default:
         return {};
     }
@@ -39,7 +41,8 @@ QVariant GalleryGridRows::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> GalleryGridRows::roleNames() const
 {
-    return { { WorksRole, "works" }, { FirstIndexRole, "firstIndex" }, { RowHeightRole, "rowHeight" } };
+    return { { WorksRole, "works" }, { FirstIndexRole, "firstIndex" }, { RowHeightRole, "rowHeight" },
+        { PictureHeightRole, "pictureHeight" } };
 }
 
 void GalleryGridRows::setSource(GalleryWorksModel* source)
@@ -74,7 +77,7 @@ void GalleryGridRows::setWidth(double width)
         rebuild();
     } else if (m_rows > 0) {
         // Same tiles per row: only the heights change.
-        Q_EMIT dataChanged(index(0), index(m_rows - 1), { RowHeightRole });
+        Q_EMIT dataChanged(index(0), index(m_rows - 1), { RowHeightRole, PictureHeightRole });
     }
     Q_EMIT layoutChanged();
 }
@@ -84,16 +87,23 @@ double GalleryGridRows::gridWidth() const
     return m_columns * m_columnWidth + (m_columns - 1) * spacing;
 }
 
-double GalleryGridRows::rowHeight(int row) const
+double GalleryGridRows::pictureHeight(int row) const
 {
     if (!m_source)
         return 0;
     const int first = row * m_columns;
     const int end = std::min(first + m_columns, m_source->rowCount());
-    double tallest = 0;
+    if (end <= first)
+        return 0;
+    double total = 0;
     for (int i = first; i < end; ++i)
-        tallest = std::max(tallest, m_columnWidth / m_source->at(i).aspectRatio());
-    return std::ceil(tallest + textBlockHeight);
+        total += m_columnWidth / m_source->at(i).aspectRatio();
+    return std::ceil(total / (end - first));
+}
+
+double GalleryGridRows::rowHeight(int row) const
+{
+    return m_source ? pictureHeight(row) + textBlockHeight : 0;
 }
 
 std::pair<int, double> GalleryGridRows::layoutFor(double width)

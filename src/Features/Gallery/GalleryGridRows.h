@@ -7,8 +7,10 @@
 class GalleryWorksModel;
 
 /// The adaptive grid of a gallery feed as a list of rows, so that a plain
-/// lazy list view can show it: tiles differ in height, and each row is as
-/// tall as its tallest tile. Columns are 240 to 320 wide with 12 between
+/// lazy list view can show it. Pictures differ in shape; the tiles of a row
+/// share one picture height, the mean of their natural heights, and each
+/// picture is cropped to fill it, so that a row leaves no hole under its
+/// shorter tiles. Columns are 240 to 320 wide with 12 between
 /// them, as many as fit the width; the grid is centred when they reach their
 /// widest. Appending works touches only the last row and the new ones.
 class GalleryGridRows : public QAbstractListModel
@@ -34,6 +36,7 @@ public:
         WorksRole = Qt::UserRole + 1, ///< the row's GalleryWork values
         FirstIndexRole, ///< row of the first work in the source
         RowHeightRole,
+        PictureHeightRole, ///< height of every picture of the row
     };
 
     explicit GalleryGridRows(QObject* parent = nullptr);
@@ -49,7 +52,10 @@ public:
     [[nodiscard]] int columns() const { return m_columns; }
     [[nodiscard]] double columnWidth() const { return m_columnWidth; }
     [[nodiscard]] double gridWidth() const;
-    /// Height of the row `row`: its tallest picture plus the text block.
+    /// Height of the pictures of row `row`: the mean of their heights at
+    /// the column width.
+    [[nodiscard]] double pictureHeight(int row) const;
+    /// Height of the row `row`: its pictures plus the text block.
     [[nodiscard]] double rowHeight(int row) const;
 
     /// Columns and their width for `width`.

@@ -46,9 +46,8 @@ PromptCard builtIn(
 
 QCoro::Task<QList<PromptCard>> PromptLibrary::fetch(bool demo, QList<Generation> generations, Fallback fallback)
 {
-    const auto local = [&] { return fallback == Fallback::BuiltIn ? demoCards(generations) : jobCards(generations); };
     if (demo)
-        co_return local();
+        co_return demoCards(generations);
     try {
         const QueryItems query { { QStringLiteral("pageSize"), QStringLiteral("8") } };
         const std::optional<double> noTimeout;
@@ -58,7 +57,7 @@ QCoro::Task<QList<PromptCard>> PromptLibrary::fetch(bool demo, QList<Generation>
     } catch (...) {
         // The library never fails its callers: the local cards stand in.
     }
-    co_return local();
+    co_return fallback == Fallback::BuiltIn ? demoCards(generations) : jobCards(generations);
 }
 
 QList<PromptCard> PromptLibrary::demoCards(const QList<Generation>& generations)

@@ -18,14 +18,16 @@ class CreateDraft;
 class PromptLibrary
 {
 public:
-    /// What stands in for the service's cards: `demoCards` (with the
-    /// built-in cards when no job succeeded), or the jobs' cards alone.
+    /// What stands in for the service's cards when the request fails:
+    /// `demoCards` (with the built-in cards when no job succeeded), or the
+    /// jobs' cards alone. Demo mode always gets `demoCards`.
     enum class Fallback { BuiltIn, JobsOnly };
 
     PromptLibrary() = delete;
 
     /// The service's cards (at most eight), in its order, even none; in demo
-    /// mode or on any failure the local cards of `fallback`, silently. Never throws.
+    /// mode `demoCards`; on any failure the local cards of `fallback`,
+    /// silently. Never throws.
     static QCoro::Task<QList<PromptCard>> fetch(
         bool demo, QList<Generation> generations, Fallback fallback = Fallback::BuiltIn);
     /// One card per succeeded job, in order; none when no job succeeded.

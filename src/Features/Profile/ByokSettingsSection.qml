@@ -144,21 +144,7 @@ ColumnLayout {
                 iconColor: Brand.danger
                 title: ""
                 subtitle: root.store.loadError
-                NRPressableButton {
-                    implicitWidth: retryText.implicitWidth + 8
-                    implicitHeight: 28
-                    Accessible.name: "重试"
-                    onClicked: card.retry()
-                    contentItem: Text {
-                        id: retryText
-                        text: "重试"
-                        font.pixelSize: NRType.footnote.pixelSize
-                        font.weight: Font.DemiBold
-                        color: Brand.lime
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                }
+                NRRetryButton { onClicked: card.retry() }
             }
         }
     }

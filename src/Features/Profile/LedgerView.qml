@@ -9,6 +9,9 @@ Item {
     property AppState appState: App.appState
     property int pageSize: 20
     readonly property alias controller: ledger
+    /// Hosts outside a navigation stack show "返回" and take `backClicked`.
+    property alias backShown: header.backShown
+    signal backClicked()
 
     LedgerController { id: ledger; appState: page.appState; pageSize: page.pageSize }
     Component.onCompleted: ledger.load()
@@ -21,6 +24,7 @@ Item {
         anchors.right: parent.right
         title: "积分流水"
         stack: page.StackView.view
+        onBackClicked: page.backClicked()
     }
 
     ScrollView {
@@ -185,7 +189,9 @@ Item {
                                 visible: entryRow.index < ledger.rows.length - 1
                                 anchors.bottom: parent.bottom
                                 width: parent.width
-                                height: 0.5
+                                // One whole pixel: the row's height is fractional, and a
+                                // half-pixel line there is snapped away.
+                                height: 1
                                 color: Brand.withOpacity(Brand.hairline, 0.4)
                             }
                         }

@@ -304,21 +304,13 @@ Item {
         store: works.genStore
         onDismissed: works.closeImage()
     }
-    NRSheet {
+    VideoDetailSheet {
         objectName: "worksVideoSheet"
-        visible: works.detailTask !== null && works.detailTask !== undefined
-        freshEachOpen: true
-        minimumWidth: 560
-        minimumHeight: 480
-        idealWidth: 680
-        idealHeight: 720
+        task: works.detailTask
+        appState: works.appState
+        store: works.videoStore
+        draft: works.videoDraft
         onDismissed: works.closeVideo()
-        VideoDetailView {
-            task: works.detailTask
-            appState: works.appState
-            store: works.videoStore
-            draft: works.videoDraft
-            onDismissRequested: works.closeVideo()
-        }
     }
+
 }

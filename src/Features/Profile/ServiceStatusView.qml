@@ -80,23 +80,10 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                 }
-                NRPressableButton {
+                NRRetryButton {
                     objectName: "statusRetryButton"
                     Layout.alignment: Qt.AlignHCenter
-                    implicitWidth: retryLabel.implicitWidth + 40
-                    implicitHeight: retryLabel.implicitHeight + 18
-                    Accessible.name: "重试"
                     onClicked: statusStore.startRefresh()
-                    background: Rectangle { radius: height / 2; color: Brand.lime }
-                    contentItem: Text {
-                        id: retryLabel
-                        text: "重试"
-                        font.pixelSize: NRType.captionSize + 2
-                        font.bold: true
-                        color: Brand.acidInk
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
             }
 

@@ -34,106 +34,116 @@ Item {
 
     ScrollView {
         id: scroll
-        // Ends above the floating action bar, so the last rows are never under it.
+        objectName: "detailScroll"
         anchors.fill: parent
-        anchors.bottomMargin: actionBar.visible ? actionBar.height + 2 * actionBar.anchors.bottomMargin : 0
         clip: true
         contentWidth: availableWidth
-        ColumnLayout {
-            x: 16
-            y: 16
-            width: scroll.availableWidth - 32
-            spacing: 20
-            Text { text: "作品详情"; font: NRType.headline; color: Brand.primary; Layout.alignment: Qt.AlignHCenter }
-            VideoStageView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(420, width / Math.max(0.1, root.task ? root.task.aspectRatio : 16 / 9))
-                task: root.task
-                radius: 16
-            }
-            Item {
-                Layout.fillWidth: true
-                implicitHeight: promptColumn.implicitHeight + 28
-                NRGlassCard { anchors.fill: parent; radius: 14 }
-                Column {
-                    id: promptColumn
-                    x: 14; y: 14
-                    width: parent.width - 28
-                    spacing: 8
-                    Text { text: "提示词"; font: NRType.withWeight(NRType.footnote, Font.DemiBold); color: Brand.secondary }
-                    TextEdit {
-                        width: parent.width
-                        text: root.task ? root.task.prompt : ""
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        font: NRType.callout
-                        color: Brand.primary
+        Item {
+            width: scroll.availableWidth
+            // The glass bar floats over the foot of the sheet: the content ends
+            // 72 points above it, as over a bar pinned to the foot (no room while
+            // the job runs and the bar is away).
+            implicitHeight: column.implicitHeight + 32
+                            + (actionBar.visible ? 72 + actionBar.height + actionBar.anchors.bottomMargin : 0)
+            ColumnLayout {
+                id: column
+                objectName: "detailColumn"
+                x: 16
+                y: 16
+                width: scroll.availableWidth - 32
+                spacing: 20
+                VideoStageView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(420, width / Math.max(0.1, root.task ? root.task.aspectRatio : 16 / 9))
+                    task: root.task
+                    radius: 16
+                }
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: promptColumn.implicitHeight + 28
+                    NRGlassCard { anchors.fill: parent; radius: 14 }
+                    Column {
+                        id: promptColumn
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 8
+                        Text { text: "提示词"; font: NRType.withWeight(NRType.footnote, Font.DemiBold); color: Brand.secondary }
+                        TextEdit {
+                            width: parent.width
+                            text: root.task ? root.task.prompt : ""
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font: NRType.callout
+                            color: Brand.primary
+                        }
                     }
                 }
-            }
-            Item {
-                Layout.fillWidth: true
-                implicitHeight: metaColumn.implicitHeight + 28
-                NRGlassCard { anchors.fill: parent; radius: 14 }
-                Column {
-                    id: metaColumn
-                    x: 14; y: 14
-                    width: parent.width - 28
-                    spacing: 8
-                    Repeater {
-                        model: detail.rows
-                        RowLayout {
-                            required property var modelData
-                            width: metaColumn.width
-                            Text { text: parent.modelData.label; font: NRType.footnote; color: Brand.secondary }
-                            Item { Layout.fillWidth: true }
-                            Text {
-                                text: parent.modelData.value
-                                textFormat: Text.PlainText
-                                font: NRType.footnote
-                                color: Brand.primary
-                                horizontalAlignment: Text.AlignRight
-                                wrapMode: Text.Wrap
-                                Layout.maximumWidth: metaColumn.width * 0.7
+                Item {
+                    Layout.fillWidth: true
+                    objectName: "detailMeta"
+                    implicitHeight: metaColumn.implicitHeight + 28
+                    NRGlassCard { anchors.fill: parent; radius: 14 }
+                    Column {
+                        id: metaColumn
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 8
+                        Repeater {
+                            model: detail.rows
+                            RowLayout {
+                                required property var modelData
+                                width: metaColumn.width
+                                Text { text: parent.modelData.label; font: NRType.footnote; color: Brand.secondary }
+                                Item { Layout.fillWidth: true }
+                                Text {
+                                    text: parent.modelData.value
+                                    textFormat: Text.PlainText
+                                    font: NRType.footnote
+                                    color: Brand.primary
+                                    horizontalAlignment: Text.AlignRight
+                                    wrapMode: Text.Wrap
+                                    Layout.maximumWidth: metaColumn.width * 0.7
+                                }
                             }
                         }
                     }
                 }
-            }
-            Item {
-                Layout.fillWidth: true
-                visible: detail.isDone
-                implicitHeight: publishRow.implicitHeight + 28
-                NRGlassCard { anchors.fill: parent; radius: 14 }
-                RowLayout {
-                    id: publishRow
-                    x: 14; y: 14
-                    width: parent.width - 28
-                    spacing: 8
-                    Column {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Text { text: "公开到主页"; font: NRType.footnote; color: Brand.primary }
-                        Text { text: "公开后出现在你的公开主页「公开视频」区"; font.pixelSize: 11; color: Brand.secondary }
-                    }
-                    BusyIndicator { visible: detail.publishBusy; running: visible; implicitWidth: 16; implicitHeight: 16 }
-                    NRSwitch {
-                        objectName: "videoPublishSwitch"
-                        on: detail.published
-                        enabled: !detail.publishBusy && detail.isDone
-                        Accessible.name: "公开到主页"
-                        onSwitched: value => detail.startTogglePublish(value)
+                Item {
+                    Layout.fillWidth: true
+                    objectName: "detailPublish"
+                    visible: detail.isDone
+                    implicitHeight: publishRow.implicitHeight + 28
+                    NRGlassCard { anchors.fill: parent; radius: 14 }
+                    RowLayout {
+                        id: publishRow
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 8
+                        Column {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text { text: "公开到主页"; font: NRType.footnote; color: Brand.primary }
+                            Text { text: "公开后出现在你的公开主页「公开视频」区"; font.pixelSize: 11; color: Brand.secondary }
+                        }
+                        BusyIndicator { visible: detail.publishBusy; running: visible; implicitWidth: 16; implicitHeight: 16 }
+                        NRSwitch {
+                            objectName: "videoPublishSwitch"
+                            on: detail.published
+                            enabled: !detail.publishBusy && detail.isDone
+                            Accessible.name: "公开到主页"
+                            onSwitched: value => detail.startTogglePublish(value)
+                        }
                     }
                 }
             }
-            Item { Layout.preferredHeight: 4 }
         }
     }
 
     NRGlassActionBar {
         id: actionBar
+        objectName: "detailActionBar"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 12

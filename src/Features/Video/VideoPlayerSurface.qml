@@ -57,23 +57,10 @@ Item {
             // The stage is light in the light appearance.
             color: Brand.stageText
         }
-        NRPressableButton {
+        NRRetryButton {
             objectName: "videoRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            Accessible.name: "重试"
-            implicitWidth: retryText.implicitWidth + 32
-            implicitHeight: retryText.implicitHeight + 16
             onClicked: root.player.installPlayer(root.videoUrl, true)
-            background: Rectangle { radius: height / 2; color: Brand.lime }
-            contentItem: Item {
-                Text {
-                    id: retryText
-                    anchors.centerIn: parent
-                    text: "重试"
-                    font: NRType.withWeight(NRType.footnote, Font.DemiBold)
-                    color: Brand.acidInk
-                }
-            }
         }
     }
     MouseArea {

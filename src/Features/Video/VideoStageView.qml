@@ -73,6 +73,8 @@ Item {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: root.task ? StageKit.monoStatus(root.task.status) : ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.family: NRType.monoLabel.family
                     font.pixelSize: NRType.monoLabel.pixelSize
                     font.letterSpacing: NRType.monoTracking

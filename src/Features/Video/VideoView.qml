@@ -129,24 +129,16 @@ Item {
 
     VideoPanelSheet { objectName: "videoPanelSheet"; page: page; draft: root.draft }
     VideoCreditsAlert { objectName: "videoCreditsAlert"; page: page }
-    NRSheet {
+    VideoDetailSheet {
         id: detailSheet
         objectName: "videoDetailSheet"
-        visible: page.detailTask !== null && page.detailTask !== undefined
-        freshEachOpen: true
-        minimumWidth: 560
-        minimumHeight: 480
-        idealWidth: 680
-        idealHeight: 720
+        task: page.detailTask
+        appState: root.appState
+        store: root.store
+        draft: root.draft
         onDismissed: page.closeDetail()
-        VideoDetailView {
-            task: page.detailTask
-            appState: root.appState
-            store: root.store
-            draft: root.draft
-            onDismissRequested: page.closeDetail()
-        }
     }
+
     PromptOptimizeSheet {
         objectName: "videoPolishSheet"
         flow: page.optimizeFlow

@@ -500,15 +500,16 @@ private Q_SLOTS:
         QCOMPARE(service.count("GET", "/api/prompts"), 2);
     }
 
-    // In demo mode the wall shows the user's own succeeded jobs, never the
-    // built-in cards: with none, the library is not ready.
+    // In demo mode the wall shows the user's own succeeded jobs, or the
+    // built-in cards when none succeeded; never a request.
     void inspirationInDemoUsesTheJobs_data()
     {
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("two succeeded") << QStringList { "succeeded", "failed", "succeeded" }
                                        << QStringList { "seed-j0", "seed-j2" };
-        QTest::newRow("none succeeded") << QStringList { "failed" } << QStringList {};
+        QTest::newRow("none succeeded") << QStringList { "failed" } << QStringList { "seed-local-1", "seed-local-2" };
+        QTest::newRow("no job") << QStringList {} << QStringList { "seed-local-1", "seed-local-2" };
     }
     void inspirationInDemoUsesTheJobs()
     {
@@ -524,15 +525,21 @@ private Q_SLOTS:
             genStore->applyUpdate(job);
         }
         page->showInspiration();
-        if (ids.isEmpty()) {
-            QTRY_COMPARE(toast(), QStringLiteral("咒语库正在筹备中"));
-            QVERIFY(page->previewCardValue().isNull());
-        } else {
-            QTRY_VERIFY(!page->previewCardValue().isNull());
-            QVERIFY(ids.contains(page->previewCardValue().value<PromptCard>().id));
-        }
+        QTRY_VERIFY(!page->previewCardValue().isNull());
+        QVERIFY(ids.contains(page->previewCardValue().value<PromptCard>().id));
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", "/api/prompts"), 0);
+    }
+
+    // Out of demo mode a library out of reach falls back to the user's own
+    // succeeded jobs only: with none, the library is not ready.
+    void inspirationOffline()
+    {
+        service.route("GET", "/api/prompts", FakeReply::fail(500, "服务繁忙"));
+        page->showInspiration();
+        QTRY_COMPARE(toast(), QStringLiteral("咒语库正在筹备中"));
+        QVERIFY(toastIsError());
+        QVERIFY(page->previewCardValue().isNull());
     }
 
     void ratioChipFillsTheDraftOnly()

@@ -2,6 +2,7 @@
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
+#include "WindowDriver.h"
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
@@ -128,11 +129,12 @@ private Q_SLOTS:
             };
             for (const auto& [title, panel, view] : capsules) {
                 QQuickItem* capsule = nullptr;
-                for (QObject* object : harness.objectsOfType(QStringLiteral("CreateConsoleCapsule"), true)) {
+                for (QObject* object : harness.objectsOfType(QStringLiteral("NRParamCapsule"), true)) {
                     if (object->property("title").toString() == title)
                         capsule = qobject_cast<QQuickItem*>(object);
                 }
                 QVERIFY2(capsule, qPrintable(title));
+                WindowDriver::scrollIntoView(capsule); // the capsules scroll sideways in one row
                 const QPointF centre = capsule->mapToScene(QPointF(capsule->width() / 2, capsule->height() / 2));
                 QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
                 QTRY_COMPARE(page->panels()->activePanel(), panel);

@@ -10,6 +10,7 @@
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Create/PromptOptimize.h"
+#include "Features/Video/VideoStageKit.h"
 
 #include <QDir>
 #include <QImage>
@@ -36,6 +37,7 @@ ApplicationWindow {
     AuroraBackground { anchors.fill: parent }
     PromptOptimizeSheet { id: polishSheet }
     GenerationDetailSheet { id: detailSheet }
+    VideoDetailSheet { objectName: "videoDetailSheet" }
     RechargeSheet { }
 }
 )";
@@ -81,6 +83,47 @@ Generation fixtureJob(const QString& status, QStringList images, bool demo = fal
         g.demo = true;
     return g;
 }
+
+QQuickItem* contentChild(QObject* sheet, const char* name)
+{
+    auto* content = sheet->property("contentLoaded").value<QObject*>();
+    return content ? content->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+}
+
+/// Scrolls the detail sheet to its end; there the last row (the facts, or the
+/// publish row under them) ends at least 72 points above the floating action
+/// bar, as content ends above a bar pinned to the foot of a scroll view.
+void checkRowsClearOfTheBar(QmlHarness& harness, QObject* sheet)
+{
+    QQuickItem* scroll = contentChild(sheet, "detailScroll");
+    QQuickItem* bar = contentChild(sheet, "detailActionBar");
+    QQuickItem* meta = contentChild(sheet, "detailMeta");
+    QQuickItem* publish = contentChild(sheet, "detailPublish");
+    QVERIFY(scroll && bar && meta && publish);
+    auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+    QVERIFY(flickable);
+    QVERIFY(harness.frame());
+    QQuickItem* last = publish->isVisible() ? publish : meta;
+    qreal rowsEnd = 0;
+    qreal barTop = 0;
+    // Pictures and rows may still be settling: scroll to the end again until they rest.
+    const auto clear = [&] {
+        flickable->setProperty(
+            "contentY", qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height()));
+        rowsEnd = last->mapToScene(QPointF(0, last->height())).y();
+        barTop = bar->mapToScene(QPointF(0, 0)).y();
+        return barTop - rowsEnd >= 72;
+    };
+    QTRY_VERIFY2(clear(),
+        qPrintable(QStringLiteral("rows end at %1, the bar begins at %2 (content %3 in %4 at %5)")
+                       .arg(rowsEnd)
+                       .arg(barTop)
+                       .arg(flickable->property("contentHeight").toReal())
+                       .arg(flickable->height())
+                       .arg(flickable->property("contentY").toReal())));
+    // The bar holds its actions side by side, each at least as wide as its title.
+    QVERIFY2(bar->width() >= 64 * 2, qPrintable(QString::number(bar->width())));
+}
 } // namespace
 
 // Loads the polishing sheet and the generation detail sheet on fixtures, in
@@ -113,6 +156,43 @@ private Q_SLOTS:
         service.route("GET", "/media/broken.jpg", FakeReply::text(404, "missing"));
     }
     void cleanupTestCase() { fixture.end(); }
+
+    // With the content scrolled to its end, the glass action bar of either
+    // detail sheet covers none of its rows; the video sheet has its title and
+    // close button.
+    void detailSheetsKeepTheirRowsClearOfTheBar()
+    {
+        QmlHarness harness(QStringLiteral("light"));
+        AppState appState;
+        appState.enterDemoMode();
+        CreateDraft draft;
+        GenerationStore store(&appState);
+        QVERIFY2(harness.loadData(kHarness), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        window->resize(900, 640);
+        auto* detail = window->property("detail").value<QObject*>();
+        detail->setProperty("appState", QVariant::fromValue(&appState));
+        detail->setProperty("draft", QVariant::fromValue(&draft));
+        detail->setProperty("store", QVariant::fromValue(&store));
+        detail->setProperty("gen", QVariant::fromValue(fixtureJob(QStringLiteral("succeeded"), {}, true)));
+        QTRY_VERIFY(detail->property("opened").toBool());
+        checkRowsClearOfTheBar(harness, detail);
+        detail->setProperty("gen", QVariant());
+        QTRY_VERIFY(!detail->property("visible").toBool());
+
+        auto* video = window->findChild<QObject*>(QStringLiteral("videoDetailSheet"));
+        QVERIFY(video);
+        video->setProperty("appState", QVariant::fromValue(&appState));
+        video->setProperty("task", VideoStageKit::sample(QStringLiteral("succeeded"), QString(), QVariant(), true));
+        QTRY_VERIFY(video->property("opened").toBool());
+        QCOMPARE(video->property("title").toString(), QStringLiteral("作品详情"));
+        QVERIFY(video->property("closeButton").toBool());
+        checkRowsClearOfTheBar(harness, video);
+        video->setProperty("task", QVariant());
+        QTRY_VERIFY(!video->property("visible").toBool());
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
 
     void sheets_data()
     {

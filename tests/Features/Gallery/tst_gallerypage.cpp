@@ -517,10 +517,18 @@ private Q_SLOTS:
         QList<GalleryWork> page1;
         for (int i = 0; i < 4; ++i)
             page1 << work(QString::number(i));
-        page1[1].size = QStringLiteral("512x1024"); // the tallest of the first row
+        page1[1].size = QStringLiteral("512x1024"); // a tall one among squares
         works.append(page1);
         QCOMPARE(rows.rowCount(), 2);
-        QCOMPARE(rows.rowHeight(0), std::ceil(rows.columnWidth() * 2 + GalleryGridRows::textBlockHeight));
+        // The row's pictures share the mean height: no hole under the squares.
+        double natural = 0;
+        for (int i = 0; i < 3; ++i)
+            natural += rows.columnWidth() / page1[i].aspectRatio();
+        const double shared = std::ceil(natural / 3);
+        QVERIFY(shared < rows.columnWidth() * 2); // shorter than the tall one
+        QCOMPARE(rows.pictureHeight(0), shared);
+        QCOMPARE(rows.data(rows.index(0), GalleryGridRows::PictureHeightRole).toDouble(), shared);
+        QCOMPARE(rows.rowHeight(0), shared + GalleryGridRows::textBlockHeight);
         works.append({ work("4"), work("5") });
         QCOMPARE(rows.rowCount(), 2);
         QCOMPARE(changed.count(), 1); // the partial row took the new tiles

@@ -1,0 +1,169 @@
+#include "QmlHarness.h"
+#include "RoadRun.h"
+#include "ServiceFixture.h"
+#include "TestMain.h"
+#include "WindowDriver.h"
+
+#include "App/SorvexApplication.h"
+#include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/State/GalleryStore.h"
+#include "Features/Copilot/CopilotPageFixtures.h"
+#include "Features/Copilot/CopilotStore.h"
+#include "Features/Stage/StageKit.h"
+#include "Features/Video/VideoStageKit.h"
+#include "Shared/APIModels/Jobs.h"
+
+#include <QAccessible>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowDriver;
+
+namespace {
+constexpr int kWait = SORVEX_TEST_WAIT_MS;
+
+/// One entry of the window's accessibility tree, as a screen reader reads it.
+struct Entry {
+    QString name;
+    QAccessible::Role role = QAccessible::NoRole;
+    QAccessible::State state;
+};
+
+void collect(QAccessibleInterface* iface, QList<Entry>& out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 256)
+        return;
+    out.append({ iface->text(QAccessible::Name), iface->role(), iface->state() });
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), out, depth + 1);
+}
+
+QList<Entry> tree(QQuickWindow* window)
+{
+    QList<Entry> entries;
+    collect(QAccessible::queryAccessibleInterface(window), entries);
+    return entries;
+}
+
+/// The visible entries whose name contains every one of `parts`.
+QList<Entry> named(QQuickWindow* window, const QStringList& parts)
+{
+    QList<Entry> found;
+    for (const Entry& entry : tree(window)) {
+        if (entry.state.invisible)
+            continue;
+        if (std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return entry.name.contains(p); }))
+            found.append(entry);
+    }
+    return found;
+}
+
+QString dump(QQuickWindow* window)
+{
+    QStringList lines;
+    for (const Entry& entry : tree(window)) {
+        if (!entry.name.isEmpty() && !entry.state.invisible)
+            lines << QStringLiteral("%1 [%2]").arg(entry.name).arg(int(entry.role));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool startDemo(RoadRun& run, SorvexApplication::Options options)
+{
+    options.demoMode = true;
+    return run.start(QStringLiteral("light"), options);
+}
+} // namespace
+
+// What the window draws that carries state is in its accessibility tree, read
+// as a screen reader reads it: the video stage's status word, the charge
+// notice, the assistant's draft card with its chosen ratio, and the like
+// count of a gallery tile.
+class AccessibleNamesTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+
+private Q_SLOTS:
+    void initTestCase() { QAccessible::setActive(true); }
+    void init() { beginRoadRow(fixture); }
+    void cleanup() { fixture.end(); }
+
+    void videoStageAndChargeNotice()
+    {
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.createTab = CreateTab::Video;
+        QVERIFY(startDemo(run, options));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "videoStage"), kWait);
+        // A job developing on the stage.
+        QQuickItem* stage = findVisible(run.window, "videoStage");
+        stage->setProperty("task", VideoStageKit::sample(QStringLiteral("processing")));
+        QTRY_COMPARE_WITH_TIMEOUT(stage->property("state_").toString(), QStringLiteral("active"), kWait);
+        const QString word = StageKit::monoStatus(stage->property("task").value<VideoTask>().status);
+        QVERIFY(!word.isEmpty());
+        QTRY_VERIFY2(!named(run.window, { word }).isEmpty(), qPrintable(dump(run.window)));
+
+        ChargeNoticeCenter::shared().show(QStringLiteral("已加入成像槽"), QStringLiteral("本次消耗 225 积分"),
+            QStringLiteral("Sorvex引擎 · 5s · 16:9 · 720p"), false, 600);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !named(run.window, { QStringLiteral("已加入成像槽"), QStringLiteral("本次消耗 225 积分") }).isEmpty(),
+            qPrintable(dump(run.window)), kWait);
+        run.expectNoWarnings();
+    }
+
+    void draftCardAndRatioChips()
+    {
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(startDemo(run, options));
+        CopilotStore* store = run.app->copilotStore();
+        QTRY_VERIFY_WITH_TIMEOUT(store->sessionsLoaded(), kWait);
+        CopilotPageFixtures::populate(store, QStringLiteral("cards"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
+        click(run.window, findVisible(run.window, "ratioChip-3:4"));
+
+        QTRY_VERIFY2(
+            !named(run.window, { QStringLiteral("咒语已备好（3:4）") }).isEmpty(), qPrintable(dump(run.window)));
+        QVERIFY2(!named(run.window, { QStringLiteral("偏暖色调，适合海报") }).isEmpty(), qPrintable(dump(run.window)));
+        const QList<std::pair<QString, bool>> chips { { QStringLiteral("比例 1:1"), false },
+            { QStringLiteral("比例 3:4"), true }, { QStringLiteral("比例 9:16"), false } };
+        for (const auto& [name, checked] : chips) {
+            const QList<Entry> found = named(run.window, { name });
+            QVERIFY2(found.size() == 1, qPrintable(name));
+            QVERIFY2(found.first().state.checkable, qPrintable(name));
+            QCOMPARE(bool(found.first().state.checked), checked);
+        }
+        run.expectNoWarnings();
+    }
+
+    void galleryLikeCount()
+    {
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.section = AppSection::Gallery;
+        QVERIFY(startDemo(run, options));
+        GalleryStore* gallery = run.app->galleryStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!gallery->works().isEmpty() || !gallery->forYouWorks().isEmpty(), kWait);
+        // Every tile on screen tells its like count with its heart.
+        const auto counted = [&] {
+            for (const GalleryWork& work : gallery->works() + gallery->forYouWorks()) {
+                if (work.likeCount >= 1
+                    && !named(run.window, { QStringLiteral("喜欢"), QString::number(work.likeCount) }).isEmpty())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(counted(), qPrintable(dump(run.window)), kWait);
+        run.expectNoWarnings();
+    }
+};
+
+SORVEX_TEST_MAIN(AccessibleNamesTest)
+#include "tst_accessiblenames.moc"
