@@ -111,7 +111,7 @@ AccountService::AccountService(AppState* session, SmsCooldowns* cooldowns, QObje
 void AccountService::refuseInDemoMode() const
 {
     if (m_session && m_session->demoMode())
-        throw APIError(demoUnavailableText, -1);
+        throw APIError::refused(demoUnavailableText);
 }
 
 QCoro::Task<> AccountService::reloadSession(QPointer<AppState> session)

@@ -38,7 +38,7 @@ const QString networkBackgroundSuffix = QStringLiteral("耗时较长，已转后
 
 /// The token of one request: it fires when any of its owners cancels, or when
 /// `limit` has passed on the shared clock first (the request then fails as a
-/// network failure, status -1, as a time-out does).
+/// network failure that may have gone through, as a time-out does).
 class CallCancel
 {
 public:
@@ -180,7 +180,7 @@ QCoro::Task<std::optional<QString>> DramaStore::createProject(
         co_return id;
     }
 
-    if (error && error->status == -1) {
+    if (error && error->mayHaveGoneThrough()) {
         // The service may have created it before the time ran out.
         co_await loadProjects(false);
         if (!self || !sameSession(session))
@@ -619,7 +619,7 @@ QCoro::Task<> DramaStore::handleStepResult(DramaShotStepResult result, QString l
 
 QCoro::Task<> DramaStore::handleRenderError(APIError error, QString label, quint64 opening)
 {
-    if (error.status == -1) {
+    if (error.mayHaveGoneThrough()) {
         toast(label + networkBackgroundSuffix);
         if (sameOpening(opening))
             startWatchdog(false);
@@ -788,7 +788,7 @@ QCoro::Task<bool> DramaStore::renderSilent(DramaShot shot, Step step, bool demo,
         co_return reply.status != DramaStepStatus::failed;
     } catch (const APIError& e) {
         // No answer at all: the step goes on in the background.
-        co_return e.status == -1;
+        co_return e.mayHaveGoneThrough();
     } catch (...) {
         co_return false;
     }
@@ -852,7 +852,7 @@ QCoro::Task<> DramaStore::compose(bool demo)
         toast(QStringLiteral("整集合成完成 🎉"));
         if (sameOpening(opening))
             co_await refreshDetailSilently(false);
-    } else if (error && error->status == -1) {
+    } else if (error && error->mayHaveGoneThrough()) {
         // Still composing on the service: the watchdog sees it end.
         toast(QStringLiteral("合成耗时较长，转后台等待（完成后自动提示）"));
         if (sameOpening(opening))

@@ -186,13 +186,13 @@ QCoro::Task<> EnterpriseStore::share(std::optional<QString> generationId, std::o
         throw *shared.error;
     }
     toast(shareFailedToastText, true);
-    throw APIError(shareFailedText, -1);
+    throw APIError::refused(shareFailedText);
 }
 
 QCoro::Task<OrgAssetUseResponse> EnterpriseStore::useAsset(QString id)
 {
     if (m_usingID)
-        throw APIError(busyText, -1);
+        throw APIError::refused(busyText);
     QPointer<EnterpriseStore> self(this);
     const quint64 session = m_session;
     setUsingID(id);
@@ -206,7 +206,7 @@ QCoro::Task<OrgAssetUseResponse> EnterpriseStore::useAsset(QString id)
         co_return *used.reply;
     if (used.error)
         throw *used.error;
-    throw APIError(APIError::networkFailureText, -1);
+    throw APIError::networkFailure();
 }
 
 QCoro::Task<> EnterpriseStore::remove(QString id)

@@ -265,7 +265,7 @@ QCoro::Task<> FoldCreateController::submitTask()
     } catch (const APIError& e) {
         failure = e;
     } catch (...) {
-        failure = APIError(FoldStore::createFailedText, -1);
+        failure = APIError::refused(FoldStore::createFailedText);
     }
     if (!failure) {
         // Closed on every normal return, whoever took the new id meanwhile:

@@ -169,13 +169,9 @@ QCoro::Task<> FoldStore::createProject(
     QString theme, QString brand, QString content, qint64 folds, FoldCatalog::DesignMode mode)
 {
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_createSerial;
     const quint64 session = m_session;
     setCreating(true);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_createSerial == serial)
-            self->setCreating(false);
-    };
+    const auto lowered = lowerIfNewest(m_creates.take(), [this] { setCreating(false); });
 
     FoldGenerateBody body;
     body.theme = theme;
@@ -192,11 +188,8 @@ QCoro::Task<> FoldStore::createProject(
         = co_await outcomeOf(APIClient::shared().post<FoldGenerateResponse>(path, body, timeout));
     if (!self)
         co_return;
-    if (session != m_session) {
-        // The session ended meanwhile: its creation is nobody's news now.
-        lowerFlag();
-        co_return;
-    }
+    if (session != m_session)
+        co_return; // the session ended meanwhile: its creation is nobody's news now
 
     if (reply) {
         setCreatedProjectID(reply->project.id);
@@ -205,19 +198,16 @@ QCoro::Task<> FoldStore::createProject(
         else
             toast(createdText);
         co_await loadProjects(false);
-        lowerFlag();
         co_return;
     }
-    if (failure && failure->status == -1) {
+    if (failure && failure->mayHaveGoneThrough()) {
         // The reply was lost, not necessarily the project: the list shows whether it exists.
         co_await loadProjects(false);
-        lowerFlag();
-        throw APIError(createTimeoutText, -1);
+        throw APIError::timedOut(createTimeoutText);
     }
-    lowerFlag();
     if (failure)
         throw *failure;
-    throw APIError(createFailedText, -1);
+    throw APIError::refused(createFailedText);
 }
 
 // The list ---------------------------------------------------------------------
@@ -349,35 +339,25 @@ QCoro::Task<> FoldStore::resumeRender()
     if (!mine || m_resuming)
         co_return;
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_resumeSerial;
     setResuming(true);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_resumeSerial == serial)
-            self->setResuming(false);
-    };
+    const auto lowered = lowerIfNewest(m_resumes.take(), [this] { setResuming(false); });
 
     const QString path = projectPath(mine->id) + QStringLiteral("/render");
     const auto [reply, failure] = co_await outcomeOf(APIClient::shared().postNoBody<FoldRenderResponse>(path));
     if (!self)
         co_return;
-    if (!current(*mine)) {
-        lowerFlag();
+    if (!current(*mine))
         co_return;
-    }
     if (reply) {
         setDetail(reply->project);
         setRendering(reply->rendering.value_or(true));
         toast(resumedText);
         startPolling();
-        lowerFlag();
         co_return;
     }
-    if (failure && isCreditShortage(*failure)) {
-        lowerFlag();
+    if (failure && isCreditShortage(*failure))
         throw *failure;
-    }
     toast(failure ? failure->message : resumeFailedText, true);
-    lowerFlag();
 }
 
 QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
@@ -386,12 +366,8 @@ QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
     if (!mine || m_savingPanel)
         co_return false;
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_saveSerial;
     setSavingPanel(patch.index);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_saveSerial == serial)
-            self->setSavingPanel(std::nullopt);
-    };
+    const auto lowered = lowerIfNewest(m_saves.take(), [this] { setSavingPanel(std::nullopt); });
 
     FoldPanelPatchBody body;
     body.panels = { patch };
@@ -399,24 +375,19 @@ QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
     const auto [reply, failure] = co_await outcomeOf(APIClient::shared().patchJSON<FoldPatchResponse>(path, body));
     if (!self)
         co_return true;
-    if (!current(*mine)) {
-        lowerFlag();
+    if (!current(*mine))
         co_return true;
-    }
     if (reply) {
         setDetail(reply->project);
         toast(reply->recomposed.value_or(false) ? savedRecomposedText : savedText);
-        lowerFlag();
         co_return true;
     }
     if (failure) {
         toast(failure->message, true);
-        lowerFlag();
         throw *failure;
     }
     toast(saveFailedToastText, true);
-    lowerFlag();
-    throw APIError(saveFailedText, -1);
+    throw APIError::refused(saveFailedText);
 }
 
 QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
@@ -425,12 +396,8 @@ QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
     if (!mine || m_regeneratingPanel)
         co_return false;
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_regenerateSerial;
     setRegeneratingPanel(index);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_regenerateSerial == serial)
-            self->setRegeneratingPanel(std::nullopt);
-    };
+    const auto lowered = lowerIfNewest(m_regenerates.take(), [this] { setRegeneratingPanel(std::nullopt); });
 
     const EmptyBody body;
     const QString path
@@ -440,37 +407,29 @@ QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
         = co_await outcomeOf(APIClient::shared().post<FoldPanelRegenerateResponse>(path, body, timeout));
     if (!self)
         co_return true;
-    if (!current(*mine)) {
-        lowerFlag();
+    if (!current(*mine))
         co_return true;
-    }
     if (reply) {
         setDetail(reply->project);
         toast(regeneratedText);
-        lowerFlag();
         co_return true;
     }
-    if (failure && isCreditShortage(*failure)) {
-        lowerFlag();
+    if (failure && isCreditShortage(*failure))
         throw *failure;
-    }
-    if (failure && failure->status == -1) {
+    if (failure && failure->mayHaveGoneThrough()) {
         // The service keeps rendering after the wait ran out: follow it.
         toast(regenerateBackgroundText);
         setRendering(true);
         startPolling();
         co_await refreshDetailSilently();
-        lowerFlag();
         co_return true;
     }
     if (failure) {
         toast(failure->message, true);
-        lowerFlag();
         throw *failure;
     }
     toast(regenerateFailedToastText, true);
-    lowerFlag();
-    throw APIError(regenerateFailedText, -1);
+    throw APIError::refused(regenerateFailedText);
 }
 
 QCoro::Task<> FoldStore::refreshDetailSilently()

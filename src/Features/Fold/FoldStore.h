@@ -3,6 +3,7 @@
 #include "Shared/APIError.h"
 #include "Shared/APIModels/Fold.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -215,14 +216,16 @@ private:
     std::unique_ptr<CancelSource> m_detailCancel = std::make_unique<CancelSource>();
     /// Advanced by `stopAll`: list and create replies of an older session are dropped.
     quint64 m_session = 0;
-    /// Each list load, full detail load, create, resume, save and regenerate
-    /// takes a number; only the newest of its kind lowers its flag.
+    /// Each list load and full detail load takes a number; only the newest of
+    /// its kind lowers its flag.
     quint64 m_listSerial = 0;
     quint64 m_detailLoadSerial = 0;
-    quint64 m_createSerial = 0;
-    quint64 m_resumeSerial = 0;
-    quint64 m_saveSerial = 0;
-    quint64 m_regenerateSerial = 0;
+    /// Of the creates, resumes, saves and regenerates, only the newest of its
+    /// kind lowers its flag (one that outlived `stopAll` leaves a newer one's up).
+    LatestReply m_creates;
+    LatestReply m_resumes;
+    LatestReply m_saves;
+    LatestReply m_regenerates;
     /// Advanced by every write of `detail`: a silent refresh that started
     /// before a newer write brings older news and is dropped.
     quint64 m_detailVersion = 0;

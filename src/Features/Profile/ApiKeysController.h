@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -109,7 +110,7 @@ private:
     QString m_newName;
     QString m_revealedKey;
     bool m_copied = false;
-    quint64 m_loadGeneration = 0;
+    LatestReply m_loads;
     CancelSource m_copiedTimer;
     CancelSource m_life;
 };

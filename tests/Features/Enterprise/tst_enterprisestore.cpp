@@ -253,7 +253,7 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const APIError& e) {
             QCOMPARE(e.message, QStringLiteral("操作进行中"));
-            QCOMPARE(e.status, -1);
+            QCOMPARE(e.kind, APIError::Kind::Refused);
         }
         QVERIFY(service.waitForHeld("POST", use));
         QCOMPARE(service.requestsTo("POST", use).first().jsonBody(), QJsonObject {});
