@@ -4,6 +4,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
+#include "Shared/CreditShortage.h"
 
 #include <QPointer>
 
@@ -68,12 +69,6 @@ FoldProject FoldStore::demoProject()
     return p;
 }
 
-bool FoldStore::isCreditShortage(const APIError& error)
-{
-    return error.status == 402 || error.message.contains(QStringLiteral("积分不足"))
-        || error.message.contains(QStringLiteral("余额不足"));
-}
-
 FoldStore::FoldStore(QObject* parent)
     : QObject(parent)
 {
@@ -82,7 +77,7 @@ FoldStore::FoldStore(QObject* parent)
 FoldStore::~FoldStore()
 {
     // Work that resumes now finds its token cancelled or the store gone.
-    ++m_generation;
+    m_openings.bump();
     stopPolling();
     m_detailCancel->cancel();
 }
@@ -140,7 +135,7 @@ FOLD_SETTER(setRegeneratingPanel, const std::optional<qint64>&, m_regeneratingPa
 void FoldStore::setDetail(const std::optional<FoldProject>& project)
 {
     // Every write counts, changed or not: a refresh that began before it is older news.
-    ++m_detailVersion;
+    m_detailWrites.bump();
     if (m_detail == project)
         return;
     m_detail = project;
@@ -151,12 +146,12 @@ std::optional<FoldStore::Ticket> FoldStore::ticket() const
 {
     if (!m_openedID)
         return std::nullopt;
-    return Ticket { m_generation, *m_openedID };
+    return Ticket { m_openings.watch(), *m_openedID };
 }
 
 void FoldStore::advanceGeneration()
 {
-    ++m_generation;
+    m_openings.bump();
     // Swapped out before cancelling: loads that resume inside cancel() must
     // already see the new generation.
     const std::unique_ptr<CancelSource> ended = std::exchange(m_detailCancel, std::make_unique<CancelSource>());
@@ -169,7 +164,7 @@ QCoro::Task<> FoldStore::createProject(
     QString theme, QString brand, QString content, qint64 folds, FoldCatalog::DesignMode mode)
 {
     QPointer<FoldStore> self(this);
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
     setCreating(true);
     const auto lowered = lowerIfNewest(m_creates.take(), [this] { setCreating(false); });
 
@@ -188,7 +183,7 @@ QCoro::Task<> FoldStore::createProject(
         = co_await outcomeOf(APIClient::shared().post<FoldGenerateResponse>(path, body, timeout));
     if (!self)
         co_return;
-    if (session != m_session)
+    if (!session.current())
         co_return; // the session ended meanwhile: its creation is nobody's news now
 
     if (reply) {
@@ -220,18 +215,17 @@ QCoro::Task<> FoldStore::loadProjects(bool demo)
         setListError(std::nullopt);
         co_return;
     }
-    QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_listSerial;
-    const quint64 session = m_session;
+    const LatestReply::Ticket mine = m_listLoads.take();
+    const LatestReply::Ticket session = m_sessions.watch();
     setListLoading(true);
     setListError(std::nullopt);
 
     const QString path = QStringLiteral("/api/fold/projects");
     const auto loaded = co_await outcomeOf(APIClient::shared().get<FoldProjectListResponse>(path));
     // A newer load owns the flag and brings the list.
-    if (!self || serial != m_listSerial)
+    if (!mine.current())
         co_return;
-    if (session == m_session) {
+    if (session.current()) {
         if (loaded.ok())
             applyListReply(*loaded.reply);
         else
@@ -252,11 +246,10 @@ void FoldStore::startLoadProjects(bool demo)
 
 QCoro::Task<> FoldStore::deleteProject(QString id)
 {
-    QPointer<FoldStore> self(this);
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
     const QString path = projectPath(id);
     const auto deleted = co_await outcomeOf(APIClient::shared().deleteRequest(path));
-    if (!self || session != m_session)
+    if (!session.current())
         co_return;
     if (!deleted.ok()) {
         toast(deleted.failureText(deleteFailedText), true);
@@ -292,10 +285,10 @@ QCoro::Task<> FoldStore::openDetail(QString id)
     advanceGeneration();
     setOpenedID(id);
     setDetail(std::nullopt);
-    const quint64 serial = ++m_detailLoadSerial;
+    const LatestReply::Ticket load = m_detailLoads.take();
     setDetailLoading(true);
     setRendering(false);
-    const Ticket mine { m_generation, id };
+    const Ticket mine { m_openings.watch(), id };
     const CancelToken token = m_detailCancel->token();
 
     const QString path = projectPath(id);
@@ -307,7 +300,7 @@ QCoro::Task<> FoldStore::openDetail(QString id)
         co_return;
     if (!current(mine)) {
         // Left (or another project opened) while it loaded: nothing to show, nothing to follow.
-        if (serial == m_detailLoadSerial)
+        if (load.current())
             setDetailLoading(false);
         co_return;
     }
@@ -438,7 +431,7 @@ QCoro::Task<> FoldStore::refreshDetailSilently()
     if (!mine)
         co_return;
     QPointer<FoldStore> self(this);
-    const quint64 version = m_detailVersion;
+    const LatestReply::Ticket version = m_detailWrites.watch();
     const CancelToken token = m_detailCancel->token();
     ++m_refreshesInFlight;
 
@@ -451,7 +444,7 @@ QCoro::Task<> FoldStore::refreshDetailSilently()
     if (!self)
         co_return;
     --m_refreshesInFlight;
-    if (!loaded.ok() || !current(*mine) || version != m_detailVersion)
+    if (!loaded.ok() || !current(*mine) || !version.current())
         co_return;
     applyDetailReply(*loaded.reply);
 }
@@ -509,7 +502,7 @@ void FoldStore::tick()
 void FoldStore::stopAll()
 {
     stopPolling();
-    ++m_session;
+    m_sessions.bump();
     advanceGeneration();
     setOpenedID(std::nullopt);
     setDetail(std::nullopt);

@@ -79,8 +79,6 @@ public:
 
     /// The project an empty demo list shows.
     [[nodiscard]] static FoldProject demoProject();
-    /// The credit-shortage test: status 402, or a message naming missing credits.
-    [[nodiscard]] static bool isCreditShortage(const APIError& error);
 
     explicit FoldStore(QObject* parent = nullptr);
     ~FoldStore() override;
@@ -171,11 +169,11 @@ Q_SIGNALS:
 private:
     /// What a detail call needs to know when its reply arrives.
     struct Ticket {
-        quint64 generation = 0;
+        LatestReply::Ticket opening;
         QString id;
     };
     [[nodiscard]] std::optional<Ticket> ticket() const;
-    [[nodiscard]] bool current(const Ticket& t) const { return t.generation == m_generation && m_openedID == t.id; }
+    [[nodiscard]] bool current(const Ticket& t) const { return t.opening.current() && m_openedID == t.id; }
     /// A new open project (or none): replies of the old one are dropped, its loads aborted.
     void advanceGeneration();
 
@@ -211,15 +209,15 @@ private:
     std::optional<qint64> m_regeneratingPanel;
 
     /// Advanced by a full open, a close and `stopAll`.
-    quint64 m_generation = 0;
+    LatestReply m_openings;
     /// Aborts the loads of the open project when it stops being the open one.
     std::unique_ptr<CancelSource> m_detailCancel = std::make_unique<CancelSource>();
     /// Advanced by `stopAll`: list and create replies of an older session are dropped.
-    quint64 m_session = 0;
+    LatestReply m_sessions;
     /// Each list load and full detail load takes a number; only the newest of
     /// its kind lowers its flag.
-    quint64 m_listSerial = 0;
-    quint64 m_detailLoadSerial = 0;
+    LatestReply m_listLoads;
+    LatestReply m_detailLoads;
     /// Of the creates, resumes, saves and regenerates, only the newest of its
     /// kind lowers its flag (one that outlived `stopAll` leaves a newer one's up).
     LatestReply m_creates;
@@ -228,7 +226,7 @@ private:
     LatestReply m_regenerates;
     /// Advanced by every write of `detail`: a silent refresh that started
     /// before a newer write brings older news and is dropped.
-    quint64 m_detailVersion = 0;
+    LatestReply m_detailWrites;
     /// Silent refreshes in flight: a tick skips while one runs.
     int m_refreshesInFlight = 0;
     std::unique_ptr<CancelSource> m_pollCancel;

@@ -83,13 +83,13 @@ QVariantList ApiKeysController::rows() const
     return list;
 }
 
-QString ApiKeysController::content() const
+ApiKeysController::Content ApiKeysController::content() const
 {
     if (m_isLoading)
-        return QStringLiteral("loading");
+        return Content::Loading;
     if (!m_error.isEmpty())
-        return QStringLiteral("error");
-    return m_keys.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return Content::Error;
+    return m_keys.isEmpty() ? Content::Empty : Content::List;
 }
 
 void ApiKeysController::setShowCreate(bool on)

@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -9,7 +10,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
-Q_DECLARE_METATYPE(FakeReply)
+#include <optional>
 
 namespace {
 QJsonObject projectJson(const QString& id, const QString& status, const QJsonArray& panels = {})
@@ -116,9 +117,9 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("billing");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("isError");
-        const QString created = FoldStore::createdText;
+        const QString created = QStringLiteral("折页已创建，开始逐面设计 📖");
         QTest::newRow("kept as draft") << QJsonValue(QJsonObject { { "shortfall", 50 }, { "rendering", false } })
-                                       << FoldStore::keptAsDraftText << true;
+                                       << QStringLiteral("积分余额不足，折页已存为草稿，充值后可续跑") << true;
         QTest::newRow("short, rendering unknown")
             << QJsonValue(QJsonObject { { "shortfall", 50 } }) << created << false;
         QTest::newRow("nothing short") << QJsonValue(QJsonObject { { "shortfall", 0 }, { "rendering", false } })
@@ -228,6 +229,26 @@ private Q_SLOTS:
         QVERIFY(!store.regeneratingPanel().has_value());
     }
 
+    // Whichever list load answers last, the newest one's outcome shows, and
+    // after a failure no flag stays up.
+    void onlyTheNewestListShows_data()
+    {
+        addLateReplyRows(FakeReply::ok(list({ projectJson("a", "done"), projectJson("b", "done") })),
+            FakeReply::ok(list({ projectJson("c", "done") })), 1);
+    }
+    void onlyTheNewestListShows()
+    {
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        FoldStore store;
+        loadOverlapping(
+            service, "GET", kProjects, older, newer, overlapping, [&] { return store.loadProjects(false); });
+        QTEST(int(store.projectCount()), "shown");
+        QTEST(store.listError().value_or(QString()), "error");
+        QVERIFY(!store.listLoading());
+    }
+
     void demoListNeedsNoRequest()
     {
         FoldStore store;
@@ -288,7 +309,7 @@ private Q_SLOTS:
         connect(&fixture.client(), &APIClient::requestStarted, &scope,
             [&timeouts](const QNetworkRequest& r, const QByteArray&) { timeouts << r.transferTimeout(); });
         awaitTask(store.regeneratePanel(2));
-        QCOMPARE(toastText(), FoldStore::regenerateBackgroundText);
+        QCOMPARE(toastText(), QStringLiteral("重抽耗时较长，已转后台渲染并轮询恢复"));
         QVERIFY(!toastIsError());
         QVERIFY(store.rendering());
         QVERIFY(store.polling());
@@ -484,7 +505,7 @@ private Q_SLOTS:
         service.route("DELETE", "/api/fold/f1", FakeReply::okEmpty());
         service.route("GET", kProjects, FakeReply::ok(list({ projectJson("f2", "done") })).heldBack());
         awaitTask(store.deleteProject("f1"));
-        QCOMPARE(toastText(), FoldStore::deletedText);
+        QCOMPARE(toastText(), QStringLiteral("项目已删除"));
         QVERIFY(!store.openedID());
         QVERIFY(!store.polling());
         QCOMPARE(store.projectCount(), 1);
@@ -503,7 +524,7 @@ private Q_SLOTS:
         patch.index = 1;
         patch.title = QStringLiteral("新标题");
         awaitTask(store.savePanel(patch));
-        QCOMPARE(toastText(), FoldStore::savedRecomposedText);
+        QCOMPARE(toastText(), QStringLiteral("已保存并重合成 ✨"));
         QCOMPARE(service.requestsTo("PATCH", "/api/fold/f1").first().jsonBody(),
             (QJsonObject { { "panels", QJsonArray { QJsonObject { { "index", 1 }, { "title", "新标题" } } } } }));
         QCOMPARE(store.detail()->panels->size(), 1);
