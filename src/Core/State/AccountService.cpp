@@ -227,6 +227,8 @@ QCoro::Task<> AccountService::loadReferral()
     QPointer<AccountService> self(this);
     const QPointer<AppState> session = m_session;
     const quint64 epoch = session->sessionEpoch();
+    // Not a LatestReply: the account is asked for from many places, and any
+    // reply newer than the one applied is news even while a later one is out.
     const quint64 sequence = ++m_referralIssued;
     std::optional<ReferralStats> loaded;
     try {
