@@ -96,7 +96,7 @@ ShellCommands::ShellCommands(AppState* appState, GenerationStore* generations, V
         if (m_root->screen() == RootController::Screen::Main)
             refreshAndReport();
     });
-    NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { ++m_sessionSerial; });
+    NotificationCenter::shared().observe(NRNotification::sessionTerminated, this, [this] { m_sessions.bump(); });
 }
 
 bool ShellCommands::enabled() const
@@ -241,13 +241,12 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
     // first suspension: switching sections meanwhile changes neither.
     const AppSection section = m_appState->section();
     const bool demo = m_appState->demoMode();
-    const quint64 session = m_sessionSerial;
+    const LatestReply::Ticket session = m_sessions.watch();
     const QList<QPointer<QObject>> pages = SectionRefresh::registeredReloaders();
     // The account that asked is gone: whatever comes back is not worth a word.
     // The user is cleared before the session end is announced, and a store may
     // finish its cancelled load while the announcement is still going round.
-    const auto sessionEnded
-        = [self, session] { return !self || self->m_sessionSerial != session || !self->m_appState->signedIn(); };
+    const auto sessionEnded = [self, session] { return !session.current() || !self->m_appState->signedIn(); };
 
     std::optional<QString> failure;
     // A step overtaken by a newer load of the same store is no failure: the

@@ -2,6 +2,7 @@
 
 #include "Core/State/AppSection.h"
 #include "Core/State/SectionRefresh.h"
+#include "Shared/LatestReply.h"
 
 #include <QObject>
 #include <QString>
@@ -102,6 +103,6 @@ private:
     CopilotStore* m_copilot;
     RootController* m_root;
     bool m_promptFocusPending = false;
-    /// Counts session ends: a refresh begun in an earlier session reports nothing.
-    quint64 m_sessionSerial = 0;
+    /// Bumped at each session end: a refresh begun in an earlier session reports nothing.
+    LatestReply m_sessions;
 };

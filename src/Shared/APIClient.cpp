@@ -264,7 +264,7 @@ void APIClient::readEnvelope(
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw APIError(withStatus(kUnrecognised, status), status);
+        throw APIError::unrecognised(withStatus(kUnrecognised, status), status);
     const QJsonObject object = document.object();
     const QJsonValue ok = object.value(QLatin1String("ok"));
     const QJsonValue error = object.value(QLatin1String("error"));
@@ -286,13 +286,13 @@ void APIClient::readEnvelope(
         const bool bareReads = (isAbsent(ok) || ok.isBool()) && (isAbsent(error) || error.isString());
         if (bareReads && ok.isBool() && !ok.toBool() && error.isString() && !error.toString().isEmpty())
             throw APIError(error.toString(), status, retryAfter(object));
-        throw APIError(withStatus(kUnrecognised, status), status);
+        throw APIError::unrecognised(withStatus(kUnrecognised, status), status);
     }
 
     if (ok.toBool()) {
         if (!isAbsent(data) || emptyOK)
             return;
-        throw APIError(withStatus(kEmptyData, status), status);
+        throw APIError::unrecognised(withStatus(kEmptyData, status), status);
     }
 
     const QString message = error.isString() ? error.toString() : withStatus(kRequestFailed, status);
@@ -337,8 +337,15 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
     // A body refused for its size ended in our own abort, but is a reply.
     const bool transportFailure = !statusAttribute.isValid()
         || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
-    if (cancelled || (transportFailure && !body->tooLarge))
-        throw APIError::networkFailure(cancelled || cancel.isCancelled());
+    if (cancelled || (transportFailure && !body->tooLarge)) {
+        if (cancelled || cancel.isCancelled())
+            throw APIError::networkFailure(true);
+        // Nobody else aborts a reply: an abort or a timeout here is a wait
+        // that ran out, after which the service may still have done the work.
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw APIError::timedOut();
+        throw APIError::networkFailure();
+    }
 
     RawReply result;
     result.status = body->tooLarge ? body->status : statusAttribute.toLongLong();
@@ -358,7 +365,7 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
             NotificationCenter::shared().post(NRNotification::sessionExpired);
     }
     if (body->tooLarge)
-        throw APIError(withStatus(kUnrecognised, result.status), result.status);
+        throw APIError::unrecognised(withStatus(kUnrecognised, result.status), result.status);
     result.body = std::move(body->bytes);
     co_return result;
 }

@@ -3,22 +3,43 @@
 const QString APIError::networkFailureText = QStringLiteral("网络连接失败，请检查网络后重试");
 const QString APIError::invalidAddressText = QStringLiteral("非法请求地址");
 
-APIError::APIError(QString message_, qint64 status_, std::optional<qint64> retryAfterSec_)
-    : message(std::move(message_))
+APIError::APIError(Kind kind_, QString message_, qint64 status_)
+    : kind(kind_)
+    , message(std::move(message_))
     , status(status_)
-    , retryAfterSec(retryAfterSec_)
     , m_what(message.toStdString())
 {
 }
 
+APIError::APIError(QString message_, qint64 status_, std::optional<qint64> retryAfterSec_)
+    : APIError(Kind::Service, std::move(message_), status_)
+{
+    retryAfterSec = retryAfterSec_;
+}
+
 APIError APIError::networkFailure(bool cancelled)
 {
-    APIError error(networkFailureText, -1);
+    APIError error(Kind::Transport, networkFailureText, -1);
     error.cancelled = cancelled;
     return error;
 }
 
+APIError APIError::timedOut(QString message)
+{
+    return APIError(Kind::TimedOut, std::move(message), -1);
+}
+
 APIError APIError::invalidAddress()
 {
-    return APIError(invalidAddressText, -1);
+    return refused(invalidAddressText);
+}
+
+APIError APIError::refused(QString message)
+{
+    return APIError(Kind::Refused, std::move(message), -1);
+}
+
+APIError APIError::unrecognised(QString message, qint64 status)
+{
+    return APIError(Kind::Unrecognised, std::move(message), status);
 }

@@ -1,33 +1,61 @@
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 #include <exception>
 #include <optional>
 #include <string>
 
-/// The failure of a service call: a finished user-facing text, the HTTP
-/// status (-1 when there was no HTTP reply or no address could be built) and
-/// the retry time the service asked for, if any.
+/// The failure of a service call: what kind of failure it was, a finished
+/// user-facing text, the HTTP status of the reply it came in (only for the
+/// kinds that had one) and the retry time the service asked for, if any.
 class APIError : public std::exception
 {
     Q_GADGET
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     Q_PROPERTY(qint64 status MEMBER status CONSTANT)
+    Q_PROPERTY(Kind kind MEMBER kind CONSTANT)
 public:
+    enum class Kind {
+        /// No reply: the connection failed or broke (or its owner cancelled it).
+        Transport,
+        /// No reply in time: the request may have gone through all the same.
+        TimedOut,
+        /// The client itself refused the call or its outcome (no address to
+        /// send to, another call of the kind running, nothing to send).
+        Refused,
+        /// The service answered with a failure; `status` is the reply's.
+        Service,
+        /// A reply came that cannot be read; `status` is the reply's.
+        Unrecognised,
+    };
+    Q_ENUM(Kind)
+
     APIError() = default;
+    /// A failure the service reported in a reply of HTTP `status`.
     APIError(QString message, qint64 status, std::optional<qint64> retryAfterSec = std::nullopt);
 
+    Kind kind = Kind::Transport;
     QString message;
+    /// The HTTP status of the reply; -1 for the kinds that had none. Read the
+    /// kind to learn what happened, never this.
     qint64 status = -1;
     std::optional<qint64> retryAfterSec;
     /// Set when the call's owner cancelled it. The message is still the
     /// network-failure text; owners use this to drop the error silently.
     bool cancelled = false;
 
+    /// True when the request left but its answer never came: the service may
+    /// have acted on it, so its outcome is to be looked up, not assumed.
+    [[nodiscard]] bool mayHaveGoneThrough() const { return kind == Kind::Transport || kind == Kind::TimedOut; }
+
     static APIError networkFailure(bool cancelled = false);
+    static APIError timedOut(QString message = networkFailureText);
     static APIError invalidAddress();
+    static APIError refused(QString message);
+    static APIError unrecognised(QString message, qint64 status);
 
     static const QString networkFailureText;
     static const QString invalidAddressText;
@@ -35,6 +63,8 @@ public:
     [[nodiscard]] const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
+    APIError(Kind kind, QString message, qint64 status);
+
     std::string m_what;
 };
 

@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         // The sheet closes and the new board opens.
         QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "dramaProgressView"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == "board", kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == DramaBoardController::Content::Board, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaShot_1"), kWait);
         QCOMPARE(
             findVisible(run.window, "dramaBoardCounts")->property("text").toString(), "2 镜 · 静帧 0/2 · 视频 0/2");
@@ -266,7 +266,7 @@ private Q_SLOTS:
         shots.take(run, "demo-creating");
         fixture.clock().advance(1400);
         fixture.clock().advance(1400);
-        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == "board", kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == DramaBoardController::Content::Board, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaShot_1"), kWait);
         shots.take(run, "demo-board");
 
@@ -284,7 +284,7 @@ private Q_SLOTS:
         clickVisible(run.window, "pageBackButton");
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaCard_demo-drama-1"), kWait);
         clickVisible(run.window, "dramaCard_demo-drama-1");
-        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == "board", kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == DramaBoardController::Content::Board, kWait);
         board(run)->playEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaPlayerDemoText"), kWait);
         shots.take(run, "demo-episode");

@@ -160,7 +160,7 @@ private Q_SLOTS:
             QVERIFY(service.release("POST", kGenerate));
             QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldCreateSheet"), kWait);
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectPage"), kWait);
-            QCOMPARE(ToastCenter::shared().text(), FoldStore::createdText);
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("折页已创建，开始逐面设计 📖"));
             QCOMPARE(run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("depth").toInt(), 2);
             QVERIFY(!(run.app->foldStore()->createdProjectID()).has_value());
             shots.take(run, "project-opened");
@@ -194,7 +194,7 @@ private Q_SLOTS:
             clickVisible(run.window, "alertAction");
             QTRY_COMPARE_WITH_TIMEOUT(service.count("DELETE", "/api/fold/f-old"), 1, kWait);
             QTRY_COMPARE(countVisible(run.window->contentItem(), QStringLiteral("foldProjectCard")), 1);
-            QTRY_COMPARE(ToastCenter::shared().text(), FoldStore::deletedText);
+            QTRY_COMPARE(ToastCenter::shared().text(), QStringLiteral("项目已删除"));
             shots.take(run, "deleted");
 
             run.expectNoWarnings();

@@ -114,7 +114,7 @@ private Q_SLOTS:
 
         // API keys: the list, the dialog, the one-time card, copying.
         ApiKeysController* keys = waitFor<ApiKeysController>(run);
-        QTRY_COMPARE_WITH_TIMEOUT(keys->content(), QStringLiteral("list"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(keys->content(), ApiKeysController::Content::List, kWait);
         shots.take(run, "keys-list");
         clickVisible(run.window, "keysCreate");
         QTRY_VERIFY(keys->showCreate());

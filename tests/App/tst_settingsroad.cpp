@@ -121,7 +121,7 @@ private Q_SLOTS:
         click(window, findVisible(window, "byokSaveButton"));
         QTRY_VERIFY(card->store()->enabled());
         QTRY_VERIFY(!card->expanded());
-        QCOMPARE(ToastCenter::shared().text(), ByokSettingsStore::savedText);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已保存，阿澜将使用你的自配模型"));
         shots.take(window, appearance, "saved");
 
         // The status page, pushed onto the window's own stack.

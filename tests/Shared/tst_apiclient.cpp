@@ -178,6 +178,9 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->message, message);
         QCOMPARE(error->status, qint64(status));
+        // The client's own texts for a reply it cannot read; any other text is the service's.
+        const bool unreadable = message.startsWith(QStringLiteral("服务返回了"));
+        QCOMPARE(error->kind, unreadable ? APIError::Kind::Unrecognised : APIError::Kind::Service);
         QCOMPARE(error->retryAfterSec.value_or(-1), retryAfter);
         QVERIFY(!error->cancelled);
     }
@@ -201,13 +204,14 @@ private Q_SLOTS:
         }
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
-        QCOMPARE(error->status, -1);
+        QCOMPARE(error->kind, APIError::Kind::Transport);
+        QVERIFY(error->mayHaveGoneThrough());
 
         // Nothing listening.
         APIClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:9")));
         error = awaitError(nowhere.get<Item>(QStringLiteral("/api/x")));
         QVERIFY(error);
-        QCOMPARE(error->status, -1);
+        QCOMPARE(error->kind, APIError::Kind::Transport);
         QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
         QVERIFY(!error->cancelled);
     }
@@ -226,7 +230,7 @@ private Q_SLOTS:
             = awaitError(client->get<Item>(QStringLiteral("/api/slow"), {}, std::nullopt, false, source.token()));
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
-        QCOMPARE(error->status, -1);
+        QCOMPARE(error->kind, APIError::Kind::Transport);
         QVERIFY(error->cancelled);
     }
 
@@ -245,7 +249,8 @@ private Q_SLOTS:
                      awaitError(invalid.upload<Item>(QStringLiteral("/api/x"), "x", "a", "b", "c")) }) {
                 QVERIFY(error);
                 QCOMPARE(error->message, QStringLiteral("非法请求地址"));
-                QCOMPARE(error->status, -1);
+                QCOMPARE(error->kind, APIError::Kind::Refused);
+                QVERIFY(!error->mayHaveGoneThrough());
             }
         }
         qputenv("SORVEX_BASE_URL", "http://127.0.0.1:4567/");
@@ -536,6 +541,10 @@ private Q_SLOTS:
             QVERIFY(!thrown->cancelled);
             QVERIFY(!thrown->retryAfterSec);
         }
+        // A reply cut off by its deadline may still have been acted on; an
+        // oversized one was read as far as needed to refuse it.
+        if (thrown && !stream)
+            QCOMPARE(thrown->kind, deadlineMs >= 0 ? APIError::Kind::TimedOut : APIError::Kind::Unrecognised);
         // The deadline went with the call.
         QCOMPARE(clock.pendingTimeLimits(), 0);
     }

@@ -3,10 +3,12 @@
 #include "TestMain.h"
 
 #include "Shared/Clock.h"
+#include "Shared/LatestReply.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QObject>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +27,9 @@ public:
 
 enum class Exit { Return, Throw, Cancelled };
 
+/// What happens between a call taking its ticket and its reply.
+enum class Meanwhile { Nothing, NewerCall, Bump, OwnerGone };
+
 QCoro::Task<> busyTask(Busy* owner, Exit exit, CancelToken token)
 {
     const BusyFlag busy(owner, &Busy::setBusy);
@@ -34,6 +39,7 @@ QCoro::Task<> busyTask(Busy* owner, Exit exit, CancelToken token)
 }
 } // namespace
 Q_DECLARE_METATYPE(Exit)
+Q_DECLARE_METATYPE(Meanwhile)
 
 class ScopeGuardTest : public QObject
 {
@@ -102,6 +108,42 @@ private Q_SLOTS:
         manual.clock.advance(1000);
         awaitTask(std::move(task));
         QCOMPARE(log, QList<bool> { true });
+    }
+    void latestReplyKeepsOnlyTheNewestTicket_data()
+    {
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("alone") << Meanwhile::Nothing << true;
+        QTest::newRow("a newer call") << Meanwhile::NewerCall << false;
+        QTest::newRow("bumped") << Meanwhile::Bump << false;
+        QTest::newRow("owner gone") << Meanwhile::OwnerGone << false;
+    }
+
+    void latestReplyKeepsOnlyTheNewestTicket()
+    {
+        QFETCH(Meanwhile, meanwhile);
+        QFETCH(bool, applies);
+        auto guard = std::make_unique<LatestReply>();
+        const LatestReply::Ticket first = guard->take();
+        LatestReply::Ticket newer;
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::NewerCall:
+            newer = guard->take();
+            QVERIFY(newer.current());
+            break;
+        case Meanwhile::Bump:
+            guard->bump();
+            break;
+        case Meanwhile::OwnerGone:
+            guard.reset();
+            break;
+        }
+        QCOMPARE(first.current(), applies);
+        QVERIFY(!LatestReply::Ticket().current());
+        if (guard) // the next call after any of these is current again
+            QVERIFY(guard->take().current());
     }
 };
 

@@ -111,7 +111,7 @@ AccountService::AccountService(AppState* session, SmsCooldowns* cooldowns, QObje
 void AccountService::refuseInDemoMode() const
 {
     if (m_session && m_session->demoMode())
-        throw APIError(demoUnavailableText, -1);
+        throw APIError::refused(demoUnavailableText);
 }
 
 QCoro::Task<> AccountService::reloadSession(QPointer<AppState> session)
@@ -227,6 +227,8 @@ QCoro::Task<> AccountService::loadReferral()
     QPointer<AccountService> self(this);
     const QPointer<AppState> session = m_session;
     const quint64 epoch = session->sessionEpoch();
+    // Not a LatestReply: the account is asked for from many places, and any
+    // reply newer than the one applied is news even while a later one is out.
     const quint64 sequence = ++m_referralIssued;
     std::optional<ReferralStats> loaded;
     try {

@@ -230,6 +230,8 @@ QCoro::Task<MeResponse> AppState::refreshMe()
     QPointer<AppState> self(this);
     const bool hadUser = m_user.has_value();
     const quint64 epoch = m_sessionEpoch;
+    // Not a LatestReply: the account is asked for from many places, and any
+    // reply newer than the one applied is news even while a later one is out.
     const quint64 sequence = ++m_meIssued;
 
     MeResponse reply = co_await APIClient::shared().get<MeResponse>(QStringLiteral("/api/auth/me"));

@@ -3,6 +3,8 @@
 #include "Core/Design/ToastCenter.h"
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
+#include "Shared/Pager.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -128,17 +130,6 @@ GalleryWork demoWork(
     return work;
 }
 
-QString failureText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& apiError) {
-        return apiError.message;
-    } catch (...) {
-        return GalleryStore::loadFailedText;
-    }
-}
-
 } // namespace
 
 GalleryStore::GalleryStore(AppState* appState, QObject* parent)
@@ -235,8 +226,8 @@ QStringList GalleryStore::likingIDList() const
 QList<QPair<QString, QString>> GalleryStore::nextPageQuery() const
 {
     QList<QPair<QString, QString>> items;
-    items.append({ QStringLiteral("page"), QString::number(m_page < INT64_MAX ? m_page + 1 : m_page) });
-    items.append({ QStringLiteral("pageSize"), QString::number(pageSize) });
+    for (const QueryItem& item : Pager::query(Pager::next(m_page), pageSize))
+        items.append({ item.name, item.value.value_or(QString()) });
     if (m_category)
         items.append({ QStringLiteral("category"), categoryRaw(*m_category) });
     const QString q = m_query.trimmed();
@@ -254,41 +245,32 @@ QCoro::Task<> GalleryStore::loadNextPage(bool demo)
         co_return;
     }
     setIsLoading(true);
-    const quint64 generation = m_feedGeneration;
-    const qint64 requestedPage = m_page < INT64_MAX ? m_page + 1 : m_page;
+    const LatestReply::Ticket mine = m_feed.watch();
+    const qint64 requestedPage = Pager::next(m_page);
     QueryItems query;
     for (const auto& [name, value] : nextPageQuery())
         query.append({ name, value });
     const CancelToken token = m_feedCancel.token();
     QPointer<GalleryStore> self(this);
 
-    std::optional<GalleryResponse> reply;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    try {
-        const std::optional<double> defaultTimeout;
-        reply = co_await APIClient::shared().get<GalleryResponse>(
-            QStringLiteral("/api/gallery"), query, defaultTimeout, false, token);
-    } catch (const APIError& error) {
-        cancelled = error.cancelled;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<double> defaultTimeout;
+    const auto loaded = co_await outcomeOf(
+        APIClient::shared().get<GalleryResponse>(QStringLiteral("/api/gallery"), query, defaultTimeout, false, token));
     if (!self)
         co_return;
     // The clean-up runs on its own, after this page's result: a page of an
     // older generation leaves the loading state of the newer one alone.
     QMetaObject::invokeMethod(
         this,
-        [self, generation] {
-            if (self && self->m_feedGeneration == generation)
-                self->setIsLoading(false);
+        [this, mine] {
+            if (mine.current())
+                setIsLoading(false);
         },
         Qt::QueuedConnection);
-    if (cancelled || token.isCancelled() || generation != m_feedGeneration)
+    const bool cancelled = loaded.error && loaded.error->cancelled;
+    if (cancelled || token.isCancelled() || !mine.current())
         co_return;
-    if (reply) {
+    if (const auto& reply = loaded.reply) {
         // The feed moves while one pages: a work already listed stays where it is.
         m_works.appendNew(reply->works);
         setHasMore(reply->hasMore);
@@ -296,14 +278,13 @@ QCoro::Task<> GalleryStore::loadNextPage(bool demo)
         setLastError(std::nullopt);
         co_return;
     }
-    setLastError(failureText(failure));
+    setLastError(loaded.failureText(loadFailedText));
 }
 
 QCoro::Task<> GalleryStore::reload(bool demo)
 {
     QPointer<GalleryStore> self(this);
-    ++m_feedGeneration;
-    const quint64 generation = m_feedGeneration;
+    const LatestReply::Ticket mine = m_feed.take();
     m_feedCancel = CancelSource {};
     setIsLoading(false);
     m_page = 0;
@@ -316,7 +297,7 @@ QCoro::Task<> GalleryStore::reload(bool demo)
         QCoro::Task<> first = loadNextPage(false);
         co_await std::move(first);
     }
-    if (!self || self->m_feedGeneration != generation)
+    if (!mine.current())
         co_return;
     if (self->m_lastError)
         Q_EMIT self->reloadFinished(false, *self->m_lastError);
@@ -348,26 +329,16 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
     setForYouLoading(true);
     if (refresh)
         m_forYouSeed = int(QRandomGenerator::global()->bounded(1, 1000000));
-    QPointer<GalleryStore> self(this);
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
     const QueryItems query { { QStringLiteral("seed"), QString::number(m_forYouSeed) } };
 
-    std::optional<GalleryForYouResponse> reply;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    try {
-        const std::optional<double> defaultTimeout;
-        reply = co_await APIClient::shared().get<GalleryForYouResponse>(
-            QStringLiteral("/api/gallery/for-you"), query, defaultTimeout, false, cancel);
-    } catch (const APIError& error) {
-        cancelled = error.cancelled;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || self->m_session != session)
+    const std::optional<double> defaultTimeout;
+    const auto loaded = co_await outcomeOf(APIClient::shared().get<GalleryForYouResponse>(
+        QStringLiteral("/api/gallery/for-you"), query, defaultTimeout, false, cancel));
+    if (!session.current())
         co_return;
-    if (reply && !cancel.isCancelled()) {
+    const bool cancelled = loaded.error && loaded.error->cancelled;
+    if (const auto& reply = loaded.reply; reply && !cancel.isCancelled()) {
         m_forYou.replace(reply->works);
         m_forYouMode = reply->mode;
         m_forYouSummary = reply->profileSummary;
@@ -380,7 +351,7 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
     // Left by the page before it arrived: no failure to show, and the next
     // visit loads again.
     if (!cancelled && !cancel.isCancelled())
-        setLastError(failureText(failure));
+        setLastError(loaded.failureText(loadFailedText));
     setForYouLoading(false);
 }
 
@@ -406,36 +377,28 @@ QCoro::Task<> GalleryStore::toggleLike(GalleryWork work, bool demo, bool loggedI
     const std::optional<qint64> forYouBefore = countIn(m_forYou);
     applyLikeLocal(id, !previous, std::nullopt);
     setLiking(id, true);
-    QPointer<GalleryStore> self(this);
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
 
-    std::optional<GalleryLikeResult> result;
-    QString failure = likeFailedText;
-    try {
-        const QString path = QStringLiteral("/api/gallery/") + APIClient::pathSegment(id) + QStringLiteral("/like");
-        const QJsonObject body;
-        result = co_await APIClient::shared().post<GalleryLikeResult>(path, body);
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-    }
+    const QString path = QStringLiteral("/api/gallery/") + APIClient::pathSegment(id) + QStringLiteral("/like");
+    const QJsonObject body;
+    const auto liked = co_await outcomeOf(APIClient::shared().post<GalleryLikeResult>(path, body));
     // A like of the last session neither lands nor rolls back in this one.
-    if (!self || self->m_session != session)
+    if (!session.current())
         co_return;
-    if (result) {
+    if (const auto& result = liked.reply) {
         applyLikeLocal(id, result->liked, result->likeCount);
     } else {
         restoreLike(id, previous, latestBefore, forYouBefore);
-        ToastCenter::shared().show(failure, true);
+        ToastCenter::shared().show(liked.failureText(likeFailedText), true);
     }
     setLiking(id, false);
 }
 
 void GalleryStore::resetForSessionEnd()
 {
-    ++m_session;
+    m_sessions.bump();
     // Drops the running latest page; its clean-up sees the new generation.
-    ++m_feedGeneration;
+    m_feed.bump();
     m_feedCancel = CancelSource {};
     m_works.clear();
     m_forYou.clear();

@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Gallery.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -212,8 +213,9 @@ private:
     int m_forYouSeed = 0;
     /// Stops the running latest page; replaced by every reload.
     CancelSource m_feedCancel;
-    quint64 m_feedGeneration = 0;
+    /// Taken by every reload, bumped at session end: a page of an older feed is dropped.
+    LatestReply m_feed;
     /// Bumped at session end: for-you loads and likes of an older session apply nothing.
-    quint64 m_session = 0;
+    LatestReply m_sessions;
     QSet<QString> m_likingIDs;
 };

@@ -117,7 +117,7 @@ QHash<int, QByteArray> GenerationStore::roleNames() const
 QCoro::Task<Generation> GenerationStore::submit(QPointer<CreateDraft> draft, bool demo)
 {
     if (!draft)
-        throw APIError(QStringLiteral("没有可提交的草稿"), -1);
+        throw APIError::refused(QStringLiteral("没有可提交的草稿"));
     if (demo)
         co_return submitDemo(*draft);
 

@@ -3,6 +3,7 @@
 #include "Core/Models/IndustryCatalog.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 
 IndustryStore::IndustryStore(AppState* appState, QObject* parent)
     : QObject(parent)
@@ -36,7 +37,7 @@ QCoro::Task<IndustryStore::Outcome> IndustryStore::load(bool demo, bool force)
 {
     if (demo) {
         // The demo list overtakes a load still on its way.
-        ++m_loadGeneration;
+        m_loads.bump();
         m_loadCancel.cancel();
         install(IndustryCatalog::demoIndustries(), Source::Demo);
         setLoaded(true);
@@ -45,28 +46,19 @@ QCoro::Task<IndustryStore::Outcome> IndustryStore::load(bool demo, bool force)
     if (!force && m_source == Source::Service)
         co_return Outcome::make(Outcome::Installed);
 
-    const quint64 generation = ++m_loadGeneration;
+    const LatestReply::Ticket mine = m_loads.take();
     m_loadCancel = CancelSource(); // an older load would be dropped anyway
     CancelToken token = m_loadCancel.token();
-    QPointer<IndustryStore> self(this);
 
-    std::optional<IndustriesResponse> reply;
-    std::optional<QString> failure;
     const QString path = QStringLiteral("/api/industries");
     const QueryItems noQuery;
     const std::optional<double> defaultTimeout;
-    try {
-        reply = co_await APIClient::shared().get<IndustriesResponse>(path, noQuery, defaultTimeout, false, token);
-    } catch (const APIError& e) {
-        if (!e.cancelled)
-            failure = e.message;
-    } catch (...) {
-        failure = APIError::networkFailureText;
-    }
-    if (!self || token.isCancelled() || generation != self->m_loadGeneration || (!reply && !failure))
+    const auto loaded
+        = co_await outcomeOf(APIClient::shared().get<IndustriesResponse>(path, noQuery, defaultTimeout, false, token));
+    if (!mine.current() || token.isCancelled() || (loaded.error && loaded.error->cancelled))
         co_return Outcome::make(Outcome::Dropped);
 
-    if (reply) {
+    if (const auto& reply = loaded.reply) {
         install(reply->industries, Source::Service);
         setLoaded(true);
         co_return Outcome::make(Outcome::Installed);
@@ -74,7 +66,7 @@ QCoro::Task<IndustryStore::Outcome> IndustryStore::load(bool demo, bool force)
     // A list the service gave stays; anything else was never the user's to keep.
     if (m_source != Source::Service)
         install({}, Source::None);
-    co_return Outcome::make(Outcome::Failed, *failure);
+    co_return Outcome::make(Outcome::Failed, loaded.failureText(APIError::networkFailureText));
 }
 
 QCoro::Task<> IndustryStore::fetch(bool demo, bool force)

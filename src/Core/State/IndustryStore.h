@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Industry.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -76,6 +77,6 @@ private:
     QList<NRIndustry> m_industries;
     bool m_loaded = false;
     Source m_source = Source::None;
-    quint64 m_loadGeneration = 0;
+    LatestReply m_loads;
     CancelSource m_loadCancel;
 };

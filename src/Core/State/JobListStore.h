@@ -3,8 +3,10 @@
 #include "Core/State/DemoJobSource.h"
 #include "Core/State/JobPoller.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Json.h"
+#include "Shared/LatestReply.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QAbstractListModel>
@@ -171,7 +173,7 @@ public:
     {
         if (demo) {
             // The fixtures overtake any load still on its way.
-            ++m_loadGeneration;
+            m_loads.bump();
             m_loadCancel.cancel();
             setIsLoading(false);
             seedDemoIfNeeded();
@@ -233,7 +235,7 @@ public:
     {
         cancelAllPolling();
         m_demo.cancelAll();
-        ++m_loadGeneration;
+        m_loads.bump();
         m_loadCancel.cancel();
         // Swapped out before cancelling: work that resumes inside cancel() must
         // already see the new session.
@@ -377,41 +379,32 @@ private:
 
     QCoro::Task<> runRefresh()
     {
-        const quint64 generation = ++m_loadGeneration;
+        const LatestReply::Ticket mine = m_loads.take();
         m_loadCancel = CancelSource(); // aborts an older load: its reply would be dropped anyway
         CancelToken token = m_loadCancel.token();
-        QPointer<JobListStore> self(this);
         setIsLoading(true);
         // Whatever way this load ends, it clears the flag, unless a newer load
         // (or the session's end) took the store over and owns the flag now.
-        ScopeGuard loading([self, generation, token] {
-            if (self && !token.isCancelled() && generation == self->m_loadGeneration)
-                self->setIsLoading(false);
+        const auto lowered = lowerIfNewest(mine, [this, token] {
+            if (!token.isCancelled())
+                setIsLoading(false);
         });
 
-        std::optional<ListReply> reply;
-        std::optional<QString> failure;
         const QueryItems noQuery;
         const std::optional<double> defaultTimeout;
-        try {
-            reply = co_await APIClient::shared().get<ListReply>(m_listPath, noQuery, defaultTimeout, false, token);
-        } catch (const APIError& e) {
-            if (!e.cancelled)
-                failure = e.message;
-        } catch (...) {
-            failure = loadFailedText;
-        }
-        if (!self || token.isCancelled() || generation != self->m_loadGeneration)
-            co_return;
-        if (!reply && !failure)
+        auto loaded
+            = co_await outcomeOf(APIClient::shared().get<ListReply>(m_listPath, noQuery, defaultTimeout, false, token));
+        if (!mine.current() || token.isCancelled() || (loaded.error && loaded.error->cancelled))
             co_return;
 
-        if (failure) {
+        if (!loaded.ok()) {
+            const QString failure = loaded.failureText(loadFailedText);
             setLastError(failure);
             setIsLoading(false); // before the outcome is announced
-            Q_EMIT refreshFinished(false, *failure);
+            Q_EMIT refreshFinished(false, failure);
             co_return;
         }
+        std::optional<ListReply>& reply = loaded.reply;
         QList<Job> jobs;
         QList<Job>& listed = (*reply).*m_listField;
         jobs.reserve(listed.size());
@@ -463,8 +456,8 @@ private:
     mutable QHash<QString, int> m_rowIndex;
     mutable bool m_rowIndexDirty = true;
     JobPoller<Job> m_poller;
-    /// Bumped by each load, a demo seeding and session end; a reply of an older load is dropped.
-    quint64 m_loadGeneration = 0;
+    /// Taken by each load, bumped by a demo seeding and session end; a reply of an older load is dropped.
+    LatestReply m_loads;
     CancelSource m_loadCancel;
     /// Cancels submits, publishes and deletes of the current session.
     std::unique_ptr<CancelSource> m_sessionCancel = std::make_unique<CancelSource>();

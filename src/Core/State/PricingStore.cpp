@@ -1,6 +1,7 @@
 #include "Core/State/PricingStore.h"
 
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
@@ -108,7 +109,7 @@ QCoro::Task<> PricingStore::fetch(bool demo, bool force)
 {
     if (demo) {
         // The built-in list overtakes a load still on its way.
-        ++m_loadGeneration;
+        m_loads.bump();
         m_loadCancel.cancel();
         setLoading(false);
         install(demoPricing(), Source::Demo);
@@ -117,35 +118,25 @@ QCoro::Task<> PricingStore::fetch(bool demo, bool force)
     if ((!force && m_source == Source::Service) || m_loading)
         co_return;
 
-    const quint64 generation = ++m_loadGeneration;
+    const LatestReply::Ticket mine = m_loads.take();
     m_loadCancel = CancelSource();
     CancelToken token = m_loadCancel.token();
-    QPointer<PricingStore> self(this);
 
-    std::optional<PricingResponse> reply;
-    bool failed = false;
+    CallOutcome<PricingResponse> loaded;
     {
         setLoading(true);
         // Only the newest load lowers the flag: a newer one may be running.
-        const ScopeGuard loadEnded([self, generation] {
-            if (self && generation == self->m_loadGeneration)
-                self->setLoading(false);
-        });
+        const auto lowered = lowerIfNewest(mine, [this] { setLoading(false); });
         const QString path = QStringLiteral("/api/pricing");
         const QueryItems noQuery;
         const std::optional<double> defaultTimeout;
-        try {
-            reply = co_await APIClient::shared().get<PricingResponse>(path, noQuery, defaultTimeout, false, token);
-        } catch (const APIError& e) {
-            failed = !e.cancelled;
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || token.isCancelled() || generation != self->m_loadGeneration || (!reply && !failed))
+        loaded
+            = co_await outcomeOf(APIClient::shared().get<PricingResponse>(path, noQuery, defaultTimeout, false, token));
+        if (!mine.current() || token.isCancelled() || (loaded.error && loaded.error->cancelled))
             co_return;
     }
-    if (reply)
-        install(*reply, Source::Service);
+    if (loaded.reply)
+        install(*loaded.reply, Source::Service);
     else if (m_source != Source::Service)
         install(demoPricing(), Source::Fallback); // a served list is never traded for the built-in one
 }

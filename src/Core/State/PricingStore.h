@@ -3,6 +3,7 @@
 #include "Core/Models/ModelCatalog.h"
 #include "Shared/APIModels/Pricing.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -80,6 +81,6 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     Source m_source = Source::None;
-    quint64 m_loadGeneration = 0;
+    LatestReply m_loads;
     CancelSource m_loadCancel;
 };

@@ -109,7 +109,7 @@ QVariant VideoStore::demoPosterURLValue() const
 QCoro::Task<VideoTask> VideoStore::submit(QPointer<VideoDraft> draft, bool demo)
 {
     if (!draft)
-        throw APIError(QStringLiteral("没有可提交的草稿"), -1);
+        throw APIError::refused(QStringLiteral("没有可提交的草稿"));
     if (demo)
         co_return submitDemo(*draft);
 

@@ -144,19 +144,15 @@ void CopilotPageController::connectAppState()
     for (const auto& c : std::as_const(m_appConnections))
         disconnect(c);
     m_appConnections.clear();
+    // Only a change of who is signed in chooses the conversations anew.
+    m_signIn.follow(
+        this, m_appState, [this] { Q_EMIT frameChanged(); },
+        [this](bool) {
+            if (m_started && m_store)
+                m_store->startBootstrap();
+        });
     if (!m_appState)
         return;
-    m_wasSignedIn = m_appState->signedIn();
-    m_appConnections << connect(m_appState, &AppState::userChanged, this, [this] {
-        const bool signedIn = m_appState && m_appState->signedIn();
-        Q_EMIT frameChanged();
-        // Only a change of who is signed in chooses the conversations anew.
-        if (signedIn == m_wasSignedIn)
-            return;
-        m_wasSignedIn = signedIn;
-        if (m_started && m_store)
-            m_store->startBootstrap();
-    });
     m_appConnections << connect(m_appState, &AppState::enterToSendChanged, this, [this] { Q_EMIT composerChanged(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/State/AppSection.h"
+#include "Core/State/SignInWatch.h"
 #include "Shared/APIModels/Copilot.h"
 #include "Shared/APIModels/Gallery.h"
 
@@ -271,7 +272,7 @@ private:
     QList<PromptCard> m_inspirationCards;
     bool m_inspirationFetching = false;
     QVariant m_mediaPreview;
-    bool m_wasSignedIn = false;
+    SignInWatch m_signIn;
     bool m_started = false;
 };
 

@@ -4,6 +4,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/ModelCatalog.h"
 #include "Shared/APIError.h"
+#include "Shared/CreditShortage.h"
 
 #include <QTextBoundaryFinder>
 
@@ -69,18 +70,12 @@ QString placeholder(const std::optional<QString>& override, const std::optional<
     return defaultPlaceholder;
 }
 
-bool isCreditShortage(qint64 status, const QString& message)
-{
-    return status == 402 || message.contains(QStringLiteral("积分不足"))
-        || message.contains(QStringLiteral("余额不足"));
-}
-
 void reportSubmitRefusal(const std::optional<APIError>& error, const QString& fallbackText,
     const std::function<void(const QString&)>& showShortage, const std::function<void(const QString&)>& showError)
 {
     if (error && error->cancelled)
         return; // the session ended under the submit
-    if (error && isCreditShortage(error->status, error->message)) {
+    if (error && isCreditShortage(*error)) {
         showShortage(error->message);
         return;
     }

@@ -36,8 +36,6 @@ extern const QString submitFailedText;
 /// The override, else the industry's placeholder, else the default.
 [[nodiscard]] QString placeholder(
     const std::optional<QString>& override, const std::optional<QString>& industryPlaceholder);
-/// A credit shortage: status 402, or a message naming one.
-[[nodiscard]] bool isCreditShortage(qint64 status, const QString& message);
 /// Shows a refused submit: nothing when the session ended under it, a credit
 /// shortage through `showShortage` (the credits alert), anything else through
 /// `showError` and as a toast (`fallbackText` when no reply said why).

@@ -28,9 +28,6 @@
 
 #include <memory>
 
-const QString GenerationDetailController::noImageText = QStringLiteral("没有可保存的图片");
-const QString GenerationDetailController::saveFailedText = QStringLiteral("保存失败，请重试");
-const QString GenerationDetailController::savedText = QStringLiteral("已保存到文件");
 const QString GenerationDetailController::editDownloadFailedText = QStringLiteral("原图加载失败，请检查网络后重试");
 const QString GenerationDetailController::editPrepareFailedText = QStringLiteral("原图处理失败，请稍后再试");
 const QString GenerationDetailController::editStartedText
@@ -173,17 +170,7 @@ QUrl GenerationDetailController::currentImageUrl() const
 
 QString GenerationDetailController::saveTitle() const
 {
-    switch (m_saveState) {
-    case SaveState::Idle:
-        return QStringLiteral("保存");
-    case SaveState::Saving:
-        return QStringLiteral("保存中");
-    case SaveState::Saved:
-        return QStringLiteral("已保存");
-    case SaveState::Failed:
-        return QStringLiteral("重试保存");
-    }
-    return {};
+    return SaveToFile::title(m_saveState);
 }
 
 bool GenerationDetailController::canSave() const
@@ -287,40 +274,9 @@ void GenerationDetailController::deleteConfirmed()
 
 QCoro::Task<> GenerationDetailController::saveToAlbum()
 {
-    QPointer<GenerationDetailController> self(this);
-    setSaveState(SaveState::Saving);
     // The picture on show, whichever one that is.
-    const QUrl url = currentImageUrl();
-    std::optional<QString> failure;
-    if (!url.isValid()) {
-        failure = noImageText;
-    } else {
-        try {
-            // Named tasks: g++ 12 may destroy the arguments of a call inside co_await twice.
-            QCoro::Task<QByteArray> fetch = download(url);
-            QByteArray bytes = co_await std::move(fetch);
-            QCoro::Task<> export_ = PhotoSaver::save(std::move(bytes));
-            co_await std::move(export_);
-        } catch (const PhotoSaver::SaveError& error) {
-            if (error.kind() == PhotoSaver::SaveError::Kind::Cancelled) {
-                if (self)
-                    self->setSaveState(SaveState::Idle);
-                co_return;
-            }
-            failure = error.description().isEmpty() ? saveFailedText : error.description();
-        } catch (...) {
-            failure = saveFailedText;
-        }
-    }
-    if (failure) {
-        if (self)
-            self->setSaveState(SaveState::Failed, *failure);
-        ToastCenter::shared().show(*failure, true);
-        co_return;
-    }
-    if (self)
-        self->setSaveState(SaveState::Saved);
-    ToastCenter::shared().show(savedText);
+    co_await SaveToFile::savePicture(
+        this, currentImageUrl(), [this](SaveState state, const QString& failure) { setSaveState(state, failure); });
 }
 
 QCoro::Task<> GenerationDetailController::startEdit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Developing/SaveToFile.h"
 #include "Shared/APIModels/Jobs.h"
 
 #include <QByteArray>
@@ -55,7 +56,7 @@ class GenerationDetailController : public QObject
     /// Location of the picture on show; empty when it has none.
     Q_PROPERTY(QUrl currentImageUrl READ currentImageUrl NOTIFY selectedImageIndexChanged)
 
-    Q_PROPERTY(SaveState saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(SaveToFile::State saveState READ saveState NOTIFY saveStateChanged)
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY saveStateChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY genChanged)
     Q_PROPERTY(bool canShare READ canShare NOTIFY selectedImageIndexChanged)
@@ -76,12 +77,8 @@ public:
     };
     Q_ENUM(PagerMode)
 
-    enum class SaveState { Idle, Saving, Saved, Failed };
-    Q_ENUM(SaveState)
+    using SaveState = SaveToFile::State;
 
-    static const QString noImageText;
-    static const QString saveFailedText;
-    static const QString savedText;
     static const QString editDownloadFailedText;
     static const QString editPrepareFailedText;
     static const QString editStartedText;

@@ -109,11 +109,11 @@ QString DramaBoardController::title() const
     return project && !project->title.isEmpty() ? project->title : QStringLiteral("漫剧项目");
 }
 
-QString DramaBoardController::content() const
+DramaBoardController::Content DramaBoardController::content() const
 {
     if (detail())
-        return QStringLiteral("board");
-    return m_store && m_store->detailLoading() ? QStringLiteral("loading") : QStringLiteral("failed");
+        return Content::Board;
+    return m_store && m_store->detailLoading() ? Content::Loading : Content::Failed;
 }
 
 QString DramaBoardController::statusLabel() const

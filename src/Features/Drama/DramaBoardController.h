@@ -63,8 +63,7 @@ class DramaBoardController : public QObject
     Q_PROPERTY(DramaShotListModel* shots READ shots CONSTANT)
 
     Q_PROPERTY(QString title READ title NOTIFY boardChanged)
-    /// "loading", "failed" or "board".
-    Q_PROPERTY(QString content READ content NOTIFY boardChanged)
+    Q_PROPERTY(Content content READ content NOTIFY boardChanged)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY boardChanged)
     Q_PROPERTY(bool statusDone READ statusDone NOTIFY boardChanged)
     Q_PROPERTY(QString countsText READ countsText NOTIFY boardChanged)
@@ -101,6 +100,10 @@ class DramaBoardController : public QObject
     Q_PROPERTY(bool confirmDeleteProject READ confirmDeleteProject NOTIFY confirmDeleteProjectChanged)
 
 public:
+    /// What the page shows: the board once the project is in.
+    enum class Content { Loading, Failed, Board };
+    Q_ENUM(Content)
+
     static constexpr qint64 defaultShotSeconds = 6;
 
     explicit DramaBoardController(QObject* parent = nullptr);
@@ -117,7 +120,7 @@ public:
     [[nodiscard]] DramaShotListModel* shots() { return &m_shots; }
 
     [[nodiscard]] QString title() const;
-    [[nodiscard]] QString content() const;
+    [[nodiscard]] Content content() const;
     [[nodiscard]] QString statusLabel() const;
     [[nodiscard]] bool statusDone() const;
     [[nodiscard]] QString countsText() const;

@@ -16,19 +16,13 @@ void DramaHomeController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
-    if (m_appState)
-        disconnect(m_appState, nullptr, this, nullptr);
     m_appState = appState;
-    m_wasSignedIn = signedIn();
-    if (appState) {
-        connect(appState, &AppState::userChanged, this, [this] {
-            const bool now = signedIn();
-            const bool before = std::exchange(m_wasSignedIn, now);
-            Q_EMIT contentChanged();
-            if (now && !before && m_store)
+    m_signIn.follow(
+        this, appState, [this] { Q_EMIT contentChanged(); },
+        [this](bool now) {
+            if (now && m_store)
                 m_store->loadProjects(demo(), m_life.token());
         });
-    }
     Q_EMIT appStateChanged();
     Q_EMIT contentChanged();
 }
@@ -60,23 +54,16 @@ bool DramaHomeController::signedIn() const
     return m_appState && m_appState->user().has_value();
 }
 
-QString DramaHomeController::content() const
+DramaStore::ListContent DramaHomeController::content() const
 {
     if (!signedIn())
-        return QStringLiteral("signedOut");
-    const bool empty = !m_store || m_store->projectList().isEmpty();
-    if (!empty)
-        return QStringLiteral("list");
-    if (m_store && m_store->listLoading())
-        return QStringLiteral("loading");
-    if (m_store && m_store->listError())
-        return QStringLiteral("error");
-    return QStringLiteral("empty");
+        return DramaStore::ListContent::SignedOut;
+    return m_store ? m_store->listContent() : DramaStore::ListContent::Empty;
 }
 
 QString DramaHomeController::errorText() const
 {
-    return m_store && m_store->listError() ? *m_store->listError() : QString();
+    return m_store ? m_store->listErrorText() : QString();
 }
 
 void DramaHomeController::setShowCreate(bool show)

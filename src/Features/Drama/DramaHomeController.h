@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/State/SectionRefresh.h"
+#include "Core/State/SignInWatch.h"
 #include "Features/Drama/DramaPageKit.h"
+#include "Features/Drama/DramaStore.h"
 #include "Shared/Cancellation.h"
 
 #include <QObject>
@@ -13,7 +15,6 @@
 #include <optional>
 
 class AppState;
-class DramaStore;
 
 /// The drama tab's project list without its pixels: which state it shows,
 /// the new-project button, the project whose board is open, the delete
@@ -29,8 +30,7 @@ class DramaHomeController : public QObject, public SectionReloader
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(DramaStore* store READ store WRITE setStore NOTIFY storeChanged)
-    /// "signedOut", "loading", "error", "empty" or "list".
-    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    Q_PROPERTY(DramaStore::ListContent content READ content NOTIFY contentChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY contentChanged)
     Q_PROPERTY(bool showCreate READ showCreate WRITE setShowCreate NOTIFY showCreateChanged)
     /// Id of the project whose board is pushed; empty for none.
@@ -46,7 +46,7 @@ public:
     void setAppState(AppState* appState);
     [[nodiscard]] DramaStore* store() const { return m_store; }
     void setStore(DramaStore* store);
-    [[nodiscard]] QString content() const;
+    [[nodiscard]] DramaStore::ListContent content() const;
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] bool showCreate() const { return m_showCreate; }
     void setShowCreate(bool show);
@@ -91,7 +91,7 @@ private:
     QPointer<AppState> m_appState;
     QPointer<DramaStore> m_store;
     bool m_showCreate = false;
-    bool m_wasSignedIn = false;
+    SignInWatch m_signIn;
     std::optional<DramaOpenTarget> m_openTarget;
     std::optional<DramaProject> m_deleteTarget;
     /// Ends the page's own loads when the page goes.

@@ -43,7 +43,7 @@ Item {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: board.content === "loading"
+        visible: board.content === DramaBoardController.Loading
         running: visible
         palette.dark: Brand.lime
     }
@@ -51,7 +51,7 @@ Item {
         objectName: "dramaBoardFailed"
         anchors.top: header.bottom
         width: parent.width
-        visible: board.content === "failed"
+        visible: board.content === DramaBoardController.Failed
         icon: "film.stack"
         text: "项目加载失败"
         hint: "返回列表重试"
@@ -60,7 +60,7 @@ Item {
     GridView {
         id: grid
         objectName: "dramaShotGrid"
-        visible: board.content === "board"
+        visible: board.content === DramaBoardController.Board
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter

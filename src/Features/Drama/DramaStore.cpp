@@ -38,7 +38,7 @@ const QString networkBackgroundSuffix = QStringLiteral("耗时较长，已转后
 
 /// The token of one request: it fires when any of its owners cancels, or when
 /// `limit` has passed on the shared clock first (the request then fails as a
-/// network failure, status -1, as a time-out does).
+/// network failure that may have gone through, as a time-out does).
 class CallCancel
 {
 public:
@@ -121,13 +121,13 @@ QCoro::Task<std::optional<QString>> DramaStore::createProject(
     QString title, QString synopsis, QString style, qint64 episodeSec, QString voicePreset, bool demo)
 {
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     const QString story = synopsis.trimmed();
     const bool aiMode = !story.isEmpty();
     setCreating(true);
     setCreateStage(aiMode ? stageUnderstanding : stageManual);
     const auto finish = [self, session] {
-        if (self && self->sameSession(session)) {
+        if (self && session.current()) {
             self->setCreating(false);
             self->setCreateStage(QString());
         }
@@ -162,7 +162,7 @@ QCoro::Task<std::optional<QString>> DramaStore::createProject(
     const std::optional<DramaCreateResponse>& reply = created.reply;
     const std::optional<APIError>& error = created.error;
     stages.cancel();
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return std::nullopt;
 
     if (reply) {
@@ -175,15 +175,15 @@ QCoro::Task<std::optional<QString>> DramaStore::createProject(
         setCreatedProjectID(id);
         co_await loadProjects(false);
         finish();
-        if (!self || !sameSession(session))
+        if (!self || !session.current())
             co_return std::nullopt;
         co_return id;
     }
 
-    if (error && error->status == -1) {
+    if (error && error->mayHaveGoneThrough()) {
         // The service may have created it before the time ran out.
         co_await loadProjects(false);
-        if (!self || !sameSession(session))
+        if (!self || !session.current())
             co_return std::nullopt;
         toast(QStringLiteral("请求超时，若项目已创建会出现在列表中"), true);
     } else if (error) {
@@ -208,6 +208,17 @@ QCoro::Task<> DramaStore::stageTimer(CancelToken token)
     setCreateStage(stageScript);
 }
 
+DramaStore::ListContent DramaStore::listContent() const
+{
+    if (!m_projects.isEmpty())
+        return ListContent::List;
+    if (m_listLoading)
+        return ListContent::Loading;
+    if (m_listError)
+        return ListContent::Error;
+    return ListContent::Empty;
+}
+
 QCoro::Task<> DramaStore::loadProjects(bool demo, CancelToken pageGone)
 {
     if (demo) {
@@ -215,8 +226,8 @@ QCoro::Task<> DramaStore::loadProjects(bool demo, CancelToken pageGone)
         co_return;
     }
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
-    const quint64 generation = ++m_listGeneration;
+    const LatestReply::Ticket session = m_sessions.watch();
+    const LatestReply::Ticket mine = m_listLoads.take();
     setListLoading(true);
     setListError(std::nullopt);
 
@@ -226,7 +237,7 @@ QCoro::Task<> DramaStore::loadProjects(bool demo, CancelToken pageGone)
         loaded = co_await outcomeOf(APIClient::shared().get<DramaProjectListResponse>(
             projectsPath, noQuery, std::nullopt, false, call.token()));
     }
-    if (!self || !sameSession(session) || generation != m_listGeneration)
+    if (!self || !session.current() || !mine.current())
         co_return;
     // A load whose page went ends without a word.
     if (!pageGone.isCancelled()) {
@@ -250,10 +261,10 @@ QCoro::Task<> DramaStore::deleteProject(QString id, bool demo)
         co_return;
     }
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     const auto deleted
         = co_await outcomeOf(APIClient::shared().deleteJSON<DramaDeleteResult>(projectPath(id), sessionToken()));
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (!deleted.ok()) {
         toast(deleted.failureText(QStringLiteral("删除失败")), true);
@@ -268,14 +279,14 @@ QCoro::Task<> DramaStore::deleteProject(QString id, bool demo)
 QCoro::Task<> DramaStore::openDetail(QString id, bool demo)
 {
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     // A load of the project opened before is of no use any more. The epoch
     // moves first: a cancelled call may resume at once.
-    const quint64 opening = ++m_openEpoch;
+    const LatestReply::Ticket opening = m_openings.take();
     m_openCancel = std::make_unique<CancelSource>();
     // A batch or a composition of the project open before belongs to that
     // board: kept, the watchdog would judge this project by the other's mark.
-    ++m_batchSerial;
+    m_batches.bump();
     m_batchTask.reset();
     setBatch(std::nullopt);
     setComposing(false);
@@ -305,7 +316,7 @@ QCoro::Task<> DramaStore::openDetail(QString id, bool demo)
             projectPath(id), noQuery, std::nullopt, false, call.token()));
     }
     // Left while it loaded: nothing to say and nothing to watch.
-    if (!self || !sameSession(session) || !sameOpening(opening))
+    if (!self || !session.current() || !opening.current())
         co_return;
     if (loaded.ok()) {
         setDetail(loaded.reply->project);
@@ -320,8 +331,8 @@ QCoro::Task<> DramaStore::openDetail(QString id, bool demo)
 void DramaStore::closeDetail(bool demo)
 {
     // Epochs first: a cancelled task may resume at once and must find itself stale.
-    ++m_openEpoch;
-    ++m_batchSerial;
+    m_openings.bump();
+    m_batches.bump();
     m_batchTask.reset();
     m_watchdog.reset();
     m_openCancel = std::make_unique<CancelSource>();
@@ -339,10 +350,10 @@ void DramaStore::stopAll()
 {
     // Everything the ended sign-in started stops here and applies nothing later.
     // Epochs first: a cancelled task may resume at once and must find itself stale.
-    ++m_sessionEpoch;
-    ++m_openEpoch;
-    ++m_listGeneration;
-    ++m_batchSerial;
+    m_sessions.bump();
+    m_openings.bump();
+    m_listLoads.bump();
+    m_batches.bump();
     m_watchdog.reset();
     m_batchTask.reset();
     m_demoTasks = std::make_unique<CancelSource>();
@@ -392,8 +403,8 @@ QCoro::Task<> DramaStore::addShot(QString sceneDesc, QString dialogue, bool demo
     }
 
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
-    const quint64 opening = m_openEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
+    const LatestReply::Ticket opening = m_openings.watch();
     DramaShotInput input;
     input.sceneDesc = sceneDesc;
     if (!dialogue.isEmpty())
@@ -404,13 +415,13 @@ QCoro::Task<> DramaStore::addShot(QString sceneDesc, QString dialogue, bool demo
 
     const auto added = co_await outcomeOf(
         APIClient::shared().post<DramaProjectDetailResponse>(path, body, std::nullopt, sessionToken()));
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (!added.ok()) {
         toast(added.failureText(QStringLiteral("添加失败")), true);
         co_return;
     }
-    if (sameOpening(opening))
+    if (opening.current())
         setDetail(added.reply->project);
     toast(QStringLiteral("分镜已添加"));
 }
@@ -435,10 +446,10 @@ QCoro::Task<> DramaStore::deleteShot(DramaShot shot, bool demo)
     }
 
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     const auto deleted
         = co_await outcomeOf(APIClient::shared().deleteJSON<DramaDeleteResult>(shotPath(shot.id), sessionToken()));
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (!deleted.ok()) {
         toast(deleted.failureText(QStringLiteral("删除失败")), true);
@@ -472,19 +483,19 @@ QCoro::Task<> DramaStore::moveShot(DramaShot shot, qint64 delta, bool demo)
     }
 
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
-    const quint64 opening = m_openEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
+    const LatestReply::Ticket opening = m_openings.watch();
     DramaShotPatchBody body;
     body.order = newOrder;
     const auto patched
         = co_await outcomeOf(APIClient::shared().patchJSON<DramaShotResponse>(shotPath(shot.id), body, sessionToken()));
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (!patched.ok()) {
         toast(patched.failureText(QStringLiteral("排序失败")), true);
         co_return;
     }
-    if (sameOpening(opening))
+    if (opening.current())
         replaceShot(patched.reply->shot);
     co_await refreshDetailSilently(false);
 }
@@ -502,8 +513,8 @@ QCoro::Task<> DramaStore::saveShot(DramaShot shot, QString sceneDesc, QString di
     }
 
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
-    const quint64 opening = m_openEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
+    const LatestReply::Ticket opening = m_openings.watch();
     DramaShotPatchBody body;
     body.sceneDesc = sceneDesc;
     if (!dialogue.isEmpty())
@@ -511,13 +522,13 @@ QCoro::Task<> DramaStore::saveShot(DramaShot shot, QString sceneDesc, QString di
     body.durationSec = durationSec;
     const auto patched
         = co_await outcomeOf(APIClient::shared().patchJSON<DramaShotResponse>(shotPath(shot.id), body, sessionToken()));
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (!patched.ok()) {
         toast(patched.failureText(QStringLiteral("保存失败")), true);
         co_return;
     }
-    if (sameOpening(opening))
+    if (opening.current())
         replaceShot(patched.reply->shot);
     toast(QStringLiteral("已保存"));
 }
@@ -559,9 +570,9 @@ QCoro::Task<> DramaStore::render(DramaShot shot, Step step, bool demo)
     const QString label = step == Step::Frame ? QStringLiteral("静帧") : QStringLiteral("视频");
 
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     const auto release = [self, session, id = shot.id] {
-        if (self && self->sameSession(session) && self->m_shotBusy.contains(id)) {
+        if (self && session.current() && self->m_shotBusy.contains(id)) {
             QSet<QString> rest = self->m_shotBusy;
             rest.remove(id);
             self->setShotBusy(rest);
@@ -575,7 +586,7 @@ QCoro::Task<> DramaStore::render(DramaShot shot, Step step, bool demo)
         co_return;
     }
 
-    const quint64 opening = m_openEpoch;
+    const LatestReply::Ticket opening = m_openings.watch();
     const QString path
         = shotPath(shot.id) + (step == Step::Frame ? QStringLiteral("/frame") : QStringLiteral("/video"));
     const DramaEmptyBody body;
@@ -585,7 +596,7 @@ QCoro::Task<> DramaStore::render(DramaShot shot, Step step, bool demo)
         const double timeout = double(longTimeout.count());
         rendered = co_await outcomeOf(APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
     }
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (rendered.ok()) {
         co_await handleStepResult(*rendered.reply, label, opening);
@@ -593,7 +604,7 @@ QCoro::Task<> DramaStore::render(DramaShot shot, Step step, bool demo)
         co_await handleRenderError(*rendered.error, label, opening);
     } else {
         toast(label + networkBackgroundSuffix);
-        if (sameOpening(opening)) {
+        if (opening.current()) {
             startWatchdog(false);
             co_await refreshDetailSilently(false);
         }
@@ -601,32 +612,32 @@ QCoro::Task<> DramaStore::render(DramaShot shot, Step step, bool demo)
     release();
 }
 
-QCoro::Task<> DramaStore::handleStepResult(DramaShotStepResult result, QString label, quint64 opening)
+QCoro::Task<> DramaStore::handleStepResult(DramaShotStepResult result, QString label, LatestReply::Ticket opening)
 {
     if (result.status == DramaStepStatus::done) {
         toast(label + QStringLiteral("完成 ✨"));
     } else if (result.status == DramaStepStatus::rendering) {
         toast(label + QStringLiteral("已转后台渲染，完成后自动更新"));
-        if (sameOpening(opening))
+        if (opening.current())
             startWatchdog(false);
     } else {
         toast(label + QStringLiteral("失败：") + result.error.value_or(QStringLiteral("请重试")), true);
     }
     // The follow-up belongs to the project the render was asked in.
-    if (sameOpening(opening))
+    if (opening.current())
         co_await refreshDetailSilently(false);
 }
 
-QCoro::Task<> DramaStore::handleRenderError(APIError error, QString label, quint64 opening)
+QCoro::Task<> DramaStore::handleRenderError(APIError error, QString label, LatestReply::Ticket opening)
 {
-    if (error.status == -1) {
+    if (error.mayHaveGoneThrough()) {
         toast(label + networkBackgroundSuffix);
-        if (sameOpening(opening))
+        if (opening.current())
             startWatchdog(false);
     } else {
         toast(error.message, true);
     }
-    if (sameOpening(opening))
+    if (opening.current())
         co_await refreshDetailSilently(false);
 }
 
@@ -656,7 +667,9 @@ void DramaStore::watchdogTick()
         return;
     if (!(m_detail && m_detail->anyRendering()) && !m_composing)
         return;
-    // Not awaited: a slow reply never delays the next tick.
+    // Not awaited: a slow reply never delays the next tick. Nor ordered by a
+    // ticket of its own: each refresh brings the project as the service holds
+    // it, and only the project's opening decides whether it still applies.
     refreshDetailSilently(false);
     // Judged on the project held now, before that refresh answers.
     if (m_composing && m_detail && m_detail->status == DramaStepStatus::done && m_detail->updatedAt
@@ -672,7 +685,7 @@ QCoro::Task<> DramaStore::refreshDetailSilently(bool demo)
     if (demo || !m_openedID)
         co_return;
     QPointer<DramaStore> self(this);
-    const quint64 opening = m_openEpoch;
+    const LatestReply::Ticket opening = m_openings.watch();
     const QString path = projectPath(*m_openedID);
     CallOutcome<DramaProjectDetailResponse> loaded;
     {
@@ -680,7 +693,7 @@ QCoro::Task<> DramaStore::refreshDetailSilently(bool demo)
         loaded = co_await outcomeOf(
             APIClient::shared().get<DramaProjectDetailResponse>(path, noQuery, std::nullopt, false, call.token()));
     }
-    if (self && loaded.ok() && sameOpening(opening))
+    if (self && loaded.ok() && opening.current())
         setDetail(loaded.reply->project);
 }
 
@@ -720,18 +733,19 @@ void DramaStore::batchVideos(bool demo)
 
 void DramaStore::runBatch(const QString& kind, const QList<DramaShot>& shots, Step step, bool demo)
 {
-    const quint64 serial = ++m_batchSerial;
+    const LatestReply::Ticket serial = m_batches.take();
     m_batchTask = std::make_unique<CancelSource>();
     setBatch(DramaBatch { kind, shots.size(), 0, 0, true });
     batchLoop(shots, step, demo, serial, m_batchTask->token());
 }
 
-QCoro::Task<> DramaStore::batchLoop(QList<DramaShot> shots, Step step, bool demo, quint64 serial, CancelToken token)
+QCoro::Task<> DramaStore::batchLoop(
+    QList<DramaShot> shots, Step step, bool demo, LatestReply::Ticket serial, CancelToken token)
 {
     QPointer<DramaStore> self(this);
     // A batch stopped or replaced ends where it notices, and never writes the
     // record, which belongs to the batch running now.
-    const auto owner = [&] { return self && !token.isCancelled() && self->m_batchSerial == serial; };
+    const auto owner = [&] { return self && !token.isCancelled() && serial.current(); };
     const QString kind = m_batch ? m_batch->kindLabel : QString();
     qint64 failures = 0;
     for (qsizetype i = 0; i < shots.size(); ++i) {
@@ -764,7 +778,7 @@ QCoro::Task<> DramaStore::batchLoop(QList<DramaShot> shots, Step step, bool demo
     else
         toast(QStringLiteral("全部") + kind + QStringLiteral("完成 ✨"));
     co_await Clock::shared().sleep(batchRecordLinger, token);
-    if (self && self->m_batchSerial == serial)
+    if (self && serial.current())
         setBatch(std::nullopt);
 }
 
@@ -788,7 +802,7 @@ QCoro::Task<bool> DramaStore::renderSilent(DramaShot shot, Step step, bool demo,
         co_return reply.status != DramaStepStatus::failed;
     } catch (const APIError& e) {
         // No answer at all: the step goes on in the background.
-        co_return e.status == -1;
+        co_return e.mayHaveGoneThrough();
     } catch (...) {
         co_return false;
     }
@@ -796,7 +810,7 @@ QCoro::Task<bool> DramaStore::renderSilent(DramaShot shot, Step step, bool demo,
 
 void DramaStore::cancelBatch()
 {
-    ++m_batchSerial;
+    m_batches.bump();
     m_batchTask.reset();
     setBatch(std::nullopt);
     toast(QStringLiteral("已停止批量（在途镜头后台继续）"));
@@ -807,13 +821,13 @@ QCoro::Task<> DramaStore::compose(bool demo)
     if (!m_openedID)
         co_return;
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
-    const quint64 opening = m_openEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
+    const LatestReply::Ticket opening = m_openings.watch();
     const QString projectID = *m_openedID;
     setComposeMark(m_detail ? m_detail->updatedAt : std::nullopt);
     setComposing(true);
     const auto settle = [self, opening] {
-        if (self && self->sameOpening(opening)) {
+        if (self && opening.current()) {
             self->setComposing(false);
             self->setComposeMark(std::nullopt);
         }
@@ -821,10 +835,10 @@ QCoro::Task<> DramaStore::compose(bool demo)
 
     if (demo) {
         co_await Clock::shared().sleep(demoCompose, sessionToken());
-        if (!self || !sameSession(session))
+        if (!self || !session.current())
             co_return;
         settle();
-        if (sameOpening(opening)) {
+        if (opening.current()) {
             const QString episode = QStringLiteral("demo://episode/") + projectID;
             demoMutateProject([&episode](QHash<QString, QString>& kv) {
                 kv.insert(QStringLiteral("status"), QStringLiteral("done"));
@@ -845,17 +859,17 @@ QCoro::Task<> DramaStore::compose(bool demo)
     }
     const bool ok = composed.ok();
     const std::optional<APIError>& error = composed.error;
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return;
     if (ok) {
         settle();
         toast(QStringLiteral("整集合成完成 🎉"));
-        if (sameOpening(opening))
+        if (opening.current())
             co_await refreshDetailSilently(false);
-    } else if (error && error->status == -1) {
+    } else if (error && error->mayHaveGoneThrough()) {
         // Still composing on the service: the watchdog sees it end.
         toast(QStringLiteral("合成耗时较长，转后台等待（完成后自动提示）"));
-        if (sameOpening(opening))
+        if (opening.current())
             startWatchdog(false);
     } else {
         settle();
@@ -966,25 +980,25 @@ QCoro::Task<std::optional<QString>> DramaStore::demoCreate(
     QString title, QString synopsis, QString style, qint64 episodeSec, bool aiMode)
 {
     QPointer<DramaStore> self(this);
-    const quint64 session = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     const CancelToken token = sessionToken();
     const bool hold = m_launchArguments.contains(QStringLiteral("-demoDramaStageHold"));
     const auto wait = [&token](std::chrono::milliseconds d) { return Clock::shared().sleep(d, token); };
     if (aiMode) {
         setCreateStage(stageUnderstanding);
         co_await wait(demoStageStep);
-        if (!self || !sameSession(session))
+        if (!self || !session.current())
             co_return std::nullopt;
         setCreateStage(stageOutline);
         co_await wait(demoStageStep);
-        if (!self || !sameSession(session))
+        if (!self || !session.current())
             co_return std::nullopt;
         setCreateStage(stageScript);
         co_await wait(hold ? std::chrono::milliseconds(demoStageHold) : demoStageStep);
     } else {
         co_await wait(demoManualCreate);
     }
-    if (!self || !sameSession(session))
+    if (!self || !session.current())
         co_return std::nullopt;
 
     const QString id = QStringLiteral("demo-drama-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(6);

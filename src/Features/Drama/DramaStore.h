@@ -3,6 +3,7 @@
 #include "Shared/APIError.h"
 #include "Shared/APIModels/Drama.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QHash>
 #include <QObject>
@@ -63,6 +64,12 @@ class DramaStore : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The drama store is created by the application")
 
+public:
+    /// What a page of the project list shows.
+    enum class ListContent { SignedOut, Loading, Error, Empty, List };
+    Q_ENUM(ListContent)
+
+private:
     /// The user's projects (DramaProject values), in the order of the last list reply.
     Q_PROPERTY(QVariantList projects READ projectsValue NOTIFY projectsChanged)
     Q_PROPERTY(bool listLoading READ listLoading NOTIFY listLoadingChanged)
@@ -121,6 +128,10 @@ public:
     [[nodiscard]] const QList<DramaProject>& projectList() const { return m_projects; }
     [[nodiscard]] bool listLoading() const { return m_listLoading; }
     [[nodiscard]] const std::optional<QString>& listError() const { return m_listError; }
+    /// The list pages' body: a list on screen stays while it reloads, and when
+    /// the reload fails. Never `SignedOut`: that is the page's to know.
+    [[nodiscard]] ListContent listContent() const;
+    [[nodiscard]] QString listErrorText() const { return m_listError.value_or(QString()); }
     [[nodiscard]] bool creating() const { return m_creating; }
     [[nodiscard]] QString createStage() const { return m_createStage; }
     [[nodiscard]] const std::optional<QString>& createdProjectID() const { return m_createdProjectID; }
@@ -244,18 +255,15 @@ private:
     using ProjectChange = std::function<void(QHash<QString, QString>&)>;
     enum class Step { Frame, Video };
 
-    /// Still the session the caller began in.
-    [[nodiscard]] bool sameSession(quint64 epoch) const { return m_sessionEpoch == epoch; }
-    /// Still the same opening of a project (and the same session).
-    [[nodiscard]] bool sameOpening(quint64 opening) const { return m_openEpoch == opening; }
     [[nodiscard]] CancelToken sessionToken() const { return m_session->token(); }
 
     QCoro::Task<> render(DramaShot shot, Step step, bool demo);
-    QCoro::Task<> handleStepResult(DramaShotStepResult result, QString label, quint64 opening);
-    QCoro::Task<> handleRenderError(APIError error, QString label, quint64 opening);
+    QCoro::Task<> handleStepResult(DramaShotStepResult result, QString label, LatestReply::Ticket opening);
+    QCoro::Task<> handleRenderError(APIError error, QString label, LatestReply::Ticket opening);
     QCoro::Task<bool> renderSilent(DramaShot shot, Step step, bool demo, CancelToken token);
     void runBatch(const QString& kind, const QList<DramaShot>& shots, Step step, bool demo);
-    QCoro::Task<> batchLoop(QList<DramaShot> shots, Step step, bool demo, quint64 serial, CancelToken token);
+    QCoro::Task<> batchLoop(
+        QList<DramaShot> shots, Step step, bool demo, LatestReply::Ticket serial, CancelToken token);
     void startWatchdog(bool demo);
     QCoro::Task<> watchdogLoop(CancelToken token);
     void watchdogTick();
@@ -301,19 +309,22 @@ private:
 
     /// Cancelled at session end: every request and wait of the session.
     std::unique_ptr<CancelSource> m_session = std::make_unique<CancelSource>();
-    quint64 m_sessionEpoch = 0;
-    /// Bumped by each opening and closing of a project (and session end).
-    quint64 m_openEpoch = 0;
+    /// Bumped at session end: what a call of the old session brings is dropped.
+    LatestReply m_sessions;
+    /// Taken by each opening of a project, bumped by its closing (and session end).
+    LatestReply m_openings;
     /// Requests of the open project (its load and refreshes); cancelled when it closes.
     std::unique_ptr<CancelSource> m_openCancel = std::make_unique<CancelSource>();
-    /// Bumped by each list load; only the newest is applied.
-    quint64 m_listGeneration = 0;
+    /// Taken by each list load; only the newest is applied.
+    LatestReply m_listLoads;
     /// The loads started from QML; `leaveProjectList` cancels them.
     std::unique_ptr<CancelSource> m_listPage = std::make_unique<CancelSource>();
     std::unique_ptr<CancelSource> m_watchdog;
     std::unique_ptr<CancelSource> m_batchTask;
-    /// Identifies the batch that owns `batch`.
-    quint64 m_batchSerial = 0;
+    /// Identifies the batch that owns `batch`. A batch is no load: it runs
+    /// shot after shot and is also stopped through its token; its ticket only
+    /// tells whether it still owns the record.
+    LatestReply m_batches;
     /// The demo steps scheduled so far; cancelled together at session end.
     std::unique_ptr<CancelSource> m_demoTasks = std::make_unique<CancelSource>();
     QStringList m_launchArguments;

@@ -38,11 +38,13 @@ void EnterpriseLibraryController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
-    disconnect(m_userConnection);
     m_appState = appState;
-    m_wasSignedIn = signedIn();
-    if (appState)
-        m_userConnection = connect(appState, &AppState::userChanged, this, &EnterpriseLibraryController::onUserChanged);
+    m_signIn.follow(
+        this, appState, [this] { Q_EMIT contentChanged(); },
+        [this](bool now) {
+            if (now && m_store && m_store->items().isEmpty())
+                m_store->startLoadInitial();
+        });
     Q_EMIT appStateChanged();
     Q_EMIT contentChanged();
 }
@@ -125,15 +127,6 @@ void EnterpriseLibraryController::pageShown()
 {
     // Shown again while its first load runs: that load is the one.
     if (signedIn() && m_store && m_store->items().isEmpty() && !m_store->loading())
-        m_store->startLoadInitial();
-}
-
-void EnterpriseLibraryController::onUserChanged()
-{
-    const bool now = signedIn();
-    const bool before = std::exchange(m_wasSignedIn, now);
-    Q_EMIT contentChanged();
-    if (now && !before && m_store && m_store->items().isEmpty())
         m_store->startLoadInitial();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/State/SectionRefresh.h"
+#include "Core/State/SignInWatch.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -89,11 +90,9 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] bool signedIn() const;
-    void onUserChanged();
 
     QPointer<AppState> m_appState;
     QPointer<EnterpriseStore> m_store;
     QList<QMetaObject::Connection> m_storeConnections;
-    QMetaObject::Connection m_userConnection;
-    bool m_wasSignedIn = false;
+    SignInWatch m_signIn;
 };

@@ -63,13 +63,13 @@ QCoro::Task<bool> run(
     QPointer<VideoDraft> videoDraft(videoDraftPtr);
     if (!store)
         co_return false;
-    const quint64 session = store->session();
+    const LatestReply::Ticket session = store->sessionTicket();
 
     OrgAssetUseResponse recipe;
     try {
         recipe = co_await store->useAsset(assetID);
     } catch (const APIError& e) {
-        if (!store || store->session() == session)
+        if (!store || session.current())
             ToastCenter::shared().show(e.message, true);
         co_return false;
     } catch (...) {
@@ -77,14 +77,14 @@ QCoro::Task<bool> run(
         co_return false;
     }
     // The sign-in this was asked under has ended: its recipe fills nothing.
-    if (!store || store->session() != session)
+    if (!session.current())
         co_return false;
 
     const std::optional<OrgAssetParams>& params = recipe.params;
     if (recipe.kind == QLatin1String("video")) {
         const QUrl frameUrl = MediaLocation::urlOf(params ? params->firstFrameUrl : std::nullopt);
         const std::optional<QByteArray> frame = co_await firstFrame(frameUrl);
-        if (!store || store->session() != session || !videoDraft || !appState)
+        if (!session.current() || !videoDraft || !appState)
             co_return false;
         const qint64 duration = params && params->duration ? *params->duration : videoDraft->duration();
         videoDraft->prefillEdit(recipe.prompt.value_or(QString()), recipe.model, duration,

@@ -4,6 +4,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/CallOutcome.h"
+#include "Shared/Pager.h"
 
 #include <QPointer>
 
@@ -87,8 +88,7 @@ ENTERPRISE_SETTER(setUsingID, const std::optional<QString>&, m_usingID, usingIDC
 
 QCoro::Task<OrgAssetListResponse> EnterpriseStore::fetch(qint64 page)
 {
-    QueryItems query { { QStringLiteral("page"), QString::number(page) },
-        { QStringLiteral("pageSize"), QString::number(pageSize) } };
+    QueryItems query = Pager::query(page, pageSize);
     if (m_kindFilter)
         query.append({ QStringLiteral("kind"), *m_kindFilter });
     const QString path = assetsPath;
@@ -97,38 +97,33 @@ QCoro::Task<OrgAssetListResponse> EnterpriseStore::fetch(qint64 page)
 
 QCoro::Task<> EnterpriseStore::loadInitial()
 {
-    QPointer<EnterpriseStore> self(this);
-    const quint64 generation = ++m_generation;
-    const quint64 serial = ++m_loadSerial;
+    const LatestReply::Ticket mine = m_pages.take();
     m_page = 1;
     setLoading(true);
+    // A newer load owns the flag; after stopAll the last load still lowers it.
+    const auto lowered = lowerIfNewest(m_firstPageLoads.take(), [this] { setLoading(false); });
     setListError(std::nullopt);
     setNoOrg(false);
 
     const auto loaded = co_await outcomeOf(fetch(1));
-    if (!self)
+    if (!mine.current())
         co_return;
-    if (generation == m_generation) {
-        if (loaded.ok()) {
-            m_items.replace(loaded.reply->items);
-            setTotal(loaded.reply->total);
-            m_myRole = loaded.reply->myRole;
-        } else {
-            if (loaded.error && loaded.error->status == 403)
-                setNoOrg(true);
-            setListError(loaded.failureText(loadFailedText));
-        }
+    if (loaded.ok()) {
+        m_items.replace(loaded.reply->items);
+        setTotal(loaded.reply->total);
+        m_myRole = loaded.reply->myRole;
+    } else {
+        if (loaded.error && loaded.error->status == 403)
+            setNoOrg(true);
+        setListError(loaded.failureText(loadFailedText));
     }
-    // A newer load owns the flag; after stopAll the last load still lowers it.
-    if (serial == m_loadSerial)
-        setLoading(false);
 }
 
 QCoro::Task<> EnterpriseStore::setKindFilter(std::optional<QString> kind)
 {
     if (kind == m_kindFilter)
         co_return;
-    ++m_generation;
+    m_pages.bump();
     setKindFilterValue(kind);
     m_items.clear();
     setTotal(0);
@@ -141,15 +136,15 @@ QCoro::Task<> EnterpriseStore::loadMoreIfNeeded(QString id)
         || m_items.assets().constLast().id != id)
         co_return;
     QPointer<EnterpriseStore> self(this);
-    const quint64 generation = m_generation;
+    const LatestReply::Ticket mine = m_pages.watch();
     setLoadingMore(true);
 
-    const auto loaded = co_await outcomeOf(fetch(ModelSupport::saturatingAdd(m_page, 1)));
+    const auto loaded = co_await outcomeOf(fetch(Pager::next(m_page)));
     if (!self)
         co_return;
     // A page of an older filter or session joins nothing.
-    if (loaded.ok() && generation == m_generation) {
-        m_page = loaded.reply->page ? *loaded.reply->page : ModelSupport::saturatingAdd(m_page, 1);
+    if (loaded.ok() && mine.current()) {
+        m_page = loaded.reply->page ? *loaded.reply->page : Pager::next(m_page);
         m_items.append(loaded.reply->items);
         setTotal(loaded.reply->total);
     }
@@ -162,8 +157,7 @@ QCoro::Task<> EnterpriseStore::share(std::optional<QString> generationId, std::o
 {
     if (m_sharing)
         co_return;
-    QPointer<EnterpriseStore> self(this);
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
     setSharing(true);
 
     OrgAssetShareBody body;
@@ -171,12 +165,12 @@ QCoro::Task<> EnterpriseStore::share(std::optional<QString> generationId, std::o
     body.videoTaskId = videoTaskId;
     const QString path = assetsPath;
     const auto shared = co_await outcomeOf(APIClient::shared().post<EmptyOK>(path, body));
-    if (!self || session != m_session)
+    if (!session.current())
         co_return; // the session ended meanwhile: nothing of it is news now
     if (shared.ok()) {
         toast(sharedText);
         co_await loadInitial();
-        if (self && session == m_session)
+        if (session.current())
             setSharing(false);
         co_return;
     }
@@ -186,40 +180,38 @@ QCoro::Task<> EnterpriseStore::share(std::optional<QString> generationId, std::o
         throw *shared.error;
     }
     toast(shareFailedToastText, true);
-    throw APIError(shareFailedText, -1);
+    throw APIError::refused(shareFailedText);
 }
 
 QCoro::Task<OrgAssetUseResponse> EnterpriseStore::useAsset(QString id)
 {
     if (m_usingID)
-        throw APIError(busyText, -1);
-    QPointer<EnterpriseStore> self(this);
-    const quint64 session = m_session;
+        throw APIError::refused(busyText);
+    const LatestReply::Ticket session = m_sessions.watch();
     setUsingID(id);
 
     const EmptyBody body;
     const QString path = assetPath(id) + QStringLiteral("/use");
     const auto used = co_await outcomeOf(APIClient::shared().post<OrgAssetUseResponse>(path, body));
-    if (self && session == m_session)
+    if (session.current())
         setUsingID(std::nullopt);
     if (used.ok())
         co_return *used.reply;
     if (used.error)
         throw *used.error;
-    throw APIError(APIError::networkFailureText, -1);
+    throw APIError::networkFailure();
 }
 
 QCoro::Task<> EnterpriseStore::remove(QString id)
 {
     if (m_removingID)
         co_return;
-    QPointer<EnterpriseStore> self(this);
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
     setRemovingID(id);
 
     const QString path = assetPath(id);
     const auto removed = co_await outcomeOf(APIClient::shared().deleteRequest(path));
-    if (!self || session != m_session)
+    if (!session.current())
         co_return;
     if (removed.ok()) {
         m_items.removeAll(id);
@@ -256,8 +248,8 @@ void EnterpriseStore::startRemove(const QString& id)
 
 void EnterpriseStore::stopAll()
 {
-    ++m_generation;
-    ++m_session;
+    m_pages.bump();
+    m_sessions.bump();
     m_items.clear();
     setTotal(0);
     m_myRole.reset();

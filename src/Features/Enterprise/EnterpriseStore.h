@@ -2,6 +2,7 @@
 
 #include "Features/Enterprise/EnterpriseAssetsModel.h"
 #include "Shared/APIModels/Enterprise.h"
+#include "Shared/LatestReply.h"
 
 #include <QObject>
 #include <QString>
@@ -68,8 +69,8 @@ public:
     [[nodiscard]] bool sharing() const { return m_sharing; }
     [[nodiscard]] const std::optional<QString>& removingID() const { return m_removingID; }
     [[nodiscard]] const std::optional<QString>& usingID() const { return m_usingID; }
-    /// Advanced by `stopAll`: work begun before it belongs to an ended session.
-    [[nodiscard]] quint64 session() const { return m_session; }
+    /// Current until `stopAll`: work begun before it belongs to an ended session.
+    [[nodiscard]] LatestReply::Ticket sessionTicket() const { return m_sessions.watch(); }
 
     [[nodiscard]] QVariant listErrorValue() const;
     [[nodiscard]] QVariant kindFilterValue() const;
@@ -142,10 +143,11 @@ private:
     std::optional<QString> m_removingID;
     std::optional<QString> m_usingID;
 
-    /// Advanced by `loadInitial`, `setKindFilter` and `stopAll`.
-    quint64 m_generation = 0;
-    /// Advanced by `stopAll`.
-    quint64 m_session = 0;
-    /// Each first-page load takes a number; only the newest lowers `loading`.
-    quint64 m_loadSerial = 0;
+    /// Taken by `loadInitial`, bumped by `setKindFilter` and `stopAll`: pages
+    /// of an older load, filter or session are dropped.
+    LatestReply m_pages;
+    /// Bumped by `stopAll`: what a call of the old session brings is no news.
+    LatestReply m_sessions;
+    /// Each first-page load takes one; only the newest lowers `loading`.
+    LatestReply m_firstPageLoads;
 };

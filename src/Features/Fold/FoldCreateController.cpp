@@ -4,6 +4,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Features/Fold/FoldStore.h"
+#include "Shared/CreditShortage.h"
 
 #include <QTextBoundaryFinder>
 
@@ -265,7 +266,7 @@ QCoro::Task<> FoldCreateController::submitTask()
     } catch (const APIError& e) {
         failure = e;
     } catch (...) {
-        failure = APIError(FoldStore::createFailedText, -1);
+        failure = APIError::refused(FoldStore::createFailedText);
     }
     if (!failure) {
         // Closed on every normal return, whoever took the new id meanwhile:
@@ -274,7 +275,7 @@ QCoro::Task<> FoldCreateController::submitTask()
             Q_EMIT self->dismissRequested();
         co_return;
     }
-    if (FoldStore::isCreditShortage(*failure)) {
+    if (isCreditShortage(*failure)) {
         if (self)
             self->setInsufficientCreditsText(failure->message);
         co_return;

@@ -21,11 +21,13 @@ void FoldHomeController::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
-    disconnect(m_userConnection);
     m_appState = appState;
-    m_wasSignedIn = signedIn();
-    if (m_appState)
-        m_userConnection = connect(m_appState, &AppState::userChanged, this, &FoldHomeController::onUserChanged);
+    m_signIn.follow(
+        this, appState, [this] { Q_EMIT contentChanged(); },
+        [this](bool now) {
+            if (now && m_store)
+                m_store->startLoadProjects(demo());
+        });
     Q_EMIT appStateChanged();
     Q_EMIT contentChanged();
 }
@@ -139,15 +141,6 @@ bool FoldHomeController::requestCreate()
 void FoldHomeController::reload()
 {
     if (m_store)
-        m_store->startLoadProjects(demo());
-}
-
-void FoldHomeController::onUserChanged()
-{
-    const bool now = signedIn();
-    const bool was = std::exchange(m_wasSignedIn, now);
-    Q_EMIT contentChanged();
-    if (now && !was && m_store)
         m_store->startLoadProjects(demo());
 }
 

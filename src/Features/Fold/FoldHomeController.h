@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/State/SectionRefresh.h"
+#include "Core/State/SignInWatch.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>
@@ -105,7 +106,6 @@ Q_SIGNALS:
 private:
     void rebuildCards();
     void onCreatedProjectID();
-    void onUserChanged();
     [[nodiscard]] bool signedIn() const;
     [[nodiscard]] bool demo() const;
     void setOpenTarget(const QString& id);
@@ -113,8 +113,7 @@ private:
     QPointer<AppState> m_appState;
     QPointer<FoldStore> m_store;
     QList<QMetaObject::Connection> m_storeConnections;
-    QMetaObject::Connection m_userConnection;
-    bool m_wasSignedIn = false;
+    SignInWatch m_signIn;
     QVariantList m_cards;
     std::optional<QString> m_deleteTarget;
     QString m_openTarget;

@@ -4,6 +4,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Features/Fold/FoldStore.h"
 #include "Shared/APIError.h"
+#include "Shared/CreditShortage.h"
 #include "Shared/MediaLocation.h"
 
 #include <QTextBoundaryFinder>
@@ -330,7 +331,7 @@ QCoro::Task<> FoldPanelEditor::regenerateTask()
         QCoro::Task<bool> regenerating = m_store->regeneratePanel(m_panelIndex);
         sent = co_await std::move(regenerating);
     } catch (const APIError& error) {
-        if (self && FoldStore::isCreditShortage(error))
+        if (self && isCreditShortage(error))
             self->setInsufficientCreditsText(error.message);
         co_return;
     } catch (...) {

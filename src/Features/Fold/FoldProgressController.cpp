@@ -3,6 +3,7 @@
 #include "Core/Design/RechargeCenter.h"
 #include "Features/Fold/FoldStore.h"
 #include "Shared/APIError.h"
+#include "Shared/CreditShortage.h"
 #include "Shared/MediaLocation.h"
 
 #include <algorithm>
@@ -344,7 +345,7 @@ QCoro::Task<> FoldProgressController::resumeTask()
         QCoro::Task<> resuming = m_store->resumeRender();
         co_await std::move(resuming);
     } catch (const APIError& error) {
-        if (self && FoldStore::isCreditShortage(error))
+        if (self && isCreditShortage(error))
             self->setInsufficientCreditsText(error.message);
     } catch (...) {
         // The store reports every other failure itself.

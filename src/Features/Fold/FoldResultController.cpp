@@ -19,9 +19,6 @@
 #include <QTextBoundaryFinder>
 
 const QString FoldResultController::defaultTitle = QStringLiteral("折页成品");
-const QString FoldResultController::noImageText = QStringLiteral("没有可保存的图片");
-const QString FoldResultController::saveFailedText = QStringLiteral("保存失败，请重试");
-const QString FoldResultController::savedText = QStringLiteral("已保存到文件");
 const QString FoldResultController::pdfFailedText = QStringLiteral("PDF 下载失败，请检查网络后重试");
 const QString FoldResultController::pdfReadyText = QStringLiteral("PDF 已就绪，可分享导出");
 const QString FoldResultController::pdfExportedText = QStringLiteral("PDF 已导出");
@@ -105,17 +102,7 @@ QString FoldResultController::placeholderSeed() const
 
 QString FoldResultController::saveTitle() const
 {
-    switch (m_saveState) {
-    case SaveState::Idle:
-        return QStringLiteral("保存");
-    case SaveState::Saving:
-        return QStringLiteral("保存中");
-    case SaveState::Saved:
-        return QStringLiteral("已保存");
-    case SaveState::Failed:
-        break;
-    }
-    return QStringLiteral("重试保存");
+    return SaveToFile::title(m_saveState);
 }
 
 bool FoldResultController::canSave() const
@@ -206,39 +193,8 @@ QCoro::Task<> FoldResultController::saveTask()
 {
     if (!canSave())
         co_return;
-    QPointer<FoldResultController> self(this);
-    setSaveState(SaveState::Saving);
-    const QUrl url = imageUrl();
-    std::optional<QString> failure;
-    if (!url.isValid() || url.isEmpty()) {
-        failure = noImageText;
-    } else {
-        try {
-            // Named tasks: g++ 12 may destroy the arguments of a call inside co_await twice.
-            QCoro::Task<QByteArray> fetch = MediaDownload::fetch(url);
-            QByteArray bytes = co_await std::move(fetch);
-            QCoro::Task<> export_ = PhotoSaver::save(std::move(bytes));
-            co_await std::move(export_);
-        } catch (const PhotoSaver::SaveError& error) {
-            if (error.kind() == PhotoSaver::SaveError::Kind::Cancelled) {
-                if (self)
-                    self->setSaveState(SaveState::Idle);
-                co_return;
-            }
-            failure = error.description().isEmpty() ? saveFailedText : error.description();
-        } catch (...) {
-            failure = saveFailedText;
-        }
-    }
-    if (failure) {
-        if (self)
-            self->setSaveState(SaveState::Failed, *failure);
-        ToastCenter::shared().show(*failure, true);
-        co_return;
-    }
-    if (self)
-        self->setSaveState(SaveState::Saved);
-    ToastCenter::shared().show(savedText);
+    co_await SaveToFile::savePicture(
+        this, imageUrl(), [this](SaveState state, const QString& failure) { setSaveState(state, failure); });
 }
 
 void FoldResultController::shareImage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Developing/SaveToFile.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>
@@ -28,7 +29,7 @@ class FoldResultController : public QObject
     Q_PROPERTY(QString creditsText READ creditsText NOTIFY projectChanged)
     Q_PROPERTY(QUrl imageUrl READ imageUrl NOTIFY projectChanged)
     Q_PROPERTY(QString placeholderSeed READ placeholderSeed NOTIFY projectChanged)
-    Q_PROPERTY(SaveState saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(SaveToFile::State saveState READ saveState NOTIFY saveStateChanged)
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY saveStateChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY saveStateChanged)
     Q_PROPERTY(bool canShareImage READ canShareImage NOTIFY projectChanged)
@@ -40,13 +41,9 @@ class FoldResultController : public QObject
     Q_PROPERTY(QString localPdfPath READ localPdfPath NOTIFY pdfChanged)
 
 public:
-    enum class SaveState { Idle, Saving, Saved, Failed };
-    Q_ENUM(SaveState)
+    using SaveState = SaveToFile::State;
 
     static const QString defaultTitle;
-    static const QString noImageText;
-    static const QString saveFailedText;
-    static const QString savedText;
     static const QString pdfFailedText;
     static const QString pdfReadyText;
     static const QString pdfExportedText;

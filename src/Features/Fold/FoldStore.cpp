@@ -4,6 +4,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
+#include "Shared/CreditShortage.h"
 
 #include <QPointer>
 
@@ -74,12 +75,6 @@ bool FoldStore::isDemoFixture(const QString& id) const
     return m_demoShown && id == demoProject().id;
 }
 
-bool FoldStore::isCreditShortage(const APIError& error)
-{
-    return error.status == 402 || error.message.contains(QStringLiteral("积分不足"))
-        || error.message.contains(QStringLiteral("余额不足"));
-}
-
 FoldStore::FoldStore(QObject* parent)
     : QObject(parent)
 {
@@ -88,7 +83,7 @@ FoldStore::FoldStore(QObject* parent)
 FoldStore::~FoldStore()
 {
     // Work that resumes now finds its token cancelled or the store gone.
-    ++m_generation;
+    m_openings.bump();
     stopPolling();
     m_detailCancel->cancel();
 }
@@ -146,7 +141,7 @@ FOLD_SETTER(setRegeneratingPanel, const std::optional<qint64>&, m_regeneratingPa
 void FoldStore::setDetail(const std::optional<FoldProject>& project)
 {
     // Every write counts, changed or not: a refresh that began before it is older news.
-    ++m_detailVersion;
+    m_detailWrites.bump();
     if (m_detail == project)
         return;
     m_detail = project;
@@ -157,12 +152,12 @@ std::optional<FoldStore::Ticket> FoldStore::ticket() const
 {
     if (!m_openedID)
         return std::nullopt;
-    return Ticket { m_generation, *m_openedID };
+    return Ticket { m_openings.watch(), *m_openedID };
 }
 
 void FoldStore::advanceGeneration()
 {
-    ++m_generation;
+    m_openings.bump();
     // Swapped out before cancelling: loads that resume inside cancel() must
     // already see the new generation.
     const std::unique_ptr<CancelSource> ended = std::exchange(m_detailCancel, std::make_unique<CancelSource>());
@@ -175,13 +170,9 @@ QCoro::Task<> FoldStore::createProject(
     QString theme, QString brand, QString content, qint64 folds, FoldCatalog::DesignMode mode)
 {
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_createSerial;
-    const quint64 session = m_session;
+    const LatestReply::Ticket session = m_sessions.watch();
     setCreating(true);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_createSerial == serial)
-            self->setCreating(false);
-    };
+    const auto lowered = lowerIfNewest(m_creates.take(), [this] { setCreating(false); });
 
     FoldGenerateBody body;
     body.theme = theme;
@@ -198,11 +189,8 @@ QCoro::Task<> FoldStore::createProject(
         = co_await outcomeOf(APIClient::shared().post<FoldGenerateResponse>(path, body, timeout));
     if (!self)
         co_return;
-    if (session != m_session) {
-        // The session ended meanwhile: its creation is nobody's news now.
-        lowerFlag();
-        co_return;
-    }
+    if (!session.current())
+        co_return; // the session ended meanwhile: its creation is nobody's news now
 
     if (reply) {
         setCreatedProjectID(reply->project.id);
@@ -211,19 +199,16 @@ QCoro::Task<> FoldStore::createProject(
         else
             toast(createdText);
         co_await loadProjects(false);
-        lowerFlag();
         co_return;
     }
-    if (failure && failure->status == -1) {
+    if (failure && failure->mayHaveGoneThrough()) {
         // The reply was lost, not necessarily the project: the list shows whether it exists.
         co_await loadProjects(false);
-        lowerFlag();
-        throw APIError(createTimeoutText, -1);
+        throw APIError::timedOut(createTimeoutText);
     }
-    lowerFlag();
     if (failure)
         throw *failure;
-    throw APIError(createFailedText, -1);
+    throw APIError::refused(createFailedText);
 }
 
 // The list ---------------------------------------------------------------------
@@ -237,18 +222,17 @@ QCoro::Task<> FoldStore::loadProjects(bool demo)
         setListError(std::nullopt);
         co_return;
     }
-    QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_listSerial;
-    const quint64 session = m_session;
+    const LatestReply::Ticket mine = m_listLoads.take();
+    const LatestReply::Ticket session = m_sessions.watch();
     setListLoading(true);
     setListError(std::nullopt);
 
     const QString path = QStringLiteral("/api/fold/projects");
     const auto loaded = co_await outcomeOf(APIClient::shared().get<FoldProjectListResponse>(path));
     // A newer load owns the flag and brings the list.
-    if (!self || serial != m_listSerial)
+    if (!mine.current())
         co_return;
-    if (session == m_session) {
+    if (session.current()) {
         if (loaded.ok())
             applyListReply(*loaded.reply);
         else
@@ -270,11 +254,10 @@ void FoldStore::startLoadProjects(bool demo)
 QCoro::Task<> FoldStore::deleteProject(QString id)
 {
     if (!isDemoFixture(id)) {
-        QPointer<FoldStore> self(this);
-        const quint64 session = m_session;
+        const LatestReply::Ticket session = m_sessions.watch();
         const QString path = projectPath(id);
         const auto deleted = co_await outcomeOf(APIClient::shared().deleteRequest(path));
-        if (!self || session != m_session)
+        if (!session.current())
             co_return;
         if (!deleted.ok()) {
             toast(deleted.failureText(deleteFailedText), true);
@@ -309,7 +292,7 @@ QCoro::Task<> FoldStore::openDetail(QString id)
         const auto listed
             = std::find_if(m_projects.cbegin(), m_projects.cend(), [&id](const FoldProject& p) { return p.id == id; });
         setDetail(listed != m_projects.cend() ? *listed : demoProject());
-        ++m_detailLoadSerial;
+        m_detailLoads.bump();
         setDetailLoading(false);
         setRendering(false);
         co_return;
@@ -326,10 +309,10 @@ QCoro::Task<> FoldStore::openDetail(QString id)
     advanceGeneration();
     setOpenedID(id);
     setDetail(std::nullopt);
-    const quint64 serial = ++m_detailLoadSerial;
+    const LatestReply::Ticket load = m_detailLoads.take();
     setDetailLoading(true);
     setRendering(false);
-    const Ticket mine { m_generation, id };
+    const Ticket mine { m_openings.watch(), id };
     const CancelToken token = m_detailCancel->token();
 
     const QString path = projectPath(id);
@@ -341,7 +324,7 @@ QCoro::Task<> FoldStore::openDetail(QString id)
         co_return;
     if (!current(mine)) {
         // Left (or another project opened) while it loaded: nothing to show, nothing to follow.
-        if (serial == m_detailLoadSerial)
+        if (load.current())
             setDetailLoading(false);
         co_return;
     }
@@ -378,35 +361,25 @@ QCoro::Task<> FoldStore::resumeRender()
         co_return;
     }
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_resumeSerial;
     setResuming(true);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_resumeSerial == serial)
-            self->setResuming(false);
-    };
+    const auto lowered = lowerIfNewest(m_resumes.take(), [this] { setResuming(false); });
 
     const QString path = projectPath(mine->id) + QStringLiteral("/render");
     const auto [reply, failure] = co_await outcomeOf(APIClient::shared().postNoBody<FoldRenderResponse>(path));
     if (!self)
         co_return;
-    if (!current(*mine)) {
-        lowerFlag();
+    if (!current(*mine))
         co_return;
-    }
     if (reply) {
         setDetail(reply->project);
         setRendering(reply->rendering.value_or(true));
         toast(resumedText);
         startPolling();
-        lowerFlag();
         co_return;
     }
-    if (failure && isCreditShortage(*failure)) {
-        lowerFlag();
+    if (failure && isCreditShortage(*failure))
         throw *failure;
-    }
     toast(failure ? failure->message : resumeFailedText, true);
-    lowerFlag();
 }
 
 QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
@@ -420,12 +393,8 @@ QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
         co_return true;
     }
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_saveSerial;
     setSavingPanel(patch.index);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_saveSerial == serial)
-            self->setSavingPanel(std::nullopt);
-    };
+    const auto lowered = lowerIfNewest(m_saves.take(), [this] { setSavingPanel(std::nullopt); });
 
     FoldPanelPatchBody body;
     body.panels = { patch };
@@ -433,24 +402,19 @@ QCoro::Task<bool> FoldStore::savePanel(FoldPanelPatch patch)
     const auto [reply, failure] = co_await outcomeOf(APIClient::shared().patchJSON<FoldPatchResponse>(path, body));
     if (!self)
         co_return true;
-    if (!current(*mine)) {
-        lowerFlag();
+    if (!current(*mine))
         co_return true;
-    }
     if (reply) {
         setDetail(reply->project);
         toast(reply->recomposed.value_or(false) ? savedRecomposedText : savedText);
-        lowerFlag();
         co_return true;
     }
     if (failure) {
         toast(failure->message, true);
-        lowerFlag();
         throw *failure;
     }
     toast(saveFailedToastText, true);
-    lowerFlag();
-    throw APIError(saveFailedText, -1);
+    throw APIError::refused(saveFailedText);
 }
 
 QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
@@ -464,12 +428,8 @@ QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
         co_return true;
     }
     QPointer<FoldStore> self(this);
-    const quint64 serial = ++m_regenerateSerial;
     setRegeneratingPanel(index);
-    const auto lowerFlag = [self, serial] {
-        if (self && self->m_regenerateSerial == serial)
-            self->setRegeneratingPanel(std::nullopt);
-    };
+    const auto lowered = lowerIfNewest(m_regenerates.take(), [this] { setRegeneratingPanel(std::nullopt); });
 
     const EmptyBody body;
     const QString path
@@ -479,37 +439,29 @@ QCoro::Task<bool> FoldStore::regeneratePanel(qint64 index)
         = co_await outcomeOf(APIClient::shared().post<FoldPanelRegenerateResponse>(path, body, timeout));
     if (!self)
         co_return true;
-    if (!current(*mine)) {
-        lowerFlag();
+    if (!current(*mine))
         co_return true;
-    }
     if (reply) {
         setDetail(reply->project);
         toast(regeneratedText);
-        lowerFlag();
         co_return true;
     }
-    if (failure && isCreditShortage(*failure)) {
-        lowerFlag();
+    if (failure && isCreditShortage(*failure))
         throw *failure;
-    }
-    if (failure && failure->status == -1) {
+    if (failure && failure->mayHaveGoneThrough()) {
         // The service keeps rendering after the wait ran out: follow it.
         toast(regenerateBackgroundText);
         setRendering(true);
         startPolling();
         co_await refreshDetailSilently();
-        lowerFlag();
         co_return true;
     }
     if (failure) {
         toast(failure->message, true);
-        lowerFlag();
         throw *failure;
     }
     toast(regenerateFailedToastText, true);
-    lowerFlag();
-    throw APIError(regenerateFailedText, -1);
+    throw APIError::refused(regenerateFailedText);
 }
 
 QCoro::Task<> FoldStore::refreshDetailSilently()
@@ -518,7 +470,7 @@ QCoro::Task<> FoldStore::refreshDetailSilently()
     if (!mine || isDemoFixture(mine->id))
         co_return;
     QPointer<FoldStore> self(this);
-    const quint64 version = m_detailVersion;
+    const LatestReply::Ticket version = m_detailWrites.watch();
     const CancelToken token = m_detailCancel->token();
     ++m_refreshesInFlight;
 
@@ -531,7 +483,7 @@ QCoro::Task<> FoldStore::refreshDetailSilently()
     if (!self)
         co_return;
     --m_refreshesInFlight;
-    if (!loaded.ok() || !current(*mine) || version != m_detailVersion)
+    if (!loaded.ok() || !current(*mine) || !version.current())
         co_return;
     applyDetailReply(*loaded.reply);
 }
@@ -619,7 +571,7 @@ void FoldStore::tick()
 void FoldStore::stopAll()
 {
     stopPolling();
-    ++m_session;
+    m_sessions.bump();
     advanceGeneration();
     setOpenedID(std::nullopt);
     setDetail(std::nullopt);

@@ -3,6 +3,7 @@
 #include "Shared/APIError.h"
 #include "Shared/APIModels/Fold.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -82,8 +83,6 @@ public:
     [[nodiscard]] static FoldProject demoProject();
     /// Whether `id` is the demo project of a demo list this session showed.
     [[nodiscard]] bool isDemoFixture(const QString& id) const;
-    /// The credit-shortage test: status 402, or a message naming missing credits.
-    [[nodiscard]] static bool isCreditShortage(const APIError& error);
 
     explicit FoldStore(QObject* parent = nullptr);
     ~FoldStore() override;
@@ -174,11 +173,11 @@ Q_SIGNALS:
 private:
     /// What a detail call needs to know when its reply arrives.
     struct Ticket {
-        quint64 generation = 0;
+        LatestReply::Ticket opening;
         QString id;
     };
     [[nodiscard]] std::optional<Ticket> ticket() const;
-    [[nodiscard]] bool current(const Ticket& t) const { return t.generation == m_generation && m_openedID == t.id; }
+    [[nodiscard]] bool current(const Ticket& t) const { return t.opening.current() && m_openedID == t.id; }
     /// A new open project (or none): replies of the old one are dropped, its loads aborted.
     void advanceGeneration();
     /// The demo project's panel save: the texts change here, nothing is sent.
@@ -216,22 +215,24 @@ private:
     std::optional<qint64> m_regeneratingPanel;
 
     /// Advanced by a full open, a close and `stopAll`.
-    quint64 m_generation = 0;
+    LatestReply m_openings;
     /// Aborts the loads of the open project when it stops being the open one.
     std::unique_ptr<CancelSource> m_detailCancel = std::make_unique<CancelSource>();
     /// Advanced by `stopAll`: list and create replies of an older session are dropped.
-    quint64 m_session = 0;
-    /// Each list load, full detail load, create, resume, save and regenerate
-    /// takes a number; only the newest of its kind lowers its flag.
-    quint64 m_listSerial = 0;
-    quint64 m_detailLoadSerial = 0;
-    quint64 m_createSerial = 0;
-    quint64 m_resumeSerial = 0;
-    quint64 m_saveSerial = 0;
-    quint64 m_regenerateSerial = 0;
+    LatestReply m_sessions;
+    /// Each list load and full detail load takes a number; only the newest of
+    /// its kind lowers its flag.
+    LatestReply m_listLoads;
+    LatestReply m_detailLoads;
+    /// Of the creates, resumes, saves and regenerates, only the newest of its
+    /// kind lowers its flag (one that outlived `stopAll` leaves a newer one's up).
+    LatestReply m_creates;
+    LatestReply m_resumes;
+    LatestReply m_saves;
+    LatestReply m_regenerates;
     /// Advanced by every write of `detail`: a silent refresh that started
     /// before a newer write brings older news and is dropped.
-    quint64 m_detailVersion = 0;
+    LatestReply m_detailWrites;
     /// Silent refreshes in flight: a tick skips while one runs.
     int m_refreshesInFlight = 0;
     std::unique_ptr<CancelSource> m_pollCancel;

@@ -4,6 +4,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Json.h"
 #include "Shared/NRFormat.h"
 
@@ -152,8 +153,7 @@ void AccountListController::load()
 
 QCoro::Task<> AccountListController::fetch()
 {
-    QPointer<AccountListController> self(this);
-    const quint64 sequence = ++m_loadsIssued;
+    const LatestReply::Ticket mine = m_loads.take();
     const bool orders = isOrders();
     m_loading = true;
     Q_EMIT listChanged();
@@ -180,7 +180,7 @@ QCoro::Task<> AccountListController::fetch()
     } catch (...) {
         failure = loadFailedText;
     }
-    if (!self || cancelled || sequence != m_loadsIssued)
+    if (!mine.current() || cancelled)
         co_return;
     if (ok) {
         m_rows = rows;

@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,6 @@ private:
     QVariantList m_rows;
     bool m_loading = false;
     QString m_error;
-    quint64 m_loadsIssued = 0;
+    LatestReply m_loads;
     CancelSource m_life;
 };

@@ -4,6 +4,7 @@
 #include "Core/State/AppState.h"
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 
 #include <QClipboard>
@@ -82,13 +83,13 @@ QVariantList ApiKeysController::rows() const
     return list;
 }
 
-QString ApiKeysController::content() const
+ApiKeysController::Content ApiKeysController::content() const
 {
     if (m_isLoading)
-        return QStringLiteral("loading");
+        return Content::Loading;
     if (!m_error.isEmpty())
-        return QStringLiteral("error");
-    return m_keys.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return Content::Error;
+    return m_keys.isEmpty() ? Content::Empty : Content::List;
 }
 
 void ApiKeysController::setShowCreate(bool on)
@@ -126,31 +127,20 @@ QCoro::Task<> ApiKeysController::runLoad()
         Q_EMIT keysChanged();
         co_return;
     }
-    const QPointer<ApiKeysController> self(this);
-    const quint64 generation = ++m_loadGeneration;
+    // Of overlapping loads (a create and a revoke each reload) the newest wins.
+    const LatestReply::Ticket mine = m_loads.take();
     m_isLoading = true;
     Q_EMIT keysChanged();
-    std::optional<ApiKeysResponse> reply;
-    QString failure;
-    bool cancelled = false;
-    try {
-        const QueryItems noQuery;
-        reply
-            = co_await APIClient::shared().get<ApiKeysResponse>(keysPath, noQuery, std::nullopt, false, m_life.token());
-    } catch (const APIError& error) {
-        failure = error.message;
-        cancelled = error.cancelled;
-    } catch (...) {
-        failure = loadFailedText;
-    }
-    // Of overlapping loads (a create and a revoke each reload) the newest wins.
-    if (!self || cancelled || generation != m_loadGeneration)
+    const QueryItems noQuery;
+    const auto loaded = co_await outcomeOf(
+        APIClient::shared().get<ApiKeysResponse>(keysPath, noQuery, std::nullopt, false, m_life.token()));
+    if (!mine.current() || (loaded.error && loaded.error->cancelled))
         co_return;
-    if (reply) {
-        m_keys = reply->keys;
+    if (loaded.ok()) {
+        m_keys = loaded.reply->keys;
         m_error.clear();
     } else {
-        m_error = failure;
+        m_error = loaded.failureText(loadFailedText);
     }
     m_isLoading = false;
     Q_EMIT keysChanged();

@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -28,8 +29,8 @@ class ApiKeysController : public QObject
     Q_PROPERTY(QVariantList rows READ rows NOTIFY keysChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY keysChanged)
     Q_PROPERTY(QString error READ error NOTIFY keysChanged)
-    /// "loading", "error", "list" or "empty": the block under the create bar.
-    Q_PROPERTY(QString content READ content NOTIFY keysChanged)
+    /// What the block under the create bar shows.
+    Q_PROPERTY(Content content READ content NOTIFY keysChanged)
     Q_PROPERTY(bool showCreate READ showCreate WRITE setShowCreate NOTIFY showCreateChanged)
     Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY newNameChanged)
     Q_PROPERTY(QString revealedKey READ revealedKey NOTIFY revealedKeyChanged)
@@ -40,6 +41,9 @@ class ApiKeysController : public QObject
     Q_PROPERTY(bool canRevoke READ canRevoke NOTIFY appStateChanged)
 
 public:
+    enum class Content { Loading, Error, Empty, List };
+    Q_ENUM(Content)
+
     static const QString loadFailedText;
     static const QString createFailedText;
     static const QString revokeFailedText;
@@ -56,7 +60,7 @@ public:
     [[nodiscard]] QVariantList rows() const;
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] QString error() const { return m_error; }
-    [[nodiscard]] QString content() const;
+    [[nodiscard]] Content content() const;
     [[nodiscard]] bool showCreate() const { return m_showCreate; }
     void setShowCreate(bool on);
     [[nodiscard]] QString newName() const { return m_newName; }
@@ -109,7 +113,7 @@ private:
     QString m_newName;
     QString m_revealedKey;
     bool m_copied = false;
-    quint64 m_loadGeneration = 0;
+    LatestReply m_loads;
     CancelSource m_copiedTimer;
     CancelSource m_life;
 };

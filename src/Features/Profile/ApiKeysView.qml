@@ -140,14 +140,14 @@ Item {
             }
 
             BusyIndicator {
-                visible: keys.content === "loading"
+                visible: keys.content === ApiKeysController.Loading
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 60
             }
             Text {
                 objectName: "keysError"
-                visible: keys.content === "error"
+                visible: keys.content === ApiKeysController.Error
                 Layout.fillWidth: true
                 Layout.topMargin: 60
                 horizontalAlignment: Text.AlignHCenter
@@ -158,7 +158,7 @@ Item {
                 color: Brand.danger
             }
             Repeater {
-                model: keys.content === "list" ? keys.rows : []
+                model: keys.content === ApiKeysController.List ? keys.rows : []
                 delegate: NRGlassCard {
                     id: keyCard
                     required property var modelData
@@ -225,7 +225,7 @@ Item {
                 }
             }
             NREmptyState {
-                visible: keys.content === "empty"
+                visible: keys.content === ApiKeysController.Empty
                 Layout.fillWidth: true
                 icon: "key"
                 text: "还没有 API 密钥"

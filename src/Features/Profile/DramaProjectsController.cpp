@@ -39,21 +39,14 @@ bool DramaProjectsController::demo() const
     return m_appState && m_appState->demoMode();
 }
 
-QString DramaProjectsController::content() const
+DramaStore::ListContent DramaProjectsController::content() const
 {
-    // A list on screen stays while it reloads, and when the reload fails.
-    if (m_store && !m_store->projectList().isEmpty())
-        return QStringLiteral("list");
-    if (m_store && m_store->listLoading())
-        return QStringLiteral("loading");
-    if (m_store && m_store->listError())
-        return QStringLiteral("error");
-    return QStringLiteral("empty");
+    return m_store ? m_store->listContent() : DramaStore::ListContent::Empty;
 }
 
 QString DramaProjectsController::errorText() const
 {
-    return m_store && m_store->listError() ? *m_store->listError() : QString();
+    return m_store ? m_store->listErrorText() : QString();
 }
 
 void DramaProjectsController::setOpenTarget(const QString& id)

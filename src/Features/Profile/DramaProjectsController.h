@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Drama/DramaStore.h"
 #include "Shared/Cancellation.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppState;
-class DramaStore;
 
 /// The drama project list of the account hub without its pixels: what the
 /// page shows over the shared store's list, its load, deletion and the way
@@ -20,8 +20,8 @@ class DramaProjectsController : public QObject
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(DramaStore* store READ store WRITE setStore NOTIFY storeChanged)
-    /// "loading", "error", "list" or "empty".
-    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    /// Never `SignedOut`: the page is shown only to someone signed in.
+    Q_PROPERTY(DramaStore::ListContent content READ content NOTIFY contentChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY contentChanged)
     /// The project whose board is open; empty for none.
     Q_PROPERTY(QString openTarget READ openTarget WRITE setOpenTarget NOTIFY openTargetChanged)
@@ -34,7 +34,7 @@ public:
     void setAppState(AppState* appState);
     [[nodiscard]] DramaStore* store() const { return m_store; }
     void setStore(DramaStore* store);
-    [[nodiscard]] QString content() const;
+    [[nodiscard]] DramaStore::ListContent content() const;
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] QString openTarget() const { return m_openTarget; }
     void setOpenTarget(const QString& id);

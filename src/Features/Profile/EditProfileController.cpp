@@ -9,6 +9,7 @@
 #include "Shared/APIError.h"
 #include "Shared/Clock.h"
 #include "Shared/OffMainThread.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -257,6 +258,23 @@ SORVEX_FIELD_SETTER(setPhone, m_phone)
 SORVEX_FIELD_SETTER(setPhoneCode, m_phoneCode)
 #undef SORVEX_FIELD_SETTER
 
+#define SORVEX_FLAG_SETTER(Setter, member)                                                                             \
+    void EditProfileController::Setter(bool on)                                                                        \
+    {                                                                                                                  \
+        if (member == on)                                                                                              \
+            return;                                                                                                    \
+        member = on;                                                                                                   \
+        Q_EMIT stateChanged();                                                                                         \
+    }
+SORVEX_FLAG_SETTER(setUploadingAvatar, m_isUploadingAvatar)
+SORVEX_FLAG_SETTER(setSavingNickname, m_isSavingNickname)
+SORVEX_FLAG_SETTER(setChangingPassword, m_isChangingPassword)
+SORVEX_FLAG_SETTER(setSendingEmailCode, m_isSendingEmailCode)
+SORVEX_FLAG_SETTER(setBindingEmail, m_isBindingEmail)
+SORVEX_FLAG_SETTER(setSendingPhoneCode, m_isSendingPhoneCode)
+SORVEX_FLAG_SETTER(setChangingPhone, m_isChangingPhone)
+#undef SORVEX_FLAG_SETTER
+
 void EditProfileController::appear()
 {
     const auto& user = m_appState ? m_appState->user() : std::nullopt;
@@ -314,10 +332,8 @@ QCoro::Task<> EditProfileController::uploadPickedAvatar(QString path)
         infoToast(demoNotSavedText);
         co_return;
     }
-    const QPointer<EditProfileController> self(this);
     const QPointer<AppState> state = m_appState;
-    m_isUploadingAvatar = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setUploadingAvatar);
 
     const PreparedAvatar prepared = co_await prepareAvatar(path);
     if (prepared.outcome == PreparedAvatar::Outcome::NotAPicture) {
@@ -334,10 +350,6 @@ QCoro::Task<> EditProfileController::uploadPickedAvatar(QString path)
         else
             infoToast(QStringLiteral("头像已更新"));
     }
-    if (!self)
-        co_return;
-    m_isUploadingAvatar = false;
-    Q_EMIT stateChanged();
 }
 
 // Nickname and password ------------------------------------------------------------
@@ -350,12 +362,10 @@ void EditProfileController::saveNickname()
 
 QCoro::Task<> EditProfileController::runSaveNickname()
 {
-    const QPointer<EditProfileController> self(this);
     const QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
-    m_isSavingNickname = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setSavingNickname);
     std::exception_ptr failure;
     try {
         co_await state->account()->updateNickname(m_nickname.trimmed());
@@ -366,10 +376,6 @@ QCoro::Task<> EditProfileController::runSaveNickname()
         errorToast(failureText(failure, QStringLiteral("保存失败")));
     else
         infoToast(QStringLiteral("昵称已更新"));
-    if (!self)
-        co_return;
-    m_isSavingNickname = false;
-    Q_EMIT stateChanged();
 }
 
 void EditProfileController::changePassword()
@@ -384,8 +390,7 @@ QCoro::Task<> EditProfileController::runChangePassword()
     const QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
-    m_isChangingPassword = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setChangingPassword);
     std::exception_ptr failure;
     try {
         co_await state->account()->changePassword(m_oldPassword, m_newPassword);
@@ -403,8 +408,6 @@ QCoro::Task<> EditProfileController::runChangePassword()
         m_newPassword.clear();
         m_confirmPassword.clear();
     }
-    m_isChangingPassword = false;
-    Q_EMIT stateChanged();
 }
 
 // E-mail -----------------------------------------------------------------------------
@@ -421,8 +424,7 @@ QCoro::Task<> EditProfileController::runSendEmailCode()
     const QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
-    m_isSendingEmailCode = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setSendingEmailCode);
     std::exception_ptr failure;
     std::optional<QString> devCode;
     try {
@@ -442,8 +444,6 @@ QCoro::Task<> EditProfileController::runSendEmailCode()
         co_return;
     if (!failure)
         m_emailCodeSent = true;
-    m_isSendingEmailCode = false;
-    Q_EMIT stateChanged();
 }
 
 void EditProfileController::bindEmail()
@@ -458,8 +458,7 @@ QCoro::Task<> EditProfileController::runBindEmail()
     const QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
-    m_isBindingEmail = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setBindingEmail);
     std::exception_ptr failure;
     try {
         co_await state->account()->bindEmail(stripSpacesAndTabs(m_email), m_emailCode);
@@ -476,8 +475,6 @@ QCoro::Task<> EditProfileController::runBindEmail()
         m_emailCode.clear();
         m_emailCodeSent = false;
     }
-    m_isBindingEmail = false;
-    Q_EMIT stateChanged();
 }
 
 // Phone ------------------------------------------------------------------------------
@@ -494,8 +491,7 @@ QCoro::Task<> EditProfileController::runSendPhoneCode()
     const QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
-    m_isSendingPhoneCode = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setSendingPhoneCode);
     // The cooldown rules (60 s, the service's retry time, none after a
     // refusal) are the account's; the cooldown outlives this page.
     const SmsCodeResult result = co_await state->account()->requestSmsCode(m_phone, smsPurpose);
@@ -516,7 +512,6 @@ QCoro::Task<> EditProfileController::runSendPhoneCode()
         co_return;
     if (result.kind == SmsCodeResult::Kind::Sent || result.kind == SmsCodeResult::Kind::RateLimited)
         m_phoneCodeSent = true;
-    m_isSendingPhoneCode = false;
     updateRemaining();
     Q_EMIT stateChanged();
 }
@@ -533,8 +528,7 @@ QCoro::Task<> EditProfileController::runChangePhone()
     const QPointer<AppState> state = m_appState;
     if (!state)
         co_return;
-    m_isChangingPhone = true;
-    Q_EMIT stateChanged();
+    const BusyFlag busy(this, &EditProfileController::setChangingPhone);
     std::exception_ptr failure;
     try {
         co_await state->account()->changePhone(m_phone, m_phoneCode);
@@ -552,8 +546,6 @@ QCoro::Task<> EditProfileController::runChangePhone()
         m_phoneCode.clear();
         m_phoneCodeSent = false;
     }
-    m_isChangingPhone = false;
-    Q_EMIT stateChanged();
 }
 
 AppState* EditProfileController::appState() const

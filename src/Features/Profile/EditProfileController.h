@@ -175,6 +175,14 @@ Q_SIGNALS:
 private:
     void updateRemaining();
     QCoro::Task<> runTicker(CancelToken token);
+    // The busy flags, each raised and lowered around its call by a BusyFlag.
+    void setUploadingAvatar(bool on);
+    void setSavingNickname(bool on);
+    void setChangingPassword(bool on);
+    void setSendingEmailCode(bool on);
+    void setBindingEmail(bool on);
+    void setSendingPhoneCode(bool on);
+    void setChangingPhone(bool on);
 
     QPointer<AppState> m_appState;
     bool m_shown = false;

@@ -4,8 +4,10 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Json.h"
 #include "Shared/NRFormat.h"
+#include "Shared/Pager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -223,34 +225,23 @@ void LedgerController::goToPage(qint64 n)
 
 QCoro::Task<> LedgerController::fetch(qint64 page)
 {
-    QPointer<LedgerController> self(this);
+    // A reply for a page the user has left never shows under another number;
+    // the spinner stays until the newest page asked for answers.
+    const LatestReply::Ticket mine = m_loads.take();
     m_loading = true;
     Q_EMIT pageChanged();
-    const QueryItems query { { QStringLiteral("page"), QString::number(page) },
-        { QStringLiteral("pageSize"), QString::number(m_pageSize) } };
-    std::optional<CreditsResponse> reply;
-    QString failure;
-    bool cancelled = false;
-    try {
-        reply = co_await APIClient::shared().get<CreditsResponse>(
-            QStringLiteral("/api/credits"), query, std::nullopt, false, m_life.token());
-    } catch (const APIError& error) {
-        failure = error.message;
-        cancelled = error.cancelled;
-    } catch (...) {
-        failure = loadFailedText;
-    }
-    // A reply for a page the user has left never shows under another number;
-    // the spinner stays until the current page answers.
-    if (!self || cancelled || page != m_page)
+    const QueryItems query = Pager::query(page, m_pageSize);
+    const auto loaded = co_await outcomeOf(APIClient::shared().get<CreditsResponse>(
+        QStringLiteral("/api/credits"), query, std::nullopt, false, m_life.token()));
+    if (!mine.current() || (loaded.error && loaded.error->cancelled))
         co_return;
     m_loading = false;
-    if (reply) {
+    if (const auto& reply = loaded.reply) {
         m_entries = reply->ledger;
         m_total = reply->total.value_or(reply->ledger.size());
         m_error.clear();
     } else {
-        m_error = failure;
+        m_error = loaded.failureText(loadFailedText);
     }
     Q_EMIT pageChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Credits.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -97,5 +98,6 @@ private:
     QList<LedgerEntry> m_entries;
     bool m_loading = false;
     QString m_error;
+    LatestReply m_loads;
     CancelSource m_life;
 };

@@ -5,8 +5,10 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Json.h"
 #include "Shared/NRFormat.h"
+#include "Shared/Pager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,15 +165,15 @@ QString NotificationsController::statusText() const
     return m_unreadCount < 1 ? QStringLiteral("全部已读") : QStringLiteral("%1 条未读").arg(m_unreadCount);
 }
 
-QString NotificationsController::content() const
+NotificationsController::Content NotificationsController::content() const
 {
     if (m_items->rowCount() > 0)
-        return QStringLiteral("list");
+        return Content::List;
     if (m_isLoading)
-        return QStringLiteral("loading");
+        return Content::Loading;
     if (!m_error.isEmpty())
-        return QStringLiteral("error");
-    return QStringLiteral("empty");
+        return Content::Error;
+    return Content::Empty;
 }
 
 QList<NRNotificationItem> NotificationsController::demoItems()
@@ -197,7 +199,7 @@ void NotificationsController::seedDemo()
 
 void NotificationsController::appear()
 {
-    ++m_listGeneration;
+    m_pages.bump();
     m_page = 0;
     m_hasMore = true;
     m_items->clear();
@@ -222,29 +224,18 @@ QCoro::Task<> NotificationsController::runLoadNextPage()
         co_return;
     }
     const QPointer<NotificationsController> self(this);
-    const quint64 generation = m_listGeneration;
-    const qint64 pageNumber = ModelSupport::saturatingAdd(m_page, 1);
+    const LatestReply::Ticket mine = m_pages.watch();
+    const qint64 pageNumber = Pager::next(m_page);
     m_isLoading = true;
     Q_EMIT stateChanged();
 
-    const QueryItems query { { QStringLiteral("page"), QString::number(pageNumber) },
-        { QStringLiteral("pageSize"), QString::number(m_pageSize) } };
-    std::optional<NotificationsResponse> reply;
-    QString failure;
-    bool cancelled = false;
-    try {
-        reply = co_await APIClient::shared().get<NotificationsResponse>(
-            listPath, query, std::nullopt, false, m_life.token());
-    } catch (const APIError& error) {
-        failure = error.message;
-        cancelled = error.cancelled;
-    } catch (...) {
-        failure = loadFailedText;
-    }
-    if (!self || cancelled)
+    const QueryItems query = Pager::query(pageNumber, m_pageSize);
+    const auto loaded = co_await outcomeOf(
+        APIClient::shared().get<NotificationsResponse>(listPath, query, std::nullopt, false, m_life.token()));
+    if (!self || (loaded.error && loaded.error->cancelled))
         co_return;
     m_isLoading = false;
-    if (generation != m_listGeneration) {
+    if (!mine.current()) {
         // The list started over while this page was on its way: the page
         // would land in the emptied list without the ones before it. Drop it
         // and load the first page of the new list.
@@ -252,15 +243,14 @@ QCoro::Task<> NotificationsController::runLoadNextPage()
         co_await runLoadNextPage();
         co_return;
     }
-    if (reply) {
+    if (const auto& reply = loaded.reply) {
         m_items->append(reply->items);
         m_unreadCount = reply->unreadCount;
         m_page = pageNumber;
-        // The reply's own figures decide, whatever was asked for.
-        m_hasMore = ModelSupport::saturatingMul(reply->page, reply->pageSize) < reply->total;
+        m_hasMore = Pager::hasMoreAfter(reply->page, reply->pageSize, reply->total);
         m_error.clear();
     } else {
-        m_error = failure;
+        m_error = loaded.failureText(loadFailedText);
     }
     Q_EMIT stateChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -76,10 +77,13 @@ class NotificationsController : public QObject
     /// "全部已读" or "<n> 条未读".
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(bool showsMarkAll READ showsMarkAll NOTIFY stateChanged)
-    /// "loading", "error", "list" or "empty": what the body shows.
-    Q_PROPERTY(QString content READ content NOTIFY stateChanged)
+    /// What the body shows.
+    Q_PROPERTY(Content content READ content NOTIFY stateChanged)
 
 public:
+    enum class Content { Loading, Error, Empty, List };
+    Q_ENUM(Content)
+
     static const QString loadFailedText;
     static const QString markAllFailedText;
 
@@ -98,7 +102,7 @@ public:
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] bool showsMarkAll() const { return m_unreadCount >= 1; }
-    [[nodiscard]] QString content() const;
+    [[nodiscard]] Content content() const;
 
     /// The three built-in messages of demo mode.
     [[nodiscard]] static QList<NRNotificationItem> demoItems();
@@ -132,6 +136,6 @@ private:
     QString m_error;
     /// Bumped each time the list starts over; a page asked for before belongs
     /// to the old list and is dropped.
-    quint64 m_listGeneration = 0;
+    LatestReply m_pages;
     CancelSource m_life;
 };

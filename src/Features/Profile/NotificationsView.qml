@@ -202,7 +202,7 @@ Item {
     }
 
     BusyIndicator {
-        visible: centre.content === "loading"
+        visible: centre.content === NotificationsController.Loading
         running: visible
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: header.bottom
@@ -210,7 +210,7 @@ Item {
     }
     Text {
         objectName: "notificationsError"
-        visible: centre.content === "error"
+        visible: centre.content === NotificationsController.Error
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
@@ -224,7 +224,7 @@ Item {
         color: Brand.danger
     }
     NREmptyState {
-        visible: centre.content === "empty"
+        visible: centre.content === NotificationsController.Empty
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom

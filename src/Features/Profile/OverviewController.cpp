@@ -7,6 +7,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Json.h"
 
 #include <algorithm>
@@ -186,18 +187,12 @@ QCoro::Task<> OverviewController::runStart()
 
 QCoro::Task<> OverviewController::loadCheckIn()
 {
-    QPointer<OverviewController> self(this);
-    const quint64 sequence = ++m_loadsIssued;
-    std::optional<CheckInStatus> loaded;
-    try {
-        loaded = co_await APIClient::shared().get<CheckInStatus>(checkinPath);
-    } catch (...) {
-        loaded.reset();
-    }
+    const LatestReply::Ticket mine = m_loads.take();
+    const auto loaded = co_await outcomeOf(APIClient::shared().get<CheckInStatus>(checkinPath));
     // Only the newest load speaks for the card.
-    if (!self || sequence != m_loadsIssued)
+    if (!mine.current())
         co_return;
-    setCheckin(loaded);
+    setCheckin(loaded.reply);
 }
 
 void OverviewController::checkIn()

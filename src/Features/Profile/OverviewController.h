@@ -4,6 +4,7 @@
 #include "Core/State/VideoStore.h"
 #include "Shared/APIModels/CheckIn.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QObject>
 #include <QPointer>
@@ -107,6 +108,6 @@ private:
     QPointer<VideoStore> m_videoStore;
     std::optional<CheckInStatus> m_checkin;
     bool m_checking = false;
-    quint64 m_loadsIssued = 0;
+    LatestReply m_loads;
     CancelSource m_life;
 };

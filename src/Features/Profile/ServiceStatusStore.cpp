@@ -2,6 +2,7 @@
 
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 #include "Shared/NRFormat.h"
 #include "Shared/Network.h"
@@ -135,7 +136,8 @@ NRServiceStatus ServiceStatusStore::readReply(qint64 httpStatus, const QByteArra
     if (const auto failure = tryDecode<StatusFailure>(json);
         failure && failure->ok == false && failure->error && !failure->error->isEmpty())
         throw APIError(*failure->error, httpStatus);
-    throw APIError(QStringLiteral("服务状态接口返回了无法识别的数据（HTTP %1）").arg(httpStatus), httpStatus);
+    throw APIError::unrecognised(
+        QStringLiteral("服务状态接口返回了无法识别的数据（HTTP %1）").arg(httpStatus), httpStatus);
 }
 
 QCoro::Task<NRServiceStatus> ServiceStatusStore::fetch()
@@ -167,7 +169,8 @@ QCoro::Task<NRServiceStatus> ServiceStatusStore::fetch()
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const qint64 httpStatus = statusAttribute.isValid() ? statusAttribute.toLongLong() : -1;
     if (tooLarge)
-        throw APIError(QStringLiteral("服务状态接口返回了无法识别的数据（HTTP %1）").arg(httpStatus), httpStatus);
+        throw APIError::unrecognised(
+            QStringLiteral("服务状态接口返回了无法识别的数据（HTTP %1）").arg(httpStatus), httpStatus);
     // A reply with an HTTP status is read whatever the status. Failures of
     // the connection itself (codes below 200: network and proxy) are
     // transport failures, even after the headers came.
@@ -179,21 +182,16 @@ QCoro::Task<NRServiceStatus> ServiceStatusStore::fetch()
 
 QCoro::Task<> ServiceStatusStore::refresh()
 {
-    QPointer<ServiceStatusStore> self(this);
-    const quint64 generation = ++m_generation;
+    const LatestReply::Ticket mine = m_refreshes.take();
     setPhase(Phase::Loading);
-    try {
-        NRServiceStatus status = co_await fetch();
-        if (!self || generation != m_generation)
-            co_return;
-        m_status = std::move(status);
+    auto fetched = co_await outcomeOf(fetch());
+    if (!mine.current())
+        co_return;
+    if (fetched.ok()) {
+        m_status = std::move(*fetched.reply);
         m_fetchedAt = Clock::shared().now();
         setPhase(Phase::Loaded);
-    } catch (const APIError& error) {
-        if (self && generation == m_generation)
-            setPhase(Phase::Failed, error.message);
-    } catch (...) {
-        if (self && generation == m_generation)
-            setPhase(Phase::Failed, fetchFailedText);
+    } else {
+        setPhase(Phase::Failed, fetched.failureText(fetchFailedText));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/Json.h"
+#include "Shared/LatestReply.h"
 
 #include <QDateTime>
 #include <QList>
@@ -103,5 +104,5 @@ private:
     QString m_message;
     NRServiceStatus m_status;
     QDateTime m_fetchedAt;
-    quint64 m_generation = 0;
+    LatestReply m_refreshes;
 };

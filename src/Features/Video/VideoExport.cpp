@@ -78,17 +78,7 @@ VideoJobActions::~VideoJobActions() = default;
 
 QString VideoJobActions::titleFor(SaveState state)
 {
-    switch (state) {
-    case SaveState::Idle:
-        return QStringLiteral("保存");
-    case SaveState::Saving:
-        return QStringLiteral("保存中");
-    case SaveState::Saved:
-        return QStringLiteral("已保存");
-    case SaveState::Failed:
-        break;
-    }
-    return QStringLiteral("重试");
+    return SaveToFile::title(state, QStringLiteral("重试"));
 }
 
 void VideoJobActions::setTask(const std::optional<VideoTask>& task)

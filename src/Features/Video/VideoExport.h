@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Developing/SaveToFile.h"
 #include "Shared/APIModels/Jobs.h"
 
 #include <QHash>
@@ -60,7 +61,7 @@ class VideoJobActions : public QObject
     Q_PROPERTY(QVariant task READ taskValue WRITE setTaskValue NOTIFY taskChanged)
     Q_PROPERTY(AppState* appState MEMBER m_appState NOTIFY dependenciesChanged)
     Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY dependenciesChanged)
-    Q_PROPERTY(SaveState saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(SaveToFile::State saveState READ saveState NOTIFY saveStateChanged)
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY saveStateChanged)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY saveStateChanged)
     /// Save and share are offered: a succeeded job with a video address.
@@ -69,8 +70,7 @@ class VideoJobActions : public QObject
     Q_PROPERTY(bool showDeleteConfirm READ showDeleteConfirm WRITE setShowDeleteConfirm NOTIFY showDeleteConfirmChanged)
 
 public:
-    enum class SaveState { Idle, Saving, Saved, Failed };
-    Q_ENUM(SaveState)
+    using SaveState = SaveToFile::State;
 
     explicit VideoJobActions(QObject* parent = nullptr);
     ~VideoJobActions() override;

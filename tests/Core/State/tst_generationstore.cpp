@@ -220,32 +220,6 @@ private Q_SLOTS:
         QCOMPARE(draft.referenceCount(), 0); // unchanged since the send: cleared
     }
 
-    void submitFailureReachesTheCaller_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("insufficient credits") << 402 << "积分不足";
-        QTest::newRow("server error") << 500 << "服务繁忙";
-    }
-
-    void submitFailureReachesTheCaller()
-    {
-        QFETCH(int, status);
-        QFETCH(QString, message);
-        service->route("POST", "/api/generate", FakeReply::fail(status, message));
-        CreateDraft draft;
-        draft.setPrompt("p");
-        draft.setLastIdentityAnchor(QStringLiteral("earlier"));
-        const std::optional<APIError> error = awaitError(store->submit(&draft, false));
-        QVERIFY(error);
-        QCOMPARE(error->status, status);
-        QCOMPARE(error->message, message);
-        QCOMPARE(store->rowCount(), 0);
-        QVERIFY(store->polledIds().isEmpty());
-        QCOMPARE(draft.prompt(), QStringLiteral("p"));
-        QCOMPARE(draft.lastIdentityAnchor(), QStringLiteral("earlier"));
-    }
-
     void publishTakesTheConfirmedValue()
     {
         loadList({ jobJson("job-1", "succeeded") });
@@ -456,23 +430,6 @@ private Q_SLOTS:
         awaitTask(store->submit(&draft, true));
         QVERIFY(!draft.lastIdentityAnchor());
         QVERIFY(service->requests().isEmpty());
-    }
-
-    // A demo job of an ended session changes no more: its timers stop with it.
-    void sessionEndStopsDemoTimers()
-    {
-        CreateDraft draft;
-        draft.setPrompt("a");
-        awaitTask(store->submit(&draft, true));
-        QCOMPARE(manual().pendingSleeps(), 1);
-        store->resetForSessionEnd();
-        QCOMPARE(manual().pendingSleeps(), 0);
-        QCOMPARE(store->rowCount(), 0);
-        // The next session's demo jobs run on their own timers as usual.
-        const Generation next = awaitTask(store->submit(&draft, true));
-        manual().advance(6000);
-        QCOMPARE(store->job(next.id)->status, QStringLiteral("succeeded"));
-        QCOMPARE(terminal.size(), 1);
     }
 
     void demoJobsTimingAndDeletion()

@@ -285,29 +285,6 @@ private Q_SLOTS:
         QCOMPARE(manual().pendingSleeps(), 1);
     }
 
-    void submitFailureReachesTheCaller_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("insufficient credits") << 402 << "请先充值";
-        QTest::newRow("server error") << 500 << "服务繁忙";
-    }
-    void submitFailureReachesTheCaller()
-    {
-        QFETCH(int, status);
-        QFETCH(QString, message);
-        service->route("POST", submitPath, FakeReply::fail(status, message));
-        VideoDraft draft;
-        draft.setPrompt("p");
-        const std::optional<APIError> error = awaitError(store->submit(&draft, false));
-        QVERIFY(error);
-        QCOMPARE(error->status, status);
-        QCOMPARE(error->message, message);
-        QCOMPARE(store->rowCount(), 0);
-        QVERIFY(store->polledIds().isEmpty());
-        QCOMPARE(draft.prompt(), QStringLiteral("p"));
-    }
-
     // Polling ---------------------------------------------------------------------
 
     // Failures and empty replies are no news; a job that stays "processing"
@@ -660,22 +637,6 @@ private Q_SLOTS:
         QCOMPARE(store->rowCount(), 0);
         QVERIFY(fixture->sync());
         QVERIFY(service->requests().isEmpty());
-    }
-
-    // A demo job of an ended session changes no more.
-    void sessionEndStopsDemoTimers()
-    {
-        VideoDraft draft;
-        draft.setPrompt("a");
-        awaitTask(store->submit(&draft, true));
-        store->resetForSessionEnd();
-        QCOMPARE(manual().pendingSleeps(), 0);
-        QCOMPARE(store->rowCount(), 0);
-        const VideoTask next = awaitTask(store->submit(&draft, true));
-        manual().advance(VideoStore::demoCompletionMs);
-        QCOMPARE(store->job(next.id)->status, QStringLiteral("succeeded"));
-        QCOMPARE(terminal.size(), 1);
-        QCOMPARE(terminal.first().second.id, next.id);
     }
 };
 

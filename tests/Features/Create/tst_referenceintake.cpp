@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(intake->refsProcessing(), 0);
         if (!expectedSize.isValid()) {
             QCOMPARE(draft->referenceCount(), 0);
-            QCOMPARE(toastText(), ReferenceIntake::processingFailedText);
+            QCOMPARE(toastText(), QStringLiteral("图片处理失败，请换一张试试"));
             QVERIFY(toastIsError());
             return;
         }

@@ -111,7 +111,7 @@ class DramaPagesTest : public QObject
         board->setStore(store.get());
         board->setProjectID(projectObject.value("id").toString());
         board->setOnScreen(true);
-        [&] { QTRY_COMPARE(board->content(), "board"); }();
+        [&] { QTRY_COMPARE(board->content(), DramaBoardController::Content::Board); }();
         return board;
     }
 
@@ -381,24 +381,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("list"); // "held", "fail", "empty" or "one"
-        QTest::addColumn<QString>("content");
-        QTest::newRow("signed out") << false << "one"
-                                    << "signedOut";
-        QTest::newRow("loading") << true << "held"
-                                 << "loading";
-        QTest::newRow("failed") << true << "fail"
-                                << "error";
-        QTest::newRow("empty") << true << "empty"
-                               << "empty";
-        QTest::newRow("list") << true << "one"
-                              << "list";
+        QTest::addColumn<DramaStore::ListContent>("content");
+        QTest::newRow("signed out") << false << "one" << DramaStore::ListContent::SignedOut;
+        QTest::newRow("loading") << true << "held" << DramaStore::ListContent::Loading;
+        QTest::newRow("failed") << true << "fail" << DramaStore::ListContent::Error;
+        QTest::newRow("empty") << true << "empty" << DramaStore::ListContent::Empty;
+        QTest::newRow("list") << true << "one" << DramaStore::ListContent::List;
     }
 
     void homeContent()
     {
         QFETCH(bool, signedIn);
         QFETCH(QString, list);
-        QFETCH(QString, content);
+        QFETCH(DramaStore::ListContent, content);
         if (signedIn)
             signIn();
         if (list == "held") {
@@ -418,7 +413,7 @@ private Q_SLOTS:
         QTRY_COMPARE(home.content(), content);
         QVERIFY(fixture->sync());
         QCOMPARE(service->count("GET", listPath), signedIn ? 1 : 0);
-        if (content == "error")
+        if (content == DramaStore::ListContent::Error)
             QCOMPARE(home.errorText(), "漫剧服务维护中");
         if (list == "held")
             service->release("GET", listPath);
@@ -593,16 +588,16 @@ private Q_SLOTS:
         board.setAppState(appState.get());
         board.setStore(store.get());
         board.setProjectID("p");
-        QCOMPARE(board.content(), "failed");
+        QCOMPARE(board.content(), DramaBoardController::Content::Failed);
         QCOMPARE(board.title(), "漫剧项目");
         board.setOnScreen(true);
         QVERIFY(service->waitForHeld("GET", projectPath));
-        QCOMPARE(board.content(), "loading");
+        QCOMPARE(board.content(), DramaBoardController::Content::Loading);
         service->release("GET", projectPath);
-        QTRY_COMPARE(board.content(), "board");
+        QTRY_COMPARE(board.content(), DramaBoardController::Content::Board);
         board.setOnScreen(false);
         QVERIFY(!store->detail());
-        QCOMPARE(board.content(), "failed");
+        QCOMPARE(board.content(), DramaBoardController::Content::Failed);
         // Leaving reloads the list.
         QTRY_COMPARE(service->count("GET", listPath), 1);
     }
@@ -812,7 +807,7 @@ private Q_SLOTS:
         board.setStore(store.get());
         board.setProjectID("demo-drama-1");
         board.setOnScreen(true);
-        QTRY_COMPARE(board.content(), "board");
+        QTRY_COMPARE(board.content(), DramaBoardController::Content::Board);
         board.askRenderFrame(store->detail()->shotList().at(4));
         board.runConfirm();
         board.dismissConfirm();

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -14,6 +15,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -277,6 +279,27 @@ private Q_SLOTS:
         awaitTask(std::move(task));
         QVERIFY(!store->listLoading());
         QVERIFY(toasts.isEmpty());
+    }
+
+    // Whichever list load answers last, the newest one's outcome shows, and
+    // after a failure no flag stays up.
+    void onlyTheNewestListShows_data()
+    {
+        addLateReplyRows(FakeReply::ok(QJsonObject { { "projects", QJsonArray { projectJson({}) } } }),
+            FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }), 0);
+    }
+    void onlyTheNewestListShows()
+    {
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        loadOverlapping(
+            *service, "GET", listPath, older, newer, overlapping, [&] { return store->loadProjects(false); });
+        QTEST(int(store->projectList().size()), "shown");
+        QTEST(store->listError().value_or(QString()), "error");
+        QVERIFY(!store->listLoading());
+        QVERIFY(!store->creating());
+        QVERIFY(!store->detailLoading());
     }
 
     void deleteProject()

@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const APIError& e) {
             QCOMPARE(e.message, QStringLiteral("操作进行中"));
-            QCOMPARE(e.status, -1);
+            QCOMPARE(e.kind, APIError::Kind::Refused);
         }
         QVERIFY(service.waitForHeld("POST", use));
         QCOMPARE(service.requestsTo("POST", use).first().jsonBody(), QJsonObject {});
@@ -289,6 +290,21 @@ private Q_SLOTS:
         QVERIFY(service.release("GET", kAssets));
         QTRY_VERIFY(!store->loading());
         QCOMPARE(ids(*store), QStringList { "new0" });
+    }
+
+    // Whichever load answers last, the newest one's outcome shows, and after
+    // a failure no flag stays up.
+    void onlyTheNewestFirstPageShows_data() { addLateReplyRows(page("old", 2, 2), page("new", 1, 1), 1); }
+    void onlyTheNewestFirstPageShows()
+    {
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        loadOverlapping(service, "GET", kAssets, older, newer, overlapping, [&] { return store->loadInitial(); });
+        QTEST(int(store->items().size()), "shown");
+        QTEST(store->listError().value_or(QString()), "error");
+        QVERIFY(!store->loading());
+        QVERIFY(!store->loadingMore());
     }
 
     void oldFilterPageIsDropped()

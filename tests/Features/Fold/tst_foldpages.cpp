@@ -257,7 +257,7 @@ private Q_SLOTS:
         home->confirmDelete();
         QVERIFY(!home->confirmingDelete());
         QTRY_COMPARE(service.count("DELETE", "/api/fold/a"), 1);
-        QTRY_COMPARE(toastText(), FoldStore::deletedText);
+        QTRY_COMPARE(toastText(), QStringLiteral("项目已删除"));
     }
 
     void refreshCommandReloads()
@@ -377,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(service.requestsTo("POST", "/api/fold/generate").first().jsonBody(),
             (QJsonObject {
                 { "theme", "社区咖啡" }, { "content", "第二杯半价" }, { "folds", 3 }, { "designMode", "ai" } }));
-        QCOMPARE(toastText(), FoldStore::createdText);
+        QCOMPARE(toastText(), QStringLiteral("折页已创建，开始逐面设计 📖"));
     }
 
     void failures_data()

@@ -618,7 +618,7 @@ private Q_SLOTS:
         QCOMPARE(service.count("PATCH", kPath), 1);
         QVERIFY(!other->justSaved());
         QCOMPARE(other->saveTitle(), QStringLiteral("保存"));
-        QCOMPARE(toastText(), FoldPanelEditor::otherSavingText);
+        QCOMPARE(toastText(), QStringLiteral("另一面正在保存，请稍后再试"));
         QVERIFY(!toastIsError());
         QVERIFY(service.release("PATCH", kPath));
         QTRY_VERIFY(!editor->saving());
@@ -633,7 +633,7 @@ private Q_SLOTS:
         QVERIFY(!editor->showSavedNote());
         QCOMPARE(editor->regenerateTitle(), QStringLiteral("重出中…"));
         awaitTask(other->regenerateTask());
-        QCOMPARE(toastText(), FoldPanelEditor::otherRegeneratingText);
+        QCOMPARE(toastText(), QStringLiteral("另一面正在重出，请稍后再试"));
         QCOMPARE(service.count("POST", "/api/fold/p1/panels/1/regenerate"), 0);
         QVERIFY(service.release("POST", regen));
         QTRY_VERIFY(!editor->regenerating());
@@ -929,7 +929,8 @@ private Q_SLOTS:
         QVERIFY(service.release("GET", "/f.pdf"));
         QTRY_VERIFY(!page.pdfDownloading());
         QCOMPARE(page.hasLocalPdf(), ok);
-        QCOMPARE(toastText(), ok ? FoldResultController::pdfReadyText : FoldResultController::pdfFailedText);
+        QCOMPARE(toastText(),
+            ok ? QStringLiteral("PDF 已就绪，可分享导出") : QStringLiteral("PDF 下载失败，请检查网络后重试"));
         QCOMPARE(toastIsError(), !ok);
         QCOMPARE(page.pdfTitle(), ok ? QStringLiteral("分享 PDF") : QStringLiteral("PDF"));
         QCOMPARE(readFile(path), ok ? pdf : QByteArray("earlier"));
@@ -966,7 +967,7 @@ private Q_SLOTS:
         awaitTask(page.sharePdfTask());
         QCOMPARE(readFile(target), readFile(page.localPdfPath()));
         QCOMPARE(panels.panels.requests().last().suggestedName, QStringLiteral("Sorvex折页-咖啡-share1.pdf"));
-        QCOMPARE(toastText(), FoldResultController::pdfExportedText);
+        QCOMPARE(toastText(), QStringLiteral("PDF 已导出"));
         QFile::remove(page.localPdfPath());
     }
 

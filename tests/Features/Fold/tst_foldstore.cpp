@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -8,6 +9,8 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+
+#include <optional>
 
 namespace {
 QJsonObject projectJson(const QString& id, const QString& status, const QJsonArray& panels = {})
@@ -80,6 +83,26 @@ class FoldStoreTest : public QObject
         QTRY_VERIFY(!store.refreshing());
     }
 
+    /// The store's call that sends `method` to `path`.
+    static QCoro::Task<> callTo(FoldStore& store, QByteArray method, QString path)
+    {
+        if (path == QLatin1String("/api/fold/generate")) {
+            co_await store.createProject("t", "", "", 3, FoldCatalog::DesignMode::Ai);
+        } else if (path == kProjects) {
+            co_await store.loadProjects(false);
+        } else if (path == QLatin1String("/api/fold/f2")) {
+            co_await store.openDetail("f2");
+        } else if (path.endsWith(QLatin1String("/render"))) {
+            co_await store.resumeRender();
+        } else if (method == "PATCH") {
+            FoldPanelPatch patch;
+            patch.index = 1;
+            co_await store.savePanel(patch);
+        } else {
+            co_await store.regeneratePanel(1);
+        }
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -94,9 +117,9 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("billing");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("isError");
-        const QString created = FoldStore::createdText;
+        const QString created = QStringLiteral("折页已创建，开始逐面设计 📖");
         QTest::newRow("kept as draft") << QJsonValue(QJsonObject { { "shortfall", 50 }, { "rendering", false } })
-                                       << FoldStore::keptAsDraftText << true;
+                                       << QStringLiteral("积分余额不足，折页已存为草稿，充值后可续跑") << true;
         QTest::newRow("short, rendering unknown")
             << QJsonValue(QJsonObject { { "shortfall", 50 } }) << created << false;
         QTest::newRow("nothing short") << QJsonValue(QJsonObject { { "shortfall", 0 }, { "rendering", false } })
@@ -143,8 +166,8 @@ private Q_SLOTS:
         QVERIFY(service.release("GET", kProjects));
         const auto error = awaitError(std::move(task));
         QVERIFY(error);
-        QCOMPARE(error->message, FoldStore::createTimeoutText);
-        QCOMPARE(error->status, -1);
+        QCOMPARE(error->message, QStringLiteral("请求超时，若项目已创建会出现在列表中"));
+        QCOMPARE(error->kind, APIError::Kind::TimedOut);
         QVERIFY(!store.creating());
         QCOMPARE(store.projectCount(), 1);
         QVERIFY(!ToastCenter::shared().current());
@@ -160,6 +183,70 @@ private Q_SLOTS:
         QVERIFY(!ToastCenter::shared().current());
         QCOMPARE(service.count("GET", kProjects), 0);
         QVERIFY(!store.creating());
+    }
+
+    // Every call that raises a flag lowers it again however it fails: refused,
+    // short of credits, or lost on the way.
+    void failedCallsLeaveNoFlagUp_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("thrown");
+        const QString regenerate = QStringLiteral("/api/fold/f1/panels/1/regenerate");
+        const QString render = QStringLiteral("/api/fold/f1/render");
+        // clang-format off
+        QTest::newRow("create refused") << QByteArray("POST") << "/api/fold/generate" << FakeReply::fail(500, "不行") << true;
+        QTest::newRow("create lost") << QByteArray("POST") << "/api/fold/generate" << lost() << true;
+        QTest::newRow("list refused") << QByteArray("GET") << kProjects << FakeReply::fail(500, "不行") << false;
+        QTest::newRow("detail refused") << QByteArray("GET") << "/api/fold/f2" << FakeReply::fail(500, "不行") << false;
+        QTest::newRow("resume refused") << QByteArray("POST") << render << FakeReply::fail(500, "不行") << false;
+        QTest::newRow("resume short of credits") << QByteArray("POST") << render << FakeReply::fail(402, "积分不足") << true;
+        QTest::newRow("save refused") << QByteArray("PATCH") << "/api/fold/f1" << FakeReply::fail(500, "不行") << true;
+        QTest::newRow("save unreadable") << QByteArray("PATCH") << "/api/fold/f1" << FakeReply::ok(QJsonArray {}) << true;
+        QTest::newRow("regenerate refused") << QByteArray("POST") << regenerate << FakeReply::fail(500, "不行") << true;
+        QTest::newRow("regenerate short of credits") << QByteArray("POST") << regenerate << FakeReply::fail(402, "积分不足") << true;
+        QTest::newRow("regenerate lost") << QByteArray("POST") << regenerate << lost() << false;
+        // clang-format on
+    }
+    void failedCallsLeaveNoFlagUp()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, thrown);
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "done"));
+        service.route(method, path, reply);
+        QCOMPARE(awaitError(callTo(store, method, path)).has_value(), thrown);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count(method, path), 1);
+        QVERIFY(!store.creating());
+        QVERIFY(!store.listLoading());
+        QVERIFY(!store.detailLoading());
+        QVERIFY(!store.resuming());
+        QVERIFY(!store.savingPanel().has_value());
+        QVERIFY(!store.regeneratingPanel().has_value());
+    }
+
+    // Whichever list load answers last, the newest one's outcome shows, and
+    // after a failure no flag stays up.
+    void onlyTheNewestListShows_data()
+    {
+        addLateReplyRows(FakeReply::ok(list({ projectJson("a", "done"), projectJson("b", "done") })),
+            FakeReply::ok(list({ projectJson("c", "done") })), 1);
+    }
+    void onlyTheNewestListShows()
+    {
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        FoldStore store;
+        loadOverlapping(
+            service, "GET", kProjects, older, newer, overlapping, [&] { return store.loadProjects(false); });
+        QTEST(int(store.projectCount()), "shown");
+        QTEST(store.listError().value_or(QString()), "error");
+        QVERIFY(!store.listLoading());
     }
 
     void demoListNeedsNoRequest()
@@ -222,7 +309,7 @@ private Q_SLOTS:
         connect(&fixture.client(), &APIClient::requestStarted, &scope,
             [&timeouts](const QNetworkRequest& r, const QByteArray&) { timeouts << r.transferTimeout(); });
         awaitTask(store.regeneratePanel(2));
-        QCOMPARE(toastText(), FoldStore::regenerateBackgroundText);
+        QCOMPARE(toastText(), QStringLiteral("重抽耗时较长，已转后台渲染并轮询恢复"));
         QVERIFY(!toastIsError());
         QVERIFY(store.rendering());
         QVERIFY(store.polling());
@@ -418,7 +505,7 @@ private Q_SLOTS:
         service.route("DELETE", "/api/fold/f1", FakeReply::okEmpty());
         service.route("GET", kProjects, FakeReply::ok(list({ projectJson("f2", "done") })).heldBack());
         awaitTask(store.deleteProject("f1"));
-        QCOMPARE(toastText(), FoldStore::deletedText);
+        QCOMPARE(toastText(), QStringLiteral("项目已删除"));
         QVERIFY(!store.openedID());
         QVERIFY(!store.polling());
         QCOMPARE(store.projectCount(), 1);
@@ -437,7 +524,7 @@ private Q_SLOTS:
         patch.index = 1;
         patch.title = QStringLiteral("新标题");
         awaitTask(store.savePanel(patch));
-        QCOMPARE(toastText(), FoldStore::savedRecomposedText);
+        QCOMPARE(toastText(), QStringLiteral("已保存并重合成 ✨"));
         QCOMPARE(service.requestsTo("PATCH", "/api/fold/f1").first().jsonBody(),
             (QJsonObject { { "panels", QJsonArray { QJsonObject { { "index", 1 }, { "title", "新标题" } } } } }));
         QCOMPARE(store.detail()->panels->size(), 1);

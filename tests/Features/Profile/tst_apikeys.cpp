@@ -89,18 +89,16 @@ private Q_SLOTS:
     void listStates_data()
     {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<QString>("content");
+        QTest::addColumn<ApiKeysController::Content>("content");
         QTest::addColumn<QString>("detail");
         QTest::newRow("keys") << FakeReply::ok(
             listJson({ keyJson("a", "生产", "active"), keyJson("b", "旧", "disabled") }))
-                              << "list"
-                              << "生产 nrk_a… · 使用中 [吊销]|旧 nrk_b… · 已吊销";
-        QTest::newRow("empty") << FakeReply::ok(listJson({})) << "empty"
-                               << "";
-        QTest::newRow("service message") << FakeReply::fail(500, "服务繁忙") << "error"
+                              << ApiKeysController::Content::List << "生产 nrk_a… · 使用中 [吊销]|旧 nrk_b… · 已吊销";
+        QTest::newRow("empty") << FakeReply::ok(listJson({})) << ApiKeysController::Content::Empty << "";
+        QTest::newRow("service message") << FakeReply::fail(500, "服务繁忙") << ApiKeysController::Content::Error
                                          << "服务繁忙";
-        QTest::newRow("not a key list") << FakeReply::ok(QJsonObject { { "keys", 3 } }) << "error"
-                                        << "";
+        QTest::newRow("not a key list") << FakeReply::ok(QJsonObject { { "keys", 3 } })
+                                        << ApiKeysController::Content::Error << "";
     }
     void listStates()
     {
@@ -110,14 +108,14 @@ private Q_SLOTS:
         awaitTask(keys->runLoad());
         QTEST(keys->content(), "content");
         QVERIFY(!keys->isLoading());
-        if (keys->content() == "list") {
+        if (keys->content() == ApiKeysController::Content::List) {
             QStringList texts;
             for (const QVariant& row : keys->rows())
                 texts << rowText(row.toMap());
             QCOMPARE(texts.join('|'), detail);
-        } else if (keys->content() == "error" && !detail.isEmpty()) {
+        } else if (keys->content() == ApiKeysController::Content::Error && !detail.isEmpty()) {
             QCOMPARE(keys->error(), detail);
-        } else if (keys->content() == "error") {
+        } else if (keys->content() == ApiKeysController::Content::Error) {
             QVERIFY(!keys->error().isEmpty());
         }
     }
@@ -146,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(service.requestsTo("POST", "/api/keys").first().jsonBody().keys(), QStringList { "name" });
         QCOMPARE(keys->revealedKey(), QStringLiteral("nrk_secret_1"));
         QCOMPARE(service.count("GET", "/api/keys"), 1);
-        QCOMPARE(keys->content(), QStringLiteral("list"));
+        QCOMPARE(keys->content(), ApiKeysController::Content::List);
         QCOMPARE(keys->newName(), QString());
         QVERIFY(!keys->showCreate());
     }

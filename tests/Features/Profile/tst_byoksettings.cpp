@@ -337,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(service.requestsTo("PUT", kByok).constFirst().jsonBody(),
             (QJsonObject { { "endpoint", "https://api.example.com/v1" }, { "apiKey", " sk-secret " },
                 { "model", "gpt-4o-mini" }, { "enabled", true } }));
-        QCOMPARE(toastText(), ByokSettingsStore::savedText);
+        QCOMPARE(toastText(), QStringLiteral("已保存，阿澜将使用你的自配模型"));
         QVERIFY(store->configured() && store->enabled() && store->hasKey());
         QCOMPARE(store->endpointMaskedText(), refetchWorks ? "https://api****mple/v1" : "https://api****.com/v1");
         QVERIFY(store->endpoint().isEmpty());
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QTest::newRow("service error") << FakeReply::fail(400, "配置无效") << "配置无效";
         FakeReply dropped = FakeReply::okEmpty();
         dropped.dropMidReply = true;
-        QTest::newRow("connection dropped") << dropped << APIError::networkFailureText;
+        QTest::newRow("connection dropped") << dropped << QStringLiteral("网络连接失败，请检查网络后重试");
     }
     void failedSaveKeepsEverything()
     {
@@ -388,7 +388,7 @@ private Q_SLOTS:
         service.route("PUT", kByok, FakeReply::okEmpty());
         awaitTask(store->save());
         QCOMPARE(service.requestsTo("PUT", kByok).constFirst().jsonBody(), (QJsonObject { { "enabled", false } }));
-        QCOMPARE(toastText(), ByokSettingsStore::disabledText);
+        QCOMPARE(toastText(), QStringLiteral("已停用，阿澜使用平台默认引擎"));
     }
 
     void switchOff_data()
@@ -414,7 +414,7 @@ private Q_SLOTS:
         if (wasEnabled) {
             QTRY_VERIFY(!store->enabled());
             QCOMPARE(service.requestsTo("PUT", kByok).constFirst().jsonBody(), (QJsonObject { { "enabled", false } }));
-            QCOMPARE(toastText(), ByokSettingsStore::disabledText);
+            QCOMPARE(toastText(), QStringLiteral("已停用，阿澜使用平台默认引擎"));
             QVERIFY(!store->formEnabled());
             QVERIFY(!card->enableSwitch());
         }
@@ -425,7 +425,8 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("removed") << FakeReply::okEmpty() << ByokSettingsStore::removedText << false;
+        QTest::newRow("removed") << FakeReply::okEmpty() << QStringLiteral("已清除自配配置，阿澜使用平台默认引擎")
+                                 << false;
         QTest::newRow("refused") << FakeReply::fail(409, "正在使用中") << "正在使用中" << true;
     }
     void remove()

@@ -65,7 +65,7 @@ private Q_SLOTS:
         page.start();
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
-        QCOMPARE(page.content(), "empty");
+        QCOMPARE(page.content(), DramaStore::ListContent::Empty);
 
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         awaitTask(state.refreshMe());
@@ -73,21 +73,21 @@ private Q_SLOTS:
         service.route("GET", "/api/drama/projects",
             FakeReply::ok(QJsonObject { { "projects", QJsonArray { FakeService::dramaProjectJson("p1") } } }));
         page.start();
-        QTRY_COMPARE(page.content(), "list");
+        QTRY_COMPARE(page.content(), DramaStore::ListContent::List);
 
         service.route("GET", "/api/drama/projects", FakeReply::fail(500, "漫剧服务维护中"));
         page.start();
         QTRY_VERIFY(!store.listLoading());
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", "/api/drama/projects"), 2);
-        QCOMPARE(page.content(), "list");
+        QCOMPARE(page.content(), DramaStore::ListContent::List);
 
         DramaStore empty;
         DramaProjectsController other;
         other.setAppState(&state);
         other.setStore(&empty);
         other.start();
-        QTRY_COMPARE(other.content(), "error");
+        QTRY_COMPARE(other.content(), DramaStore::ListContent::Error);
         QCOMPARE(other.errorText(), "漫剧服务维护中");
     }
 };

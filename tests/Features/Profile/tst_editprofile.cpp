@@ -198,6 +198,66 @@ private Q_SLOTS:
         QCOMPARE(service.count("GET", "/api/auth/me"), 0); // no reload after a password change
     }
 
+    // Whatever a call's outcome, its button comes back: a refused call leaves
+    // no flag up.
+    void refusedCallsLowerTheirFlag_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("nickname") << QByteArray("PUT") << "/api/profile";
+        QTest::newRow("password") << QByteArray("POST") << "/api/auth/change-password";
+        QTest::newRow("e-mail code") << QByteArray("POST") << "/api/profile/send-email-code";
+        QTest::newRow("bind e-mail") << QByteArray("POST") << "/api/profile/verify-email";
+        QTest::newRow("phone code") << QByteArray("POST") << "/api/auth/send-code";
+        QTest::newRow("change phone") << QByteArray("POST") << "/api/profile/change-phone";
+    }
+    void refusedCallsLowerTheirFlag()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        service.route(method, path, FakeReply::fail(400, "不行"));
+        profile->setNickname("新名字");
+        profile->setOldPassword("old");
+        profile->setNewPassword("new");
+        profile->setConfirmPassword("new");
+        profile->setEmail("a@b.c");
+        profile->setEmailCode("123456");
+        profile->setPhone("13912345678");
+        profile->setPhoneCode("123456");
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        const auto can = [&] {
+            if (row == "nickname")
+                return profile->canSaveNickname();
+            if (row == "password")
+                return profile->canChangePassword();
+            if (row == "e-mail code")
+                return profile->canSendEmailCode();
+            if (row == "bind e-mail")
+                return profile->canBindEmail();
+            if (row == "phone code")
+                return profile->canSendPhoneCode() && !profile->sendPhoneMuted();
+            return profile->canChangePhone();
+        };
+        QVERIFY(can());
+        if (row == "nickname")
+            profile->saveNickname();
+        else if (row == "password")
+            profile->changePassword();
+        else if (row == "e-mail code")
+            profile->sendEmailCode();
+        else if (row == "bind e-mail")
+            profile->bindEmail();
+        else if (row == "phone code")
+            profile->sendPhoneCode();
+        else
+            profile->changePhone();
+        QVERIFY(!can()); // busy while it runs
+        QTRY_COMPARE(ToastCenter::shared().text(), QStringLiteral("不行"));
+        QVERIFY(fixture.sync());
+        QVERIFY(can());
+        QCOMPARE(service.count(method, path), 1);
+    }
+
     void codeRules_data()
     {
         QTest::addColumn<QString>("email");

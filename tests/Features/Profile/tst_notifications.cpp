@@ -105,7 +105,9 @@ private Q_SLOTS:
         appearAndWait();
         QTEST(centre->hasMore(), "hasMore");
         QCOMPARE(pagesAsked(service), QStringList { "1/20" });
-        QCOMPARE(centre->content(), reply.value("items").toArray().isEmpty() ? "empty" : "list");
+        QCOMPARE(centre->content(),
+            reply.value("items").toArray().isEmpty() ? NotificationsController::Content::Empty
+                                                     : NotificationsController::Content::List);
     }
 
     // Pages are appended in order and the next request names the next page.
@@ -134,7 +136,7 @@ private Q_SLOTS:
     {
         service.route("GET", "/api/notifications", FakeReply::fail(500, "服务繁忙"));
         appearAndWait();
-        QCOMPARE(centre->content(), QStringLiteral("error"));
+        QCOMPARE(centre->content(), NotificationsController::Content::Error);
         QCOMPARE(centre->error(), QStringLiteral("服务繁忙"));
         QCOMPARE(centre->items()->rowCount(), 0);
 
@@ -142,10 +144,10 @@ private Q_SLOTS:
             { FakeReply::ok(pageJson(1, 20, 40, 20)), FakeReply::fail(503, "稍后再试"),
                 FakeReply::ok(pageJson(2, 20, 40, 20)) });
         appearAndWait();
-        QCOMPARE(centre->content(), QStringLiteral("list"));
+        QCOMPARE(centre->content(), NotificationsController::Content::List);
         centre->loadNextPage();
         QTRY_VERIFY(!centre->isLoading());
-        QCOMPARE(centre->content(), QStringLiteral("list"));
+        QCOMPARE(centre->content(), NotificationsController::Content::List);
         QVERIFY(centre->hasMore());
         centre->loadNextPage();
         QTRY_VERIFY(!centre->isLoading());

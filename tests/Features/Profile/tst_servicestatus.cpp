@@ -82,7 +82,8 @@ private Q_SLOTS:
                                    << "服务状态接口返回了无法识别的数据（HTTP 502）";
         FakeReply dropped = FakeReply::ok(five);
         dropped.dropMidReply = true;
-        QTest::newRow("dropped connection") << dropped << Phase::Failed << ServiceStatusStore::fetchFailedText;
+        QTest::newRow("dropped connection")
+            << dropped << Phase::Failed << QStringLiteral("服务状态暂时拉取失败，请稍后重试");
     }
     void replyShapes()
     {

@@ -108,7 +108,7 @@ private Q_SLOTS:
         settings.clearCache();
         QCOMPARE(settings.diskUsage(), 0);
         QVERIFY(!settings.canClearCache());
-        QCOMPARE(ToastCenter::shared().text(), SettingsController::cacheClearedText);
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("缓存已清理"));
         QVERIFY(!ToastCenter::shared().isError());
 
         // The cache fills again after a clear.
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(demoUsers, entries);
         if (entries > 0) {
             QVERIFY(appState.demoMode());
-            QCOMPARE(ToastCenter::shared().text(), SettingsController::demoEnteredText);
+            QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已进入演示模式，退出登录即可恢复真实账户"));
         } else {
             QVERIFY(!appState.demoMode());
             QVERIFY(!ToastCenter::shared().active());

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Shared/APIError.h"
+
+/// The service refused for want of credits: status 402, or a message that
+/// names missing credits or balance. Such a refusal opens the credits alert
+/// instead of showing as an error.
+[[nodiscard]] inline bool isCreditShortage(const APIError& error)
+{
+    return error.status == 402 || error.message.contains(QStringLiteral("积分不足"))
+        || error.message.contains(QStringLiteral("余额不足"));
+}
