@@ -2,6 +2,8 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
@@ -19,7 +21,19 @@ class PagesTest : public QObject
     ServiceFixture fixture;
 
 private Q_SLOTS:
-    void init() { fixture.begin(); }
+    void init()
+    {
+        fixture.begin();
+        // The picture the media preview rows open: served, so the row does
+        // not depend on whether a failed load is reported before it ends.
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        fixture.service.route("GET", "/r/1.png", FakeReply::text(200, png, "image/png"));
+    }
     void cleanup() { fixture.end(); }
 
     void pageLoadsWithoutWarnings_data()
