@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CopilotLocalSessions::ReadResult read = CopilotLocalSessions::read(bytes);
 
     // What was read is saved and read again as it is.
-    const CopilotLocalSessions::ReadResult again = CopilotLocalSessions::read(CopilotLocalSessions::write(read.sessions));
+    const CopilotLocalSessions::ReadResult again
+        = CopilotLocalSessions::read(CopilotLocalSessions::write(read.sessions));
     if (!again.clean || again.sessions != read.sessions)
         __builtin_trap();
 

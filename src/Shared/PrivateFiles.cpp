@@ -9,8 +9,8 @@
 namespace {
 constexpr QFile::Permissions kFileMode = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kFolderMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-    | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions kOthers
+    = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 // Takes away what others may do, and nothing from the owner: a file or folder
 // the user made read-only stays so, and its writes fail where they can be seen.
@@ -78,8 +78,8 @@ QString PrivateFiles::keepCopy(const QString& path, const QByteArray& bytes, con
     if (!makeFolder(info.absolutePath()))
         return {};
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-unreadable-")
-        + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+        + QStringLiteral("-unreadable-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 1000; ++n) {
         const QString name = stem + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)) + suffix;
         QFile file(name);

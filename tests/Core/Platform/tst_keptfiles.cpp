@@ -1,5 +1,5 @@
-#include "FileModes.h"
 #include "ManualClock.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -11,19 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QString toast()
 {
     return ToastCenter::shared().text();
@@ -72,14 +59,14 @@ private Q_SLOTS:
         // A new file, and one that was open to others before, end 0600.
         const QString fresh = base + QStringLiteral("/made/here.json");
         QVERIFY(PrivateFiles::write(fresh, "[1]"));
-        QCOMPARE(contents(fresh), QByteArray("[1]"));
+        QCOMPARE(fileBytes(fresh), QByteArray("[1]"));
         QCOMPARE(fileMode(fresh), 0600);
         QCOMPARE(fileMode(base + QStringLiteral("/made")), 0700);
         const QString old = base + QStringLiteral("/open/old.json");
-        put(old, "old");
+        putFile(old, "old");
         QCOMPARE(fileMode(old), 0644);
         QVERIFY(PrivateFiles::write(old, "new"));
-        QCOMPARE(contents(old), QByteArray("new"));
+        QCOMPARE(fileBytes(old), QByteArray("new"));
         QCOMPARE(fileMode(old), 0600);
 
         // A folder in the file's place: nothing written, and said so.
@@ -109,8 +96,8 @@ private Q_SLOTS:
         const QString second = PrivateFiles::keepCopy(path, "second", when);
         QCOMPARE(first, dir.filePath(QStringLiteral("copies/sessions-unreadable-20260102-030405.json")));
         QCOMPARE(second, dir.filePath(QStringLiteral("copies/sessions-unreadable-20260102-030405-2.json")));
-        QCOMPARE(contents(first), QByteArray("first"));
-        QCOMPARE(contents(second), QByteArray("second"));
+        QCOMPARE(fileBytes(first), QByteArray("first"));
+        QCOMPARE(fileBytes(second), QByteArray("second"));
         QCOMPARE(fileMode(first), 0600);
     }
 
@@ -134,7 +121,7 @@ private Q_SLOTS:
         if (obstacle == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
         } else if (obstacle == QLatin1String("read-only file")) {
-            put(path, "[General]\nnr.appearance=light\n");
+            putFile(path, "[General]\nnr.appearance=light\n");
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         } else {
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -161,12 +148,12 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/Sorvex.conf");
         QVERIFY(QDir().mkpath(folder));
         const QByteArray garbage("[General]\nnr.appearance=dark\n\x01\x02garbage\n[broken\nzzz\xff\xfe\n");
-        put(path, garbage);
+        putFile(path, garbage);
         const QString kept = folder + QStringLiteral("/Sorvex-unreadable-20260102-030405.conf");
         {
             Preferences prefs(path);
             QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableSettings, kept));
-            QCOMPARE(contents(kept), garbage);
+            QCOMPARE(fileBytes(kept), garbage);
             QCOMPARE(fileMode(kept), 0600);
             QCOMPARE(prefs.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
             ToastCenter::shared().dismiss();
@@ -179,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
         QCOMPARE(again.boolValue(QStringLiteral("nr.enterToSend"), true), false);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
-        QCOMPARE(contents(kept), garbage);
+        QCOMPARE(fileBytes(kept), garbage);
     }
 };
 

@@ -3,8 +3,8 @@
 
 #include "Await.h"
 #include "FakeVoice.h"
-#include "FileModes.h"
 #include "ManualClock.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"

@@ -1,6 +1,6 @@
 #include "Await.h"
-#include "FileModes.h"
 #include "ServiceFixture.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -70,19 +70,6 @@ QByteArray bytes(const QJsonArray& records)
 CopilotLocalSessions::ReadResult stored()
 {
     return CopilotLocalSessions::read(LocalConversationFile::load().bytes);
-}
-
-void putFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 /// The copies of unreadable bytes beside the conversations file.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,8 @@
 /// -1 when there is nothing there.
 inline int fileMode(const QString& path)
 {
-    struct stat st { };
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -21,4 +24,19 @@ inline int fileMode(const QString& path)
 inline bool runningAsRoot()
 {
     return ::geteuid() == 0;
+}
+
+/// The bytes of the file at `path`; empty when it does not open.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Puts `bytes` at `path`, replacing what was there.
+inline void putFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
