@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qsizetype kStoredBytes = 40 << 20;
@@ -60,6 +62,9 @@ void BM_PreferenceChange(benchmark::State& state, bool withConversations)
         QCoreApplication::processEvents();
         if (withConversations && store.localSessions().isEmpty())
             state.SkipWithError("the conversations did not load");
+        // The one-time move of the conversations reaches the disk first: a
+        // preference write's flush would otherwise wait for it, once.
+        ::sync();
         bool dark = false;
         for (auto _ : state) {
             dark = !dark;
@@ -72,8 +77,8 @@ void BM_PreferenceChange(benchmark::State& state, bool withConversations)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_PreferenceChange, none, false)->MinTime(0.5)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreferenceChange, stored, true)->MinTime(0.5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreferenceChange, none, false)->MinTime(1.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreferenceChange, stored, true)->MinTime(1.0)->UseRealTime();
 
 SORVEX_BENCH_MAIN([](const BenchSupport::RecordingReporter& r) {
     // Wall-clock: a write that waits for the disk stalls the window as much
