@@ -16,6 +16,7 @@
 #include <algorithm>
 
 const QString CopilotStore::localSessionsKey = QStringLiteral("nr.copilot.sessions.v2");
+const QString CopilotStore::oldUnreadableKey = QStringLiteral("nr.copilot.sessions.v2.bak");
 const QString CopilotStore::legacyMessagesKey = QStringLiteral("nr.copilot.messages");
 const QString CopilotStore::defaultTitle = QStringLiteral("新对话");
 const QString CopilotStore::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
@@ -215,6 +216,17 @@ void CopilotStore::loadLocalSessions()
         m_retireAfterWrite.append(localSessionsKey);
         rewrite = true;
     }
+    // Earlier versions kept unreadable bytes in one slot of the settings,
+    // which every preference write carried along: they move to a copy.
+    const QVariant oldSlot = prefs.value(oldUnreadableKey);
+    if (oldSlot.isValid()) {
+        const QString kept
+            = PrivateFiles::keepCopy(LocalConversationFile::path(), oldSlot.toByteArray(), Clock::shared().now());
+        if (!kept.isEmpty()) {
+            prefs.report(Preferences::Problem::UnreadableConversations, kept);
+            prefs.remove(oldUnreadableKey);
+        }
+    }
 
     if (m_localSessions.isEmpty()) {
         const QVariant legacy = prefs.value(legacyMessagesKey);
@@ -250,8 +262,10 @@ void CopilotStore::loadLocalSessions()
 
 void CopilotStore::writeRecords()
 {
+    // The harness's rows are never stored, nor anything over bytes that
+    // could not be kept aside.
     if (m_fixture || m_keepStoredBytes)
-        return; // the harness's rows are never stored
+        return;
     CopilotLocalWriter::Job job;
     job.channel = m_writerChannel;
     if (!m_writerSynced) {

@@ -56,6 +56,8 @@ public:
     /// The preference earlier versions kept the records under (now in
     /// `LocalConversationFile`); removed once the file has been written.
     static const QString localSessionsKey;
+    /// Where earlier versions kept stored bytes that did not read.
+    static const QString oldUnreadableKey;
     static const QString legacyMessagesKey;
     static constexpr int keepCount = 20;
     static constexpr int autoTitleLen = 20;

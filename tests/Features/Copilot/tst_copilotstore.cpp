@@ -646,6 +646,19 @@ private Q_SLOTS:
         QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
     }
 
+    // Unreadable bytes an earlier version kept in the settings leave them for
+    // a copy of their own.
+    void oldUnreadableSlotMovesToACopy()
+    {
+        fixture.prefs().setValue(CopilotStore::oldUnreadableKey, QByteArray("[{\"id\":"));
+        restart();
+        QVERIFY(!fixture.prefs().contains(CopilotStore::oldUnreadableKey));
+        const QStringList copies = keptCopies();
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(fileBytes(copies[0]), QByteArray("[{\"id\":"));
+        QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableConversations, copies[0]));
+    }
+
     // A save that does not reach the disk is not shown as kept: the user is
     // told once, with the file's path.
     void failedSavesAreToldOnce()
