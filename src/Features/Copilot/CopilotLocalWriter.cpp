@@ -99,7 +99,7 @@ void CopilotLocalWriter::submit(Job job)
         Records& list = g_lists[job.channel];
         for (const Change& change : job.changes)
             apply(list, change);
-        if (!job.mustRun) {
+        {
             const QMutexLocker lock(&g_latestMutex);
             if (g_latest.value(job.channel) != serial)
                 return; // a newer save of this list is queued behind this one

@@ -37,9 +37,6 @@ struct Job {
     QList<Change> changes;
     /// The file the list is written to.
     QString path;
-    /// Written even when a newer save is queued behind it (its `done` must
-    /// learn that the list is on disk).
-    bool mustRun = false;
     /// Called on the main thread once the job has written (true) or failed
     /// to write (false); not called for a job a newer save overtook.
     std::function<void(bool written)> done;

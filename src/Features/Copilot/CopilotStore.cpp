@@ -276,7 +276,8 @@ void CopilotStore::writeRecords()
         job.changes = std::exchange(m_pendingChanges, {});
     }
     job.path = LocalConversationFile::path();
-    job.mustRun = !m_retireAfterWrite.isEmpty();
+    // Each save carries what is to go once the list is on disk: whichever of
+    // them the writer runs (the latest) does it.
     job.done = [self = QPointer<CopilotStore>(this), path = job.path, retire = m_retireAfterWrite](bool written) {
         Preferences& prefs = Preferences::shared();
         if (!written) {
