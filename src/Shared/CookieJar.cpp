@@ -1,7 +1,8 @@
 #include "Shared/CookieJar.h"
 
+#include "Shared/PrivateFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -120,7 +121,7 @@ void PersistentCookieJar::save() const
 {
     if (m_filePath.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return;

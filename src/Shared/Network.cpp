@@ -1,6 +1,7 @@
 #include "Shared/Network.h"
 
 #include "Shared/CookieJar.h"
+#include "Shared/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +26,11 @@ QNetworkAccessManager* managerWithJar(QObject* parent, QNetworkCookieJar* jar)
     // loader threads cannot share an object). Each writes a response to a
     // file of its own and renames it into place, so they do not collide.
     auto* cache = new QNetworkDiskCache(manager);
-    cache->setCacheDirectory(urlCacheDirectory());
+    // Its files are the user's only; the folder is made private before the
+    // cache makes its own folders inside.
+    const QString cacheDirectory = urlCacheDirectory();
+    PrivateFiles::makeFolder(cacheDirectory);
+    cache->setCacheDirectory(cacheDirectory);
     manager->setCache(cache);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return manager;

@@ -1,20 +1,100 @@
 #include "Core/Platform/Preferences.h"
 
+#include "Core/Design/ToastCenter.h"
+#include "Shared/Clock.h"
+#include "Shared/PrivateFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace {
 Preferences* g_installed = nullptr;
-}
+// Long enough to be read with a path in it.
+constexpr double kProblemToastSeconds = 10;
+} // namespace
 
 Preferences::Preferences(QObject* parent)
-    : QObject(parent)
-    , m_settings(std::make_unique<QSettings>())
+    : Preferences(QString(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), parent)
 {
-    // Keys contain dots; the INI-like native format keeps them as they are.
 }
 
 Preferences::Preferences(const QString& path, QObject* parent)
-    : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    : Preferences(path, QFileInfo(path).absolutePath(), parent)
 {
+}
+
+Preferences::Preferences(const QString& path, QString dataFolder, QObject* parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_dataFolder(std::move(dataFolder))
+{
+    open();
+    const QString file = fileName();
+    // Made private before QSettings makes it on its first write.
+    PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
+    PrivateFiles::restrictFile(file);
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+    // QSettings would write what it could read over what it could not: the
+    // original bytes go aside first, and the file starts again from what read.
+    QFile original(file);
+    const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    original.close();
+    const QString kept = PrivateFiles::keepCopy(file, bytes, Clock::shared().now());
+    if (kept.isEmpty()) {
+        report(Problem::Unsaved, file);
+        return;
+    }
+    QVariantMap readable;
+    for (const QString& key : m_settings->allKeys())
+        readable.insert(key, m_settings->value(key));
+    m_settings.reset();
+    QFile::remove(file);
+    open();
+    for (auto it = readable.cbegin(); it != readable.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    writeThrough();
+    report(Problem::UnreadableSettings, kept);
+}
+
+void Preferences::open()
+{
+    // Keys contain dots; the INI-like native format keeps them as they are.
+    m_settings
+        = m_path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+}
+
+void Preferences::writeThrough()
+{
+    m_settings->sync();
+    // QSettings keeps the value in memory either way; only its status tells.
+    if (m_settings->status() != QSettings::NoError)
+        report(Problem::Unsaved, fileName());
+    else
+        PrivateFiles::restrictFile(fileName());
+}
+
+QString Preferences::problemText(Problem problem, const QString& path)
+{
+    switch (problem) {
+    case Problem::Unsaved:
+        return QStringLiteral("更改无法保存：无法写入 %1，重启后这些更改将丢失").arg(path);
+    case Problem::UnreadableSettings:
+        return QStringLiteral("设置文件无法读取，原文件已保存在 %1").arg(path);
+    case Problem::UnreadableConversations:
+        return QStringLiteral("部分本地会话无法读取，原始数据已保存在 %1").arg(path);
+    }
+    return {};
+}
+
+void Preferences::report(Problem problem, const QString& path)
+{
+    const auto told = std::make_pair(problem, path);
+    if (m_told.contains(told))
+        return;
+    m_told.append(told);
+    ToastCenter::shared().show(problemText(problem, path), true, kProblemToastSeconds);
 }
 
 Preferences& Preferences::shared()
@@ -72,18 +152,18 @@ void Preferences::setValue(const QString& key, const QVariant& value)
     m_settings->setValue(key, value);
     // Written through at once: QSettings would otherwise write on a later turn
     // of the event loop, and a crash before that loses the change.
-    m_settings->sync();
+    writeThrough();
     Q_EMIT changed(key);
 }
 
 void Preferences::remove(const QString& key)
 {
     m_settings->remove(key);
-    m_settings->sync();
+    writeThrough();
     Q_EMIT changed(key);
 }
 
 void Preferences::sync()
 {
-    m_settings->sync();
+    writeThrough();
 }

@@ -5,10 +5,15 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 /// The user's preferences and small kept state, over QSettings. Keys are
 /// stored verbatim ("nr.appearance", ...). Tests install an instance backed by
 /// a file of their own.
+///
+/// Every write is checked: when the file cannot be written the user is told,
+/// once, that changes will not be kept and where. A file that does not read
+/// is copied aside before anything is written over it.
 class Preferences : public QObject
 {
     Q_OBJECT
@@ -31,14 +36,33 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void sync();
-    /// The file the preferences are kept in and its format, for a writer
-    /// of its own on another thread.
+    /// The file the preferences are kept in.
     [[nodiscard]] QString fileName() const { return m_settings->fileName(); }
-    [[nodiscard]] QSettings::Format format() const { return m_settings->format(); }
+    /// The folder of the program's other kept files (conversations): the app
+    /// data folder, or for preferences kept at a path, that path's folder.
+    [[nodiscard]] QString dataFolder() const { return m_dataFolder; }
+
+    /// What went wrong with a kept file, told to the user once.
+    enum class Problem {
+        Unsaved, ///< a file could not be written; the path is that file
+        UnreadableSettings, ///< the path is where the original bytes are kept
+        UnreadableConversations, ///< the path is where the original bytes are kept
+    };
+    /// Tells the user of `problem` at `path` in a toast, unless they were
+    /// told of it already. Main thread only.
+    void report(Problem problem, const QString& path);
+    [[nodiscard]] static QString problemText(Problem problem, const QString& path);
 
 Q_SIGNALS:
     void changed(const QString& key);
 
 private:
+    Preferences(const QString& path, QString dataFolder, QObject* parent);
+    void open();
+    void writeThrough();
+
+    QString m_path; // empty: the platform's location
+    QString m_dataFolder;
     std::unique_ptr<QSettings> m_settings;
+    QList<std::pair<Problem, QString>> m_told;
 };

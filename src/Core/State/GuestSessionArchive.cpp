@@ -1,6 +1,7 @@
 #include "Core/State/GuestSessionArchive.h"
 
 #include "Core/Platform/Preferences.h"
+#include "Core/State/LocalConversationFile.h"
 #include "Shared/APIModels/Copilot.h"
 
 #include <QList>
@@ -9,12 +10,12 @@
 
 int GuestSessionArchive::localSessionCount()
 {
-    const QVariant stored = Preferences::shared().value(sessionsKey);
-    if (stored.typeId() != QMetaType::QByteArray)
+    const LocalConversationFile::Stored stored = LocalConversationFile::load();
+    if (!stored.present)
         return 0;
     // Read as the assistant reads them: a record that does not read is not
     // one of its conversations, and the others still count.
-    const QList<CopilotLocalSession> sessions = CopilotLocalSessions::read(stored.toByteArray()).sessions;
+    const QList<CopilotLocalSession> sessions = CopilotLocalSessions::read(stored.bytes).sessions;
     return int(std::count_if(
         sessions.cbegin(), sessions.cend(), [](const CopilotLocalSession& s) { return !s.messages.isEmpty(); }));
 }

@@ -6,7 +6,8 @@
 /// account, and the one-time notice about them.
 namespace GuestSessionArchive {
 
-/// Where the assistant keeps its local conversations (JSON bytes).
+/// Where earlier versions kept the assistant's local conversations (JSON
+/// bytes); now they are in `LocalConversationFile`.
 inline const QString sessionsKey = QStringLiteral("nr.copilot.sessions.v2");
 /// Set once the user has closed the notice; never reset.
 inline const QString migrationAskedKey = QStringLiteral("nr.copilot.migrationAsked.v1");

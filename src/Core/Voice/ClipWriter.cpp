@@ -1,5 +1,7 @@
 #include "ClipWriter.h"
 
+#include "Shared/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
@@ -66,6 +68,8 @@ bool ClipWriter::open(const QString& finalPath, int inputRate, int inputChannels
         QFile::remove(m_tempPath);
         return false;
     }
+    // The user's voice: readable by the user only, from the first byte on.
+    PrivateFiles::restrictFile(m_tempPath);
     m_open = true;
     return true;
 }

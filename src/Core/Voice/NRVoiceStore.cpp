@@ -2,8 +2,8 @@
 
 #include "Core/Platform/LinkOpener.h"
 #include "Core/Voice/AudioCapture.h"
+#include "Shared/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUuid>
@@ -16,7 +16,7 @@ QString NRVoiceStore::directory()
 {
     const QString base = g_base.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : g_base;
     const QString dir = base + QStringLiteral("/NRVoice");
-    QDir().mkpath(dir);
+    PrivateFiles::makeFolder(dir);
     return dir;
 }
 

@@ -26,7 +26,8 @@ public:
 class NRVoiceStore
 {
 public:
-    /// The folder, created first when missing (failures are not reported).
+    /// The folder, created first when missing (failures are not reported);
+    /// readable by the user only.
     static QString directory();
     /// The full path of a clip.
     static QString path(const QString& fileName);

@@ -1,5 +1,8 @@
 #include "Features/Copilot/CopilotLocalWriter.h"
 
+#include "Shared/PrivateFiles.h"
+
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +30,21 @@ std::atomic<quint64> g_channels { 0 };
 // The latest job handed in for each channel.
 QMutex g_latestMutex;
 QHash<quint64, quint64> g_latest;
+// Outcomes to report on the main thread, in the order the writes ended.
+QMutex g_doneMutex;
+QList<std::function<void()>> g_done;
+
+void reportDone()
+{
+    QList<std::function<void()>> calls;
+    {
+        const QMutexLocker lock(&g_doneMutex);
+        calls.swap(g_done);
+    }
+    for (const auto& call : calls)
+        call();
+}
+
 // Touched by the writer's jobs only, which run one at a time.
 std::map<quint64, CopilotLocalWriter::Records> g_lists;
 
@@ -81,24 +99,25 @@ void CopilotLocalWriter::submit(Job job)
         Records& list = g_lists[job.channel];
         for (const Change& change : job.changes)
             apply(list, change);
-        const bool mustRun = job.backup.has_value() || !job.removeKey.isEmpty();
-        if (!mustRun) {
+        {
             const QMutexLocker lock(&g_latestMutex);
             if (g_latest.value(job.channel) != serial)
                 return; // a newer save of this list is queued behind this one
         }
-        const QByteArray bytes = encode(list);
-        QSettings settings(job.fileName, job.format);
-        if (job.backup)
-            settings.setValue(job.backupKey, *job.backup);
-        settings.setValue(job.key, bytes);
-        if (!job.removeKey.isEmpty())
-            settings.remove(job.removeKey);
-        settings.sync();
+        const bool written = PrivateFiles::write(job.path, encode(list));
+        if (job.done) {
+            {
+                const QMutexLocker lock(&g_doneMutex);
+                g_done.append([done = job.done, written] { done(written); });
+            }
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &reportDone, Qt::QueuedConnection);
+        }
     });
 }
 
 void CopilotLocalWriter::waitForDone()
 {
     pool().waitForDone();
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        reportDone();
 }

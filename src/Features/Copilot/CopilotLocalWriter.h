@@ -4,11 +4,10 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSettings>
 #include <QString>
 
+#include <functional>
 #include <memory>
-#include <optional>
 
 /// Writes the conversations kept on this machine off the main thread.
 ///
@@ -17,7 +16,7 @@
 /// a save costs its caller the same however many records there are. Writes
 /// run one at a time in the order they were handed in; one that a newer save
 /// has already overtaken in the queue only applies its changes, so the
-/// stored list always ends as the latest save. The settings file is replaced
+/// stored list always ends as the latest save. The file is replaced
 /// atomically: a crash mid-write leaves the previous list or the new one.
 namespace CopilotLocalWriter {
 
@@ -36,16 +35,11 @@ struct Job {
     /// Whose list this is (see `newChannel`).
     quint64 channel = 0;
     QList<Change> changes;
-    QString key;
-    /// Written under `backupKey` before the list, once: stored bytes that did
-    /// not read cleanly and are about to be overwritten.
-    std::optional<QByteArray> backup;
-    QString backupKey;
-    /// Removed after the list is stored (the legacy conversation once migrated).
-    QString removeKey;
-    /// Where the preferences live.
-    QString fileName;
-    QSettings::Format format = QSettings::IniFormat;
+    /// The file the list is written to.
+    QString path;
+    /// Called on the main thread once the job has written (true) or failed
+    /// to write (false); not called for a job a newer save overtook.
+    std::function<void(bool written)> done;
 };
 
 /// A channel of its own for one store's list; its first job starts with a reset.
@@ -54,7 +48,8 @@ struct Job {
 void closeChannel(quint64 channel);
 /// Hands `job` to the writer and returns at once.
 void submit(Job job);
-/// Waits until every write handed in so far is done.
+/// Waits until every write handed in so far is done and, on the main
+/// thread, until their `done` calls have run.
 void waitForDone();
 
 /// The bytes a list is stored as.

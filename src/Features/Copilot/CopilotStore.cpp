@@ -4,17 +4,19 @@
 #include "Core/Network/CopilotService.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
+#include "Core/State/LocalConversationFile.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Shared/APIError.h"
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 #include "Shared/NotificationCenter.h"
+#include "Shared/PrivateFiles.h"
 
 #include <algorithm>
 
 const QString CopilotStore::localSessionsKey = QStringLiteral("nr.copilot.sessions.v2");
-const QString CopilotStore::localSessionsBackupKey = QStringLiteral("nr.copilot.sessions.v2.bak");
+const QString CopilotStore::oldUnreadableKey = QStringLiteral("nr.copilot.sessions.v2.bak");
 const QString CopilotStore::legacyMessagesKey = QStringLiteral("nr.copilot.messages");
 const QString CopilotStore::defaultTitle = QStringLiteral("新对话");
 const QString CopilotStore::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
@@ -189,14 +191,41 @@ QList<CopilotSessionSummary> CopilotStore::project(const QList<CopilotLocalSessi
 void CopilotStore::loadLocalSessions()
 {
     Preferences& prefs = Preferences::shared();
-    const QVariant stored = prefs.value(localSessionsKey);
-    if (stored.isValid()) {
-        const QByteArray bytes = stored.toByteArray();
-        CopilotLocalSessions::ReadResult read = CopilotLocalSessions::read(bytes);
-        if (!read.clean || stored.typeId() != QMetaType::QByteArray)
-            m_unreadBytes = bytes;
+    const LocalConversationFile::Stored stored = LocalConversationFile::load();
+    bool rewrite = false;
+    if (stored.present) {
+        CopilotLocalSessions::ReadResult read = CopilotLocalSessions::read(stored.bytes);
+        if (!read.clean) {
+            // What did not read stays on disk, in a copy of its own, and the
+            // list is written again from what did.
+            const QString kept
+                = PrivateFiles::keepCopy(LocalConversationFile::path(), stored.bytes, Clock::shared().now());
+            if (kept.isEmpty()) {
+                m_keepStoredBytes = true;
+                prefs.report(Preferences::Problem::Unsaved, LocalConversationFile::path());
+            } else {
+                prefs.report(Preferences::Problem::UnreadableConversations, kept);
+                rewrite = true;
+            }
+        }
         for (CopilotLocalSession& s : read.sessions)
             m_localSessions.append(std::make_shared<const CopilotLocalSession>(std::move(s)));
+    }
+    if (stored.fromSettings) {
+        // Moved to a file of its own: the preference goes once the file holds the list.
+        m_retireAfterWrite.append(localSessionsKey);
+        rewrite = true;
+    }
+    // Earlier versions kept unreadable bytes in one slot of the settings,
+    // which every preference write carried along: they move to a copy.
+    const QVariant oldSlot = prefs.value(oldUnreadableKey);
+    if (oldSlot.isValid()) {
+        const QString kept
+            = PrivateFiles::keepCopy(LocalConversationFile::path(), oldSlot.toByteArray(), Clock::shared().now());
+        if (!kept.isEmpty()) {
+            prefs.report(Preferences::Problem::UnreadableConversations, kept);
+            prefs.remove(oldUnreadableKey);
+        }
     }
 
     if (m_localSessions.isEmpty()) {
@@ -218,21 +247,25 @@ void CopilotStore::loadLocalSessions()
             CopilotLocalSession record { newRecordId(), ModelSupport::leftGraphemes(source, autoTitleLen), false,
                 isoStamp(), messages };
             m_localSessions.append(std::make_shared<const CopilotLocalSession>(std::move(record)));
-            // Stored under the new key before the old one goes.
-            writeRecords(legacyMessagesKey);
+            // Stored in the file before the old key goes.
+            m_retireAfterWrite.append(legacyMessagesKey);
+            rewrite = true;
         }
     }
+    if (rewrite)
+        writeRecords();
 
     reprojectAll();
     setMessages({});
     setCurrentSessionId(std::nullopt);
 }
 
-void CopilotStore::writeRecords(const QString& removeKey)
+void CopilotStore::writeRecords()
 {
-    if (m_fixture)
-        return; // the harness's rows are never stored
-    Preferences& prefs = Preferences::shared();
+    // The harness's rows are never stored, nor anything over bytes that
+    // could not be kept aside.
+    if (m_fixture || m_keepStoredBytes)
+        return;
     CopilotLocalWriter::Job job;
     job.channel = m_writerChannel;
     if (!m_writerSynced) {
@@ -242,12 +275,22 @@ void CopilotStore::writeRecords(const QString& removeKey)
     } else {
         job.changes = std::exchange(m_pendingChanges, {});
     }
-    job.key = localSessionsKey;
-    job.backup = std::exchange(m_unreadBytes, std::nullopt);
-    job.backupKey = localSessionsBackupKey;
-    job.removeKey = removeKey;
-    job.fileName = prefs.fileName();
-    job.format = prefs.format();
+    job.path = LocalConversationFile::path();
+    // Each save carries what is to go once the list is on disk: whichever of
+    // them the writer runs (the latest) does it.
+    job.done = [self = QPointer<CopilotStore>(this), path = job.path, retire = m_retireAfterWrite](bool written) {
+        Preferences& prefs = Preferences::shared();
+        if (!written) {
+            prefs.report(Preferences::Problem::Unsaved, path);
+            return;
+        }
+        for (const QString& key : retire) {
+            if (prefs.contains(key))
+                prefs.remove(key);
+        }
+        if (self && !retire.isEmpty())
+            self->m_retireAfterWrite.clear();
+    };
     CopilotLocalWriter::submit(std::move(job));
 }
 

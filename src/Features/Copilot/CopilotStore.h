@@ -53,8 +53,11 @@ class CopilotStore : public QObject
     Q_PROPERTY(PendingAttachmentModel* pendingAttachments READ pendingAttachmentsModel CONSTANT)
 
 public:
+    /// The preference earlier versions kept the records under (now in
+    /// `LocalConversationFile`); removed once the file has been written.
     static const QString localSessionsKey;
-    static const QString localSessionsBackupKey;
+    /// Where earlier versions kept stored bytes that did not read.
+    static const QString oldUnreadableKey;
     static const QString legacyMessagesKey;
     static constexpr int keepCount = 20;
     static constexpr int autoTitleLen = 20;
@@ -244,7 +247,9 @@ private:
     [[nodiscard]] qsizetype recordIndex(const QString& id) const;
     [[nodiscard]] QList<CopilotLocalSession> recordValues() const;
     void refreshLocalArchives();
-    void writeRecords(const QString& removeKey = {});
+    /// Hands the records to the writer; what they were migrated from goes
+    /// once they are on disk.
+    void writeRecords();
     static void toastError(const QString& text);
 
     QPointer<AppState> m_appState;
@@ -278,9 +283,12 @@ private:
     bool m_projectionExact = false;
     /// Where the open record was found last (records only move by inserts and removals).
     qsizetype m_openHint = -1;
-    /// Stored bytes that did not read cleanly, kept aside before the first
-    /// save overwrites them.
-    std::optional<QByteArray> m_unreadBytes;
+    /// The stored bytes did not read and could not be copied aside: nothing
+    /// is written over them in this run.
+    bool m_keepStoredBytes = false;
+    /// Preferences to remove once a write has succeeded (a migration whose
+    /// write failed is tried again with the next save).
+    QStringList m_retireAfterWrite;
     /// The writer's channel, and the changes it has not been handed yet.
     quint64 m_writerChannel = 0;
     bool m_writerSynced = false;

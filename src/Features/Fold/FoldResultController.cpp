@@ -240,7 +240,9 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
     const QString path = QDir(QDir::tempPath()).filePath(name);
     if (fetched && opensAsPdf(bytes)) {
         QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        // In the shared temporary folder: readable by the user only.
+        written = file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+            && file.write(bytes) == bytes.size() && file.commit();
     }
     if (written) {
         m_localPdfPath = path;

@@ -263,26 +263,79 @@ QJsonObject CopilotLocalSession::toJson() const
     return object;
 }
 
+namespace {
+// The objects at the top level of a JSON array that may be cut off or damaged
+// part-way: each one's bytes, found by following strings and nesting only.
+// Other values between them are skipped; an object that does not end is dropped.
+QList<QByteArrayView> arrayObjects(QByteArrayView bytes)
+{
+    QList<QByteArrayView> objects;
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n && QChar::isSpace(uchar(bytes[i])))
+        ++i;
+    if (i == n || bytes[i] != '[')
+        return objects;
+    qsizetype depth = 0; // inside the array
+    qsizetype start = -1; // where the object at depth 1 began
+    bool inString = false;
+    for (++i; i < n; ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (depth++ == 0)
+                start = c == '{' ? i : -1;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break; // the end of the array
+            if (--depth == 0) {
+                if (start >= 0)
+                    objects.append(bytes.sliced(start, i + 1 - start));
+                start = -1;
+            }
+        }
+    }
+    return objects;
+}
+
+void readRecord(const QJsonValue& record, CopilotLocalSessions::ReadResult& result)
+{
+    try {
+        CopilotLocalSession session = CopilotLocalSession::fromJson(record);
+        if (session.messages.size() != record.toObject().value(QLatin1String("messages")).toArray().size())
+            result.clean = false;
+        result.sessions.append(std::move(session));
+    } catch (const Json::DecodeError&) {
+        result.clean = false;
+    }
+}
+} // namespace
+
 CopilotLocalSessions::ReadResult CopilotLocalSessions::read(const QByteArray& bytes)
 {
     ReadResult result;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        result.clean = false;
+    if (error.error == QJsonParseError::NoError && document.isArray()) {
+        const QJsonArray array = document.array();
+        result.sessions.reserve(array.size());
+        for (const QJsonValue& record : array)
+            readRecord(record, result);
         return result;
     }
-    const QJsonArray array = document.array();
-    result.sessions.reserve(array.size());
-    for (const QJsonValue& record : array) {
-        try {
-            CopilotLocalSession session = CopilotLocalSession::fromJson(record);
-            if (session.messages.size() != record.toObject().value(QLatin1String("messages")).toArray().size())
-                result.clean = false;
-            result.sessions.append(std::move(session));
-        } catch (const Json::DecodeError&) {
-            result.clean = false;
-        }
+    // Damaged (cut off by a full disk, a crash of another writer, an edit):
+    // every record that is whole still reads.
+    result.clean = false;
+    for (QByteArrayView object : arrayObjects(bytes)) {
+        const QJsonDocument one = QJsonDocument::fromJson(object.toByteArray(), &error);
+        if (error.error == QJsonParseError::NoError && one.isObject())
+            readRecord(one.object(), result);
     }
     return result;
 }

@@ -198,7 +198,8 @@ struct CopilotLocalSession {
 };
 
 namespace CopilotLocalSessions {
-/// The stored list, read record by record.
+/// The stored list, read record by record. Bytes that are not a whole JSON
+/// array (cut off or damaged) still give every record that is complete.
 struct ReadResult {
     QList<CopilotLocalSession> sessions;
     /// Every byte read cleanly: the document is a JSON array, every record and

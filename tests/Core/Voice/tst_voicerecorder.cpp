@@ -4,6 +4,7 @@
 #include "Await.h"
 #include "FakeVoice.h"
 #include "ManualClock.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -71,6 +72,9 @@ private:
     }
 
 private Q_SLOTS:
+    // Files open to others under the usual mask, unless the program closes them.
+    void initTestCase() { ::umask(022); }
+
     void levelOfBuffer_data()
     {
         QTest::addColumn<AudioBuffer>("buffer");
@@ -233,6 +237,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, NRVoiceRecorder::FinishOutcome::Recorded);
         QCOMPARE(outcome.result.transcript, QString());
         QVERIFY(QFileInfo::exists(NRVoiceStore::path(outcome.result.fileName)));
+        // The user's voice is theirs only.
+        QCOMPARE(fileMode(NRVoiceStore::path(outcome.result.fileName)), 0600);
+        QCOMPARE(fileMode(NRVoiceStore::directory()), 0700);
     }
 
     void autoFinishOnceAt60s()
@@ -460,6 +467,7 @@ private Q_SLOTS:
         QVERIFY(writer.finish());
         QVERIFY(QFileInfo::exists(path));
         QVERIFY(!QFileInfo::exists(writer.temporaryPath()));
+        QCOMPARE(fileMode(path), 0600);
 
         AVFormatContext* format = nullptr;
         QCOMPARE(avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr), 0);

@@ -1,17 +1,24 @@
 #include "Await.h"
 #include "ServiceFixture.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
+#include "Core/State/LocalConversationFile.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +64,23 @@ QJsonObject record(const QString& id, const QString& updatedAt, bool archived = 
 QByteArray bytes(const QJsonArray& records)
 {
     return QJsonDocument(records).toJson(QJsonDocument::Compact);
+}
+
+/// What a new start would read.
+CopilotLocalSessions::ReadResult stored()
+{
+    return CopilotLocalSessions::read(LocalConversationFile::load().bytes);
+}
+
+/// The copies of unreadable bytes beside the conversations file.
+QStringList keptCopies()
+{
+    const QFileInfo file(LocalConversationFile::path());
+    QStringList copies = QDir(file.absolutePath())
+                             .entryList({ file.completeBaseName() + QStringLiteral("-unreadable-*") }, QDir::Files);
+    for (QString& copy : copies)
+        copy = file.absolutePath() + QLatin1Char('/') + copy;
+    return copies;
 }
 
 QStringList ids(const QList<CopilotSessionSummary>& rows)
@@ -128,6 +152,9 @@ class CopilotStoreTest : public QObject
     }
 
 private Q_SLOTS:
+    // Files open to others under the usual mask, unless the program closes them.
+    void initTestCase() { ::umask(022); }
+
     void init()
     {
         fixture.begin();
@@ -408,8 +435,7 @@ private Q_SLOTS:
         QVERIFY(!records[0].archived);
         QCOMPARE(records[0].messages.size(), QJsonDocument::fromJson(legacy).array().size());
         QVERIFY(!fixture.prefs().contains(CopilotStore::legacyMessagesKey));
-        QCOMPARE(
-            CopilotLocalSessions::read(fixture.prefs().bytesValue(CopilotStore::localSessionsKey)).sessions, records);
+        QCOMPARE(stored().sessions, records);
     }
 
     void legacyIgnoredBesideReadableRecords()
@@ -506,21 +532,147 @@ private Q_SLOTS:
         QCOMPARE(GuestSessionArchive::localSessionCount(), 2);
     }
 
-    void corruptRecordBesideGoodOnes()
+    // What did not read is kept in a copy of its own; every record that is
+    // whole still shows, the list is written again from them, and the user
+    // learns where the original bytes are.
+    void damagedStoreKeepsWhatReads_data()
     {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<bool>("inSettings"); // kept by an earlier version in the settings file
+        QTest::addColumn<QStringList>("shown");
         QJsonObject broken = record("bad", "2026-01-01T00:00:00.000Z");
         broken.remove("archived");
-        const QByteArray original
-            = bytes({ record("a", "2026-01-02T00:00:00.000Z"), broken, record("b", "2026-01-01T00:00:00.000Z") });
-        fixture.prefs().setValue(CopilotStore::localSessionsKey, original);
+        const QByteArray three = bytes({ record("a", "2026-01-02T00:00:00.000Z"),
+            record("b", "2026-01-01T00:00:00.000Z"), record("c", "2026-01-03T00:00:00.000Z", false, 3) });
+        const QStringList ab { "a", "b" };
+        QTest::newRow("a record lacking a key")
+            << bytes({ record("a", "2026-01-02T00:00:00.000Z"), broken, record("b", "2026-01-01T00:00:00.000Z") })
+            << false << ab;
+        QTest::newRow("cut off inside a record")
+            << three.left(three.indexOf("\"messages\"", three.indexOf("\"id\":\"c\""))) << false << ab;
+        QTest::newRow("cut off inside a string") << three.left(three.indexOf("c-1")) << false << ab;
+        QTest::newRow("settings cut off inside the value") << three << true << ab;
+        QTest::newRow("not JSON at all") << QByteArray("\x01garbage{") << false << QStringList();
+    }
+    void damagedStoreKeepsWhatReads()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(bool, inSettings);
+        QFETCH(QStringList, shown);
+        fixture.clock().setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::LocalTime));
+        if (inSettings) {
+            // The settings file ends inside the value, as after a full disk.
+            fixture.prefs().setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+            fixture.prefs().setValue(CopilotStore::localSessionsKey, damaged);
+            const QString settings = fixture.prefs().fileName();
+            const QByteArray text = fileBytes(settings);
+            QVERIFY(text.contains("c-1"));
+            putFile(settings, text.left(text.indexOf("c-1")));
+            fixture.prefs().sync(); // reads the file as a new start would
+        } else {
+            putFile(LocalConversationFile::path(), damaged);
+        }
         makeStore();
-        QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
-        QCOMPARE(GuestSessionArchive::localSessionCount(), 2);
-        // The first save keeps the bytes it replaces.
-        awaitTask(store->renameSession(QStringLiteral("a"), QStringLiteral("新")));
+        QCOMPARE(ids(store->sessions()), shown);
+        QCOMPARE(GuestSessionArchive::localSessionCount(), shown.size());
+        const QStringList copies = keptCopies();
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableConversations, copies[0]));
+        if (!inSettings)
+            QCOMPARE(fileBytes(copies[0]), damaged);
         CopilotLocalWriter::waitForDone();
-        QCOMPARE(fixture.prefs().bytesValue(CopilotStore::localSessionsBackupKey), original);
-        QVERIFY(CopilotLocalSessions::read(fixture.prefs().bytesValue(CopilotStore::localSessionsKey)).clean);
+        QVERIFY(stored().clean);
+        QCOMPARE(stored().sessions, store->localSessions());
+        if (inSettings) {
+            QVERIFY(!fixture.prefs().contains(CopilotStore::localSessionsKey));
+            QCOMPARE(fixture.prefs().stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+        }
+
+        // Read cleanly from then on: no second copy, nothing more to tell.
+        ToastCenter::shared().dismiss();
+        restart();
+        QCOMPARE(ids(store->sessions()), shown);
+        QCOMPARE(keptCopies(), copies);
+        QCOMPARE(toast(), QString());
+    }
+
+    // Each damaged load keeps its bytes in its own copy, also twice in one second.
+    void eachDamageKeptInItsOwnCopy()
+    {
+        fixture.clock().setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::LocalTime));
+        const QByteArray first = bytes({ record("a", "1") }).chopped(3);
+        const QByteArray second = bytes({ record("b", "1") }).chopped(5);
+        putFile(LocalConversationFile::path(), first);
+        restart();
+        CopilotLocalWriter::waitForDone();
+        putFile(LocalConversationFile::path(), second);
+        restart();
+        QList<QByteArray> kept;
+        for (const QString& copy : keptCopies())
+            kept.append(fileBytes(copy));
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, (QList<QByteArray> { first, second }));
+    }
+
+    // The conversations move out of the settings file into a private file of
+    // their own; the old value goes only once that file holds them.
+    void conversationsMoveToAFileOfTheirOwn()
+    {
+        const QString path = LocalConversationFile::path();
+        const QByteArray list
+            = bytes({ record("a", "2026-01-02T00:00:00.000Z"), record("b", "2026-01-01T00:00:00.000Z") });
+        fixture.prefs().setValue(CopilotStore::localSessionsKey, list);
+        // A folder in the file's place: the write fails, the old bytes stay
+        // and the user is told where.
+        QVERIFY(QDir().mkpath(path));
+        restart();
+        CopilotLocalWriter::waitForDone();
+        QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
+        QCOMPARE(fixture.prefs().bytesValue(CopilotStore::localSessionsKey), list);
+        QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::Unsaved, path));
+
+        ToastCenter::shared().dismiss();
+        QVERIFY(QDir(path).removeRecursively());
+        restart();
+        CopilotLocalWriter::waitForDone();
+        QVERIFY(!fixture.prefs().contains(CopilotStore::localSessionsKey));
+        QCOMPARE(stored().sessions, store->localSessions());
+        QCOMPARE(stored().sessions.size(), 2);
+        QVERIFY(!fileBytes(fixture.prefs().fileName()).contains("messages"));
+        QCOMPARE(fileMode(path), 0600);
+        QCOMPARE(fileMode(fixture.prefs().fileName()), 0600);
+        QCOMPARE(toast(), QString());
+        restart();
+        QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
+    }
+
+    // Unreadable bytes an earlier version kept in the settings leave them for
+    // a copy of their own.
+    void oldUnreadableSlotMovesToACopy()
+    {
+        fixture.prefs().setValue(CopilotStore::oldUnreadableKey, QByteArray("[{\"id\":"));
+        restart();
+        QVERIFY(!fixture.prefs().contains(CopilotStore::oldUnreadableKey));
+        const QStringList copies = keptCopies();
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(fileBytes(copies[0]), QByteArray("[{\"id\":"));
+        QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableConversations, copies[0]));
+    }
+
+    // A save that does not reach the disk is not shown as kept: the user is
+    // told once, with the file's path.
+    void failedSavesAreToldOnce()
+    {
+        const QString path = LocalConversationFile::path();
+        QVERIFY(QDir().mkpath(path));
+        openLocalConversation(2);
+        CopilotLocalWriter::waitForDone();
+        QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::Unsaved, path));
+        ToastCenter::shared().dismiss();
+        store->setMessages(store->messages() + QList<CopilotMessage> { msg("user", "again") });
+        store->persistLocal();
+        CopilotLocalWriter::waitForDone();
+        QCOMPARE(toast(), QString());
     }
 
     void latestSaveWins()
@@ -531,8 +683,7 @@ private Q_SLOTS:
             store->persistLocal();
         }
         CopilotLocalWriter::waitForDone();
-        const auto stored = CopilotLocalSessions::read(fixture.prefs().bytesValue(CopilotStore::localSessionsKey));
-        QCOMPARE(stored.sessions, store->localSessions());
+        QCOMPARE(stored().sessions, store->localSessions());
     }
 
     void localOperations()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// The file that keeps the assistant's conversations on this machine: JSON
+/// bytes, in the preferences' data folder. Earlier versions kept the same
+/// bytes in the preferences under "nr.copilot.sessions.v2"; they stay there
+/// until the file has been written once.
+namespace LocalConversationFile {
+
+inline const QString fileName = QStringLiteral("copilot-sessions.json");
+/// The preference the conversations were kept under before.
+inline const QString settingsKey = QStringLiteral("nr.copilot.sessions.v2");
+
+/// Where the file is, for the shared preferences.
+[[nodiscard]] QString path();
+
+struct Stored {
+    QByteArray bytes;
+    /// Something is stored (the file, or the old preference).
+    bool present = false;
+    /// The bytes come from the old preference: the file was never written.
+    bool fromSettings = false;
+};
+
+/// What is stored: the file, or before its first write the old preference.
+/// A preference cut off inside its value (which QSettings hands back as
+/// text) still gives the bytes that are left; any other value that is not
+/// bytes counts as nothing stored.
+[[nodiscard]] Stored load();
+
+} // namespace LocalConversationFile

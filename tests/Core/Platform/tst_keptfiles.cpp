@@ -1,0 +1,174 @@
+#include "ManualClock.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/Platform/Preferences.h"
+#include "Shared/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+QString toast()
+{
+    return ToastCenter::shared().text();
+}
+} // namespace
+
+// The program's own files: readable by the user only, every write checked,
+// nothing that does not read is written over.
+class KeptFilesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScopedManualClock> clock;
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<ScopedManualClock>();
+        clock->clock.setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::LocalTime));
+        ToastCenter::shared().dismiss();
+        // Written as most systems would with the usual mask: open to others.
+        ::umask(022);
+    }
+
+    void cleanup()
+    {
+        ToastCenter::shared().dismiss();
+        clock.reset();
+    }
+
+    void foldersAndFilesArePrivate()
+    {
+        const QString base = dir.filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/open")));
+        QVERIFY(QFile::setPermissions(base + QStringLiteral("/open"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
+        // Every folder made on the way, and an existing one, end 0700.
+        QVERIFY(PrivateFiles::makeFolder(base + QStringLiteral("/new/deeper")));
+        QCOMPARE(fileMode(base + QStringLiteral("/new")), 0700);
+        QCOMPARE(fileMode(base + QStringLiteral("/new/deeper")), 0700);
+        QVERIFY(PrivateFiles::makeFolder(base + QStringLiteral("/open")));
+        QCOMPARE(fileMode(base + QStringLiteral("/open")), 0700);
+
+        // A new file, and one that was open to others before, end 0600.
+        const QString fresh = base + QStringLiteral("/made/here.json");
+        QVERIFY(PrivateFiles::write(fresh, "[1]"));
+        QCOMPARE(fileBytes(fresh), QByteArray("[1]"));
+        QCOMPARE(fileMode(fresh), 0600);
+        QCOMPARE(fileMode(base + QStringLiteral("/made")), 0700);
+        const QString old = base + QStringLiteral("/open/old.json");
+        putFile(old, "old");
+        QCOMPARE(fileMode(old), 0644);
+        QVERIFY(PrivateFiles::write(old, "new"));
+        QCOMPARE(fileBytes(old), QByteArray("new"));
+        QCOMPARE(fileMode(old), 0600);
+
+        // A folder in the file's place: nothing written, and said so.
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/taken.json")));
+        QVERIFY(!PrivateFiles::write(base + QStringLiteral("/taken.json"), "x"));
+    }
+
+    void preferencesArePrivate()
+    {
+        const QString folder = dir.filePath(QStringLiteral("config/Sorvex"));
+        const QString path = folder + QStringLiteral("/Sorvex.conf");
+        Preferences prefs(path);
+        prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+        QCOMPARE(fileMode(folder), 0700);
+        QCOMPARE(fileMode(path), 0600);
+        QCOMPARE(prefs.dataFolder(), folder);
+        QCOMPARE(toast(), QString());
+    }
+
+    // Each copy of unreadable bytes is a file of its own, never replaced,
+    // also when two are made in the same second.
+    void keptCopiesAreNeverReplaced()
+    {
+        const QString path = dir.filePath(QStringLiteral("copies/sessions.json"));
+        const QDateTime when = clock->clock.now();
+        const QString first = PrivateFiles::keepCopy(path, "first", when);
+        const QString second = PrivateFiles::keepCopy(path, "second", when);
+        QCOMPARE(first, dir.filePath(QStringLiteral("copies/sessions-unreadable-20260102-030405.json")));
+        QCOMPARE(second, dir.filePath(QStringLiteral("copies/sessions-unreadable-20260102-030405-2.json")));
+        QCOMPARE(fileBytes(first), QByteArray("first"));
+        QCOMPARE(fileBytes(second), QByteArray("second"));
+        QCOMPARE(fileMode(first), 0600);
+    }
+
+    // A change that does not reach the disk is not shown as kept: the user
+    // is told once, with the file's path.
+    void failedWritesAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a folder in the file's place") << "folder";
+        QTest::newRow("a read-only file") << "read-only file";
+        QTest::newRow("a folder without write permission") << "read-only folder";
+    }
+    void failedWritesAreToldOnce()
+    {
+        QFETCH(QString, obstacle);
+        if (obstacle != QLatin1String("folder") && runningAsRoot())
+            QSKIP("root writes whatever the permission bits say");
+        const QString folder = dir.filePath(QStringLiteral("blocked-") + QString(obstacle).replace(u' ', u'-'));
+        const QString path = folder + QStringLiteral("/Sorvex.conf");
+        QVERIFY(QDir().mkpath(folder));
+        if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (obstacle == QLatin1String("read-only file")) {
+            putFile(path, "[General]\nnr.appearance=light\n");
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        {
+            Preferences prefs(path);
+            prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+            QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::Unsaved, path));
+            QVERIFY(ToastCenter::shared().isError());
+            ToastCenter::shared().dismiss();
+            prefs.setValue(QStringLiteral("nr.enterToSend"), false);
+            prefs.remove(QStringLiteral("nr.appearance"));
+            QCOMPARE(toast(), QString());
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A settings file that does not read is copied aside before anything is
+    // written over it; what did read stays, and the user learns where the
+    // original is.
+    void unreadableSettingsAreKeptAside()
+    {
+        const QString folder = dir.filePath(QStringLiteral("garbled"));
+        const QString path = folder + QStringLiteral("/Sorvex.conf");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray garbage("[General]\nnr.appearance=dark\n\x01\x02garbage\n[broken\nzzz\xff\xfe\n");
+        putFile(path, garbage);
+        const QString kept = folder + QStringLiteral("/Sorvex-unreadable-20260102-030405.conf");
+        {
+            Preferences prefs(path);
+            QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableSettings, kept));
+            QCOMPARE(fileBytes(kept), garbage);
+            QCOMPARE(fileMode(kept), 0600);
+            QCOMPARE(prefs.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+            ToastCenter::shared().dismiss();
+            prefs.setValue(QStringLiteral("nr.enterToSend"), false);
+            QCOMPARE(toast(), QString()); // the file writes again
+        }
+        // Read cleanly from now on: no second copy.
+        clock->clock.advance(5000);
+        Preferences again(path);
+        QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+        QCOMPARE(again.boolValue(QStringLiteral("nr.enterToSend"), true), false);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+        QCOMPARE(fileBytes(kept), garbage);
+    }
+};
+
+SORVEX_TEST_MAIN(KeptFilesTest)
+#include "tst_keptfiles.moc"
