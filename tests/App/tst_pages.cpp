@@ -1,8 +1,8 @@
+#include "ImageFixtures.h"
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,11 +28,8 @@ private Q_SLOTS:
         // not depend on whether a failed load is reported before it ends.
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        fixture.service.route("GET", "/r/1.png", FakeReply::text(200, png, "image/png"));
+        fixture.service.route(
+            "GET", "/r/1.png", FakeReply::text(200, ImageFixtures::encode(picture, "png"), "image/png"));
     }
     void cleanup() { fixture.end(); }
 
