@@ -38,7 +38,8 @@ void checkEvent(const QString& name, const QJsonObject& data)
     } else if (name == QLatin1String("error")) {
         if (!event || event->kind != Kind::Failure)
             __builtin_trap();
-    } else if (event.has_value() != (holdsString(data, "text") || holdsString(data, "reply") || holdsString(data, "error"))) {
+    } else if (event.has_value()
+        != (holdsString(data, "text") || holdsString(data, "reply") || holdsString(data, "error"))) {
         __builtin_trap();
     }
 }
@@ -58,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const qint64 statuses[] = { -1, 200, 401, 500 };
-    const QList<CopilotStreamEvent> events
-        = CopilotChatStream::eventsForPlainReply(statuses[data[1] % 4], rest);
+    const QList<CopilotStreamEvent> events = CopilotChatStream::eventsForPlainReply(statuses[data[1] % 4], rest);
     // A reply reads as one failure, or as its actions and then its text.
     const bool failure = events.size() == 1 && events.constFirst().kind == Kind::Failure;
     const bool reply = events.size() == 2 && events.at(0).kind == Kind::Actions && events.at(1).kind == Kind::Done;

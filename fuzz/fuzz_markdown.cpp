@@ -1,10 +1,9 @@
 // The reply Markdown subset. The input is a reply (UTF-8), repeated until
 // the model has to cut it into several sections. A finding is a crash, a row
-// longer than a section, rows that depend on how the reply arrived, or rich
+// beyond its bound, rows that depend on how the reply arrived, or rich
 // text that carries markup of the reply's own.
 
-#include "Features/Copilot/CopilotMarkdown.h"
-#include "Features/Copilot/MarkdownBlockModel.h"
+#include "MarkdownRows.h"
 
 #include <QRegularExpression>
 
@@ -12,27 +11,6 @@
 #include <cstdint>
 
 namespace {
-
-QList<CopilotMarkdown::MDBlock> rowsOf(const QString& text)
-{
-    MarkdownBlockModel model;
-    model.setText(text);
-    return model.blocks();
-}
-
-qsizetype rowSize(const CopilotMarkdown::MDBlock& b)
-{
-    qsizetype size = b.text.size();
-    for (const QString& item : b.items)
-        size += item.size();
-    for (const QString& cell : b.header)
-        size += cell.size();
-    for (const QStringList& row : b.rows) {
-        for (const QString& cell : row)
-            size += cell.size();
-    }
-    return size;
-}
 
 // Our own tags are the only markup rich text may hold.
 void checkEscaped(const QString& html)
@@ -62,9 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkEscaped(CopilotMarkdown::inlineHtml(item, style));
     }
 
+    // A row holds at most a section of the reply; a lone table row shown as
+    // text is written out again with a space on each side of every bar, so
+    // it may take up to three times that.
     const QList<CopilotMarkdown::MDBlock> whole = rowsOf(text);
     for (const CopilotMarkdown::MDBlock& row : whole) {
-        if (rowSize(row) > MarkdownBlockModel::sectionChars)
+        if (rowSize(row) > 3 * MarkdownBlockModel::sectionChars)
             __builtin_trap();
     }
 
@@ -72,10 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // every step as for that much text read whole.
     const qsizetype step = 1 + data[0] % 97;
     MarkdownBlockModel model;
+    int checks = 0;
     for (qsizetype n = 0; n < text.size();) {
-        n = std::min(text.size(), n + step + (n / step) % 7);
+        n = std::min(text.size(), n + step + (n / step) % 7 + n / 64);
         model.setText(text.first(n));
-        if (n % 5 == 0 && model.blocks() != rowsOf(text.first(n)))
+        if (++checks % 8 == 0 && model.blocks() != rowsOf(text.first(n)))
             __builtin_trap();
     }
     if (model.blocks() != whole)

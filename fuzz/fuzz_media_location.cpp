@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const auto sources
-        = data[0] % 2 ? MediaLocation::Sources::WithLocalFixtures : MediaLocation::Sources::ServiceOnly;
+    const auto sources = data[0] % 2 ? MediaLocation::Sources::WithLocalFixtures : MediaLocation::Sources::ServiceOnly;
     const QString location = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     static const QUrl base(QStringLiteral("https://media.sorvex.example:8443/api/"));
 

@@ -38,7 +38,9 @@ public:
         ContinuedRole, ///< the row goes on from the one before it
     };
 
-    /// The most text one section (and so one row) holds, in UTF-16 units.
+    /// The most of the reply one section (and so one row) holds, in UTF-16
+    /// units. A lone table row shown as text is written out again with
+    /// spaces around its bars, so its row may hold up to three times that.
     static constexpr qsizetype sectionChars = 2048;
     static constexpr int paragraphSize = 16;
     static constexpr int cellSize = 13;

@@ -1,3 +1,4 @@
+#include "MarkdownRows.h"
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
@@ -83,28 +84,6 @@ QString mixedReply()
 QList<MDBlock> modelBlocks(const MarkdownBlockModel& model)
 {
     return model.blocks();
-}
-
-QList<MDBlock> rowsOf(const QString& text)
-{
-    MarkdownBlockModel model;
-    model.setText(text);
-    return model.blocks();
-}
-
-/// The text one row lays out.
-qsizetype rowSize(const MDBlock& b)
-{
-    qsizetype size = b.text.size();
-    for (const QString& item : b.items)
-        size += item.size();
-    for (const QString& cell : b.header)
-        size += cell.size();
-    for (const QStringList& row : b.rows) {
-        for (const QString& cell : row)
-            size += cell.size();
-    }
-    return size;
 }
 
 /// The rows with every continued row folded back into the one before it.
