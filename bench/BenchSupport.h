@@ -41,16 +41,24 @@ inline double find(const std::map<std::string, double>& m, const std::string& pr
     return 0;
 }
 
-/// Prints "<label>: <ratio>x (target <op><target>)" for the time of `a` over `b`.
-inline double verdict(const RecordingReporter& r, const std::string& label, const std::string& a, const std::string& b,
-    const char* op, double target)
+/// Prints "<label>: <ratio>x (target <op><target>)" for the time of `a` over
+/// `b`, taken from `times` (the CPU times, or the real times of benchmarks
+/// that measure their own).
+inline double verdict(const std::map<std::string, double>& times, const std::string& label, const std::string& a,
+    const std::string& b, const char* op, double target)
 {
-    const double ta = find(r.times, a);
-    const double tb = find(r.times, b);
+    const double ta = find(times, a);
+    const double tb = find(times, b);
     const double ratio = tb > 0 ? ta / tb : 0;
     std::printf("%s: %.2fx (target %s%g)\n", label.c_str(), ratio, op, target);
     std::fflush(stdout);
     return ratio;
+}
+
+inline double verdict(const RecordingReporter& r, const std::string& label, const std::string& a, const std::string& b,
+    const char* op, double target)
+{
+    return verdict(r.times, label, a, b, op, target);
 }
 
 /// The floor a reply decode is measured against: parsing `bytes` as JSON and

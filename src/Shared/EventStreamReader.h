@@ -18,7 +18,8 @@
 ///
 /// A line ends at "\n", "\r" or "\r\n" (also when the "\r" and the "\n" come
 /// in different pieces) and comes out without its break, decoded from UTF-8
-/// as a whole, so a character cut between two pieces is never split. A last
+/// as a whole, so a character cut between two pieces is never split; bytes
+/// that are not UTF-8 are left out. A last
 /// line without a break counts once `finish` is called.
 ///
 /// Each byte is looked at once, so reading is linear in the body's length

@@ -58,9 +58,22 @@ private Q_SLOTS:
         QTest::newRow("characters of two, three and four bytes")
             << QStringLiteral("data: é猫\n€𝄞x").toUtf8() << mib
             << QStringList { QStringLiteral("data: é猫"), QStringLiteral("€𝄞x") } << false;
-        QTest::newRow("bytes that are no UTF-8 are replaced, not dropped") << QByteArray(
-            "a\xff"
-            "b\n") << mib << QStringList { QStringLiteral("a\uFFFDb") } << false;
+        // Bytes that are no UTF-8 are left out rather than shown as U+FFFD;
+        // a U+FFFD the text holds stays.
+        QTest::newRow("a stray byte") << QByteArray("a\xff"
+                                                    "b\n")
+                                      << mib << QStringList { "ab" } << false;
+        QTest::newRow("an overlong form, a surrogate, a code point past U+10FFFF") << QByteArray(
+            "a\xc0\xaf"
+            "b\xed\xa0\x80"
+            "c\xf4\x90\x80\x80"
+            "d\n") << mib << QStringList { "abcd" } << false;
+        QTest::newRow("a character without its last byte, then text") << QByteArray("\xe7\x8c"
+                                                                                    "x\n\xe7\x8c\n")
+                                                                      << mib << QStringList { "x", "" } << false;
+        QTest::newRow("U+FFFD written as such stays") << QByteArray("a\xef\xbf\xbd"
+                                                                    "b\n")
+                                                      << mib << QStringList { QStringLiteral("a\uFFFDb") } << false;
         QTest::newRow("a line at the limit")
             << QByteArray("12345678\r\nx") << qsizetype(8) << QStringList { "12345678", "x" } << false;
         QTest::newRow("a line over the limit fails, earlier lines stay")

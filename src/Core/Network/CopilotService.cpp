@@ -329,8 +329,18 @@ void CopilotChatStream::consumeEvents()
         std::optional<EventStreamData> data = m_parser.next();
         if (!data)
             break;
-        if (std::optional<CopilotStreamEvent> event = eventFor(data->event, data->data))
-            emitEvent(std::move(*event));
+        std::optional<CopilotStreamEvent> event = eventFor(data->event, data->data);
+        if (!event)
+            continue;
+        if (event->kind == CopilotStreamEvent::Kind::Delta) {
+            m_replyChars += event->text.size();
+            if (m_replyChars > maxReplyChars) {
+                m_tooLong = true;
+                end();
+                return;
+            }
+        }
+        emitEvent(std::move(*event));
     }
     if (m_parser.failed())
         end(std::make_exception_ptr(APIError::networkFailure()));

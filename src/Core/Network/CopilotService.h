@@ -41,7 +41,9 @@ class QNetworkRequest;
 /// The transfer may wait `idleTimeoutMs` for further data and take
 /// `wholeReplyTimeoutMs` in all, both measured on the shared clock; either
 /// limit, a broken connection or a line beyond the reader's cap ends the
-/// stream with the network-failure error. Cancelling (the token given at
+/// stream with the network-failure error. The reply's text is capped: a
+/// piece of text beyond `maxReplyChars` ends the stream normally, without
+/// that piece, and `replyTooLong()` tells so. Cancelling (the token given at
 /// creation, `cancel()`, or destroying the stream) aborts the transfer and
 /// ends the stream quietly: `next()` answers nothing, `wasCancelled()` is true.
 class CopilotChatStream : public QObject
@@ -57,8 +59,13 @@ public:
     void cancel();
     [[nodiscard]] bool wasCancelled() const { return m_state->cancelled; }
     [[nodiscard]] bool hasEnded() const { return m_state->ended; }
+    /// The stream was ended because the reply's text grew past the cap.
+    [[nodiscard]] bool replyTooLong() const { return m_tooLong; }
 
     static constexpr int idleTimeoutMs = 60 * 1000;
+    /// The most text (UTF-16 units, 4 MiB held) a streamed reply may bring:
+    /// far beyond any real answer, and small enough for the chat to show.
+    static constexpr qsizetype maxReplyChars = qsizetype(2) << 20;
     static constexpr int wholeReplyTimeoutMs = 300 * 1000;
 
     /// The event a data object gives under `eventName`, if any.
@@ -109,6 +116,8 @@ private:
     QByteArray m_plainBody;
     CancelSource m_deadline;
     CancelSource m_idle;
+    qsizetype m_replyChars = 0;
+    bool m_tooLong = false;
 };
 
 /// The assistant's calls to the service. The chat turn streams on a network

@@ -55,35 +55,55 @@ int MDBlock::columnCount() const
     return int(count);
 }
 
+void BlockParser::closeBlock(MDBlock block)
+{
+    block.continued = m_continues == block.kind;
+    m_closed.append(std::move(block));
+}
+
 void BlockParser::flushParagraph()
 {
-    if (m_paragraph.isEmpty())
-        return;
-    MDBlock block;
-    block.kind = MDBlock::Kind::Paragraph;
-    block.text = m_paragraph.join(u'\n');
-    m_closed.append(std::move(block));
-    m_paragraph.clear();
+    if (!m_paragraph.isEmpty()) {
+        MDBlock block;
+        block.kind = MDBlock::Kind::Paragraph;
+        block.text = m_paragraph.join(u'\n');
+        closeBlock(std::move(block));
+        m_paragraph.clear();
+    }
+    // Whatever was open before the cut has ended by now.
+    if (m_continues == MDBlock::Kind::Paragraph)
+        m_continues.reset();
 }
 
 void BlockParser::flushList()
 {
-    if (m_items.isEmpty())
-        return;
-    MDBlock block;
-    block.kind = MDBlock::Kind::List;
-    block.items = std::exchange(m_items, {});
-    m_closed.append(std::move(block));
+    if (!m_items.isEmpty()) {
+        MDBlock block;
+        block.kind = MDBlock::Kind::List;
+        block.items = std::exchange(m_items, {});
+        closeBlock(std::move(block));
+    }
+    if (m_continues == MDBlock::Kind::List)
+        m_continues.reset();
 }
 
 void BlockParser::flushTable()
 {
-    if (m_tableRows.size() >= 2) {
+    if (m_continues == MDBlock::Kind::Table) {
+        // The header came before the cut: every row here is a data row.
+        if (!m_tableRows.isEmpty()) {
+            MDBlock block;
+            block.kind = MDBlock::Kind::Table;
+            block.rows = std::exchange(m_tableRows, {});
+            closeBlock(std::move(block));
+        }
+        m_continues.reset();
+    } else if (m_tableRows.size() >= 2) {
         MDBlock block;
         block.kind = MDBlock::Kind::Table;
         block.header = m_tableRows.takeFirst();
         block.rows = std::exchange(m_tableRows, {});
-        m_closed.append(std::move(block));
+        closeBlock(std::move(block));
     } else if (m_tableRows.size() == 1) {
         // A lone row is ordinary text.
         m_paragraph.append(rebuiltRow(m_tableRows.constFirst()));
@@ -123,11 +143,31 @@ QList<MDBlock> BlockParser::finish(QStringView lastLine) const
     rest.m_paragraph = m_paragraph;
     rest.m_items = m_items;
     rest.m_tableRows = m_tableRows;
+    rest.m_continues = m_continues;
     rest.feedLine(lastLine);
     rest.flushTable();
     rest.flushParagraph();
     rest.flushList();
     return rest.m_closed;
+}
+
+BlockParser BlockParser::continuation() const
+{
+    BlockParser next;
+    if (!m_paragraph.isEmpty())
+        next.m_continues = MDBlock::Kind::Paragraph;
+    else if (!m_items.isEmpty())
+        next.m_continues = MDBlock::Kind::List;
+    else if (!m_tableRows.isEmpty())
+        next.m_continues = MDBlock::Kind::Table;
+    else
+        next.m_continues = m_continues;
+    return next;
+}
+
+bool BlockParser::canCutHere() const
+{
+    return m_tableRows.size() != 1 || m_continues == MDBlock::Kind::Table;
 }
 
 QList<MDBlock> blocks(QStringView text)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace CopilotMarkdown {
 
 struct MDBlock {
@@ -22,6 +24,9 @@ struct MDBlock {
     /// Table: the first row's cells and each following row's cells.
     QStringList header;
     QList<QStringList> rows;
+    /// Goes on from the block before it: a long block cut into pieces for
+    /// display (a continued table has no header row of its own).
+    bool continued = false;
 
     /// The most cells of any row: the table's column count.
     [[nodiscard]] int columnCount() const;
@@ -42,15 +47,28 @@ public:
     /// the end of the text close, after `closedBlocks()`.
     [[nodiscard]] QList<MDBlock> finish(QStringView lastLine) const;
 
+    /// A parser for the text after this point that goes on with the block
+    /// open here: its first block, when it is of the same kind, is marked
+    /// `continued` (and a continued table takes every row as a data row).
+    [[nodiscard]] BlockParser continuation() const;
+    /// Whether the text may be cut for display after the lines fed so far
+    /// without changing what they mean: not after a table's first row, which
+    /// alone would read as text.
+    [[nodiscard]] bool canCutHere() const;
+
 private:
     void flushParagraph();
     void flushList();
     void flushTable();
+    /// Marks the block just closed when it goes on from before the cut.
+    void closeBlock(MDBlock block);
 
     QList<MDBlock> m_closed;
     QStringList m_paragraph;
     QStringList m_items;
     QList<QStringList> m_tableRows;
+    /// The kind of block open before the cut this parser continues from.
+    std::optional<MDBlock::Kind> m_continues;
 };
 
 /// The blocks of a whole text. Never fails; a blank text gives none.

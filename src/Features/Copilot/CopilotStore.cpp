@@ -21,6 +21,7 @@ const QString CopilotStore::legacyMessagesKey = QStringLiteral("nr.copilot.messa
 const QString CopilotStore::defaultTitle = QStringLiteral("新对话");
 const QString CopilotStore::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString CopilotStore::networkFailureText = QStringLiteral("网络连接失败，请检查网络后重试");
+const QString CopilotStore::replyTooLongText = QStringLiteral("回复过长，已停止接收");
 
 namespace {
 QString newRecordId()
@@ -51,6 +52,10 @@ CopilotStore::CopilotStore(AppState* appState, QObject* parent)
     connect(&m_messages, &QAbstractItemModel::modelReset, this, &CopilotStore::updateCanRetryLast);
     connect(this, &CopilotStore::sendingChanged, this, &CopilotStore::updateCanRetryLast);
     connect(this, &CopilotStore::viewingLocalArchiveChanged, this, &CopilotStore::updateCanRetryLast);
+    m_streamedTextTimer.setSingleShot(true);
+    m_streamedTextTimer.setTimerType(Qt::PreciseTimer);
+    m_streamedTextTimer.setInterval(streamedTextFrameMs);
+    connect(&m_streamedTextTimer, &QTimer::timeout, this, &CopilotStore::flushStreamedText);
 }
 
 CopilotStore::~CopilotStore()
@@ -146,6 +151,9 @@ void CopilotStore::supersedeRound()
 {
     ++m_round;
     cancelStreamTask();
+    // Text of the superseded round no longer goes anywhere.
+    m_streamedText.clear();
+    m_streamedTextTimer.stop();
     setSending(false);
     setStreaming(false);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -68,6 +69,12 @@ public:
     static const QString napText;
     /// A conversation could not be created for a reason other than the service's answer.
     static const QString networkFailureText;
+    /// Added under a reply whose text outgrew what a streamed reply may bring.
+    static const QString replyTooLongText;
+    /// Streamed text reaches the messages at most once per this many
+    /// milliseconds (one frame), so the chat lays a reply out once per frame
+    /// however finely the service cuts it.
+    static constexpr int streamedTextFrameMs = 16;
     static constexpr int maxImageAttachments = 3;
     static constexpr qint64 maxDocumentBytes = 10485760;
 
@@ -227,6 +234,8 @@ private:
         QPointer<GenerationStore> genStore);
     void applyStreamEvent(const CopilotStreamEvent& event, const QUuid& replyId);
     void appendToStreamingMessage(const QString& text, const QUuid& id);
+    /// Hands the streamed text held back for the current frame to its message.
+    void flushStreamedText();
     void finishRound(AppState* appState, GenerationStore* genStore);
     void finalizeStreamingMessage();
     void failRound(const QString& text);
@@ -265,6 +274,10 @@ private:
     bool m_useServer = false;
     Records m_localSessions;
     std::shared_ptr<CancelSource> m_streamTask;
+    /// Streamed text not yet in its message, and the frame that will take it.
+    QString m_streamedText;
+    QUuid m_streamedTextId;
+    QTimer m_streamedTextTimer;
     /// Bumped by every round and by whatever replaces the conversation; a
     /// round of an older number no longer touches the store.
     quint64 m_round = 0;

@@ -47,6 +47,12 @@ std::optional<QString> industrySlug(const AppState* appState)
     return value.value<NRIndustry>().slug;
 }
 
+/// `note` as a paragraph of its own under `content`.
+QString withNote(const QString& content, const QString& note)
+{
+    return content.isEmpty() ? note : content + QStringLiteral("\n\n") + note;
+}
+
 bool hasPngSignature(const QByteArray& bytes)
 {
     return bytes.startsWith(QByteArrayLiteral("\x89\x50\x4E\x47"));
@@ -222,21 +228,31 @@ QCoro::Task<> CopilotStore::consumeStream(QPointer<CopilotStore> self, std::uniq
     // that is still the latest ends as usual, its follow-ups included.
     if (!self || round != self->m_round)
         co_return;
+    self->flushStreamedText();
+    // A reply cut off keeps what came and says why under it; one that grew
+    // too long ends as a stop does, with a word why.
+    if (!errorText && stream->replyTooLong() && !task->isCancelled())
+        errorText = replyTooLongText;
     if (errorText && !task->isCancelled()) {
         if (const int row = self->m_messages.rowOf(replyId); row >= 0)
-            self->m_messages.update(row, [&](CopilotMessage& m) { m.content = *errorText; });
+            self->m_messages.update(row, [&](CopilotMessage& m) { m.content = withNote(m.content, *errorText); });
     }
     self->finishRound(appState, genStore);
 }
 
 void CopilotStore::applyStreamEvent(const CopilotStreamEvent& event, const QUuid& replyId)
 {
+    if (event.kind == CopilotStreamEvent::Kind::Delta) {
+        appendToStreamingMessage(event.text, replyId);
+        return;
+    }
+    // Whatever else the reply brings applies after the text that came before it.
+    flushStreamedText();
     const int row = m_messages.rowOf(replyId);
     if (row < 0)
         return;
     switch (event.kind) {
     case CopilotStreamEvent::Kind::Delta:
-        appendToStreamingMessage(event.text, replyId);
         break;
     case CopilotStreamEvent::Kind::Actions:
         m_messages.update(row, [&](CopilotMessage& m) { m.actions = event.actions; });
@@ -259,7 +275,23 @@ void CopilotStore::applyStreamEvent(const CopilotStreamEvent& event, const QUuid
 
 void CopilotStore::appendToStreamingMessage(const QString& text, const QUuid& id)
 {
-    if (const int row = m_messages.rowOf(id); row >= 0)
+    if (text.isEmpty())
+        return;
+    if (id != m_streamedTextId)
+        flushStreamedText();
+    m_streamedTextId = id;
+    m_streamedText += text;
+    if (!m_streamedTextTimer.isActive())
+        m_streamedTextTimer.start();
+}
+
+void CopilotStore::flushStreamedText()
+{
+    m_streamedTextTimer.stop();
+    if (m_streamedText.isEmpty())
+        return;
+    const QString text = std::exchange(m_streamedText, QString());
+    if (const int row = m_messages.rowOf(m_streamedTextId); row >= 0)
         m_messages.appendContent(row, text);
 }
 
@@ -300,6 +332,7 @@ void CopilotStore::failRound(const QString& text)
 
 void CopilotStore::stopStreaming()
 {
+    flushStreamedText();
     cancelStreamTask();
     finalizeStreamingMessage();
     setSending(false);
@@ -446,7 +479,7 @@ void CopilotStore::markGenerationSubmitFailed(const QString& text, const QUuid& 
     if (const int row = m_messages.rowOf(messageId); row >= 0) {
         m_messages.update(row, [&](CopilotMessage& m) {
             m.actions.removeIf([](const CopilotAction& a) { return a.kind == CopilotAction::Kind::GenerateImage; });
-            m.content = m.content.isEmpty() ? note : m.content + QStringLiteral("\n\n") + note;
+            m.content = withNote(m.content, note);
         });
     }
     toastError(note);

@@ -9,6 +9,8 @@ Item {
     property var header: []
     property var rows: []
     property int columnCount: 0
+    /// The rest of a table cut for length: its header row is above.
+    property bool continued: false
 
     implicitWidth: table.width + 24
     implicitHeight: table.height + 16
@@ -36,8 +38,9 @@ Item {
 
         Column {
             id: table
-            TableRow { cells: root.header; isHeader: true }
+            TableRow { cells: root.header; isHeader: true; visible: !root.continued }
             Rectangle {
+                visible: !root.continued
                 width: Math.max(table.width, scroller.width)
                 height: 1
                 color: Brand.hairline

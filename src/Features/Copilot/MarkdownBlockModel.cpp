@@ -1,36 +1,130 @@
 #include "Features/Copilot/MarkdownBlockModel.h"
 
+#include <QTextBoundaryFinder>
+
+using CopilotMarkdown::BlockParser;
 using CopilotMarkdown::MDBlock;
+
+namespace {
+
+/// A line break this early in a section would make a needlessly small row.
+constexpr qsizetype kEarliestLineCut = MarkdownBlockModel::sectionChars / 4;
+
+/// The last character boundary at or before `at` (and after `from`), judged
+/// from the text up to and including `at` only.
+qsizetype characterBoundaryBefore(QStringView all, qsizetype from, qsizetype at)
+{
+    const qsizetype lo = std::max(from, at - 32);
+    const QStringView around = all.sliced(lo, at + 1 - lo);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around.data(), int(around.size()));
+    finder.setPosition(int(at - lo));
+    if (finder.isAtBoundary())
+        return at;
+    const qsizetype before = finder.toPreviousBoundary();
+    if (before > 0)
+        return lo + before;
+    // A cluster longer than the look-back: at least keep surrogate pairs whole.
+    return all.at(at - 1).isHighSurrogate() && at - 1 > from ? at - 1 : at;
+}
+
+} // namespace
+
+void MarkdownBlockModel::restart()
+{
+    m_closedRows.clear();
+    m_decidedEnd = 0;
+    m_sectionStart = 0;
+    m_sectionSeed = BlockParser();
+    m_parser = BlockParser();
+    m_fedEnd = 0;
+    m_lineCut = -1;
+}
 
 void MarkdownBlockModel::setText(const QString& text)
 {
     if (text == m_text)
         return;
-    const QStringView fed = QStringView(m_text).first(m_fedEnd);
-    qsizetype unchangedRows = m_parser.closedBlocks().size();
-    if (!QStringView(text).startsWith(fed)) {
+    qsizetype unchangedRows = m_closedRows.size() + m_parser.closedBlocks().size();
+    if (!QStringView(text).startsWith(QStringView(m_text).first(std::max(m_fedEnd, m_decidedEnd)))) {
         // Not a continuation: parse it all again.
-        m_parser = CopilotMarkdown::BlockParser();
-        m_fedEnd = 0;
+        restart();
         unchangedRows = 0;
     }
     m_text = text;
     const QStringView all(m_text);
-    for (qsizetype end = all.indexOf(u'\n', m_fedEnd); end >= 0; end = all.indexOf(u'\n', m_fedEnd)) {
-        m_parser.feedLine(all.sliced(m_fedEnd, end - m_fedEnd));
-        m_fedEnd = end + 1;
+    feedSection(all);
+    while (all.size() > m_sectionStart + sectionChars) {
+        cutSection(all);
+        feedSection(all);
     }
     apply(m_parser.finish(all.sliced(m_fedEnd)), std::min(unchangedRows, m_blocks.size()));
     Q_EMIT textChanged();
 }
 
+void MarkdownBlockModel::feedSection(QStringView all)
+{
+    // Only the section is searched, so a long unfinished line costs no more
+    // than a section each time.
+    const qsizetype sectionEnd = std::min(all.size(), m_sectionStart + sectionChars);
+    for (;;) {
+        const qsizetype end = all.first(sectionEnd).indexOf(u'\n', m_fedEnd);
+        if (end < 0)
+            break;
+        m_parser.feedLine(all.sliced(m_fedEnd, end - m_fedEnd));
+        m_fedEnd = end + 1;
+        if (m_fedEnd - m_sectionStart >= kEarliestLineCut && m_parser.canCutHere())
+            m_lineCut = m_fedEnd;
+    }
+}
+
+void MarkdownBlockModel::cutSection(QStringView all)
+{
+    const qsizetype sectionEnd = m_sectionStart + sectionChars;
+    qsizetype cut = m_lineCut;
+    if (cut < 0 && m_fedEnd - m_sectionStart >= kEarliestLineCut)
+        cut = m_fedEnd;
+    BlockParser ending;
+    if (cut >= 0) {
+        // After a line: the section's lines up to the cut, parsed again
+        // unless the parser has read no further.
+        if (cut == m_fedEnd) {
+            ending = m_parser;
+        } else {
+            ending = m_sectionSeed;
+            for (qsizetype at = m_sectionStart; at < cut;) {
+                const qsizetype end = all.indexOf(u'\n', at);
+                ending.feedLine(all.sliced(at, end - at));
+                at = end + 1;
+            }
+        }
+    } else {
+        // No line ends in the section late enough: cut inside the line.
+        cut = characterBoundaryBefore(all, m_fedEnd, sectionEnd);
+        ending = m_parser;
+        ending.feedLine(all.sliced(m_fedEnd, cut - m_fedEnd));
+    }
+    m_closedRows.append(ending.closedBlocks());
+    m_closedRows.append(ending.finish(QStringView()));
+    m_decidedEnd = sectionEnd + 1;
+    m_sectionSeed = ending.continuation();
+    m_parser = m_sectionSeed;
+    m_sectionStart = cut;
+    m_fedEnd = cut;
+    m_lineCut = -1;
+}
+
 void MarkdownBlockModel::apply(const QList<MDBlock>& tail, qsizetype unchangedRows)
 {
-    // The rows are the parser's closed blocks, then the tail; rows before
-    // `unchangedRows` are closed blocks the model holds already.
+    // The rows are the closed sections' rows, the open section's closed
+    // blocks, then the tail; rows before `unchangedRows` are closed blocks
+    // the model holds already.
     const QList<MDBlock>& closed = m_parser.closedBlocks();
-    const qsizetype total = closed.size() + tail.size();
+    const qsizetype sealed = m_closedRows.size();
+    const qsizetype total = sealed + closed.size() + tail.size();
     const auto blockAt = [&](qsizetype row) -> const MDBlock& {
+        if (row < sealed)
+            return m_closedRows.at(row);
+        row -= sealed;
         return row < closed.size() ? closed.at(row) : tail.at(row - closed.size());
     };
     const qsizetype shared = std::min(total, m_blocks.size());
@@ -129,6 +223,8 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
     }
     case ColumnCountRole:
         return columns;
+    case ContinuedRole:
+        return block.continued;
     default:
         return {};
     }
@@ -143,5 +239,6 @@ QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
         { HeaderRole, "header" },
         { RowsRole, "rows" },
         { ColumnCountRole, "columnCount" },
+        { ContinuedRole, "continued" },
     };
 }

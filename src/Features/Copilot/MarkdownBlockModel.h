@@ -8,8 +8,14 @@
 
 /// The blocks of one reply, as a list model a view repeats. While a reply
 /// streams in, each new piece parses only the lines after the last closed
-/// block, and only the rows whose block changed are announced; the rows
-/// always equal the blocks of the whole text.
+/// block, and only the rows whose block changed are announced.
+///
+/// A rich-text item is laid out whole on every change, so no row may grow
+/// without limit: the text is read in sections of at most `sectionChars`,
+/// cut after a line where one ends in the second half or so of the section,
+/// else inside the line. A block that goes on across a cut is shown as two
+/// rows, the second one `continued`. The cuts depend on the text alone, so
+/// the rows are the same however the text arrives.
 class MarkdownBlockModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,8 +35,13 @@ public:
         HeaderRole, ///< a table's header cells as rich text, padded to the column count
         RowsRole, ///< a table's rows of rich-text cells, padded to the column count
         ColumnCountRole,
+        ContinuedRole, ///< the row goes on from the one before it
     };
 
+    /// The most of the reply one section (and so one row) holds, in UTF-16
+    /// units. A lone table row shown as text is written out again with
+    /// spaces around its bars, so its row may hold up to three times that.
+    static constexpr qsizetype sectionChars = 2048;
     static constexpr int paragraphSize = 16;
     static constexpr int cellSize = 13;
 
@@ -56,13 +67,27 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    void restart();
+    /// Feeds the lines that end inside the open section.
+    void feedSection(QStringView all);
+    /// Closes the open section, which the text has outgrown.
+    void cutSection(QStringView all);
     void apply(const QList<CopilotMarkdown::MDBlock>& tail, qsizetype unchangedRows);
     [[nodiscard]] QString cellHtml(const QString& cell) const;
 
     QString m_text;
+    /// The rows of the sections closed so far; they never change.
+    QList<CopilotMarkdown::MDBlock> m_closedRows;
+    /// How much of the text the cuts so far were decided on.
+    qsizetype m_decidedEnd = 0;
+    /// The open section: where it starts, the parser it started with, and
+    /// the parser fed with its complete lines up to `m_fedEnd` (just after a "\n").
+    qsizetype m_sectionStart = 0;
+    CopilotMarkdown::BlockParser m_sectionSeed;
     CopilotMarkdown::BlockParser m_parser;
-    /// Where the lines fed to the parser end (just after a "\n").
     qsizetype m_fedEnd = 0;
+    /// The latest place after a line where the open section may be cut; -1 for none.
+    qsizetype m_lineCut = -1;
     QList<CopilotMarkdown::MDBlock> m_blocks;
     QColor m_codeBackground = QColor(0, 0, 0, 31);
     QString m_boldFamily;

@@ -15,14 +15,16 @@ Column {
     readonly property real naturalWidth: {
         let widest = 0
         for (let i = 0; i < blockRepeater.count; ++i) {
-            const loader = blockRepeater.itemAt(i)
-            if (loader && loader.item)
-                widest = Math.max(widest, loader.item.implicitWidth)
+            const block = blockRepeater.itemAt(i)
+            if (block && block.content)
+                widest = Math.max(widest, block.content.implicitWidth)
         }
         return Math.ceil(widest)
     }
 
-    spacing: 8
+    // Blocks are 8 apart; a block cut for length goes on right under its
+    // first piece (list items keep their own spacing of 4).
+    spacing: 0
 
     MarkdownBlockModel {
         id: blockModel
@@ -35,16 +37,27 @@ Column {
     Repeater {
         id: blockRepeater
         model: blockModel
-        delegate: Loader {
+        delegate: Item {
             id: block
+            required property int index
             required property string kind
             required property string html
             required property var items
             required property var header
             required property var rows
             required property int columnCount
+            required property bool continued
+            readonly property alias content: loader.item
+            readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4 : 0
             width: root.width
-            sourceComponent: kind === "table" ? tableBlock : kind === "list" ? listBlock : paragraphBlock
+            height: gap + loader.height
+
+            Loader {
+                id: loader
+                y: block.gap
+                width: block.width
+                sourceComponent: block.kind === "table" ? tableBlock : block.kind === "list" ? listBlock : paragraphBlock
+            }
 
             Component {
                 id: paragraphBlock
@@ -92,6 +105,7 @@ Column {
                     header: block.header
                     rows: block.rows
                     columnCount: block.columnCount
+                    continued: block.continued
                 }
             }
         }

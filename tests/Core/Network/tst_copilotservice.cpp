@@ -1,6 +1,7 @@
 #include "Await.h"
 #include "ManualClock.h"
 #include "ServiceFixture.h"
+#include "SseBodies.h"
 #include "TestMain.h"
 
 #include "Core/Network/CopilotService.h"
@@ -287,6 +288,36 @@ private Q_SLOTS:
         QVERIFY(drained.error);
         QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
         QCOMPARE(drained.error->status, -1);
+    }
+
+    // A reply's text is capped: the piece that passes the cap ends the
+    // stream quietly (the pieces before it stay), and the stream says why.
+    void replyTextIsCapped_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("up to the cap") << 4 << false;
+        QTest::newRow("past the cap") << 5 << true;
+    }
+
+    void replyTextIsCapped()
+    {
+        QFETCH(int, pieces);
+        QFETCH(bool, tooLong);
+        const qsizetype pieceChars = CopilotChatStream::maxReplyChars / 4;
+        const QString text(pieceChars, u'x'); // each line well under the reader's cap
+        QList<QByteArray> body;
+        for (int i = 0; i < pieces; ++i)
+            body.append(SseBodies::delta(text));
+        body.append(SseBodies::sse("done", { { "engineVia", "e" } }));
+        service.route("POST", kChat, FakeReply::stream(body, 0));
+
+        auto stream = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt);
+        const Drained drained = awaitTask(drain(stream.get()));
+        QVERIFY(!drained.error);
+        QCOMPARE(stream->replyTooLong(), tooLong);
+        QCOMPARE(drained.events.size(), tooLong ? 4 : 5);
+        QCOMPARE(drained.events.constLast(), tooLong ? QStringLiteral("delta:") + text : QStringLiteral("done:|e"));
     }
 
     void idleAndWholeLimits_data()

@@ -1,3 +1,4 @@
+#include "MarkdownRows.h"
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
@@ -8,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -84,6 +86,25 @@ QList<MDBlock> modelBlocks(const MarkdownBlockModel& model)
     return model.blocks();
 }
 
+/// The rows with every continued row folded back into the one before it.
+QList<MDBlock> merged(const QList<MDBlock>& rows)
+{
+    QList<MDBlock> out;
+    for (MDBlock row : rows) {
+        if (!row.continued || out.isEmpty() || out.constLast().kind != row.kind) {
+            row.continued = false;
+            out.append(row);
+            continue;
+        }
+        MDBlock& into = out.last();
+        if (row.kind == MDBlock::Kind::Paragraph)
+            into.text += u'\n' + row.text;
+        into.items += row.items;
+        into.rows += row.rows;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace QTest {
@@ -105,6 +126,8 @@ template<> char* toString(const MDBlock& b)
         break;
     }
     }
+    if (b.continued)
+        s += "+";
     return qstrdup(s.toUtf8().constData());
 }
 template<> char* toString(const Run& r)
@@ -280,6 +303,65 @@ private Q_SLOTS:
         QCOMPARE(modelBlocks(model), blocks(QStringLiteral("- 另一条\n\n回答")));
         model.setText(QString());
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A long reply comes in rows of bounded size, cut at the same places
+    // however it arrives, and the rows still read as the reply's blocks.
+    void longRepliesComeInBoundedRows_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("cutAfterLines");
+        QString paragraph, list, table = QStringLiteral("| 名 | 值 |\n|---|---|\n"), line;
+        for (int i = 0; i < 1200; ++i) {
+            paragraph += QStringLiteral("第 %1 行，带**粗体**和`代码`。\n").arg(i);
+            list += QStringLiteral("- 第 %1 项\n").arg(i);
+            table += QStringLiteral("| a%1 | b%1 |\n").arg(i);
+            line += QStringLiteral("海风🌊吹，");
+        }
+        QTest::newRow("one long paragraph") << paragraph << true;
+        QTest::newRow("a long list") << list << true;
+        QTest::newRow("a long table") << table << true;
+        QTest::newRow("every kind, many times") << mixedReply().repeated(20) << true;
+        QTest::newRow("one line without a break") << line << false;
+    }
+
+    void longRepliesComeInBoundedRows()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, cutAfterLines);
+        const QList<MDBlock> rows = rowsOf(reply);
+        QVERIFY(rows.size() > 2);
+        for (const MDBlock& row : rows) {
+            QVERIFY2(rowSize(row) <= MarkdownBlockModel::sectionChars, QTest::toString(row));
+            QVERIFY(row.text.isEmpty() || !row.text.front().isLowSurrogate());
+        }
+        if (cutAfterLines) {
+            QCOMPARE(merged(rows), blocks(reply));
+        } else {
+            QString joined;
+            for (const MDBlock& row : rows)
+                joined += row.text;
+            QCOMPARE(joined, reply);
+        }
+
+        QRandomGenerator random(11);
+        MarkdownBlockModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (qsizetype n = 0; n < reply.size();) {
+            n = std::min(reply.size(), n + 1 + random.bounded(400));
+            model.setText(reply.first(n));
+            QCOMPARE(modelBlocks(model), rowsOf(reply.first(n)));
+        }
+
+        // One more piece touches the last rows only.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.setText(reply + QStringLiteral("再来一句"));
+        QVERIFY(!changed.isEmpty() || !inserted.isEmpty());
+        for (const QList<QVariant>& signal : changed)
+            QVERIFY(signal.at(0).toModelIndex().row() >= model.rowCount() - 2);
+        for (const QList<QVariant>& signal : inserted)
+            QVERIFY(signal.at(1).toInt() >= model.rowCount() - 2);
     }
 
     void aPieceChangesOnlyTheOpenBlock()

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Network/CopilotService.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 using namespace SseBodies;
 
@@ -429,7 +431,17 @@ private Q_SLOTS:
         QTest::newRow("actions only") << FakeReply::stream({ actions({ balanceAction() }) }) << "" << 1;
         FakeReply dropped = FakeReply::text(200, delta("半句") + delta("还有很多很多的内容"), "text/event-stream");
         dropped.dropMidReply = true;
-        QTest::newRow("connection dropped") << dropped << kNetwork << 0;
+        QTest::newRow("connection dropped: the text stays, the error under it")
+            << dropped << QStringLiteral("半句\n\n") + kNetwork << 0;
+        FakeReply droppedEarly = FakeReply::text(200, delta("还有很多很多的内容"), "text/event-stream");
+        droppedEarly.dropMidReply = true;
+        QTest::newRow("connection dropped before any text") << droppedEarly << kNetwork << 0;
+        // Pieces of a quarter of the cap each: the fifth passes it.
+        const QString piece(CopilotChatStream::maxReplyChars / 4, u'x');
+        QList<QByteArray> flood(5, delta(piece));
+        flood.append(done("不该出现"));
+        QTest::newRow("too long: ends as a stop does, with a word why")
+            << FakeReply::stream(flood, 0) << piece.repeated(4) + "\n\n" + CopilotStore::replyTooLongText << 0;
     }
 
     void streamedReply()
@@ -449,6 +461,25 @@ private Q_SLOTS:
         QVERIFY(!last().streaming);
         QVERIFY(!store->streaming());
         QVERIFY(store->canRetryLast());
+    }
+
+    // However finely the service cuts the reply, the chat takes its text at
+    // most once a frame: a burst of pieces reaches the message in one change.
+    void aBurstOfPiecesReachesTheReplyOnce()
+    {
+        QByteArray burst;
+        QString whole;
+        for (int i = 0; i < 50; ++i) {
+            burst += delta(QString::number(i % 10));
+            whole += QString::number(i % 10);
+        }
+        service.route("POST", kChat, heldStream({ burst }, { done("") }));
+        send("说吧");
+        QSignalSpy changed(store->messagesModel(), &QAbstractItemModel::dataChanged);
+        QTRY_COMPARE(last().content, whole);
+        QCOMPARE(changed.size(), 1);
+        store->stopStreaming();
+        QCOMPARE(last().content, whole);
     }
 
     void stopKeepsWhatCameAndStillFollowsUp_data()
