@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <memory>
 
 using namespace CopilotMarkdown;
 
@@ -332,7 +333,9 @@ private Q_SLOTS:
         const QList<MDBlock> rows = rowsOf(reply);
         QVERIFY(rows.size() > 2);
         for (const MDBlock& row : rows) {
-            QVERIFY2(rowSize(row) <= MarkdownBlockModel::sectionChars, QTest::toString(row));
+            // toString hands over a copy that QVERIFY2 does not free.
+            const std::unique_ptr<char[]> described(QTest::toString(row));
+            QVERIFY2(rowSize(row) <= MarkdownBlockModel::sectionChars, described.get());
             QVERIFY(row.text.isEmpty() || !row.text.front().isLowSurrogate());
         }
         if (cutAfterLines) {
