@@ -10,6 +10,7 @@
 #include "Features/Create/CreateConsole.h"
 #include "Features/Create/CreatePageController.h"
 #include "Features/Create/CreateParameterPanels.h"
+#include "Shared/Connections.h"
 
 #include <QVariantMap>
 
@@ -26,7 +27,7 @@ CreateIndustryMode::~CreateIndustryMode() = default;
 
 void CreateIndustryMode::wireDraft()
 {
-    CreatePage::disconnectAll(m_draftConnections);
+    Connections::disconnectAll(m_draftConnections);
     if (CreateDraft* draft = m_page.draft())
         m_draftConnections << connect(
             draft, &CreateDraft::negativePromptChanged, this, &CreateIndustryMode::negativeChanged);
@@ -35,7 +36,7 @@ void CreateIndustryMode::wireDraft()
 
 void CreateIndustryMode::wireAppState()
 {
-    CreatePage::disconnectAll(m_appStateConnections);
+    Connections::disconnectAll(m_appStateConnections);
     if (AppState* appState = m_page.appState())
         m_appStateConnections << connect(
             appState, &AppState::industryContextChanged, this, &CreateIndustryMode::industryChanged);
@@ -44,7 +45,7 @@ void CreateIndustryMode::wireAppState()
 
 void CreateIndustryMode::wireIndustryStore()
 {
-    CreatePage::disconnectAll(m_industryConnections);
+    Connections::disconnectAll(m_industryConnections);
     if (IndustryStore* store = m_page.industryStore()) {
         m_industryConnections << connect(
             store, &IndustryStore::industriesChanged, this, &CreateIndustryMode::industryChanged);

@@ -22,15 +22,6 @@ class CreateDraft;
 class GenerationStore;
 class IndustryStore;
 
-namespace CreatePage {
-inline void disconnectAll(QList<QMetaObject::Connection>& connections)
-{
-    for (const QMetaObject::Connection& c : std::as_const(connections))
-        QObject::disconnect(c);
-    connections.clear();
-}
-} // namespace CreatePage
-
 /// The image creation page: the one object its QML gets. It holds the page's
 /// dependencies, keyboard focus, the start of the page, the new-generation
 /// command, paste and drop, and hands everything else to its parts, each a

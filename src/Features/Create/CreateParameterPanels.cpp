@@ -9,6 +9,7 @@
 #include "Features/Create/CreateConsole.h"
 #include "Features/Create/CreatePageController.h"
 #include "Features/Create/ReferenceIntake.h"
+#include "Shared/Connections.h"
 
 #include <QVariantMap>
 
@@ -54,7 +55,7 @@ CreateParameterPanels::~CreateParameterPanels() = default;
 
 void CreateParameterPanels::wireDraft()
 {
-    CreatePage::disconnectAll(m_draftConnections);
+    Connections::disconnectAll(m_draftConnections);
     if (CreateDraft* draft = m_page.draft()) {
         for (auto signal :
             { &CreateDraft::modelChanged, &CreateDraft::selectedRatioChanged, &CreateDraft::selectedClarityChanged,
@@ -66,7 +67,7 @@ void CreateParameterPanels::wireDraft()
 
 void CreateParameterPanels::wireAppState()
 {
-    CreatePage::disconnectAll(m_appStateConnections);
+    Connections::disconnectAll(m_appStateConnections);
     if (AppState* appState = m_page.appState()) {
         // The watermark switch is there for a user with a phone.
         m_appStateConnections << connect(appState, &AppState::userChanged, this, &CreateParameterPanels::panelsChanged);

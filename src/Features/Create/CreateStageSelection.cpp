@@ -5,6 +5,7 @@
 #include "Features/Create/CreatePageController.h"
 #include "Features/Stage/StageFrame.h"
 #include "Features/Stage/StageModel.h"
+#include "Shared/Connections.h"
 
 #include <QHash>
 
@@ -20,7 +21,7 @@ CreateStageSelection::~CreateStageSelection() = default;
 
 void CreateStageSelection::wireGenStore()
 {
-    CreatePage::disconnectAll(m_genStoreConnections);
+    Connections::disconnectAll(m_genStoreConnections);
     if (GenerationStore* store = m_page.genStore()) {
         const auto changed = [this] { generationsChanged(); };
         m_genStoreConnections << connect(store, &QAbstractItemModel::dataChanged, this, changed);
@@ -37,7 +38,7 @@ void CreateStageSelection::wireGenStore()
 
 void CreateStageSelection::wireAppState()
 {
-    CreatePage::disconnectAll(m_appStateConnections);
+    Connections::disconnectAll(m_appStateConnections);
     AppState* appState = m_page.appState();
     if (!appState)
         return;

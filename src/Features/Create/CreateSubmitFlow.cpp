@@ -1,8 +1,6 @@
 #include "Features/Create/CreateSubmitFlow.h"
 
 #include "Core/Brand/ModelBranding.h"
-#include "Core/Design/ChargeNoticeCenter.h"
-#include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
 #include "Core/Models/ModelCatalog.h"
@@ -14,6 +12,7 @@
 #include "Features/Create/CreatePageController.h"
 #include "Features/Create/CreateStageSelection.h"
 #include "Shared/APIError.h"
+#include "Shared/Connections.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QPointer>
@@ -22,7 +21,7 @@ const QString CreateSubmitFlow::clearedPromptToast = QStringLiteral("已清空�
 const QString CreateSubmitFlow::rechargeTitle = QStringLiteral("积分不足");
 
 CreateSubmitFlow::CreateSubmitFlow(CreatePageController& page)
-    : QObject(&page)
+    : CreateSubmitFeedback(&page)
     , m_page(page)
 {
 }
@@ -31,7 +30,7 @@ CreateSubmitFlow::~CreateSubmitFlow() = default;
 
 void CreateSubmitFlow::wireDraft()
 {
-    CreatePage::disconnectAll(m_draftConnections);
+    Connections::disconnectAll(m_draftConnections);
     if (CreateDraft* draft = m_page.draft()) {
         for (auto signal : { &CreateDraft::promptChanged, &CreateDraft::modelChanged,
                  &CreateDraft::selectedRatioChanged, &CreateDraft::selectedClarityChanged, &CreateDraft::sizeIdChanged,
@@ -45,7 +44,7 @@ void CreateSubmitFlow::wireDraft()
 
 void CreateSubmitFlow::wireAppState()
 {
-    CreatePage::disconnectAll(m_appStateConnections);
+    Connections::disconnectAll(m_appStateConnections);
     if (AppState* appState = m_page.appState()) {
         // The placeholder follows the industry preset.
         m_appStateConnections << connect(
@@ -127,22 +126,6 @@ QString CreateSubmitFlow::identityAnchor() const
     return draft ? draft->lastIdentityAnchor().value_or(QString()) : QString();
 }
 
-void CreateSubmitFlow::setErrorText(const QString& text)
-{
-    if (m_errorText == text)
-        return;
-    m_errorText = text;
-    Q_EMIT errorTextChanged();
-}
-
-void CreateSubmitFlow::setInsufficientCreditsText(const std::optional<QString>& text)
-{
-    if (m_insufficientCreditsText == text)
-        return;
-    m_insufficientCreditsText = text;
-    Q_EMIT insufficientCreditsTextChanged();
-}
-
 void CreateSubmitFlow::clearPrompt()
 {
     CreateDraft* draft = m_page.draft();
@@ -175,8 +158,7 @@ QCoro::Task<> CreateSubmitFlow::submit()
         co_return;
 
     if (CreateConsole::graphemeCount(draft->prompt().trimmed()) > CreateConsole::promptLimit) {
-        setErrorText(CreateConsole::promptTooLongText);
-        ToastCenter::shared().show(CreateConsole::promptTooLongText, true);
+        refuseLocally(CreateConsole::promptTooLongText);
         co_return;
     }
     setErrorText({});
@@ -207,10 +189,7 @@ QCoro::Task<> CreateSubmitFlow::submit()
         co_return;
 
     if (!job) {
-        CreateConsole::reportSubmitRefusal(
-            apiError, CreateConsole::submitFailedText,
-            [this](const QString& text) { setInsufficientCreditsText(text); },
-            [this](const QString& text) { setErrorText(text); });
+        reportRefusal(apiError, CreateConsole::submitFailedText);
         co_return;
     }
 
@@ -222,40 +201,7 @@ QCoro::Task<> CreateSubmitFlow::submit()
 
     QPointer<AppState> appState = m_page.appState();
     const bool demoNow = appState && appState->demoMode();
-    QStringList sublineParts { label };
-    sublineParts << notes;
-    if (demoNow)
-        sublineParts << QStringLiteral("登录后按价扣积分");
-    ChargeNoticeCenter::Notice notice;
-    notice.subline = sublineParts.join(QStringLiteral(" · "));
-    notice.demo = demoNow;
-    if (demoNow) {
-        notice.title = QStringLiteral("演示模式");
-        notice.headline = QStringLiteral("不扣积分");
-    } else {
-        notice.title = QStringLiteral("已加入成像槽");
-        notice.headline = QStringLiteral("本次消耗 %1 积分").arg(job->creditsCost.value_or(estimate));
-    }
-    ChargeNoticeCenter::shared().show(notice, 2.2);
-
-    if (appState && !appState->demoMode()) {
-        try {
-            co_await appState->refreshMe();
-        } catch (...) {
-            // The balance stays as it was; the job is submitted either way.
-        }
-    }
-}
-
-// Insufficient credits -----------------------------------------------------------
-
-void CreateSubmitFlow::goRecharge()
-{
-    setInsufficientCreditsText(std::nullopt);
-    RechargeCenter::shared().open();
-}
-
-void CreateSubmitFlow::dismissInsufficientCredits()
-{
-    setInsufficientCreditsText(std::nullopt);
+    QStringList subline { label };
+    subline << notes;
+    co_await announceCharge(subline, job->creditsCost.value_or(estimate), demoNow, appState);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Create/CreateSubmitFeedback.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -8,15 +10,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 class CreatePageController;
 
 /// The image page's prompt console and its submit flow: the texts of the
-/// console (placeholder, capsule titles, generate button), the inline error,
-/// the submit itself with its charge notice, and the insufficient-credits
-/// alert with the recharge sheet it leads to.
-class CreateSubmitFlow : public QObject
+/// console (placeholder, capsule titles, generate button) and the submit
+/// itself; the error line, the credits alert and the charge notice are the
+/// feedback it shares with the video page.
+class CreateSubmitFlow : public CreateSubmitFeedback
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,11 +32,6 @@ class CreateSubmitFlow : public QObject
     Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY consoleChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY consoleChanged)
     Q_PROPERTY(QString identityAnchor READ identityAnchor NOTIFY consoleChanged)
-    /// The console's inline error line; empty when none.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
-    /// The insufficient-credits alert's message; empty while it is closed.
-    Q_PROPERTY(QString insufficientCreditsText READ insufficientCreditsText NOTIFY insufficientCreditsTextChanged)
-    Q_PROPERTY(bool insufficientCreditsOpen READ insufficientCreditsOpen NOTIFY insufficientCreditsTextChanged)
 
 public:
     static const QString clearedPromptToast;
@@ -56,10 +51,6 @@ public:
     [[nodiscard]] bool canGenerate() const;
     [[nodiscard]] bool submitting() const;
     [[nodiscard]] QString identityAnchor() const;
-    [[nodiscard]] QString errorText() const { return m_errorText; }
-    [[nodiscard]] QString insufficientCreditsText() const { return m_insufficientCreditsText.value_or(QString()); }
-    [[nodiscard]] bool insufficientCreditsOpen() const { return m_insufficientCreditsText.has_value(); }
-    void setShowRechargeSheet(bool on);
 
     /// The submit flow; never throws.
     QCoro::Task<> submit();
@@ -68,10 +59,6 @@ public:
     /// Ctrl+Return: submits unless the prompt is blank or a submit runs.
     Q_INVOKABLE void commandReturn();
     Q_INVOKABLE void clearPrompt();
-    /// "去充值" of the insufficient-credits alert: closes it and opens the window's recharge sheet.
-    Q_INVOKABLE void goRecharge();
-    /// Any other way the alert closes.
-    Q_INVOKABLE void dismissInsufficientCredits();
 
     /// The page's draft or application state changed.
     void wireDraft();
@@ -79,16 +66,9 @@ public:
 
 Q_SIGNALS:
     void consoleChanged();
-    void errorTextChanged();
-    void insufficientCreditsTextChanged();
 
 private:
-    void setErrorText(const QString& text);
-    void setInsufficientCreditsText(const std::optional<QString>& text);
-
     CreatePageController& m_page;
     QList<QMetaObject::Connection> m_draftConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
-    QString m_errorText;
-    std::optional<QString> m_insufficientCreditsText;
 };

@@ -81,13 +81,13 @@ Item {
                 NRPressableButton {
                     id: polish
                     objectName: "videoPolishButton"
-                    readonly property bool dim: root.page.promptEmpty || root.page.optimizeLoading
+                    readonly property bool dim: root.page.submitFlow.promptEmpty || root.page.submitFlow.optimizeLoading
                     enabled: !dim
                     opacity: dim ? 0.6 : 1
                     Accessible.name: "咒语优化"
                     implicitWidth: polishRow.implicitWidth + 24
                     implicitHeight: Math.max(32, polishRow.implicitHeight + 16)
-                    onClicked: root.page.startOptimize()
+                    onClicked: root.page.submitFlow.startOptimize()
                     background: Item {
                         NRGlassCapsule { anchors.fill: parent }
                         Rectangle {
@@ -105,13 +105,13 @@ Item {
                             anchors.centerIn: parent
                             spacing: 6
                             BusyIndicator {
-                                visible: root.page.optimizeLoading
+                                visible: root.page.submitFlow.optimizeLoading
                                 running: visible
                                 width: 12; height: 12
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                visible: !root.page.optimizeLoading
+                                visible: !root.page.submitFlow.optimizeLoading
                                 text: "◈"
                                 font.pixelSize: NRType.captionSize
                                 font.weight: Font.DemiBold
@@ -119,7 +119,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                text: root.page.optimizeLoading ? "优化中" : "咒语优化"
+                                text: root.page.submitFlow.optimizeLoading ? "优化中" : "咒语优化"
                                 font: NRType.withWeight(NRType.footnote, Font.Medium)
                                 color: polish.dim ? Brand.secondary : Brand.lime
                                 anchors.verticalCenter: parent.verticalCenter
@@ -130,24 +130,24 @@ Item {
                 NRParamCapsule {
                     objectName: "videoModeCapsule"
                     icon.name: "film"
-                    title: root.page.modeTitle
+                    title: root.page.submitFlow.modeTitle
                     minHeight: 32
-                    onClicked: root.page.activePanel = "mode"
+                    onClicked: root.page.panels.activePanel = "mode"
                 }
                 NRParamCapsule {
                     objectName: "videoEngineCapsule"
                     icon.name: "cpu"
-                    title: root.page.engineTitle
+                    title: root.page.submitFlow.engineTitle
                     highlighted: true
                     minHeight: 32
-                    onClicked: root.page.activePanel = "model"
+                    onClicked: root.page.panels.activePanel = "model"
                 }
                 NRParamCapsule {
                     objectName: "videoParamsCapsule"
                     icon.name: "slider.horizontal.3"
-                    title: root.page.paramsTitle
+                    title: root.page.submitFlow.paramsTitle
                     minHeight: 32
-                    onClicked: root.page.activePanel = "params"
+                    onClicked: root.page.panels.activePanel = "params"
                 }
             }
         }
@@ -157,8 +157,8 @@ Item {
             spacing: 8
             Text {
                 Layout.fillWidth: true
-                visible: root.page.errorText !== ""
-                text: root.page.errorText
+                visible: root.page.submitFlow.errorText !== ""
+                text: root.page.submitFlow.errorText
                 textFormat: Text.PlainText
                 font: NRType.footnote
                 color: Brand.danger
@@ -166,16 +166,16 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
             }
-            Item { Layout.fillWidth: true; visible: root.page.errorText === "" }
+            Item { Layout.fillWidth: true; visible: root.page.submitFlow.errorText === "" }
             NRPressableButton {
                 id: generate
                 objectName: "videoGenerateButton"
-                readonly property bool active: root.page.canSubmit
+                readonly property bool active: root.page.submitFlow.canSubmit
                 enabled: active
-                Accessible.name: root.page.generateTitle
+                Accessible.name: root.page.submitFlow.generateTitle
                 implicitWidth: genRow.implicitWidth + 40
                 implicitHeight: genRow.implicitHeight + 24
-                onClicked: root.page.startSubmit()
+                onClicked: root.page.submitFlow.startSubmit()
                 background: Rectangle {
                     radius: height / 2
                     antialiasing: true
@@ -191,19 +191,19 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             BusyIndicator {
                                 anchors.fill: parent
-                                visible: root.page.submitting
+                                visible: root.page.submitFlow.submitting
                                 running: visible
                             }
                             NRIcon {
                                 anchors.centerIn: parent
-                                visible: !root.page.submitting
+                                visible: !root.page.submitFlow.submitting
                                 name: "film"
                                 size: 15
                                 color: generate.active ? Brand.acidInk : Brand.disabledInk
                             }
                         }
                         Text {
-                            text: root.page.generateTitle
+                            text: root.page.submitFlow.generateTitle
                             font: NRType.headline
                             color: generate.active ? Brand.acidInk : Brand.disabledInk
                             anchors.verticalCenter: parent.verticalCenter

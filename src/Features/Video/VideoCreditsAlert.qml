@@ -13,9 +13,9 @@ Popup {
     focus: true
     width: 340
     padding: 20
-    visible: page.insufficientCreditsText !== null && page.insufficientCreditsText !== undefined
+    visible: page.submitFlow.insufficientCreditsOpen
     closePolicy: Popup.CloseOnEscape
-    onClosed: page.dismissInsufficientCredits()
+    onClosed: page.submitFlow.dismissInsufficientCredits()
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
     background: Rectangle { radius: 16; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
 
@@ -32,7 +32,7 @@ Popup {
         }
         Text {
             Layout.fillWidth: true
-            text: root.visible ? root.page.insufficientCreditsText : ""
+            text: root.visible ? root.page.submitFlow.insufficientCreditsText : ""
             textFormat: Text.PlainText
             font: NRType.footnote
             color: Brand.secondary
@@ -46,7 +46,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "去充值"
-                onClicked: root.page.goRecharge()
+                onClicked: root.page.submitFlow.goRecharge()
             }
             NRPressableButton {
                 Layout.fillWidth: true

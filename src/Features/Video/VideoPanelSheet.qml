@@ -9,10 +9,10 @@ NRSheet {
     id: root
     required property VideoPageController page
     required property var draft
-    title: page.panelTitle
+    title: page.panels.panelTitle
     buttonTitle: "完成"
-    visible: page.activePanel !== ""
-    onDismissed: page.activePanel = ""
+    visible: page.panels.activePanel !== ""
+    onDismissed: page.panels.activePanel = ""
 
     ScrollView {
         id: scroll
@@ -27,13 +27,13 @@ NRSheet {
             // Mode and first frame
             NRSectionHeader {
                 Layout.fillWidth: true
-                visible: root.page.activePanel === "mode"
+                visible: root.page.panels.activePanel === "mode"
                 title: "生成方式"
                 icon: "film"
                 hint: root.draft && root.draft.mode === "image2video" ? "需选首帧图" : ""
             }
             Row {
-                visible: root.page.activePanel === "mode"
+                visible: root.page.panels.activePanel === "mode"
                 spacing: 8
                 Repeater {
                     model: [{ key: "text2video", title: "文生视频" }, { key: "image2video", title: "图生视频" }]
@@ -41,18 +41,18 @@ NRSheet {
                         required property var modelData
                         title: modelData.title
                         selected: root.draft && root.draft.mode === modelData.key
-                        onClicked: root.page.chooseMode(modelData.key)
+                        onClicked: root.page.panels.chooseMode(modelData.key)
                     }
                 }
             }
             Row {
-                visible: root.page.activePanel === "mode" && root.draft && root.draft.mode === "image2video"
+                visible: root.page.panels.activePanel === "mode" && root.draft && root.draft.mode === "image2video"
                 spacing: 12
                 NRPressableButton {
                     objectName: "firstFrameBox"
                     width: 96; height: 96
                     Accessible.name: "首帧图"
-                    onClicked: root.page.startFirstFramePanel()
+                    onClicked: root.page.frames.startFirstFramePanel()
                     background: Rectangle {
                         radius: 16
                         color: Brand.withOpacity(Brand.primary, 0.06)
@@ -81,7 +81,7 @@ NRSheet {
                     Accessible.name: "文件…"
                     ToolTip.visible: hovered
                     ToolTip.text: "从 Mac 选择首帧图，也可以直接把图片拖进创作页"
-                    onClicked: root.page.startFirstFramePanel()
+                    onClicked: root.page.frames.startFirstFramePanel()
                     background: Rectangle {
                         radius: 16
                         color: Brand.withOpacity(Brand.primary, 0.06)
@@ -110,19 +110,19 @@ NRSheet {
             // Engine
             NRSectionHeader {
                 Layout.fillWidth: true
-                visible: root.page.activePanel === "model"
+                visible: root.page.panels.activePanel === "model"
                 title: "引擎"
                 icon: "cpu"
             }
             Repeater {
-                model: root.page.activePanel === "model" ? root.page.engines : []
+                model: root.page.panels.activePanel === "model" ? root.page.panels.engines : []
                 NRPressableButton {
                     id: engineRow
                     required property var modelData
                     Layout.fillWidth: true
                     Accessible.name: modelData.name
                     implicitHeight: engineContent.implicitHeight + 32
-                    onClicked: root.page.chooseEngine(modelData.id)
+                    onClicked: root.page.panels.chooseEngine(modelData.id)
                     background: Item {
                         NRGlassCard { anchors.fill: parent; radius: 20 }
                         Rectangle {
@@ -190,7 +190,7 @@ NRSheet {
             // Duration, ratio, resolution
             NRSectionHeader {
                 Layout.fillWidth: true
-                visible: root.page.activePanel === "params"
+                visible: root.page.panels.activePanel === "params"
                 title: "参数"
                 icon: "slider.horizontal.3"
             }
@@ -210,43 +210,43 @@ NRSheet {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                visible: root.page.activePanel === "params"
+                visible: root.page.panels.activePanel === "params"
                 spacing: 16
                 ChipGroup {
                     label: "时长"
                     Repeater {
-                        model: root.page.durations
+                        model: root.page.panels.durations
                         NRChip {
                             required property var modelData
                             title: modelData.title
                             selected: modelData.selected
-                            onClicked: root.page.chooseDuration(modelData.value)
+                            onClicked: root.page.panels.chooseDuration(modelData.value)
                         }
                     }
                 }
                 ChipGroup {
-                    label: root.page.ratioLabel
+                    label: root.page.panels.ratioLabel
                     Repeater {
                         model: root.draft ? root.draft.ratios : []
                         NRChip {
                             required property string modelData
                             title: modelData
                             selected: root.draft && root.draft.ratio === modelData
-                            enabled: root.page.ratiosEnabled
-                            opacity: root.page.ratiosEnabled ? 1 : 0.4
-                            onClicked: root.page.chooseRatio(modelData)
+                            enabled: root.page.panels.ratiosEnabled
+                            opacity: root.page.panels.ratiosEnabled ? 1 : 0.4
+                            onClicked: root.page.panels.chooseRatio(modelData)
                         }
                     }
                 }
                 ChipGroup {
                     label: "清晰度"
                     Repeater {
-                        model: root.page.resolutions
+                        model: root.page.panels.resolutions
                         NRChip {
                             required property var modelData
                             title: modelData.title
                             selected: modelData.selected
-                            onClicked: root.page.chooseResolution(modelData.id)
+                            onClicked: root.page.panels.chooseResolution(modelData.id)
                         }
                     }
                 }

@@ -8,7 +8,7 @@ Item {
     required property VideoPageController page
     property var store: null
     property var appState: null
-    readonly property size stage: page.stageSize(width, height)
+    readonly property size stage: page.selection.stageSize(width, height)
     readonly property alias stageView: stageView
 
     Column {
@@ -25,15 +25,15 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: root.stage.width
                     height: root.stage.height
-                    task: root.page.currentTask
+                    task: root.page.selection.currentTask
                     radius: 16
                 }
                 StageActionBar {
                     objectName: "videoActionBar"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.max(root.stage.width, 280)
-                    visible: root.page.showActionBar
-                    task: root.page.currentTask
+                    visible: root.page.selection.showActionBar
+                    task: root.page.selection.currentTask
                     store: root.store
                     appState: root.appState
                 }
@@ -45,9 +45,9 @@ Item {
             width: parent.width
             model: root.store
             keyRole: "taskId"
-            selection: root.page.currentTask ? root.page.currentTask.id : ""
+            selection: root.page.selection.currentTask ? root.page.selection.currentTask.id : ""
             accessibleNameFor: entry => entry.prompt
-            onTapped: (index, key) => root.page.tileTapped(key)
+            onTapped: (index, key) => root.page.selection.tileTapped(key)
             tile: VideoFrameTile {}
         }
     }

@@ -80,7 +80,7 @@ Item {
     DropArea {
         id: dropArea
         anchors.fill: parent
-        onEntered: drag => drag.accepted = page.acceptsDrag(drag.urls, drag.formats)
+        onEntered: drag => drag.accepted = page.frames.acceptsDrag(drag.urls, drag.formats)
         onDropped: drop => {
             let bytes = new ArrayBuffer(0)
             if (!drop.hasUrls) {
@@ -118,7 +118,7 @@ Item {
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: root.shown
-        onActivated: page.commandReturn()
+        onActivated: page.submitFlow.commandReturn()
     }
     Shortcut {
         sequences: [StandardKey.Paste]
@@ -132,18 +132,18 @@ Item {
     VideoDetailSheet {
         id: detailSheet
         objectName: "videoDetailSheet"
-        task: page.detailTask
+        task: page.selection.detailTask
         appState: root.appState
         store: root.store
         draft: root.draft
-        onDismissed: page.closeDetail()
+        onDismissed: page.selection.closeDetail()
     }
 
     PromptOptimizeSheet {
         objectName: "videoPolishSheet"
-        flow: page.optimizeFlow
-        onReplace: text => page.replaceWithPolished(text)
-        onAppend: text => page.appendPolished(text)
-        onDismissed: page.closePolish()
+        flow: page.submitFlow.optimizeFlow
+        onReplace: text => page.submitFlow.replaceWithPolished(text)
+        onAppend: text => page.submitFlow.appendPolished(text)
+        onDismissed: page.submitFlow.closePolish()
     }
 }

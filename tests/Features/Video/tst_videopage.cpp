@@ -2,6 +2,7 @@
 
 #include "Await.h"
 #include "ImageFixtures.h"
+#include "LateReplies.h"
 #include "ScriptedFilePanels.h"
 #include "ServiceFixture.h"
 
@@ -10,6 +11,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
+#include "Features/Create/PromptOptimize.h"
 #include "Features/Video/VideoExport.h"
 #include "Features/Video/VideoPageController.h"
 #include "Features/Video/VideoPlayerController.h"
@@ -17,11 +19,15 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString submitPath = QStringLiteral("/api/video/generate");
@@ -60,6 +66,28 @@ public:
             Q_EMIT ended();
     }
 };
+} // namespace
+
+namespace {
+/// A first-frame preparation that ends, with `outcome`, when the test says:
+/// `finish()` resumes whoever waits on it before it returns.
+struct HeldPreparation {
+    std::optional<EncodedImage> outcome;
+    std::coroutine_handle<> waiting;
+    void finish() { std::exchange(waiting, {}).resume(); }
+};
+
+QCoro::Task<std::optional<EncodedImage>> heldBack(HeldPreparation* held)
+{
+    // Awaitables are passed on by value: this one only points at the preparation.
+    struct Wait {
+        HeldPreparation* held;
+        [[nodiscard]] bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const noexcept { held->waiting = handle; }
+        [[nodiscard]] std::optional<EncodedImage> await_resume() const { return held->outcome; }
+    };
+    co_return co_await Wait { held };
+}
 } // namespace
 
 // The video page's controller against the fake service: submit and its
@@ -137,12 +165,12 @@ private Q_SLOTS:
         makePage(false);
         fixture->service.route("POST", submitPath, FakeReply::fail(status, message));
         draft->setPrompt(prompt);
-        awaitTask(page->submit());
+        awaitTask(page->submitFlow()->submit());
         QCOMPARE(fixture->service.requestsTo("POST", submitPath).size(), sent ? 1 : 0);
-        QCOMPARE(page->insufficientCreditsText().has_value(), alert);
+        QCOMPARE(page->submitFlow()->insufficientCreditsOpen(), alert);
         if (alert)
-            QCOMPARE(*page->insufficientCreditsText(), message);
-        QCOMPARE(page->errorText(), errorLine);
+            QCOMPARE(page->submitFlow()->insufficientCreditsText(), message);
+        QCOMPARE(page->submitFlow()->errorText(), errorLine);
         // The alert speaks for itself; every other refusal is also a toast.
         QCOMPARE(ToastCenter::shared().text(), alert ? QString() : errorLine);
         QCOMPARE(draft->prompt(), prompt);
@@ -170,8 +198,8 @@ private Q_SLOTS:
         draft->setPrompt(QStringLiteral("雪山"));
         draft->setMode(QStringLiteral("image2video"));
         draft->setFirstFrame(pngBytes());
-        QVERIFY(page->canSubmit());
-        awaitTask(page->submit());
+        QVERIFY(page->submitFlow()->canSubmit());
+        awaitTask(page->submitFlow()->submit());
         QCOMPARE(fixture->service.requestsTo("POST", submitPath).size(), demo ? 0 : 1);
         const auto& notice = ChargeNoticeCenter::shared().current();
         QVERIFY(notice.has_value());
@@ -183,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(notice->demo, demo);
         QCOMPARE(draft->prompt(), QString());
         QVERIFY(!draft->hasFirstFrame());
-        QCOMPARE(page->selectedTaskID(), std::optional<QString>(store->tasks().first().id));
+        QCOMPARE(page->selection()->selectedTaskID(), std::optional<QString>(store->tasks().first().id));
     }
 
     void submitKeepsWhatWasTypedMeanwhile()
@@ -194,14 +222,14 @@ private Q_SLOTS:
         draft->setFirstFrame(pngBytes());
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await page->submit();
+            co_await page->submitFlow()->submit();
             done = true;
         };
         run();
         QTRY_COMPARE(fixture->service.heldCount("POST", submitPath), 1);
         QVERIFY(draft->isSubmitting());
         // A second submit while one runs does nothing.
-        page->commandReturn();
+        page->submitFlow()->commandReturn();
         draft->setPrompt(QStringLiteral("新的镜头"));
         QVERIFY(fixture->service.release("POST", submitPath));
         QTRY_VERIFY(done);
@@ -214,13 +242,43 @@ private Q_SLOTS:
     {
         makePage(true);
         draft->setPrompt(QStringLiteral("   "));
-        page->commandReturn();
+        page->submitFlow()->commandReturn();
         draft->setPrompt(QStringLiteral("雪"));
         draft->setMode(QStringLiteral("image2video"));
-        page->commandReturn();
+        page->submitFlow()->commandReturn();
         QCOMPARE(store->tasks().size(), 0);
-        QCOMPARE(page->generateTitle(), QStringLiteral("生成 · 225 积分"));
-        QVERIFY(!page->canSubmit());
+        QCOMPARE(page->submitFlow()->generateTitle(), QStringLiteral("生成 · 225 积分"));
+        QVERIFY(!page->submitFlow()->canSubmit());
+    }
+
+    // The polish shows its result in the sheet or its failure as a toast,
+    // and either way its busy flag comes down.
+    void polishOutcomes_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("polished"); // empty: no sheet
+        QTest::addColumn<QString>("toast");
+        const QJsonObject result { { QStringLiteral("optimized"), QStringLiteral("雪山日出") },
+            { QStringLiteral("optimizedEn"), QString() }, { QStringLiteral("negative"), QString() },
+            { QStringLiteral("dimensions"), QJsonArray() }, { QStringLiteral("source"), QStringLiteral("llm") } };
+        QTest::newRow("polished") << FakeReply::ok(result) << "雪山日出" << QString();
+        QTest::newRow("refused") << FakeReply::fail(429, QStringLiteral("今日次数已用完")) << QString()
+                                 << "今日次数已用完";
+    }
+    void polishOutcomes()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, polished);
+        makePage(true);
+        fixture->service.route("POST", "/api/prompt/optimize", reply);
+        draft->setPrompt(QStringLiteral("雪山"));
+        QSignalSpy loading(page->submitFlow(), &VideoSubmitFlow::optimizeChanged);
+        awaitTask(page->submitFlow()->runOptimize());
+        QVERIFY(loading.count() >= 2); // up, then down
+        QVERIFY(!page->submitFlow()->optimizeLoading());
+        PromptOptimizeFlow* flow = page->submitFlow()->optimizeFlow();
+        QCOMPARE(flow && flow->result() ? flow->result()->optimized : QString(), polished);
+        QTEST(ToastCenter::shared().text(), "toast");
     }
 
     void selectionFollowsTheStore()
@@ -229,30 +287,30 @@ private Q_SLOTS:
         FakeVideo::routeList(fixture->service,
             { FakeVideo::task("a", "processing"), FakeVideo::task("b", "succeeded"), FakeVideo::task("c", "failed") });
         awaitTask(page->start());
-        QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
-        page->tileTapped(QStringLiteral("c"));
-        QCOMPARE(page->selectedTaskID(), std::optional<QString>("c"));
-        QVERIFY(page->detailTask().has_value()); // a finished job opens its sheet
-        page->closeDetail();
-        page->tileTapped(QStringLiteral("a"));
-        QVERIFY(!page->detailTask().has_value()); // a running one only takes the stage
-        page->tileTapped(QStringLiteral("b"));
+        QCOMPARE(page->selection()->selectedTaskID(), std::optional<QString>("a"));
+        page->selection()->tileTapped(QStringLiteral("c"));
+        QCOMPARE(page->selection()->selectedTaskID(), std::optional<QString>("c"));
+        QVERIFY(page->selection()->detailTask().has_value()); // a finished job opens its sheet
+        page->selection()->closeDetail();
+        page->selection()->tileTapped(QStringLiteral("a"));
+        QVERIFY(!page->selection()->detailTask().has_value()); // a running one only takes the stage
+        page->selection()->tileTapped(QStringLiteral("b"));
         // A job that finishes takes the stage from the chosen one.
-        QSignalSpy spy(page.get(), &VideoPageController::currentTaskChanged);
+        QSignalSpy spy(page->selection(), &VideoStageSelection::currentTaskChanged);
         VideoTask finished = *store->job("a");
         finished.status = QStringLiteral("succeeded");
         store->applyUpdate(finished);
-        QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
+        QCOMPARE(page->selection()->selectedTaskID(), std::optional<QString>("a"));
         QVERIFY(spy.count() > 0);
         // From failed to succeeded does not.
         VideoTask revived = *store->job("c");
         revived.status = QStringLiteral("succeeded");
         store->applyUpdate(revived);
-        QCOMPARE(page->selectedTaskID(), std::optional<QString>("a"));
+        QCOMPARE(page->selection()->selectedTaskID(), std::optional<QString>("a"));
         // A tab change clears the choice.
         appState->setCreateTab(appState->createTab() == CreateTab::Video ? CreateTab::Image : CreateTab::Video);
-        QVERIFY(!page->selectedTaskID());
-        QCOMPARE(page->currentTask()->id, QStringLiteral("a"));
+        QVERIFY(!page->selection()->selectedTaskID());
+        QCOMPARE(page->selection()->currentTask()->id, QStringLiteral("a"));
     }
 
     void firstFrameRoads_data()
@@ -294,17 +352,17 @@ private Q_SLOTS:
         }
         bool taken = false;
         if (road == "bytes")
-            taken = page->handleDrop({}, pngBytes());
+            taken = page->frames()->handleDrop({}, pngBytes());
         else if (road == "badBytes")
-            taken = page->handleDrop({}, QByteArray("nope"));
+            taken = page->frames()->handleDrop({}, QByteArray("nope"));
         else if (road == "file")
-            taken = page->handleDrop({ QUrl::fromLocalFile(png), QUrl::fromLocalFile(txt) });
+            taken = page->frames()->handleDrop({ QUrl::fromLocalFile(png), QUrl::fromLocalFile(txt) });
         else if (road == "textFile")
-            taken = page->handleDrop({ QUrl::fromLocalFile(txt), QUrl::fromLocalFile(png) });
+            taken = page->frames()->handleDrop({ QUrl::fromLocalFile(txt), QUrl::fromLocalFile(png) });
         else
-            taken = page->handleDrop({ QUrl::fromLocalFile(dir.filePath("gone.png")) });
+            taken = page->frames()->handleDrop({ QUrl::fromLocalFile(dir.filePath("gone.png")) });
         QVERIFY(taken);
-        QTRY_VERIFY(!page->framesProcessing());
+        QTRY_VERIFY(!page->frames()->framesProcessing());
         QTEST(draft->hasFirstFrame(), "stored");
         QTEST(ToastCenter::shared().text(), "toast");
         QCOMPARE(draft->mode(), mode);
@@ -319,12 +377,58 @@ private Q_SLOTS:
         QBuffer buffer(&first);
         buffer.open(QIODevice::WriteOnly);
         big.save(&buffer, "PNG");
-        page->appendFirstFrame(first);
-        page->appendFirstFrame(pngBytes(4, 3));
-        QTRY_VERIFY(!page->framesProcessing());
+        page->frames()->appendFirstFrame(first);
+        page->frames()->appendFirstFrame(pngBytes(4, 3));
+        QTRY_VERIFY(!page->frames()->framesProcessing());
         QImage stored;
         QVERIFY(stored.loadFromData(*draft->firstFrame()));
         QCOMPARE(stored.size(), QSize(4, 3));
+    }
+
+    // Of overlapping preparations only the newest may speak: an older one
+    // ending late neither stores its frame nor shows its failure, and the
+    // busy flag is down once the newest has ended.
+    void lateFramePreparations_data()
+    {
+        QTest::addColumn<bool>("olderSucceeds"); // ends last
+        QTest::addColumn<bool>("newerSucceeds");
+        QTest::addColumn<bool>("overlapping"); // false: the older one is the only one
+        QTest::addColumn<bool>("stored"); // the newer frame is the first frame
+        QTest::addColumn<QString>("toast");
+        const QString failed = QStringLiteral("首帧图处理失败，请换一张试试");
+        QTest::newRow("stale success") << true << false << true << false << failed;
+        QTest::newRow("stale failure") << false << true << true << true
+                                       << QStringLiteral("已添加首帧参考图（「生成方式」面板可移除）");
+        QTest::newRow("failure lowers every flag") << false << true << false << false << failed;
+    }
+    void lateFramePreparations()
+    {
+        QFETCH(bool, olderSucceeds);
+        QFETCH(bool, newerSucceeds);
+        QFETCH(bool, overlapping);
+        makePage(true);
+        draft->setMode(QStringLiteral("text2video"));
+        const auto outcome = [](bool ok, const char* data) {
+            return ok ? std::optional<EncodedImage>(EncodedImage { QByteArray(data), QStringLiteral("image/png") })
+                      : std::nullopt;
+        };
+        HeldPreparation older { outcome(olderSucceeds, "old"), {} };
+        HeldPreparation newer { outcome(newerSucceeds, "new"), {} };
+        QList<HeldPreparation*> queue { &older, &newer };
+        page->frames()->setPrepare(
+            [&queue](const std::variant<QByteArray, QImage>&) { return heldBack(queue.takeFirst()); });
+        page->frames()->appendFirstFrame(QByteArray("older"));
+        QVERIFY(page->frames()->framesProcessing());
+        if (overlapping) {
+            page->frames()->appendFirstFrame(QByteArray("newer"));
+            newer.finish();
+            QVERIFY(!page->frames()->framesProcessing());
+        }
+        older.finish();
+        QVERIFY(!page->frames()->framesProcessing());
+        QFETCH(bool, stored);
+        QCOMPARE(draft->firstFrame(), stored ? std::optional<QByteArray>("new") : std::nullopt);
+        QTEST(ToastCenter::shared().text(), "toast");
     }
 
     void pasteRoads()
@@ -334,12 +438,12 @@ private Q_SLOTS:
         appState->setCreateTab(CreateTab::Video);
         QMimeData text;
         text.setText(QStringLiteral("只是文字"));
-        QVERIFY(!page->pasteCommandFrom(&text)); // the editor pastes it
-        page->pasteFirstFrameFrom(&text);
+        QVERIFY(!page->frames()->pasteCommandFrom(&text)); // the editor pastes it
+        page->frames()->pasteFirstFrameFrom(&text);
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("剪贴板中没有图片"));
         QMimeData picture;
         picture.setImageData(QImage(5, 5, QImage::Format_RGB32));
-        QVERIFY(page->pasteCommandFrom(&picture));
+        QVERIFY(page->frames()->pasteCommandFrom(&picture));
         QTRY_VERIFY(draft->hasFirstFrame());
     }
 
@@ -347,23 +451,23 @@ private Q_SLOTS:
     {
         makePage(true);
         draft->setModel(QStringLiteral("minimax-hailuo-2.3"));
-        page->chooseResolution(QStringLiteral("1080P"));
-        page->chooseDuration(10);
+        page->panels()->chooseResolution(QStringLiteral("1080P"));
+        page->panels()->chooseDuration(10);
         QCOMPARE(draft->duration(), 6);
         QCOMPARE(draft->resolution(), QStringLiteral("1080P"));
-        page->chooseResolution(QStringLiteral("768P"));
-        page->chooseDuration(10);
+        page->panels()->chooseResolution(QStringLiteral("768P"));
+        page->panels()->chooseDuration(10);
         QCOMPARE(draft->duration(), 10);
-        page->chooseResolution(QStringLiteral("1080P"));
+        page->panels()->chooseResolution(QStringLiteral("1080P"));
         QCOMPARE(draft->duration(), 6);
         draft->setMode(QStringLiteral("image2video"));
-        QCOMPARE(page->ratioLabel(), QStringLiteral("比例（跟随首帧图）"));
-        page->chooseRatio(QStringLiteral("1:1"));
+        QCOMPARE(page->panels()->ratioLabel(), QStringLiteral("比例（跟随首帧图）"));
+        page->panels()->chooseRatio(QStringLiteral("1:1"));
         QCOMPARE(draft->ratio(), QStringLiteral("16:9"));
-        page->setActivePanel(QStringLiteral("params"));
-        QCOMPARE(page->panelTitle(), QStringLiteral("参数"));
-        page->setActivePanel(QStringLiteral("bogus"));
-        QCOMPARE(page->activePanel(), QString());
+        page->panels()->setActivePanel(QStringLiteral("params"));
+        QCOMPARE(page->panels()->panelTitle(), QStringLiteral("参数"));
+        page->panels()->setActivePanel(QStringLiteral("bogus"));
+        QCOMPARE(page->panels()->activePanel(), QString());
     }
 
     void playerRules()
