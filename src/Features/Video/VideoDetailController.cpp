@@ -4,7 +4,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
-#include "Features/Create/ReferenceIntake.h"
+#include "Features/Create/ReferenceIntake.h" // the upload preparation of pictures the image page uses too
 #include "Features/Video/VideoPageRules.h"
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Models/EngineFailure.h"
-#include "Features/Create/CreateConsole.h"
+#include "Features/Create/CreateConsole.h" // the prompt length rule the image page counts by too
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
 
