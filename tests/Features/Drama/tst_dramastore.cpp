@@ -62,7 +62,7 @@ Toast error(const QString& text)
     return { text, true };
 }
 
-/// The connection closes halfway through the reply: no response, status -1.
+/// The connection closes halfway through the reply: no response, a transport failure.
 FakeReply noResponse()
 {
     return FakeReply { .status = 200, .body = QByteArray(64, 'x'), .dropMidReply = true };
