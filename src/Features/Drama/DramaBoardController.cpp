@@ -5,6 +5,7 @@
 #include "Features/Drama/DramaPageKit.h"
 #include "Features/Drama/DramaStore.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/MediaLocation.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ DramaBoardController::~DramaBoardController()
 {
     // A board destroyed while on screen leaves the screen too.
     if (m_onScreen && m_store)
-        m_store->closeDetail(demo());
+        m_store->board()->closeDetail();
 }
 
 void DramaBoardController::setAppState(AppState* appState)
@@ -34,6 +35,8 @@ void DramaBoardController::setAppState(AppState* appState)
     if (m_appState == appState)
         return;
     m_appState = appState;
+    if (m_store)
+        m_store->followDemoMode(appState);
     Q_EMIT appStateChanged();
 }
 
@@ -42,16 +45,18 @@ void DramaBoardController::setStore(DramaStore* store)
     if (m_store == store)
         return;
     if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
+        disconnect(m_store->board(), nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        for (auto signal : { &DramaStore::detailChanged, &DramaStore::detailLoadingChanged,
-                 &DramaStore::shotBusyChanged, &DramaStore::batchChanged, &DramaStore::composingChanged,
-                 &DramaStore::detailRemainingEstimateChanged }) {
-            connect(store, signal, this, &DramaBoardController::boardChanged);
+        store->followDemoMode(m_appState);
+        DramaBoard* board = store->board();
+        for (auto signal : { &DramaBoard::detailChanged, &DramaBoard::detailLoadingChanged,
+                 &DramaBoard::shotBusyChanged, &DramaBoard::batchChanged, &DramaBoard::composingChanged,
+                 &DramaBoard::detailRemainingEstimateChanged }) {
+            connect(board, signal, this, &DramaBoardController::boardChanged);
         }
-        connect(store, &DramaStore::detailChanged, this, &DramaBoardController::syncShots);
-        connect(store, &DramaStore::shotBusyChanged, this, &DramaBoardController::syncShots);
+        connect(board, &DramaBoard::detailChanged, this, &DramaBoardController::syncShots);
+        connect(board, &DramaBoard::shotBusyChanged, this, &DramaBoardController::syncShots);
     }
     syncShots();
     Q_EMIT storeChanged();
@@ -75,20 +80,15 @@ void DramaBoardController::setOnScreen(bool on)
     if (!m_store)
         return;
     if (on)
-        m_store->openDetail(m_projectID, demo());
+        m_store->board()->openDetail(m_projectID);
     else
-        m_store->closeDetail(demo());
-}
-
-bool DramaBoardController::demo() const
-{
-    return m_appState && m_appState->demoMode();
+        m_store->board()->closeDetail();
 }
 
 const std::optional<DramaProject>& DramaBoardController::detail() const
 {
     static const std::optional<DramaProject> none;
-    return m_store ? m_store->detail() : none;
+    return m_store ? m_store->board()->detail() : none;
 }
 
 QUrl DramaBoardController::resolve(const std::optional<QString>& location) const
@@ -100,7 +100,7 @@ void DramaBoardController::syncShots()
 {
     const auto& project = detail();
     m_shots.apply(
-        project ? project->shotList() : QList<DramaShot> {}, m_store ? m_store->shotBusy() : QSet<QString> {});
+        project ? project->shotList() : QList<DramaShot> {}, m_store ? m_store->board()->shotBusy() : QSet<QString> {});
 }
 
 QString DramaBoardController::title() const
@@ -113,7 +113,7 @@ DramaBoardController::Content DramaBoardController::content() const
 {
     if (detail())
         return Content::Board;
-    return m_store && m_store->detailLoading() ? Content::Loading : Content::Failed;
+    return m_store && m_store->board()->detailLoading() ? Content::Loading : Content::Failed;
 }
 
 QString DramaBoardController::statusLabel() const
@@ -148,7 +148,7 @@ QString DramaBoardController::estimateText() const
 {
     if (!detail() || !m_store)
         return {};
-    const qint64 estimate = m_store->remainingEstimate(*detail());
+    const qint64 estimate = m_store->board()->remainingEstimate(*detail());
     if (estimate < 1)
         return {};
     return QStringLiteral("剩余工作量预估约 %1 积分（静帧/视频按镜计）").arg(estimate);
@@ -156,14 +156,14 @@ QString DramaBoardController::estimateText() const
 
 bool DramaBoardController::hasBatch() const
 {
-    return m_store && m_store->batch().has_value();
+    return m_store && m_store->board()->batch().has_value();
 }
 
 QString DramaBoardController::batchText() const
 {
     if (!hasBatch())
         return {};
-    const DramaBatch& batch = *m_store->batch();
+    const DramaBatch& batch = *m_store->board()->batch();
     QString text = QStringLiteral("批量%1 %2/%3").arg(batch.kindLabel).arg(batch.done).arg(batch.total);
     if (batch.failed >= 1)
         text += QStringLiteral(" · 失败 %1").arg(batch.failed);
@@ -173,19 +173,19 @@ QString DramaBoardController::batchText() const
 
 double DramaBoardController::batchProgress() const
 {
-    if (!hasBatch() || m_store->batch()->total <= 0)
+    if (!hasBatch() || m_store->board()->batch()->total <= 0)
         return 0;
-    return std::clamp(double(m_store->batch()->done) / double(m_store->batch()->total), 0.0, 1.0);
+    return std::clamp(double(m_store->board()->batch()->done) / double(m_store->board()->batch()->total), 0.0, 1.0);
 }
 
 bool DramaBoardController::showStop() const
 {
-    return hasBatch() && m_store->batch()->running;
+    return hasBatch() && m_store->board()->batch()->running;
 }
 
 bool DramaBoardController::composing() const
 {
-    return m_store && m_store->composing();
+    return m_store && m_store->board()->composing();
 }
 
 bool DramaBoardController::actionsEnabled() const
@@ -259,7 +259,7 @@ void DramaBoardController::showToast(const QString& text) const
 void DramaBoardController::askRenderFrame(const DramaShot& shot)
 {
     const bool redo = shot.frameStatus == DramaStepStatus::done;
-    const qint64 rate = m_store ? m_store->frameRate() : DramaStore::fallbackFrameRate;
+    const qint64 rate = m_store ? m_store->board()->frameRate() : DramaBoard::fallbackFrameRate;
     QString body = QStringLiteral("按图片积分计费（约 %1 分/镜）。").arg(rate);
     if (redo)
         body += QStringLiteral("新帧将覆盖当前静帧。");
@@ -270,7 +270,7 @@ void DramaBoardController::askRenderFrame(const DramaShot& shot)
 
 void DramaBoardController::askRenderVideo(const DramaShot& shot)
 {
-    const qint64 rate = m_store ? m_store->videoRatePerSec() : DramaStore::fallbackVideoRatePerSec;
+    const qint64 rate = m_store ? m_store->board()->videoRatePerSec() : DramaBoard::fallbackVideoRatePerSec;
     // Rates and lengths come from the service: the product saturates and shows so.
     const qint64 product = ModelSupport::saturatingMul(rate, shot.durationSec);
     const QString body
@@ -326,11 +326,8 @@ QCoro::Task<> DramaBoardController::refreshCredits(QPointer<AppState> appState)
 {
     if (!appState || appState->demoMode())
         co_return;
-    try {
-        co_await appState->refreshMe();
-    } catch (...) {
-        // The balance stays as it was until the next refresh.
-    }
+    // A failure leaves the balance as it was until the next refresh.
+    co_await quietly(appState->refreshMe());
 }
 
 void DramaBoardController::runConfirm()
@@ -347,24 +344,23 @@ void DramaBoardController::runConfirm()
         const bool frame = confirm.kind == DramaConfirm::Kind::Frame;
         if (!confirm.shot) {
             if (frame)
-                store->batchFrames(demo());
+                store->board()->batchFrames();
             else
-                store->batchVideos(demo());
+                store->board()->batchVideos();
             refreshCredits(appState);
             return;
         }
         [](QPointer<DramaStore> store, QPointer<AppState> appState, DramaShot shot, bool frame) -> QCoro::Task<> {
-            const bool demo = appState && appState->demoMode();
             if (frame)
-                co_await store->renderFrame(shot, demo);
+                co_await store->board()->renderFrame(shot);
             else
-                co_await store->renderVideo(shot, demo);
+                co_await store->board()->renderVideo(shot);
             co_await refreshCredits(appState);
         }(store, appState, *confirm.shot, frame);
         return;
     }
     case DramaConfirm::Kind::Compose:
-        store->compose(demo());
+        store->board()->compose();
         return;
     }
 }
@@ -456,15 +452,15 @@ void DramaBoardController::saveShot(const QString& sceneDesc, const QString& dia
     if (!m_store)
         return;
     if (m_editingShot)
-        m_store->saveShot(*m_editingShot, sceneDesc, dialogue, durationSec, demo());
+        m_store->board()->saveShot(*m_editingShot, sceneDesc, dialogue, durationSec);
     else if (m_showNewShot)
-        m_store->addShot(sceneDesc, dialogue, demo());
+        m_store->board()->addShot(sceneDesc, dialogue);
 }
 
 void DramaBoardController::moveShot(const DramaShot& shot, qint64 delta)
 {
     if (m_store)
-        m_store->moveShot(shot, delta, demo());
+        m_store->board()->moveShot(shot, delta);
 }
 
 void DramaBoardController::askDeleteShot(const DramaShot& shot)
@@ -476,7 +472,7 @@ void DramaBoardController::askDeleteShot(const DramaShot& shot)
 void DramaBoardController::deleteShot()
 {
     if (m_deleteShotTarget && m_store)
-        m_store->deleteShot(*m_deleteShotTarget, demo());
+        m_store->board()->deleteShot(*m_deleteShotTarget);
 }
 
 void DramaBoardController::dismissDeleteShot()
@@ -498,7 +494,7 @@ void DramaBoardController::askDeleteProject()
 void DramaBoardController::deleteProject()
 {
     if (m_store)
-        m_store->deleteProject(m_projectID, demo());
+        m_store->list()->deleteProject(m_projectID);
 }
 
 void DramaBoardController::dismissDeleteProject()
@@ -512,5 +508,5 @@ void DramaBoardController::dismissDeleteProject()
 void DramaBoardController::stopBatch()
 {
     if (m_store)
-        m_store->cancelBatch();
+        m_store->board()->cancelBatch();
 }

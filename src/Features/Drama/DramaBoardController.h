@@ -205,7 +205,6 @@ Q_SIGNALS:
     void confirmDeleteProjectChanged();
 
 private:
-    [[nodiscard]] bool demo() const;
     [[nodiscard]] const std::optional<DramaProject>& detail() const;
     [[nodiscard]] QUrl resolve(const std::optional<QString>& location) const;
     void syncShots();

@@ -4,6 +4,7 @@
 #include "Core/State/PricingStore.h"
 #include "Features/Drama/DramaStore.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
 
@@ -37,6 +38,8 @@ void DramaCreateController::setAppState(AppState* appState)
     m_appState = appState;
     if (appState)
         connect(appState, &AppState::creditsChanged, this, &DramaCreateController::formChanged);
+    if (m_store)
+        m_store->followDemoMode(appState);
     Q_EMIT appStateChanged();
     Q_EMIT formChanged();
 }
@@ -46,11 +49,12 @@ void DramaCreateController::setStore(DramaStore* store)
     if (m_store == store)
         return;
     if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
+        disconnect(m_store->list(), nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        connect(store, &DramaStore::creatingChanged, this, &DramaCreateController::formChanged);
-        connect(store, &DramaStore::createStageChanged, this, &DramaCreateController::formChanged);
+        store->followDemoMode(m_appState);
+        connect(store->list(), &DramaProjectList::creatingChanged, this, &DramaCreateController::formChanged);
+        connect(store->list(), &DramaProjectList::createStageChanged, this, &DramaCreateController::formChanged);
     }
     Q_EMIT storeChanged();
     Q_EMIT formChanged();
@@ -105,7 +109,7 @@ void DramaCreateController::setVoicePreset(const QString& id)
 
 bool DramaCreateController::creating() const
 {
-    return m_store && m_store->creating();
+    return m_store && m_store->list()->creating();
 }
 
 bool DramaCreateController::canSubmit() const
@@ -152,14 +156,12 @@ QString DramaCreateController::voiceLabel() const
 
 qint64 DramaCreateController::frameRate() const
 {
-    const auto& pricing = PricingStore::shared().pricing();
-    return pricing && pricing->dramaRates ? pricing->dramaRates->framePerShot : DramaStore::fallbackFrameRate;
+    return DramaBoard::frameRate();
 }
 
 qint64 DramaCreateController::videoRatePerSec() const
 {
-    const auto& pricing = PricingStore::shared().pricing();
-    return pricing && pricing->dramaRates ? pricing->dramaRates->videoPerSec : DramaStore::fallbackVideoRatePerSec;
+    return DramaBoard::videoRatePerSec();
 }
 
 qint64 DramaCreateController::perShotCost() const
@@ -213,7 +215,7 @@ int DramaCreateController::activeStage() const
 {
     static const QStringList stages { QStringLiteral("正在理解故事…"), QStringLiteral("正在拆解大纲…"),
         QStringLiteral("正在生成分镜脚本…") };
-    const int index = m_store ? int(stages.indexOf(m_store->createStage())) : -1;
+    const int index = m_store ? int(stages.indexOf(m_store->list()->createStage())) : -1;
     return index < 0 ? 0 : index;
 }
 
@@ -271,21 +273,25 @@ void DramaCreateController::submit()
     }
     setLocalError({});
     // A double click reaches here before the store marks itself creating.
-    if (!m_store || m_submitting || m_store->creating())
+    if (!m_store || m_submitting || m_store->list()->creating())
         return;
-    m_submitting = true;
-    Q_EMIT formChanged();
-    const bool demo = m_appState && m_appState->demoMode();
     const QString synopsis = aiMode() ? story : QString();
-    [](QPointer<DramaCreateController> self, QPointer<DramaStore> store, QString title, QString synopsis, QString style,
-        qint64 seconds, QString voice, bool demo) -> QCoro::Task<> {
-        const std::optional<QString> created
-            = co_await store->createProject(title, synopsis, style, seconds, voice, demo);
-        if (!self)
-            co_return;
-        self->m_submitting = false;
-        Q_EMIT self->formChanged();
-        if (created)
+    [](QPointer<DramaCreateController> self, QPointer<DramaProjectList> list, QString title, QString synopsis,
+        QString style, qint64 seconds, QString voice) -> QCoro::Task<> {
+        std::optional<QString> created;
+        {
+            const BusyFlag submitting(self.data(), &DramaCreateController::setSubmitting);
+            created = co_await list->createProject(title, synopsis, style, seconds, voice);
+        }
+        if (self && created)
             Q_EMIT self->finished();
-    }(this, m_store, title, synopsis, m_style, m_episodeSec, m_voicePreset, demo);
+    }(this, m_store->list(), title, synopsis, m_style, m_episodeSec, m_voicePreset);
+}
+
+void DramaCreateController::setSubmitting(bool on)
+{
+    if (m_submitting == on)
+        return;
+    m_submitting = on;
+    Q_EMIT formChanged();
 }

@@ -119,6 +119,7 @@ Q_SIGNALS:
 private:
     [[nodiscard]] bool aiMode() const { return m_mode != QLatin1String("manual"); }
     void setLocalError(const QString& text);
+    void setSubmitting(bool on);
 
     QPointer<AppState> m_appState;
     QPointer<DramaStore> m_store;

@@ -12,7 +12,7 @@ NRSheet {
     objectName: "dramaCreateSheet"
     property var appState: App.appState
     property var store: App.dramaStore
-    readonly property bool creating: store !== null && store.creating
+    readonly property bool creating: store !== null && store.list.creating
     /// The way to start shown when the sheet opens.
     property string initialMode: "ai"
 

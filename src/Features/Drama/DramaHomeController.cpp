@@ -8,6 +8,8 @@
 DramaHomeController::DramaHomeController(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_listState, &DramaListState::changed, this, &DramaHomeController::contentChanged);
+    m_listState.setSignedOut(true);
 }
 
 DramaHomeController::~DramaHomeController() = default;
@@ -18,13 +20,15 @@ void DramaHomeController::setAppState(AppState* appState)
         return;
     m_appState = appState;
     m_signIn.follow(
-        this, appState, [this] { Q_EMIT contentChanged(); },
+        this, appState, [this] { followSignIn(); },
         [this](bool now) {
             if (now && m_store)
-                m_store->loadProjects(demo(), m_life.token());
+                m_listState.load();
         });
+    if (m_store)
+        m_store->followDemoMode(appState);
+    followSignIn();
     Q_EMIT appStateChanged();
-    Q_EMIT contentChanged();
 }
 
 void DramaHomeController::setStore(DramaStore* store)
@@ -32,21 +36,15 @@ void DramaHomeController::setStore(DramaStore* store)
     if (m_store == store)
         return;
     if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
+        disconnect(m_store->list(), nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        connect(store, &DramaStore::projectsChanged, this, &DramaHomeController::contentChanged);
-        connect(store, &DramaStore::listLoadingChanged, this, &DramaHomeController::contentChanged);
-        connect(store, &DramaStore::listErrorChanged, this, &DramaHomeController::contentChanged);
-        connect(store, &DramaStore::createdProjectIDChanged, this, &DramaHomeController::takeCreatedProject);
+        store->followDemoMode(m_appState);
+        connect(
+            store->list(), &DramaProjectList::createdProjectIDChanged, this, &DramaHomeController::takeCreatedProject);
     }
+    m_listState.setList(store ? store->list() : nullptr);
     Q_EMIT storeChanged();
-    Q_EMIT contentChanged();
-}
-
-bool DramaHomeController::demo() const
-{
-    return m_appState && m_appState->demoMode();
 }
 
 bool DramaHomeController::signedIn() const
@@ -54,16 +52,9 @@ bool DramaHomeController::signedIn() const
     return m_appState && m_appState->user().has_value();
 }
 
-DramaStore::ListContent DramaHomeController::content() const
+void DramaHomeController::followSignIn()
 {
-    if (!signedIn())
-        return DramaStore::ListContent::SignedOut;
-    return m_store ? m_store->listContent() : DramaStore::ListContent::Empty;
-}
-
-QString DramaHomeController::errorText() const
-{
-    return m_store ? m_store->listErrorText() : QString();
+    m_listState.setSignedOut(!signedIn());
 }
 
 void DramaHomeController::setShowCreate(bool show)
@@ -82,12 +73,12 @@ QVariant DramaHomeController::deleteTargetValue() const
 void DramaHomeController::start()
 {
     QPointer<DramaHomeController> self(this);
-    [](QPointer<DramaHomeController> self, bool demo, CancelToken gone) -> QCoro::Task<> {
+    [](QPointer<DramaHomeController> self, bool demo) -> QCoro::Task<> {
         co_await PricingStore::shared().fetch(demo, false);
         if (!self || !self->m_store || !self->signedIn())
             co_return;
-        co_await self->m_store->loadProjects(demo, gone);
-    }(self, demo(), m_life.token());
+        co_await self->m_listState.load();
+    }(self, m_appState && m_appState->demoMode());
 }
 
 void DramaHomeController::newProject()
@@ -101,7 +92,7 @@ void DramaHomeController::newProject()
 void DramaHomeController::reload()
 {
     if (m_store)
-        m_store->loadProjects(demo(), m_life.token());
+        m_listState.load();
 }
 
 void DramaHomeController::open(const QString& projectID)
@@ -124,11 +115,11 @@ void DramaHomeController::setOpenTarget(const std::optional<DramaOpenTarget>& ta
 
 void DramaHomeController::takeCreatedProject()
 {
-    if (!m_store || !m_store->createdProjectID())
+    if (!m_store || !m_store->list()->createdProjectID())
         return;
-    const QString id = *m_store->createdProjectID();
+    const QString id = *m_store->list()->createdProjectID();
     // Cleared first, so that each created project opens once.
-    m_store->clearCreatedProjectID();
+    m_store->list()->clearCreatedProjectID();
     // A board already open for another project is replaced by the new one.
     setOpenTarget(std::nullopt);
     setOpenTarget(DramaOpenTarget { id });
@@ -143,7 +134,7 @@ void DramaHomeController::askDelete(const DramaProject& project)
 void DramaHomeController::confirmDelete()
 {
     if (m_deleteTarget && m_store)
-        m_store->deleteProject(m_deleteTarget->id, demo());
+        m_store->list()->deleteProject(m_deleteTarget->id);
 }
 
 void DramaHomeController::dismissDelete()
@@ -160,10 +151,10 @@ QCoro::Task<RefreshOutcome> DramaHomeController::reloadSection()
     QPointer<DramaStore> store = m_store;
     if (!store || !signedIn())
         co_return RefreshOutcome::done();
-    co_await store->loadProjects(demo(), m_life.token());
+    co_await m_listState.load();
     if (!self || !store)
         co_return RefreshOutcome::cancelled();
-    if (store->listError())
-        co_return RefreshOutcome::failed(*store->listError());
+    if (const auto& error = store->list()->listError())
+        co_return RefreshOutcome::failed(*error);
     co_return RefreshOutcome::done();
 }

@@ -2,9 +2,9 @@
 
 #include "Core/State/SectionRefresh.h"
 #include "Core/State/SignInWatch.h"
+#include "Features/Drama/DramaListState.h"
 #include "Features/Drama/DramaPageKit.h"
 #include "Features/Drama/DramaStore.h"
-#include "Shared/Cancellation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,7 +30,7 @@ class DramaHomeController : public QObject, public SectionReloader
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(DramaStore* store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(DramaStore::ListContent content READ content NOTIFY contentChanged)
+    Q_PROPERTY(DramaListState::Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY contentChanged)
     Q_PROPERTY(bool showCreate READ showCreate WRITE setShowCreate NOTIFY showCreateChanged)
     /// Id of the project whose board is pushed; empty for none.
@@ -46,8 +46,8 @@ public:
     void setAppState(AppState* appState);
     [[nodiscard]] DramaStore* store() const { return m_store; }
     void setStore(DramaStore* store);
-    [[nodiscard]] DramaStore::ListContent content() const;
-    [[nodiscard]] QString errorText() const;
+    [[nodiscard]] DramaListState::Content content() const { return m_listState.content(); }
+    [[nodiscard]] QString errorText() const { return m_listState.errorText(); }
     [[nodiscard]] bool showCreate() const { return m_showCreate; }
     void setShowCreate(bool show);
     [[nodiscard]] const std::optional<DramaOpenTarget>& openTarget() const { return m_openTarget; }
@@ -83,8 +83,8 @@ Q_SIGNALS:
     void deleteTargetChanged();
 
 private:
-    [[nodiscard]] bool demo() const;
     [[nodiscard]] bool signedIn() const;
+    void followSignIn();
     void takeCreatedProject();
     void setOpenTarget(const std::optional<DramaOpenTarget>& target);
 
@@ -94,6 +94,5 @@ private:
     SignInWatch m_signIn;
     std::optional<DramaOpenTarget> m_openTarget;
     std::optional<DramaProject> m_deleteTarget;
-    /// Ends the page's own loads when the page goes.
-    CancelSource m_life;
+    DramaListState m_listState;
 };

@@ -99,21 +99,21 @@ Item {
 
                     NREmptyState {
                         objectName: "dramaSignedOut"
-                        visible: home.content === DramaStore.SignedOut
+                        visible: home.content === DramaListState.SignedOut
                         Layout.fillWidth: true
                         icon: "film.stack"
                         text: "登录后即可创建你的漫剧项目 🎬"
                     }
                     BusyIndicator {
                         objectName: "dramaListSpinner"
-                        visible: home.content === DramaStore.Loading
+                        visible: home.content === DramaListState.Loading
                         running: visible
                         palette.dark: Brand.lime
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 80
                     }
                     ColumnLayout {
-                        visible: home.content === DramaStore.Error
+                        visible: home.content === DramaListState.Failed
                         Layout.fillWidth: true
                         Layout.topMargin: 80
                         spacing: 12
@@ -147,14 +147,14 @@ Item {
                     }
                     NREmptyState {
                         objectName: "dramaEmpty"
-                        visible: home.content === DramaStore.Empty
+                        visible: home.content === DramaListState.Empty
                         Layout.fillWidth: true
                         icon: "film.stack"
                         text: "还没有漫剧项目"
                         hint: "点右上角「新建项目」开始第一部吧"
                     }
                     Repeater {
-                        model: home.content === DramaStore.List ? root.store.projects : []
+                        model: home.content === DramaListState.Loaded ? root.store.list.projects : []
                         DramaProjectCard {
                             required property var modelData
                             objectName: "dramaCard_" + modelData.id

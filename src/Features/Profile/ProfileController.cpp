@@ -30,7 +30,7 @@ struct RowSpec {
 // The hub's rows, grouped, in the order they are drawn and searched.
 constexpr std::array<RowSpec, 9> rowSpecs { {
     { u"创作", "rectangle.on.rectangle.angled", u"我的画板", nullptr, "BoardsView.qml" },
-    { u"创作", "film.stack", u"漫剧工坊", nullptr, "DramaProjectsView.qml" },
+    { u"创作", "film.stack", u"漫剧工坊", nullptr, "../Drama/DramaProjectsView.qml" },
     { u"创作", "building.2", u"企业素材库", u"团队共享 · 一键复刻", "../Enterprise/EnterpriseLibraryView.qml" },
     { u"账户", "creditcard", u"充值积分", u"套餐与计费", "RechargeView.qml" },
     { u"账户", "chart.bar.fill", u"概览", nullptr, "OverviewView.qml" },

@@ -40,9 +40,9 @@ class DramaDemoTest : public QObject
 
     void openBoard(const QString& id = QStringLiteral("demo-drama-1"))
     {
-        awaitTask(store->loadProjects(true));
-        awaitTask(store->openDetail(id, true));
-        QVERIFY(store->detail());
+        awaitTask(store->list()->loadProjects());
+        awaitTask(store->board()->openDetail(id));
+        QVERIFY(store->board()->detail());
     }
 
 private Q_SLOTS:
@@ -59,6 +59,7 @@ private Q_SLOTS:
         fixture = std::make_unique<ServiceFixture>(ServiceFixture::WithClock);
         fixture->begin();
         store = std::make_unique<DramaStore>();
+        store->setDemoMode(true);
         store->setLaunchArguments({});
         ToastCenter::shared().dismiss();
         toasts.clear();
@@ -74,10 +75,10 @@ private Q_SLOTS:
 
     void fixtures()
     {
-        awaitTask(store->loadProjects(true));
-        const QList<DramaProject>& list = store->projectList();
+        awaitTask(store->list()->loadProjects());
+        const QList<DramaProject>& list = store->list()->projectList();
         QCOMPARE(list.size(), 2);
-        QVERIFY(!store->listLoading() && !store->listError());
+        QVERIFY(!store->list()->listLoading() && !store->list()->listError());
 
         const DramaProject& board = list.at(0);
         QCOMPARE(board.id, QStringLiteral("demo-drama-1"));
@@ -123,27 +124,27 @@ private Q_SLOTS:
         QCOMPARE(statuses(draft, true), (QStringList { "pending", "pending" }));
 
         // A list that holds anything is left alone.
-        awaitTask(store->deleteProject("demo-drama-2", true));
-        awaitTask(store->loadProjects(true));
-        QCOMPARE(store->projectList().size(), 1);
+        awaitTask(store->list()->deleteProject("demo-drama-2"));
+        awaitTask(store->list()->loadProjects());
+        QCOMPARE(store->list()->projectList().size(), 1);
     }
 
     void openingFinishesRenderingShots()
     {
         openBoard();
-        QCOMPARE(store->detail()->shots->size(), 6);
-        QVERIFY(!store->watchdogRunning());
+        QCOMPARE(store->board()->detail()->shots->size(), 6);
+        QVERIFY(!store->board()->watchdogRunning());
         clock().advance(3999);
-        QCOMPARE(store->detail()->shots->at(1).videoStatus, QStringLiteral("rendering"));
+        QCOMPARE(store->board()->detail()->shots->at(1).videoStatus, QStringLiteral("rendering"));
         clock().advance(1);
-        QCOMPARE(store->detail()->shots->at(1).videoStatus, QStringLiteral("done"));
+        QCOMPARE(store->board()->detail()->shots->at(1).videoStatus, QStringLiteral("done"));
         // Only the open copy changed.
-        QCOMPARE(store->projectList().at(0).shots->at(1).videoStatus, QStringLiteral("rendering"));
+        QCOMPARE(store->list()->projectList().at(0).shots->at(1).videoStatus, QStringLiteral("rendering"));
 
         // An id the list does not hold opens as the board fixture under that id.
-        awaitTask(store->openDetail("elsewhere", true));
-        QCOMPARE(store->detail()->shots->at(5).id, QStringLiteral("elsewhere-s6"));
-        QCOMPARE(store->detail()->shots->at(0).projectId, QStringLiteral("elsewhere"));
+        awaitTask(store->board()->openDetail("elsewhere"));
+        QCOMPARE(store->board()->detail()->shots->at(5).id, QStringLiteral("elsewhere-s6"));
+        QCOMPARE(store->board()->detail()->shots->at(0).projectId, QStringLiteral("elsewhere"));
     }
 
     void creation_data()
@@ -180,24 +181,24 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(int, shots);
         store->setLaunchArguments(launchArguments);
-        awaitTask(store->loadProjects(true));
-        auto task = store->createProject("", synopsis, "赛博朋克", 10, "male_deep", true);
+        awaitTask(store->list()->loadProjects());
+        auto task = store->list()->createProject("", synopsis, "赛博朋克", 10, "male_deep");
         for (qsizetype i = 0; i < stages.size(); ++i) {
             clock().advance(stageTimes.at(i) - clock().monotonicMs());
-            QCOMPARE(store->createStage(), stages.at(i));
+            QCOMPARE(store->list()->createStage(), stages.at(i));
         }
         clock().advance(duration - 1 - clock().monotonicMs());
-        QVERIFY(store->creating());
-        QCOMPARE(store->projectList().size(), 2);
+        QVERIFY(store->list()->creating());
+        QCOMPARE(store->list()->projectList().size(), 2);
         clock().advance(1);
         const std::optional<QString> id = awaitTask(std::move(task));
         QVERIFY(id);
         QVERIFY(QRegularExpression("^demo-drama-[0-9a-f]{6}$").match(*id).hasMatch());
-        QCOMPARE(store->createdProjectID(), id);
-        QVERIFY(!store->creating());
-        QCOMPARE(store->createStage(), QString());
+        QCOMPARE(store->list()->createdProjectID(), id);
+        QVERIFY(!store->list()->creating());
+        QCOMPARE(store->list()->createStage(), QString());
         QCOMPARE(toasts, QStringList { "项目已创建（AI 拆解）🎬" });
-        const DramaProject& created = store->projectList().at(0);
+        const DramaProject& created = store->list()->projectList().at(0);
         QCOMPARE(created.id, *id);
         QCOMPARE(created.title, title);
         QCOMPARE(created.status, status);
@@ -213,77 +214,77 @@ private Q_SLOTS:
     void rendersAndBatches()
     {
         openBoard("demo-drama-2");
-        const DramaShot first = store->detail()->shots->at(0);
-        awaitTask(store->renderFrame(first, true));
-        QCOMPARE(store->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
-        QVERIFY(store->shotBusy().isEmpty());
+        const DramaShot first = store->board()->detail()->shots->at(0);
+        awaitTask(store->board()->renderFrame(first));
+        QCOMPARE(store->board()->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
+        QVERIFY(store->board()->shotBusy().isEmpty());
         clock().advance(2999);
-        QCOMPARE(store->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
+        QCOMPARE(store->board()->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
         clock().advance(1);
-        QCOMPARE(store->detail()->shots->at(0).frameStatus, QStringLiteral("done"));
-        awaitTask(store->renderVideo(store->detail()->shots->at(0), true));
+        QCOMPARE(store->board()->detail()->shots->at(0).frameStatus, QStringLiteral("done"));
+        awaitTask(store->board()->renderVideo(store->board()->detail()->shots->at(0)));
         clock().advance(4000);
-        QCOMPARE(store->detail()->shots->at(0).videoStatus, QStringLiteral("done"));
+        QCOMPARE(store->board()->detail()->shots->at(0).videoStatus, QStringLiteral("done"));
         QVERIFY(toasts.isEmpty());
 
         // One frame left: its step goes on 1 s later, done 2 s after it started.
-        store->batchFrames(true);
-        QCOMPARE(store->batch()->total, 1);
-        QCOMPARE(store->detail()->shots->at(1).frameStatus, QStringLiteral("rendering"));
+        store->board()->batchFrames();
+        QCOMPARE(store->board()->batch()->total, 1);
+        QCOMPARE(store->board()->detail()->shots->at(1).frameStatus, QStringLiteral("rendering"));
         clock().advance(1000);
         QTRY_COMPARE(toasts, QStringList { "全部静帧完成 ✨" });
-        QVERIFY(!store->batch()->running);
+        QVERIFY(!store->board()->batch()->running);
         clock().advance(1000);
-        QCOMPARE(store->detail()->shots->at(1).frameStatus, QStringLiteral("done"));
+        QCOMPARE(store->board()->detail()->shots->at(1).frameStatus, QStringLiteral("done"));
         clock().advance(1500);
-        QVERIFY(!store->batch());
+        QVERIFY(!store->board()->batch());
     }
 
     void compositionAndEdits()
     {
         openBoard("demo-drama-2");
-        auto task = store->compose(true);
-        QVERIFY(store->composing());
+        auto task = store->board()->compose();
+        QVERIFY(store->board()->composing());
         clock().advance(2499);
-        QVERIFY(store->composing());
+        QVERIFY(store->board()->composing());
         clock().advance(1);
         awaitTask(std::move(task));
-        QVERIFY(!store->composing());
-        QCOMPARE(store->detail()->status, QStringLiteral("done"));
-        QCOMPARE(store->detail()->episodeUrl, std::optional<QString>("demo://episode/demo-drama-2"));
+        QVERIFY(!store->board()->composing());
+        QCOMPARE(store->board()->detail()->status, QStringLiteral("done"));
+        QCOMPARE(store->board()->detail()->episodeUrl, std::optional<QString>("demo://episode/demo-drama-2"));
         QCOMPARE(toasts.last(), QStringLiteral("整集合成完成 🎉"));
 
-        const DramaShot first = store->detail()->shots->at(0);
-        awaitTask(store->saveShot(first, "新场景", "", 9, true));
-        const DramaShot saved = store->detail()->shots->at(0);
+        const DramaShot first = store->board()->detail()->shots->at(0);
+        awaitTask(store->board()->saveShot(first, "新场景", "", 9));
+        const DramaShot saved = store->board()->detail()->shots->at(0);
         QCOMPARE(saved.sceneDesc, QStringLiteral("新场景"));
         QVERIFY(!saved.dialogue);
         QCOMPARE(saved.durationSec, 9);
         QCOMPARE(toasts.last(), QStringLiteral("已保存"));
-        QCOMPARE(store->projectList().at(1).shots->at(0).dialogue, std::optional<QString>("出发！"));
+        QCOMPARE(store->list()->projectList().at(1).shots->at(0).dialogue, std::optional<QString>("出发！"));
 
-        awaitTask(store->addShot("第三镜", "", true));
-        QCOMPARE(store->detail()->shots->size(), 3);
-        QCOMPARE(store->detail()->shots->at(2).order, 3);
-        QCOMPARE(store->detail()->shots->at(2).durationSec, 5);
-        QVERIFY(store->detail()->shots->at(2).id.startsWith("demo-shot-"));
-        awaitTask(store->moveShot(store->detail()->shots->at(2), -2, true));
-        QCOMPARE(store->detail()->shots->at(0).sceneDesc, QStringLiteral("第三镜"));
-        QCOMPARE(store->detail()->shots->at(2).sceneDesc, QStringLiteral("新场景"));
-        awaitTask(store->deleteShot(store->detail()->shots->at(1), true));
-        QCOMPARE(store->detail()->shots->size(), 2);
-        QCOMPARE(store->detail()->shots->at(1).order, 2);
+        awaitTask(store->board()->addShot("第三镜", ""));
+        QCOMPARE(store->board()->detail()->shots->size(), 3);
+        QCOMPARE(store->board()->detail()->shots->at(2).order, 3);
+        QCOMPARE(store->board()->detail()->shots->at(2).durationSec, 5);
+        QVERIFY(store->board()->detail()->shots->at(2).id.startsWith("demo-shot-"));
+        awaitTask(store->board()->moveShot(store->board()->detail()->shots->at(2), -2));
+        QCOMPARE(store->board()->detail()->shots->at(0).sceneDesc, QStringLiteral("第三镜"));
+        QCOMPARE(store->board()->detail()->shots->at(2).sceneDesc, QStringLiteral("新场景"));
+        awaitTask(store->board()->deleteShot(store->board()->detail()->shots->at(1)));
+        QCOMPARE(store->board()->detail()->shots->size(), 2);
+        QCOMPARE(store->board()->detail()->shots->at(1).order, 2);
         QCOMPARE(toasts.last(), QStringLiteral("分镜已删除"));
     }
 
     void deletingTheOpenLastProjectSeedsAgain()
     {
         openBoard("demo-drama-1");
-        awaitTask(store->deleteProject("demo-drama-2", true));
-        awaitTask(store->deleteProject("demo-drama-1", true));
-        QVERIFY(!store->openedID() && !store->detail());
+        awaitTask(store->list()->deleteProject("demo-drama-2"));
+        awaitTask(store->list()->deleteProject("demo-drama-1"));
+        QVERIFY(!store->board()->openedID() && !store->board()->detail());
         // The reload of the closing seeds the empty list at once.
-        QCOMPARE(store->projectList().size(), 2);
+        QCOMPARE(store->list()->projectList().size(), 2);
         QCOMPARE(toasts.last(), QStringLiteral("项目已删除"));
     }
 
@@ -297,16 +298,20 @@ private Q_SLOTS:
                           "QtObject {\n"
                           "    function run() {\n"
                           "        const store = App.dramaStore\n"
-                          "        store.startLoadProjects(true)\n"
-                          "        store.startOpenDetail('demo-drama-2', true)\n"
-                          "        store.startRenderFrame(store.detail.shots[0], true)\n"
-                          "        const shots = store.detail.shots\n"
+                          "        const board = store.board\n"
+                          "        const shots = board.detail.shots\n"
                           "        return [shots[0].frameStatus, shots[0].dialogue, shots[1].dialogue === null,\n"
-                          "            store.projects.length, store.statusLabel(store.detail.status),\n"
-                          "            store.detailRemainingEstimate, store.voicePresets[3].label]\n"
+                          "            store.list.projects.length, store.statusLabel(board.detail.status),\n"
+                          "            board.detailRemainingEstimate, store.voicePresets[3].label]\n"
                           "    }\n"
                           "}\n",
             QUrl(QStringLiteral("qrc:/drama-board-test.qml")));
+        // The store's parts, as the pages drive them, then what QML reads of them.
+        DramaStore* appStore = app.dramaStore();
+        appStore->setDemoMode(true);
+        awaitTask(appStore->list()->loadProjects());
+        awaitTask(appStore->board()->openDetail(QStringLiteral("demo-drama-2")));
+        awaitTask(appStore->board()->renderFrame(appStore->board()->detail()->shots->at(0)));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QVariant result;
@@ -320,19 +325,19 @@ private Q_SLOTS:
         QCOMPARE(values.at(4).toString(), QStringLiteral("分镜就绪"));
         QCOMPARE(values.at(5).toLongLong(), 2 * (25 + 35 * 5));
         QCOMPARE(values.at(6).toString(), QStringLiteral("低沉男"));
-        QCOMPARE(app.dramaStore()->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
+        QCOMPARE(app.dramaStore()->board()->detail()->shots->at(0).frameStatus, QStringLiteral("rendering"));
         app.dramaStore()->stopAll();
     }
 
     void signOutEndsTheSimulation()
     {
         openBoard();
-        auto task = store->createProject("", "雨夜", "日系动画", 5, "narrator", true);
+        auto task = store->list()->createProject("", "雨夜", "日系动画", 5, "narrator");
         store->stopAll();
         clock().advance(10000);
         QVERIFY(!awaitTask(std::move(task)));
-        QVERIFY(store->projectList().isEmpty());
-        QVERIFY(!store->createdProjectID() && !store->detail());
+        QVERIFY(store->list()->projectList().isEmpty());
+        QVERIFY(!store->list()->createdProjectID() && !store->board()->detail());
         QVERIFY(toasts.isEmpty());
     }
 };

@@ -366,12 +366,12 @@ private Q_SLOTS:
         form.submit();
         form.submit();
         QVERIFY(!form.canSubmit());
-        QTRY_VERIFY(!store->creating() && form.canSubmit());
+        QTRY_VERIFY(!store->list()->creating() && form.canSubmit());
         QVERIFY(fixture->sync());
         QCOMPARE(service->count("POST", listPath), 1);
         QCOMPARE(finished.size(), succeeds ? 1 : 0);
         QCOMPARE(home.openTargetID(), succeeds ? "p" : "");
-        QVERIFY(!store->createdProjectID());
+        QVERIFY(!store->list()->createdProjectID());
         QCOMPARE(form.synopsis(), "雨夜");
     }
 
@@ -381,19 +381,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("list"); // "held", "fail", "empty" or "one"
-        QTest::addColumn<DramaStore::ListContent>("content");
-        QTest::newRow("signed out") << false << "one" << DramaStore::ListContent::SignedOut;
-        QTest::newRow("loading") << true << "held" << DramaStore::ListContent::Loading;
-        QTest::newRow("failed") << true << "fail" << DramaStore::ListContent::Error;
-        QTest::newRow("empty") << true << "empty" << DramaStore::ListContent::Empty;
-        QTest::newRow("list") << true << "one" << DramaStore::ListContent::List;
+        QTest::addColumn<DramaListState::Content>("content");
+        QTest::newRow("signed out") << false << "one" << DramaListState::Content::SignedOut;
+        QTest::newRow("loading") << true << "held" << DramaListState::Content::Loading;
+        QTest::newRow("failed") << true << "fail" << DramaListState::Content::Failed;
+        QTest::newRow("empty") << true << "empty" << DramaListState::Content::Empty;
+        QTest::newRow("list") << true << "one" << DramaListState::Content::Loaded;
     }
 
     void homeContent()
     {
         QFETCH(bool, signedIn);
         QFETCH(QString, list);
-        QFETCH(DramaStore::ListContent, content);
+        QFETCH(DramaListState::Content, content);
         if (signedIn)
             signIn();
         if (list == "held") {
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QTRY_COMPARE(home.content(), content);
         QVERIFY(fixture->sync());
         QCOMPARE(service->count("GET", listPath), signedIn ? 1 : 0);
-        if (content == DramaStore::ListContent::Error)
+        if (content == DramaListState::Content::Failed)
             QCOMPARE(home.errorText(), "漫剧服务维护中");
         if (list == "held")
             service->release("GET", listPath);
@@ -446,14 +446,14 @@ private Q_SLOTS:
         home.setAppState(appState.get());
         home.setStore(store.get());
         QSignalSpy opened(&home, &DramaHomeController::openTargetChanged);
-        awaitTask(store->createProject("", "雨夜", "日系动画", 5, "narrator", false));
+        awaitTask(store->list()->createProject("", "雨夜", "日系动画", 5, "narrator"));
         QCOMPARE(home.openTarget(), std::optional(DramaOpenTarget { "p" }));
-        QVERIFY(!store->createdProjectID());
+        QVERIFY(!store->list()->createdProjectID());
         home.boardClosed();
         QVERIFY(!home.openTarget());
         home.start();
         QVERIFY(fixture->sync());
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         QVERIFY(!home.openTarget());
         QCOMPARE(opened.size(), 2);
     }
@@ -596,7 +596,7 @@ private Q_SLOTS:
         service->release("GET", projectPath);
         QTRY_COMPARE(board.content(), DramaBoardController::Content::Board);
         board.setOnScreen(false);
-        QVERIFY(!store->detail());
+        QVERIFY(!store->board()->detail());
         QCOMPARE(board.content(), DramaBoardController::Content::Failed);
         // Leaving reloads the list.
         QTRY_COMPARE(service->count("GET", listPath), 1);
@@ -773,7 +773,7 @@ private Q_SLOTS:
         service->route("POST", projectPath + "/compose",
             FakeReply::ok(QJsonObject { { "episodeUrl", "/media/e.mp4" }, { "durationSec", 12.5 } }).heldBack());
         if (action == "frame" || action == "cancel")
-            board->askRenderFrame(store->detail()->shotList().at(0));
+            board->askRenderFrame(store->board()->detail()->shotList().at(0));
         else if (action == "batch")
             board->askBatchFrames();
         else
@@ -790,8 +790,8 @@ private Q_SLOTS:
             QVERIFY(fixture->sync());
             QCOMPARE(service->count("GET", "/api/auth/me") - meBefore, mePending);
             service->release("POST", held);
-            QTRY_VERIFY(
-                !store->composing() && store->shotBusy().isEmpty() && !(store->batch() && store->batch()->running));
+            QTRY_VERIFY(!store->board()->composing() && store->board()->shotBusy().isEmpty()
+                && !(store->board()->batch() && store->board()->batch()->running));
         }
         QVERIFY(fixture->sync());
         QVERIFY(fixture->sync());
@@ -808,12 +808,12 @@ private Q_SLOTS:
         board.setProjectID("demo-drama-1");
         board.setOnScreen(true);
         QTRY_COMPARE(board.content(), DramaBoardController::Content::Board);
-        board.askRenderFrame(store->detail()->shotList().at(4));
+        board.askRenderFrame(store->board()->detail()->shotList().at(4));
         board.runConfirm();
         board.dismissConfirm();
-        QTRY_COMPARE(store->detail()->shotList().at(4).frameStatus, "rendering");
+        QTRY_COMPARE(store->board()->detail()->shotList().at(4).frameStatus, "rendering");
         fixture->clock().advance(3000);
-        QTRY_COMPARE(store->detail()->shotList().at(4).frameStatus, "done");
+        QTRY_COMPARE(store->board()->detail()->shotList().at(4).frameStatus, "done");
         QVERIFY(fixture->sync());
         QCOMPARE(service->requests().size(), 0);
     }
@@ -909,16 +909,16 @@ private Q_SLOTS:
         QVERIFY(!QJsonDocument(added).toJson().contains("13"));
         board->closeEditor();
 
-        board->editShot(store->detail()->shotList().at(1));
+        board->editShot(store->board()->detail()->shotList().at(1));
         QVERIFY(board->editingShot());
         board->saveShot("改过", "台词", 9);
         QTRY_COMPARE(service->count("PATCH", "/api/drama/shots/b"), 1);
         QCOMPARE(service->requestsTo("PATCH", "/api/drama/shots/b").at(0).jsonBody().value("durationSec").toInt(), 9);
         board->closeEditor();
 
-        board->askDeleteShot(store->detail()->shotList().at(0));
+        board->askDeleteShot(store->board()->detail()->shotList().at(0));
         board->dismissDeleteShot();
-        board->askDeleteShot(store->detail()->shotList().at(0));
+        board->askDeleteShot(store->board()->detail()->shotList().at(0));
         board->deleteShot();
         board->dismissDeleteShot();
         QTRY_COMPARE(service->count("DELETE", "/api/drama/shots/a"), 1);

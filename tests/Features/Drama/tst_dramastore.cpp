@@ -6,6 +6,7 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/PricingStore.h"
+#include "Features/Drama/DramaListState.h"
 #include "Features/Drama/DramaStore.h"
 
 #include <QJsonArray>
@@ -61,7 +62,7 @@ Toast error(const QString& text)
     return { text, true };
 }
 
-/// The connection closes halfway through the reply: no response, status -1.
+/// The connection closes halfway through the reply: no response, a transport failure.
 FakeReply noResponse()
 {
     return FakeReply { .status = 200, .body = QByteArray(64, 'x'), .dropMidReply = true };
@@ -91,8 +92,8 @@ class DramaStoreTest : public QObject
     void open(const QJsonObject& project)
     {
         service->routeDrama(project);
-        awaitTask(store->openDetail(project.value("id").toString(), false));
-        QVERIFY(store->detail());
+        awaitTask(store->board()->openDetail(project.value("id").toString()));
+        QVERIFY(store->board()->detail());
     }
 
     [[nodiscard]] int gets(const QString& path = projectPath) const { return service->count("GET", path); }
@@ -134,11 +135,11 @@ private Q_SLOTS:
     {
         QVERIFY(!PricingStore::shared().pricing());
         const DramaProject project = Json::decode<DramaProject>(projectJson({ shotJson("a", 1), shotJson("b", 2) }));
-        QCOMPARE(store->remainingEstimate(project), 400);
+        QCOMPARE(store->board()->remainingEstimate(project), 400);
         const DramaProject partly = Json::decode<DramaProject>(
             projectJson({ shotJson("a", 1, "done", "done"), shotJson("b", 2, "rendering", "failed", 10) }));
-        QCOMPARE(store->remainingEstimate(partly), 25 + 35 * 10);
-        QCOMPARE(store->remainingEstimate(Json::decode<DramaProject>(projectJson({}))), 0);
+        QCOMPARE(store->board()->remainingEstimate(partly), 25 + 35 * 10);
+        QCOMPARE(store->board()->remainingEstimate(Json::decode<DramaProject>(projectJson({}))), 0);
     }
 
     void createSendsStoryOrTitle_data()
@@ -170,17 +171,17 @@ private Q_SLOTS:
         QFETCH(QString, stage);
         service->routeDrama(projectJson({}));
         service->route("POST", listPath, FakeReply::ok(QJsonObject { { "project", projectJson({}) } }).heldBack());
-        auto task = store->createProject(title, synopsis, "像素风", 10, "male_deep", false);
+        auto task = store->list()->createProject(title, synopsis, "像素风", 10, "male_deep");
         QVERIFY(service->waitForHeld("POST", listPath));
-        QVERIFY(store->creating());
-        QCOMPARE(store->createStage(), stage);
+        QVERIFY(store->list()->creating());
+        QCOMPARE(store->list()->createStage(), stage);
         QCOMPARE(service->requestsTo("POST", listPath).at(0).jsonBody(), body);
         service->release("POST", listPath);
         QCOMPARE(awaitTask(std::move(task)), std::optional<QString>("p"));
-        QCOMPARE(store->createdProjectID(), std::optional<QString>("p"));
-        QCOMPARE(store->projectList().size(), 1);
-        QVERIFY(!store->creating());
-        QCOMPARE(store->createStage(), QString());
+        QCOMPARE(store->list()->createdProjectID(), std::optional<QString>("p"));
+        QCOMPARE(store->list()->projectList().size(), 1);
+        QVERIFY(!store->list()->creating());
+        QCOMPARE(store->list()->createStage(), QString());
     }
 
     void createToastNamesTheEngine_data()
@@ -201,7 +202,7 @@ private Q_SLOTS:
         if (!llm.isNull())
             reply.insert("llm", llm);
         service->route("POST", listPath, FakeReply::ok(reply));
-        awaitTask(store->createProject("", "雨夜", "日系动画", 5, "narrator", false));
+        awaitTask(store->list()->createProject("", "雨夜", "日系动画", 5, "narrator"));
         QCOMPARE(toasts, QList<Toast> { plain(text) });
     }
 
@@ -209,22 +210,22 @@ private Q_SLOTS:
     {
         service->routeDrama(projectJson({}));
         service->route("POST", listPath, FakeReply::ok(QJsonObject { { "project", projectJson({}) } }).heldBack());
-        auto task = store->createProject("", "雨夜", "日系动画", 5, "narrator", false);
+        auto task = store->list()->createProject("", "雨夜", "日系动画", 5, "narrator");
         QVERIFY(service->waitForHeld("POST", listPath));
-        QCOMPARE(store->createStage(), QStringLiteral("正在理解故事…"));
+        QCOMPARE(store->list()->createStage(), QStringLiteral("正在理解故事…"));
         clock().advance(5999);
-        QCOMPARE(store->createStage(), QStringLiteral("正在理解故事…"));
+        QCOMPARE(store->list()->createStage(), QStringLiteral("正在理解故事…"));
         clock().advance(1);
-        QCOMPARE(store->createStage(), QStringLiteral("正在拆解大纲…"));
+        QCOMPARE(store->list()->createStage(), QStringLiteral("正在拆解大纲…"));
         clock().advance(9999);
-        QCOMPARE(store->createStage(), QStringLiteral("正在拆解大纲…"));
+        QCOMPARE(store->list()->createStage(), QStringLiteral("正在拆解大纲…"));
         clock().advance(1);
-        QCOMPARE(store->createStage(), QStringLiteral("正在生成分镜脚本…"));
+        QCOMPARE(store->list()->createStage(), QStringLiteral("正在生成分镜脚本…"));
         clock().advance(4000);
-        QCOMPARE(store->createStage(), QStringLiteral("正在生成分镜脚本…"));
+        QCOMPARE(store->list()->createStage(), QStringLiteral("正在生成分镜脚本…"));
         service->release("POST", listPath);
         awaitTask(std::move(task));
-        QCOMPARE(store->createStage(), QString());
+        QCOMPARE(store->list()->createStage(), QString());
     }
 
     void createTimeoutReloadsTheListFirst()
@@ -232,7 +233,7 @@ private Q_SLOTS:
         service->route("POST", listPath, FakeReply { .hang = true });
         service->route(
             "GET", listPath, FakeReply::ok(QJsonObject { { "projects", QJsonArray { projectJson({}) } } }).heldBack());
-        auto task = store->createProject("", "雨夜", "日系动画", 5, "narrator", false);
+        auto task = store->list()->createProject("", "雨夜", "日系动画", 5, "narrator");
         QVERIFY(service->waitForRequests(1));
         clock().advance(239999);
         settle();
@@ -240,44 +241,44 @@ private Q_SLOTS:
         clock().advance(1);
         QVERIFY(service->waitForHeld("GET", listPath));
         // The list comes first; creating lasts until it is in.
-        QVERIFY(store->creating());
+        QVERIFY(store->list()->creating());
         QVERIFY(toasts.isEmpty());
         service->release("GET", listPath);
         QVERIFY(!awaitTask(std::move(task)));
-        QCOMPARE(store->projectList().size(), 1);
+        QCOMPARE(store->list()->projectList().size(), 1);
         QCOMPARE(toasts, QList<Toast> { error("请求超时，若项目已创建会出现在列表中") });
-        QVERIFY(!store->creating());
-        QVERIFY(!store->createdProjectID());
+        QVERIFY(!store->list()->creating());
+        QVERIFY(!store->list()->createdProjectID());
     }
 
     void createRefusedShowsTheMessage()
     {
         service->route("POST", listPath, FakeReply::fail(402, "积分不足"));
-        QVERIFY(!awaitTask(store->createProject("t", "", "像素风", 5, "narrator", false)));
+        QVERIFY(!awaitTask(store->list()->createProject("t", "", "像素风", 5, "narrator")));
         QCOMPARE(toasts, QList<Toast> { error("积分不足") });
         QCOMPARE(gets(listPath), 0);
-        QVERIFY(!store->creating());
+        QVERIFY(!store->list()->creating());
     }
 
     void failedListLoadKeepsTheOldList()
     {
         service->routeDrama(twoShots());
-        awaitTask(store->loadProjects(false));
-        QCOMPARE(store->projectList().size(), 1);
+        awaitTask(store->list()->loadProjects());
+        QCOMPARE(store->list()->projectList().size(), 1);
         service->route("GET", listPath, FakeReply::fail(500, "服务繁忙"));
-        awaitTask(store->loadProjects(false));
-        QCOMPARE(store->listError(), std::optional<QString>("服务繁忙"));
-        QCOMPARE(store->projectList().size(), 1);
-        QVERIFY(!store->listLoading());
+        awaitTask(store->list()->loadProjects());
+        QCOMPARE(store->list()->listError(), std::optional<QString>("服务繁忙"));
+        QCOMPARE(store->list()->projectList().size(), 1);
+        QVERIFY(!store->list()->listLoading());
 
         service->route("GET", listPath, FakeReply::fail(500, "服务繁忙").heldBack());
-        auto task = store->loadProjects(false);
+        auto task = store->list()->loadProjects();
         QVERIFY(service->waitForHeld("GET", listPath));
-        QVERIFY(store->listLoading());
-        QVERIFY(!store->listError()); // cleared when a load starts
+        QVERIFY(store->list()->listLoading());
+        QVERIFY(!store->list()->listError()); // cleared when a load starts
         service->release("GET", listPath);
         awaitTask(std::move(task));
-        QVERIFY(!store->listLoading());
+        QVERIFY(!store->list()->listLoading());
         QVERIFY(toasts.isEmpty());
     }
 
@@ -294,41 +295,41 @@ private Q_SLOTS:
         QFETCH(FakeReply, newer);
         QFETCH(bool, overlapping);
         loadOverlapping(
-            *service, "GET", listPath, older, newer, overlapping, [&] { return store->loadProjects(false); });
-        QTEST(int(store->projectList().size()), "shown");
-        QTEST(store->listError().value_or(QString()), "error");
-        QVERIFY(!store->listLoading());
-        QVERIFY(!store->creating());
-        QVERIFY(!store->detailLoading());
+            *service, "GET", listPath, older, newer, overlapping, [&] { return store->list()->loadProjects(); });
+        QTEST(int(store->list()->projectList().size()), "shown");
+        QTEST(store->list()->listError().value_or(QString()), "error");
+        QVERIFY(!store->list()->listLoading());
+        QVERIFY(!store->list()->creating());
+        QVERIFY(!store->board()->detailLoading());
     }
 
     void deleteProject()
     {
         open(twoShots());
         service->route("POST", "/api/drama/shots/s2/frame", FakeReply::ok(QJsonObject {}).heldBack());
-        store->batchFrames(false);
+        store->board()->batchFrames();
         QVERIFY(service->waitForHeld("POST", "/api/drama/shots/s2/frame"));
-        QSignalSpy closed(store.get(), &DramaStore::openedIDChanged);
-        awaitTask(store->deleteProject("p", false));
-        QVERIFY(!store->openedID() && !store->detail() && !store->batch());
-        QVERIFY(!store->watchdogRunning());
+        QSignalSpy closed(store->board(), &DramaBoard::openedIDChanged);
+        awaitTask(store->list()->deleteProject("p"));
+        QVERIFY(!store->board()->openedID() && !store->board()->detail() && !store->board()->batch());
+        QVERIFY(!store->board()->watchdogRunning());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(toasts.first(), plain("项目已删除"));
         QVERIFY(gets(listPath) >= 1);
 
         service->route("DELETE", projectPath, FakeReply::fail(409, "镜头渲染中，暂不能删除"));
         toasts.clear();
-        awaitTask(store->deleteProject("p", false));
+        awaitTask(store->list()->deleteProject("p"));
         QCOMPARE(toasts, QList<Toast> { error("镜头渲染中，暂不能删除") });
     }
 
     void openFailureStillStartsTheWatchdog()
     {
         service->route("GET", projectPath, FakeReply::fail(404, "项目不存在"));
-        awaitTask(store->openDetail("p", false));
+        awaitTask(store->board()->openDetail("p"));
         QCOMPARE(toasts, QList<Toast> { error("项目不存在") });
-        QVERIFY(!store->detail() && !store->detailLoading());
-        QVERIFY(store->watchdogRunning());
+        QVERIFY(!store->board()->detail() && !store->board()->detailLoading());
+        QVERIFY(store->board()->watchdogRunning());
         // With nothing open to watch, its ticks send nothing.
         clock().advance(8000);
         settle();
@@ -338,7 +339,7 @@ private Q_SLOTS:
     void identifiersGoAsOneSegment()
     {
         service->route("GET", "/api/drama/projects/a/b", FakeReply::ok(QJsonObject { { "project", projectJson({}) } }));
-        awaitTask(store->openDetail("a/b", false));
+        awaitTask(store->board()->openDetail("a/b"));
         QCOMPARE(service->requests().size(), 1);
         QVERIFY(service->requests().at(0).rawPath.startsWith("/api/drama/projects/a%2Fb"));
     }
@@ -375,28 +376,28 @@ private Q_SLOTS:
         QFETCH(QJsonObject, body);
         QFETCH(QString, toast);
         open(twoShots());
-        const DramaShot first = store->detail()->shots->at(0);
+        const DramaShot first = store->board()->detail()->shots->at(0);
         switch (operation) {
         case 0:
-            awaitTask(store->addShot("雨", "走吧", false));
+            awaitTask(store->board()->addShot("雨", "走吧"));
             break;
         case 1:
-            awaitTask(store->addShot("雨", "", false));
+            awaitTask(store->board()->addShot("雨", ""));
             break;
         case 2:
-            awaitTask(store->moveShot(first, 1, false));
+            awaitTask(store->board()->moveShot(first, 1));
             break;
         case 3:
-            awaitTask(store->saveShot(first, "雨", "走吧", 8, false));
+            awaitTask(store->board()->saveShot(first, "雨", "走吧", 8));
             break;
         case 4:
-            awaitTask(store->saveShot(first, "雨", "", 8, false));
+            awaitTask(store->board()->saveShot(first, "雨", "", 8));
             break;
         case 5:
-            awaitTask(store->compose(false));
+            awaitTask(store->board()->compose());
             break;
         case 6:
-            awaitTask(store->renderFrame(first, false));
+            awaitTask(store->board()->renderFrame(first));
             break;
         }
         const QList<RecordedRequest> sent = service->requestsTo(method, path);
@@ -422,26 +423,26 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         open(twoShots());
-        const DramaProject before = *store->detail();
+        const DramaProject before = *store->board()->detail();
         const DramaShot first = before.shots->at(0);
         service->route(method, path, FakeReply::fail(400, "分镜不存在"));
         const int getsBefore = gets();
         switch (operation) {
         case 0:
-            awaitTask(store->addShot("雨", "", false));
+            awaitTask(store->board()->addShot("雨", ""));
             break;
         case 1:
-            awaitTask(store->deleteShot(first, false));
+            awaitTask(store->board()->deleteShot(first));
             break;
         case 2:
-            awaitTask(store->moveShot(first, 1, false));
+            awaitTask(store->board()->moveShot(first, 1));
             break;
         case 3:
-            awaitTask(store->saveShot(first, "雨", "", 5, false));
+            awaitTask(store->board()->saveShot(first, "雨", "", 5));
             break;
         }
         QCOMPARE(toasts, QList<Toast> { error("分镜不存在") });
-        QCOMPARE(*store->detail(), before);
+        QCOMPARE(*store->board()->detail(), before);
         settle();
         QCOMPARE(gets(), getsBefore); // a failed edit refreshes nothing
     }
@@ -449,9 +450,9 @@ private Q_SLOTS:
     void shotEditSuccesses()
     {
         open(twoShots());
-        const DramaShot first = store->detail()->shots->at(0);
+        const DramaShot first = store->board()->detail()->shots->at(0);
         int getsBefore = gets();
-        awaitTask(store->deleteShot(first, false));
+        awaitTask(store->board()->deleteShot(first));
         QCOMPARE(toasts, QList<Toast> { plain("分镜已删除") });
         QCOMPARE(gets(), getsBefore + 1);
 
@@ -460,8 +461,8 @@ private Q_SLOTS:
         saved.insert("sceneDesc", "新的场景");
         service->route("PATCH", "/api/drama/shots/s1", FakeReply::ok(QJsonObject { { "shot", saved } }));
         getsBefore = gets();
-        awaitTask(store->saveShot(first, "新的场景", "", 5, false));
-        QCOMPARE(store->detail()->shots->at(0).sceneDesc, QStringLiteral("新的场景"));
+        awaitTask(store->board()->saveShot(first, "新的场景", "", 5));
+        QCOMPARE(store->board()->detail()->shots->at(0).sceneDesc, QStringLiteral("新的场景"));
         settle();
         QCOMPARE(gets(), getsBefore);
     }
@@ -480,8 +481,9 @@ private Q_SLOTS:
         QFETCH(int, shotIndex);
         QFETCH(int, delta);
         open(twoShots());
-        awaitTask(store->moveShot(store->detail()->shots->at(shotIndex), delta, false));
-        awaitTask(store->moveShot(store->detail()->shots->at(shotIndex), delta, true));
+        awaitTask(store->board()->moveShot(store->board()->detail()->shots->at(shotIndex), delta));
+        store->setDemoMode(true);
+        awaitTask(store->board()->moveShot(store->board()->detail()->shots->at(shotIndex), delta));
         settle();
         QCOMPARE(service->count("PATCH", "/api/drama/shots/s1") + service->count("PATCH", "/api/drama/shots/s2"), 0);
         QVERIFY(toasts.isEmpty());
@@ -518,10 +520,10 @@ private Q_SLOTS:
         service->route("POST", "/api/drama/shots/s1/frame", reply);
         clock().advance(1000);
         const int before = gets();
-        awaitTask(store->renderFrame(store->detail()->shots->at(0), false));
+        awaitTask(store->board()->renderFrame(store->board()->detail()->shots->at(0)));
         QCOMPARE(toasts, QList<Toast> { toast });
         QCOMPARE(gets(), before + 1); // every outcome ends with a refresh
-        QVERIFY(store->shotBusy().isEmpty());
+        QVERIFY(store->board()->shotBusy().isEmpty());
         // The watchdog started at the opening ticks at 4 s; a restarted one at 5 s.
         clock().advance(3000);
         settle();
@@ -535,13 +537,13 @@ private Q_SLOTS:
     {
         open(twoShots());
         service->route("POST", "/api/drama/shots/s2/frame", FakeReply { .hang = true });
-        const DramaShot second = store->detail()->shots->at(1);
-        auto task = store->renderFrame(second, false);
+        const DramaShot second = store->board()->detail()->shots->at(1);
+        auto task = store->board()->renderFrame(second);
         QVERIFY(service->waitForRequests(2));
-        QCOMPARE(store->shotBusy(), QSet<QString> { "s2" });
+        QCOMPARE(store->board()->shotBusy(), QSet<QString> { "s2" });
         // A second tap while it is on its way sends nothing.
-        awaitTask(store->renderFrame(second, false));
-        awaitTask(store->renderVideo(second, false));
+        awaitTask(store->board()->renderFrame(second));
+        awaitTask(store->board()->renderVideo(second));
         settle();
         QCOMPARE(service->count("POST", "/api/drama/shots/s2/frame"), 1);
         QCOMPARE(service->count("POST", "/api/drama/shots/s2/video"), 0);
@@ -551,7 +553,7 @@ private Q_SLOTS:
         clock().advance(1);
         awaitTask(std::move(task));
         QCOMPARE(toasts, QList<Toast> { plain("静帧耗时较长，已转后台渲染并轮询恢复") });
-        QVERIFY(store->shotBusy().isEmpty());
+        QVERIFY(store->board()->shotBusy().isEmpty());
     }
 
     void watchdogFetchesExactlyWhileAShotRenders()
@@ -570,18 +572,18 @@ private Q_SLOTS:
             QVERIFY(service->waitForRequests(tick + 1));
             settle();
         }
-        QVERIFY(!store->detail()->anyRendering());
+        QVERIFY(!store->board()->detail()->anyRendering());
         // Idle: the loop goes on, and sends nothing.
         clock().advance(40000);
         settle();
         QCOMPARE(gets(), 4);
-        QVERIFY(store->watchdogRunning());
+        QVERIFY(store->board()->watchdogRunning());
         // A restart replaces it rather than adding a second loop.
         service->route("POST", "/api/drama/shots/s1/video",
             FakeReply::ok(json(R"({"shotId":"s1","order":1,"status":"rendering"})")));
         service->route("GET", projectPath, FakeReply::ok(QJsonObject { { "project", rendering } }));
-        awaitTask(store->renderVideo(store->detail()->shots->at(0), false));
-        awaitTask(store->renderVideo(store->detail()->shots->at(0), false));
+        awaitTask(store->board()->renderVideo(store->board()->detail()->shots->at(0)));
+        awaitTask(store->board()->renderVideo(store->board()->detail()->shots->at(0)));
         const int before = gets();
         clock().advance(4000);
         settle();
@@ -601,20 +603,20 @@ private Q_SLOTS:
         service->routeSequence("GET", projectPath,
             { FakeReply::ok(QJsonObject { { "project", sameTime } }),
                 FakeReply::ok(QJsonObject { { "project", newTime } }) });
-        awaitTask(store->compose(false));
+        awaitTask(store->board()->compose());
         QCOMPARE(toasts, QList<Toast> { plain("合成耗时较长，转后台等待（完成后自动提示）") });
-        QVERIFY(store->composing());
-        QCOMPARE(store->composeMark(), std::optional<QString>("2026-01-01T00:00:00Z"));
+        QVERIFY(store->board()->composing());
+        QCOMPARE(store->board()->composeMark(), std::optional<QString>("2026-01-01T00:00:00Z"));
         for (int tick = 1; tick <= 2; ++tick) {
             clock().advance(4000);
             QVERIFY(service->waitForRequests(2 + tick));
             settle();
-            QVERIFY(store->composing());
+            QVERIFY(store->board()->composing());
         }
         clock().advance(4000);
-        QVERIFY(store->composing() == false);
+        QVERIFY(store->board()->composing() == false);
         QCOMPARE(toasts.last(), plain("整集合成完成 🎉"));
-        QVERIFY(!store->composeMark());
+        QVERIFY(!store->board()->composeMark());
     }
 
     void compositionWithoutUpdatedAtNeverEndsByWatch()
@@ -623,13 +625,13 @@ private Q_SLOTS:
         project.remove("updatedAt");
         open(project);
         service->route("POST", "/api/drama/projects/p/compose", noResponse());
-        awaitTask(store->compose(false));
+        awaitTask(store->board()->compose());
         for (int tick = 1; tick <= 4; ++tick) {
             clock().advance(4000);
             QVERIFY(service->waitForRequests(2 + tick));
             settle();
         }
-        QVERIFY(store->composing());
+        QVERIFY(store->board()->composing());
         QCOMPARE(toasts.size(), 1);
     }
 
@@ -637,34 +639,34 @@ private Q_SLOTS:
     {
         open(projectJson({ shotJson("s1", 1, "done", "done"), shotJson("s2", 2) }));
         service->route("POST", "/api/drama/projects/p/compose", noResponse());
-        awaitTask(store->compose(false));
-        QVERIFY(store->composing());
+        awaitTask(store->board()->compose());
+        QVERIFY(store->board()->composing());
         service->route("POST", "/api/drama/shots/s2/frame", FakeReply { .hang = true });
-        store->batchFrames(false);
-        QVERIFY(store->batch());
+        store->board()->batchFrames();
+        QVERIFY(store->board()->batch());
         // B is finished, with a time of its own: no composition of A may end on it.
         QJsonObject b = FakeService::dramaProjectJson("b", { shotJson("t1", 1, "done", "rendering") }, true, "done");
         b.insert("updatedAt", "2026-02-02T00:00:00Z");
         service->route("GET", "/api/drama/projects/b", FakeReply::ok(QJsonObject { { "project", b } }));
         toasts.clear();
-        awaitTask(store->openDetail("b", false));
-        QVERIFY(!store->composing() && !store->composeMark() && !store->batch());
+        awaitTask(store->board()->openDetail("b"));
+        QVERIFY(!store->board()->composing() && !store->board()->composeMark() && !store->board()->batch());
         clock().advance(12000);
         settle();
         QVERIFY(toasts.isEmpty());
-        QCOMPARE(store->detail()->id, QStringLiteral("b"));
+        QCOMPARE(store->board()->detail()->id, QStringLiteral("b"));
     }
 
     void compositionRefused()
     {
         open(twoShots());
         service->route("POST", "/api/drama/projects/p/compose", FakeReply::fail(400, "还有镜头没有视频"));
-        awaitTask(store->compose(false));
+        awaitTask(store->board()->compose());
         QCOMPARE(toasts, QList<Toast> { error("还有镜头没有视频") });
-        QVERIFY(!store->composing() && !store->composeMark());
+        QVERIFY(!store->board()->composing() && !store->board()->composeMark());
         // Nothing open: nothing sent.
-        store->closeDetail(false);
-        awaitTask(store->compose(false));
+        store->board()->closeDetail();
+        awaitTask(store->board()->compose());
         settle();
         QCOMPARE(service->count("POST", "/api/drama/projects/p/compose"), 1);
     }
@@ -704,20 +706,20 @@ private Q_SLOTS:
         }
         if (!failingPath.isEmpty())
             service->route("POST", failingPath, FakeReply::fail(500, "引擎繁忙"));
-        videos ? store->batchVideos(false) : store->batchFrames(false);
-        QVERIFY(store->batch() && store->batch()->running);
-        QCOMPARE(store->batch()->total, total);
+        videos ? store->board()->batchVideos() : store->board()->batchFrames();
+        QVERIFY(store->board()->batch() && store->board()->batch()->running);
+        QCOMPARE(store->board()->batch()->total, total);
         QTRY_VERIFY(!toasts.isEmpty());
         QCOMPARE(toasts, QList<Toast> { toast });
         QCOMPARE(gets(), 1 + int(total)); // one refresh after each step
-        const DramaBatch end = *store->batch();
+        const DramaBatch end = *store->board()->batch();
         QCOMPARE(end.done, total);
         QCOMPARE(end.failed, failed);
         QVERIFY(!end.running);
         clock().advance(2499);
-        QVERIFY(store->batch());
+        QVERIFY(store->board()->batch());
         clock().advance(1);
-        QVERIFY(!store->batch());
+        QVERIFY(!store->board()->batch());
     }
 
     void batchWithNothingToDo_data()
@@ -737,8 +739,8 @@ private Q_SLOTS:
         QFETCH(QJsonObject, project);
         QFETCH(QString, toast);
         open(project);
-        videos ? store->batchVideos(false) : store->batchFrames(false);
-        QVERIFY(!store->batch());
+        videos ? store->board()->batchVideos() : store->board()->batchFrames();
+        QVERIFY(!store->board()->batch());
         QCOMPARE(toasts, QList<Toast> { plain(toast) });
     }
 
@@ -747,17 +749,17 @@ private Q_SLOTS:
         open(projectJson({ shotJson("s1", 1), shotJson("s2", 2) }));
         service->route("POST", "/api/drama/shots/s1/frame",
             FakeReply::ok(json(R"({"shotId":"s1","order":1,"status":"done"})")).heldBack());
-        store->batchFrames(false);
+        store->board()->batchFrames();
         QVERIFY(service->waitForHeld("POST", "/api/drama/shots/s1/frame"));
-        store->cancelBatch();
-        QVERIFY(!store->batch());
+        store->board()->cancelBatch();
+        QVERIFY(!store->board()->batch());
         QCOMPARE(toasts, QList<Toast> { plain("已停止批量（在途镜头后台继续）") });
         service->release("POST", "/api/drama/shots/s1/frame");
         settle();
         clock().advance(10000);
         settle();
         QCOMPARE(service->count("POST", "/api/drama/shots/s2/frame"), 0);
-        QVERIFY(!store->batch());
+        QVERIFY(!store->board()->batch());
         QCOMPARE(toasts.size(), 1);
     }
 
@@ -768,22 +770,58 @@ private Q_SLOTS:
             FakeReply::ok(json(R"({"shotId":"s1","order":1,"status":"done"})")).heldBack());
         service->route("POST", "/api/drama/shots/s2/video",
             FakeReply::ok(json(R"({"shotId":"s2","order":2,"status":"done"})")).heldBack());
-        store->batchFrames(false); // one shot: its step is the last one
+        store->board()->batchFrames(); // one shot: its step is the last one
         QVERIFY(service->waitForHeld("POST", "/api/drama/shots/s1/frame"));
-        store->cancelBatch();
-        store->batchVideos(false);
+        store->board()->cancelBatch();
+        store->board()->batchVideos();
         QVERIFY(service->waitForHeld("POST", "/api/drama/shots/s2/video"));
         service->release("POST", "/api/drama/shots/s1/frame");
         settle();
         clock().advance(2500);
         settle();
-        QVERIFY(store->batch());
-        QCOMPARE(store->batch()->kindLabel, QStringLiteral("视频"));
-        QVERIFY(store->batch()->running);
+        QVERIFY(store->board()->batch());
+        QCOMPARE(store->board()->batch()->kindLabel, QStringLiteral("视频"));
+        QVERIFY(store->board()->batch()->running);
         QCOMPARE(toasts, QList<Toast> { plain("已停止批量（在途镜头后台继续）") });
         service->release("POST", "/api/drama/shots/s2/video");
         QTRY_COMPARE(toasts.size(), 2);
         QCOMPARE(toasts.last(), plain("全部视频完成 ✨"));
+    }
+
+    // Of two openings of the project, the newest one's outcome shows (the
+    // older, aborted, says nothing), and after a failure no flag stays up.
+    void onlyTheNewestOpeningShows_data()
+    {
+        addLateReplyRows(FakeReply::ok(QJsonObject { { "project", twoShots() } }),
+            FakeReply::ok(QJsonObject { { "project", projectJson({ shotJson("s1", 1) }) } }), 1);
+    }
+    void onlyTheNewestOpeningShows()
+    {
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        QFETCH(QString, error);
+        if (overlapping) {
+            service->routeSequence("GET", projectPath, { older.heldBack(), newer });
+            auto stale = store->board()->openDetail("p");
+            QVERIFY(service->waitForHeld("GET", projectPath));
+            awaitTask(store->board()->openDetail("p"));
+            // The newer opening aborts the older request: it ends as a failure of its own.
+            service->release("GET", projectPath);
+            awaitTask(std::move(stale));
+        } else {
+            service->route("GET", projectPath, older);
+            awaitTask(store->board()->openDetail("p"));
+        }
+        const auto& detail = store->board()->detail();
+        QTEST(int(detail ? detail->shotList().size() : 0), "shown");
+        QList<Toast> errors;
+        std::copy_if(
+            toasts.cbegin(), toasts.cend(), std::back_inserter(errors), [](const Toast& t) { return t.isError; });
+        const QList<Toast> expected = error.isEmpty() ? QList<Toast> {} : QList<Toast> { Toast { error, true } };
+        QCOMPARE(errors, expected);
+        QVERIFY(!store->board()->detailLoading());
+        QVERIFY(store->board()->shotBusy().isEmpty() && !store->board()->composing());
     }
 
     void lateProjectRepliesAreDropped_data()
@@ -808,33 +846,33 @@ private Q_SLOTS:
                                              : FakeReply::ok(QJsonObject { { "project", a } }).heldBack();
         if (sequence == 0) {
             service->route("GET", projectPath, late);
-            auto task = store->openDetail("p", false);
+            auto task = store->board()->openDetail("p");
             QVERIFY(service->waitForHeld("GET", projectPath));
-            awaitTask(store->openDetail("b", false));
+            awaitTask(store->board()->openDetail("b"));
             service->release("GET", projectPath);
             awaitTask(std::move(task));
-            QCOMPARE(store->detail()->id, QStringLiteral("b"));
+            QCOMPARE(store->board()->detail()->id, QStringLiteral("b"));
         } else if (sequence == 1) {
-            awaitTask(store->openDetail("p", false));
+            awaitTask(store->board()->openDetail("p"));
             service->route("PATCH", "/api/drama/shots/s1", late);
-            auto task = store->saveShot(store->detail()->shots->at(0), "A 的新场景", "", 5, false);
+            auto task = store->board()->saveShot(store->board()->detail()->shots->at(0), "A 的新场景", "", 5);
             QVERIFY(service->waitForHeld("PATCH", "/api/drama/shots/s1"));
-            awaitTask(store->openDetail("b", false));
+            awaitTask(store->board()->openDetail("b"));
             service->release("PATCH", "/api/drama/shots/s1");
             awaitTask(std::move(task));
-            QCOMPARE(*store->detail(), Json::decode<DramaProject>(b));
+            QCOMPARE(*store->board()->detail(), Json::decode<DramaProject>(b));
         } else {
-            awaitTask(store->openDetail("p", false));
+            awaitTask(store->board()->openDetail("p"));
             service->route("GET", projectPath, late);
-            auto task = store->refreshDetailSilently(false);
+            auto task = store->board()->refreshDetailSilently();
             QVERIFY(service->waitForHeld("GET", projectPath));
-            store->closeDetail(false);
+            store->board()->closeDetail();
             service->release("GET", projectPath);
             awaitTask(std::move(task));
-            QVERIFY(!store->detail());
+            QVERIFY(!store->board()->detail());
         }
         settle();
-        QCOMPARE(store->shotBusy(), QSet<QString> {});
+        QCOMPARE(store->board()->shotBusy(), QSet<QString> {});
         QVERIFY(std::none_of(toasts.cbegin(), toasts.cend(), [](const Toast& t) { return t.isError; }));
     }
 
@@ -842,20 +880,22 @@ private Q_SLOTS:
     {
         service->route("GET", projectPath, FakeReply::ok(QJsonObject { { "project", twoShots() } }).heldBack());
         service->route("GET", listPath, FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }).heldBack());
-        auto opening = store->openDetail("p", false);
+        auto opening = store->board()->openDetail("p");
         QVERIFY(service->waitForHeld("GET", projectPath));
-        store->closeDetail(false);
+        store->board()->closeDetail();
         awaitTask(std::move(opening));
-        QVERIFY(!store->detailLoading() && !store->detail());
-        QVERIFY(!store->watchdogRunning());
+        QVERIFY(!store->board()->detailLoading() && !store->board()->detail());
+        QVERIFY(!store->board()->watchdogRunning());
 
         // The list page goes while its load is on the way.
         QVERIFY(service->waitForHeld("GET", listPath));
-        store->startLoadProjects(false);
+        auto page = std::make_unique<DramaListState>();
+        page->setList(store->list());
+        page->load();
         QVERIFY(service->waitForHeld("GET", listPath, 2));
-        store->leaveProjectList();
-        QTRY_VERIFY(!store->listLoading());
-        QVERIFY(!store->listError());
+        page.reset();
+        QTRY_VERIFY(!store->list()->listLoading());
+        QVERIFY(!store->list()->listError());
         QVERIFY(toasts.isEmpty());
     }
 
@@ -863,12 +903,12 @@ private Q_SLOTS:
     {
         open(twoShots());
         service->route("POST", "/api/drama/shots/s2/frame", FakeReply { .hang = true });
-        auto task = store->renderFrame(store->detail()->shots->at(1), false);
+        auto task = store->board()->renderFrame(store->board()->detail()->shots->at(1));
         QVERIFY(service->waitForRequests(2));
-        store->closeDetail(false);
+        store->board()->closeDetail();
         clock().advance(280000);
         awaitTask(std::move(task));
-        QVERIFY(!store->watchdogRunning());
+        QVERIFY(!store->board()->watchdogRunning());
         settle();
         QCOMPARE(gets(), 1);
     }
@@ -881,28 +921,28 @@ private Q_SLOTS:
         awaitTask(PricingStore::shared().fetch(false, true));
         QVERIFY(PricingStore::shared().pricing()->dramaRates);
         const DramaProject project = Json::decode<DramaProject>(projectJson({ shotJson("a", 1), shotJson("b", 2) }));
-        QCOMPARE(store->remainingEstimate(project), std::numeric_limits<qint64>::max());
+        QCOMPARE(store->board()->remainingEstimate(project), std::numeric_limits<qint64>::max());
         const DramaProject framesOnly
             = Json::decode<DramaProject>(projectJson({ shotJson("a", 1, "pending", "done") }));
-        QCOMPARE(store->remainingEstimate(framesOnly), 9223372036854775000LL);
+        QCOMPARE(store->board()->remainingEstimate(framesOnly), 9223372036854775000LL);
     }
 
     void signOutDuringCreationChangesNothing()
     {
         service->routeDrama(projectJson({}));
         service->route("POST", listPath, FakeReply::ok(QJsonObject { { "project", projectJson({}) } }).heldBack());
-        auto task = store->createProject("", "雨夜", "日系动画", 5, "narrator", false);
+        auto task = store->list()->createProject("", "雨夜", "日系动画", 5, "narrator");
         QVERIFY(service->waitForHeld("POST", listPath));
         store->stopAll();
-        QVERIFY(!store->creating());
-        QCOMPARE(store->createStage(), QString());
+        QVERIFY(!store->list()->creating());
+        QCOMPARE(store->list()->createStage(), QString());
         service->release("POST", listPath);
         QVERIFY(!awaitTask(std::move(task)));
         clock().advance(20000);
         settle();
-        QVERIFY(!store->createdProjectID());
+        QVERIFY(!store->list()->createdProjectID());
         QCOMPARE(gets(listPath), 0);
-        QVERIFY(store->projectList().isEmpty());
+        QVERIFY(store->list()->projectList().isEmpty());
         QVERIFY(toasts.isEmpty());
     }
 
@@ -910,19 +950,20 @@ private Q_SLOTS:
     {
         open(projectJson({ shotJson("s1", 1, "rendering"), shotJson("s2", 2) }));
         service->route("POST", "/api/drama/shots/s2/frame", FakeReply { .hang = true });
-        store->batchFrames(false);
-        QVERIFY(store->batch());
+        store->board()->batchFrames();
+        QVERIFY(store->board()->batch());
         QSignalSpy stopped(store.get(), &DramaStore::stopped);
         store->stopAll();
         QCOMPARE(stopped.count(), 1);
-        QVERIFY(!store->batch() && !store->detail() && !store->openedID() && !store->watchdogRunning());
-        QVERIFY(store->projectList().isEmpty());
+        QVERIFY(!store->board()->batch() && !store->board()->detail() && !store->board()->openedID()
+            && !store->board()->watchdogRunning());
+        QVERIFY(store->list()->projectList().isEmpty());
         settle();
         const int sent = service->requests().size();
         clock().advance(60000);
         settle();
         QCOMPARE(service->requests().size(), sent);
-        QVERIFY(!store->batch());
+        QVERIFY(!store->board()->batch());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "Features/Profile/DramaProjectsController.h"
+#include "Features/Drama/DramaProjectsController.h"
 
 #include "Core/State/AppState.h"
 #include "Features/Drama/DramaStore.h"
@@ -6,6 +6,7 @@
 DramaProjectsController::DramaProjectsController(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_listState, &DramaListState::changed, this, &DramaProjectsController::contentChanged);
 }
 
 DramaProjectsController::~DramaProjectsController() = default;
@@ -15,6 +16,8 @@ void DramaProjectsController::setAppState(AppState* appState)
     if (m_appState == appState)
         return;
     m_appState = appState;
+    if (m_store)
+        m_store->followDemoMode(appState);
     Q_EMIT appStateChanged();
 }
 
@@ -22,31 +25,11 @@ void DramaProjectsController::setStore(DramaStore* store)
 {
     if (m_store == store)
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
-    if (store) {
-        connect(store, &DramaStore::projectsChanged, this, &DramaProjectsController::contentChanged);
-        connect(store, &DramaStore::listLoadingChanged, this, &DramaProjectsController::contentChanged);
-        connect(store, &DramaStore::listErrorChanged, this, &DramaProjectsController::contentChanged);
-    }
+    if (store)
+        store->followDemoMode(m_appState);
+    m_listState.setList(store ? store->list() : nullptr);
     Q_EMIT storeChanged();
-    Q_EMIT contentChanged();
-}
-
-bool DramaProjectsController::demo() const
-{
-    return m_appState && m_appState->demoMode();
-}
-
-DramaStore::ListContent DramaProjectsController::content() const
-{
-    return m_store ? m_store->listContent() : DramaStore::ListContent::Empty;
-}
-
-QString DramaProjectsController::errorText() const
-{
-    return m_store ? m_store->listErrorText() : QString();
 }
 
 void DramaProjectsController::setOpenTarget(const QString& id)
@@ -61,7 +44,7 @@ void DramaProjectsController::start()
 {
     if (!m_store || !m_appState || !m_appState->user())
         return;
-    m_store->loadProjects(demo(), m_life.token());
+    m_listState.load();
 }
 
 void DramaProjectsController::goCreate()
@@ -77,5 +60,5 @@ void DramaProjectsController::goCreate()
 void DramaProjectsController::deleteProject(const QString& id)
 {
     if (m_store)
-        m_store->startDeleteProject(id, demo());
+        m_store->list()->deleteProject(id);
 }

@@ -1,10 +1,12 @@
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
 #include "Core/State/AppState.h"
+#include "Features/Drama/DramaListState.h"
+#include "Features/Drama/DramaProjectsController.h"
 #include "Features/Drama/DramaStore.h"
-#include "Features/Profile/DramaProjectsController.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,7 +67,7 @@ private Q_SLOTS:
         page.start();
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
-        QCOMPARE(page.content(), DramaStore::ListContent::Empty);
+        QCOMPARE(page.content(), DramaListState::Content::Empty);
 
         service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
         awaitTask(state.refreshMe());
@@ -73,22 +75,49 @@ private Q_SLOTS:
         service.route("GET", "/api/drama/projects",
             FakeReply::ok(QJsonObject { { "projects", QJsonArray { FakeService::dramaProjectJson("p1") } } }));
         page.start();
-        QTRY_COMPARE(page.content(), DramaStore::ListContent::List);
+        QTRY_COMPARE(page.content(), DramaListState::Content::Loaded);
 
         service.route("GET", "/api/drama/projects", FakeReply::fail(500, "漫剧服务维护中"));
         page.start();
-        QTRY_VERIFY(!store.listLoading());
+        QTRY_VERIFY(!store.list()->listLoading());
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", "/api/drama/projects"), 2);
-        QCOMPARE(page.content(), DramaStore::ListContent::List);
+        QCOMPARE(page.content(), DramaListState::Content::Loaded);
 
         DramaStore empty;
         DramaProjectsController other;
         other.setAppState(&state);
         other.setStore(&empty);
         other.start();
-        QTRY_COMPARE(other.content(), DramaStore::ListContent::Error);
+        QTRY_COMPARE(other.content(), DramaListState::Content::Failed);
         QCOMPARE(other.errorText(), "漫剧服务维护中");
+    }
+
+    // The state both drama list pages share: whichever load answers last, the
+    // newest one's outcome shows, and after a failure nothing stays loading.
+    void listStateShowsTheNewestLoad_data()
+    {
+        addLateReplyRows(
+            FakeReply::ok(QJsonObject { { "projects", QJsonArray { FakeService::dramaProjectJson("old") } } }),
+            FakeReply::ok(QJsonObject { { "projects",
+                QJsonArray { FakeService::dramaProjectJson("a"), FakeService::dramaProjectJson("b") } } }),
+            2);
+    }
+    void listStateShowsTheNewestLoad()
+    {
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        QFETCH(int, shown);
+        QFETCH(QString, error);
+        DramaStore store;
+        DramaListState state;
+        state.setList(store.list());
+        loadOverlapping(service, "GET", "/api/drama/projects", older, newer, overlapping, [&] { return state.load(); });
+        QCOMPARE(int(store.list()->projectList().size()), shown);
+        QCOMPARE(state.content(), shown > 0 ? DramaListState::Content::Loaded : DramaListState::Content::Failed);
+        QCOMPARE(state.errorText(), error);
+        QVERIFY(!store.list()->listLoading());
     }
 };
 

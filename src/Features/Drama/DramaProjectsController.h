@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Features/Drama/DramaListState.h"
 #include "Features/Drama/DramaStore.h"
-#include "Shared/Cancellation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,9 +10,9 @@
 
 class AppState;
 
-/// The drama project list of the account hub without its pixels: what the
-/// page shows over the shared store's list, its load, deletion and the way
-/// to the create section's drama tab.
+/// The drama project list shown among the account pages, without its
+/// pixels: what the page shows over the shared store's list, its load,
+/// deletion and the way to the create section's drama tab.
 class DramaProjectsController : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ class DramaProjectsController : public QObject
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(DramaStore* store READ store WRITE setStore NOTIFY storeChanged)
     /// Never `SignedOut`: the page is shown only to someone signed in.
-    Q_PROPERTY(DramaStore::ListContent content READ content NOTIFY contentChanged)
+    Q_PROPERTY(DramaListState::Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY contentChanged)
     /// The project whose board is open; empty for none.
     Q_PROPERTY(QString openTarget READ openTarget WRITE setOpenTarget NOTIFY openTargetChanged)
@@ -34,8 +34,8 @@ public:
     void setAppState(AppState* appState);
     [[nodiscard]] DramaStore* store() const { return m_store; }
     void setStore(DramaStore* store);
-    [[nodiscard]] DramaStore::ListContent content() const;
-    [[nodiscard]] QString errorText() const;
+    [[nodiscard]] DramaListState::Content content() const { return m_listState.content(); }
+    [[nodiscard]] QString errorText() const { return m_listState.errorText(); }
     [[nodiscard]] QString openTarget() const { return m_openTarget; }
     void setOpenTarget(const QString& id);
 
@@ -53,10 +53,8 @@ Q_SIGNALS:
     void openTargetChanged();
 
 private:
-    [[nodiscard]] bool demo() const;
-
     QPointer<AppState> m_appState;
     QPointer<DramaStore> m_store;
     QString m_openTarget;
-    CancelSource m_life;
+    DramaListState m_listState;
 };

@@ -59,13 +59,13 @@ Item {
             Item { implicitHeight: 4 }
 
             BusyIndicator {
-                visible: dramas.content === DramaStore.Loading
+                visible: dramas.content === DramaListState.Loading
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 80
             }
             Text {
-                visible: dramas.content === DramaStore.Error
+                visible: dramas.content === DramaListState.Failed
                 Layout.fillWidth: true
                 Layout.topMargin: 80
                 horizontalAlignment: Text.AlignHCenter
@@ -76,7 +76,7 @@ Item {
                 color: Brand.danger
             }
             Repeater {
-                model: dramas.content === DramaStore.List ? App.dramaStore.projects : []
+                model: dramas.content === DramaListState.Loaded ? App.dramaStore.list.projects : []
                 delegate: NRPressableButton {
                     id: card
                     required property var modelData
@@ -115,7 +115,7 @@ Item {
                 }
             }
             Text {
-                visible: dramas.content === DramaStore.List
+                visible: dramas.content === DramaListState.Loaded
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 horizontalAlignment: Text.AlignHCenter
@@ -125,7 +125,7 @@ Item {
                 color: Brand.secondary
             }
             NREmptyState {
-                visible: dramas.content === DramaStore.Empty
+                visible: dramas.content === DramaListState.Empty
                 Layout.fillWidth: true
                 icon: "film.stack"
                 text: "还没有漫剧项目"
@@ -133,7 +133,7 @@ Item {
             }
             NRPressableButton {
                 objectName: "emptyCreate"
-                visible: dramas.content === DramaStore.Empty
+                visible: dramas.content === DramaListState.Empty
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: createLabel.implicitWidth + 32
                 implicitHeight: createLabel.implicitHeight + 24
