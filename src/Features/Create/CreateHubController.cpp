@@ -15,7 +15,7 @@ constexpr TabInfo tabInfos[] = {
     { CreateTab::Video, u"视频", u"film", u"Features/Video/VideoView.qml" },
     { CreateTab::Drama, u"漫剧", u"film.stack", u"Features/Drama/DramaHomeView.qml" },
     { CreateTab::Fold, u"折页", u"rectangle.split.3x1", u"Features/Fold/FoldHomeView.qml" },
-    { CreateTab::Works, u"作品库", u"square.stack.3d.up.fill", u"Features/Profile/MyWorksContent.qml" },
+    { CreateTab::Works, u"作品库", u"square.stack.3d.up.fill", u"Features/Create/MyWorksContent.qml" },
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/VideoDraft.h"
-#include "Features/Developing/MediaShare.h"
+#include "Core/Media/MediaShare.h"
 #include "Features/Enterprise/EnterpriseReplicate.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Shared/MediaLocation.h"

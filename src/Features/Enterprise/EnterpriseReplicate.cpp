@@ -5,7 +5,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/VideoDraft.h"
-#include "Features/Developing/MediaDownload.h"
+#include "Core/Media/MediaDownload.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Shared/APIError.h"
 #include "Shared/MediaLocation.h"

@@ -2,9 +2,9 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/FilePanels.h"
-#include "Features/Developing/MediaDownload.h"
-#include "Features/Developing/MediaShare.h"
-#include "Features/Developing/PhotoSaver.h"
+#include "Core/Media/MediaDownload.h"
+#include "Core/Media/MediaShare.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Shared/MediaLocation.h"
 
 #include <QDir>

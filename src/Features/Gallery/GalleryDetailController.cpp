@@ -5,7 +5,7 @@
 #include "Core/State/AppSection.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
-#include "Features/Developing/PhotoSaver.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Features/Gallery/GalleryPageController.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/Network.h"

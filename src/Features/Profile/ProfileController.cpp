@@ -37,7 +37,7 @@ constexpr std::array<RowSpec, 9> rowSpecs { {
     { u"账户", "bell.badge", u"消息中心", nullptr, "NotificationsView.qml" },
     { u"账户", "creditcard.fill", u"我的订单", nullptr, "OrdersView.qml" },
     { u"开发", "key.fill", u"API 密钥", nullptr, "ApiKeysView.qml" },
-    { u"设置", "gearshape.fill", u"设置", u"主题 · 通知 · 缓存 · 关于 · 退出", "SettingsView.qml" },
+    { u"设置", "gearshape.fill", u"设置", u"主题 · 通知 · 缓存 · 关于 · 退出", "../Settings/SettingsView.qml" },
 } };
 
 // Launch-switch names of the routes, for screenshots and tests.

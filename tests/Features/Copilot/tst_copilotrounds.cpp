@@ -4,7 +4,7 @@
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Core/Network/CopilotService.h"
+#include "Core/Assistant/CopilotService.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/Voice/NRVoiceTranscriber.h"

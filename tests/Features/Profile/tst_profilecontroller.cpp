@@ -54,7 +54,7 @@ private Q_SLOTS:
                                       << "OverviewView.qml" << 0;
         QTest::newRow("settings row") << "设置"
                                       << "设置"
-                                      << "SettingsView.qml" << 0;
+                                      << "../Settings/SettingsView.qml" << 0;
         QTest::newRow("api keys row") << "API 密钥"
                                       << "API 密钥"
                                       << "ApiKeysView.qml" << 0;

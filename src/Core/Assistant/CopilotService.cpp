@@ -1,4 +1,4 @@
-#include "Core/Network/CopilotService.h"
+#include "Core/Assistant/CopilotService.h"
 
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"

@@ -9,7 +9,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/VideoStore.h"
-#include "Features/Profile/SettingsController.h"
+#include "Features/Settings/SettingsController.h"
 #include "Shared/Network.h"
 
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "Features/Developing/PhotoSaver.h"
+#include "Core/Media/PhotoSaver.h"
 
 #include "Core/Design/ImageEncoding.h"
 #include "Core/Platform/FilePanels.h"

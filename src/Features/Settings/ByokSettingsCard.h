@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Profile/ByokSettingsStore.h"
+#include "Features/Settings/ByokSettingsStore.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "SseBodies.h"
 #include "TestMain.h"
 
-#include "Core/Network/CopilotService.h"
+#include "Core/Assistant/CopilotService.h"
 #include "Shared/APIClient.h"
 #include "Shared/EventStreamParser.h"
 #include "Shared/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "Features/Profile/ByokSettingsCard.h"
+#include "Features/Settings/ByokSettingsCard.h"
 
 #include "Core/State/AppState.h"
 

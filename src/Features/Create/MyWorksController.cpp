@@ -1,4 +1,4 @@
-#include "Features/Profile/MyWorksController.h"
+#include "Features/Create/MyWorksController.h"
 
 #include "Shared/MediaLocation.h"
 

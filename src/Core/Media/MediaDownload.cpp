@@ -1,4 +1,4 @@
-#include "Features/Developing/MediaDownload.h"
+#include "Core/Media/MediaDownload.h"
 
 #include "Shared/Network.h"
 

@@ -1,4 +1,4 @@
-#include "Features/Stage/ZoomController.h"
+#include "Core/Design/ZoomController.h"
 
 #include <QtMath>
 

@@ -8,7 +8,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
-#include "Features/Developing/GenerationDetailController.h"
+#include "Features/Create/GenerationDetailController.h"
 #include "Shared/APIClient.h"
 
 #include <QFile>

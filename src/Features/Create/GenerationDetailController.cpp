@@ -1,4 +1,4 @@
-#include "Features/Developing/GenerationDetailController.h"
+#include "Features/Create/GenerationDetailController.h"
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ImageEncoding.h"
@@ -7,8 +7,8 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
-#include "Features/Developing/MediaDownload.h"
-#include "Features/Developing/PhotoSaver.h"
+#include "Core/Media/MediaDownload.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Shared/APIError.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"

@@ -7,7 +7,7 @@
 #include "Core/State/GenerationStore.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Create/CreateHubController.h"
-#include "Features/Profile/MyWorksController.h"
+#include "Features/Create/MyWorksController.h"
 #include "Shared/Json.h"
 
 #include <QAbstractItemModelTester>

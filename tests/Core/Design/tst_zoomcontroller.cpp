@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "Features/Stage/ZoomController.h"
+#include "Core/Design/ZoomController.h"
 
 #include <QSignalSpy>
 

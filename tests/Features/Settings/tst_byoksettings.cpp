@@ -4,8 +4,8 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
-#include "Features/Profile/ByokSettingsCard.h"
-#include "Features/Profile/ByokSettingsStore.h"
+#include "Features/Settings/ByokSettingsCard.h"
+#include "Features/Settings/ByokSettingsStore.h"
 
 #include <QDirIterator>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
-#include "Features/Profile/SettingsController.h"
+#include "Features/Settings/SettingsController.h"
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/LinkOpener.h"
 #include "Core/State/AppState.h"
-#include "Features/Profile/NRAppInfo.h"
+#include "Core/Platform/NRAppInfo.h"
 #include "Shared/Clock.h"
 #include "Shared/Network.h"
 

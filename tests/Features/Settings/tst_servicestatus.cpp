@@ -1,8 +1,8 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
-#include "Features/Profile/NRAppInfo.h"
-#include "Features/Profile/ServiceStatusStore.h"
+#include "Core/Platform/NRAppInfo.h"
+#include "Features/Settings/ServiceStatusStore.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QJsonArray>

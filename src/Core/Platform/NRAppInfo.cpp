@@ -1,4 +1,4 @@
-#include "Features/Profile/NRAppInfo.h"
+#include "Core/Platform/NRAppInfo.h"
 
 // Set by the build from the project's version and its build number.
 const QString NRAppInfo::shortVersion = QStringLiteral(SORVEX_VERSION);

@@ -1,4 +1,4 @@
-#include "Features/Profile/ServiceStatusStore.h"
+#include "Features/Settings/ServiceStatusStore.h"
 
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"

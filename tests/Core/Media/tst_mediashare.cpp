@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Features/Developing/MediaShare.h"
+#include "Core/Media/MediaShare.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

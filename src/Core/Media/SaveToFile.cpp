@@ -1,8 +1,8 @@
-#include "Features/Developing/SaveToFile.h"
+#include "Core/Media/SaveToFile.h"
 
 #include "Core/Design/ToastCenter.h"
-#include "Features/Developing/MediaDownload.h"
-#include "Features/Developing/PhotoSaver.h"
+#include "Core/Media/MediaDownload.h"
+#include "Core/Media/PhotoSaver.h"
 
 #include <optional>
 

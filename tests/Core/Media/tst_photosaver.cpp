@@ -4,7 +4,7 @@
 #include "ScriptedFilePanels.h"
 #include "TestMain.h"
 
-#include "Features/Developing/PhotoSaver.h"
+#include "Core/Media/PhotoSaver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Features/Developing/MediaShare.h"
+#include "Core/Media/MediaShare.h"
 
 #include "Core/Design/ToastCenter.h"
 
