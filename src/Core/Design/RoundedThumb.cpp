@@ -1,4 +1,4 @@
-#include "Features/Gallery/RoundedThumb.h"
+#include "Core/Design/RoundedThumb.h"
 
 #include "Core/Design/NRThumbView.h"
 

@@ -304,13 +304,22 @@ Item {
         store: works.genStore
         onDismissed: works.closeImage()
     }
-    VideoDetailSheet {
-        objectName: "worksVideoSheet"
-        task: works.detailTask
-        appState: works.appState
-        store: works.videoStore
-        draft: works.videoDraft
-        onDismissed: works.closeVideo()
+    // The video page's detail sheet, opened by its route.
+    Loader {
+        id: videoSheet
+        source: PageRoutes.url(PageRoutes.VideoDetail)
+        onLoaded: {
+            item.objectName = "worksVideoSheet"
+            item.task = Qt.binding(() => works.detailTask)
+            item.appState = Qt.binding(() => works.appState)
+            item.store = Qt.binding(() => works.videoStore)
+            item.draft = Qt.binding(() => works.videoDraft)
+        }
+    }
+    Connections {
+        target: videoSheet.item
+        ignoreUnknownSignals: true
+        function onDismissed() { works.closeVideo() }
     }
 
 }
