@@ -136,9 +136,9 @@ int main(int argc, char* argv[])
     // -designGallery and -stageHarness <state> show the design components or the
     // image stage on fixture jobs instead of the app.
     engine.load(PageRoutes::url(options.designGallery ? PageRoutes::DesignGallery
-            : options.stageHarness                     ? PageRoutes::StageHarness
-            : options.sessionsHarness                  ? PageRoutes::SessionsHarness
-                                                       : PageRoutes::MainWindow));
+            : options.stageHarness                    ? PageRoutes::StageHarness
+            : options.sessionsHarness                 ? PageRoutes::SessionsHarness
+                                                      : PageRoutes::MainWindow));
     scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();

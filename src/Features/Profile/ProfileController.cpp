@@ -69,8 +69,8 @@ QString text(const char16_t* s)
 
 QVariantMap pageOf(const QString& title, PageRoutes::Page page, QVariantMap properties = {})
 {
-    return QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("file"), PageRoutes::url(page).toString() },
-        { QStringLiteral("properties"), properties } };
+    return QVariantMap { { QStringLiteral("title"), title },
+        { QStringLiteral("file"), PageRoutes::url(page).toString() }, { QStringLiteral("properties"), properties } };
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Features/Settings/ByokSettingsStore.h"
 
-#include "Core/Design/ToastCenter.h"
 #include "Core/Assistant/CopilotService.h"
+#include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIError.h"
 

@@ -2,8 +2,8 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/LinkOpener.h"
-#include "Core/State/AppState.h"
 #include "Core/Platform/NRAppInfo.h"
+#include "Core/State/AppState.h"
 #include "Shared/Clock.h"
 #include "Shared/Network.h"
 

@@ -45,26 +45,19 @@ private Q_SLOTS:
         QTest::addColumn<PageRoutes::Page>("page");
         QTest::addColumn<int>("pageSize");
         QTest::newRow("user card") << "个人资料"
-                                   << "个人资料"
-                                   << PageRoutes::EditProfile << 0;
+                                   << "个人资料" << PageRoutes::EditProfile << 0;
         QTest::newRow("balance card") << "积分流水"
-                                      << "积分流水"
-                                      << PageRoutes::Ledger << 20;
+                                      << "积分流水" << PageRoutes::Ledger << 20;
         QTest::newRow("overview row") << "概览"
-                                      << "概览"
-                                      << PageRoutes::Overview << 0;
+                                      << "概览" << PageRoutes::Overview << 0;
         QTest::newRow("settings row") << "设置"
-                                      << "设置"
-                                      << PageRoutes::Settings << 0;
+                                      << "设置" << PageRoutes::Settings << 0;
         QTest::newRow("api keys row") << "API 密钥"
-                                      << "API 密钥"
-                                      << PageRoutes::ApiKeys << 0;
+                                      << "API 密钥" << PageRoutes::ApiKeys << 0;
         QTest::newRow("notifications row") << "消息中心"
-                                           << "消息中心"
-                                           << PageRoutes::Notifications << 20;
+                                           << "消息中心" << PageRoutes::Notifications << 20;
         QTest::newRow("unknown route") << "不存在"
-                                       << "概览"
-                                       << PageRoutes::Overview << 0;
+                                       << "概览" << PageRoutes::Overview << 0;
     }
     void destinations()
     {
