@@ -6,7 +6,7 @@
 #include "JobFixtures.h"
 
 #include "Core/State/GenerationStore.h"
-#include "Features/Profile/MyWorksController.h"
+#include "Features/Create/MyWorksController.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the second byte picks). A finding is a crash, an exception, or an event
 // other than the name allows.
 
-#include "Core/Network/CopilotService.h"
+#include "Core/Assistant/CopilotService.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -19,7 +19,7 @@ NRSheet {
         Loader {
             anchors.fill: parent
             active: root.visible
-            Component.onCompleted: setSource(Qt.resolvedUrl("../Features/Profile/RechargeView.qml"),
+            Component.onCompleted: setSource(PageRoutes.url(PageRoutes.Recharge),
                                              { appState: root.appState })
         }
     }

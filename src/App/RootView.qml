@@ -48,7 +48,7 @@ Item {
     ScreenSlot {
         objectName: "signInSlot"
         shows: RootController.SignIn
-        source: "../Features/Auth/LoginView.qml"
+        source: PageRoutes.url(PageRoutes.SignIn)
     }
     ScreenSlot {
         objectName: "mainSlot"

@@ -9,25 +9,25 @@ import Sorvex
 //
 // A section's page is loaded by file name when the section is shown, so a
 // section never shown costs nothing, not even the loading of its types. To
-// add a page, name its file in pageFile() below; the page reads the stores
-// from the App singleton itself.
+// add a page, give it a route (PageRoutes) and name it in pageFile() below; the
+// page reads the stores from the App singleton itself.
 Item {
     id: root
 
     readonly property int section: App.appState.section
 
-    // The page file of a section, relative to this file.
-    function pageFile(section: int): string {
+    // The page of a section.
+    function pageFile(section: int): url {
         switch (section) {
-        case AppSection.Create: return "../Features/Create/CreateHub.qml"
-        case AppSection.Gallery: return "../Features/Gallery/GalleryView.qml"
-        case AppSection.Profile: return "../Features/Profile/ProfileView.qml"
-        case AppSection.Copilot: return "../Features/Copilot/CopilotPageView.qml"
-        default: return "../Features/Home/HomeView.qml"
+        case AppSection.Create: return PageRoutes.url(PageRoutes.CreateHub)
+        case AppSection.Gallery: return PageRoutes.url(PageRoutes.Gallery)
+        case AppSection.Profile: return PageRoutes.url(PageRoutes.Profile)
+        case AppSection.Copilot: return PageRoutes.url(PageRoutes.Copilot)
+        default: return PageRoutes.url(PageRoutes.Home)
         }
     }
     function showPage(operation: int) {
-        pages.replace(null, Qt.resolvedUrl(pageFile(section)), pageProperties(section), operation)
+        pages.replace(null, pageFile(section), pageProperties(section), operation)
     }
     // What a page is given when it is made.
     function pageProperties(section: int): var {

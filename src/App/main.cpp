@@ -2,6 +2,7 @@
 
 #include "Core/Platform/FilePanels.h"
 #include "Core/Platform/LaunchOptions.h"
+#include "Core/State/PageRoutes.h"
 #include "Shared/Network.h"
 
 #include <QElapsedTimer>
@@ -134,10 +135,10 @@ int main(int argc, char* argv[])
         Qt::QueuedConnection);
     // -designGallery and -stageHarness <state> show the design components or the
     // image stage on fixture jobs instead of the app.
-    engine.load(QUrl(options.designGallery ? QStringLiteral("qrc:/Sorvex/Core/Design/DesignGallery.qml")
-            : options.stageHarness         ? QStringLiteral("qrc:/Sorvex/Features/Stage/StageHarness.qml")
-            : options.sessionsHarness      ? QStringLiteral("qrc:/Sorvex/Features/Copilot/CopilotSessionsHarness.qml")
-                                           : QStringLiteral("qrc:/Sorvex/App/Main.qml")));
+    engine.load(PageRoutes::url(options.designGallery ? PageRoutes::DesignGallery
+            : options.stageHarness                    ? PageRoutes::StageHarness
+            : options.sessionsHarness                 ? PageRoutes::SessionsHarness
+                                                      : PageRoutes::MainWindow));
     scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();

@@ -78,6 +78,10 @@ private Q_SLOTS:
             "GalleryView { anchors.fill: parent; Component.onCompleted: { controller.start(); "
             "controller.openDetail(App.galleryStore.works.get(1)) } }");
         QmlHarness::addPageRows("home page", "HomeView { anchors.fill: parent }");
+        QmlHarness::addPageRows("home page, image detail",
+            "HomeView { id: home; anchors.fill: parent; Component.onCompleted: Qt.callLater(() => { "
+            "for (const gen of home.controller.recentWorks) { home.controller.openRecent(gen); "
+            "if (home.controller.detailGen !== null) break } }) }");
         QmlHarness::addPageRows("home page, prompt preview",
             "HomeView { id: home; anchors.fill: parent; Connections { target: home.controller; "
             "function onPromptCardsChanged() { if (home.controller.promptCards.length > 0 "
@@ -226,6 +230,9 @@ private Q_SLOTS:
         QmlHarness::addPageRows("works tab, image detail",
             "MyWorksContent { anchors.fill: parent; Component.onCompleted: Qt.callLater(() => { "
             "if (controller.images.count > 0) controller.openImage(0) }) }");
+        QmlHarness::addPageRows("works tab, video detail",
+            "MyWorksContent { anchors.fill: parent; Component.onCompleted: { selectTab(\"video\"); "
+            "Qt.callLater(() => { if (controller.videos.count > 0) controller.openVideo(0) }) } }");
         // The voice views: the hold bar, both forms of the recording overlay,
         // voice bubbles with the read-aloud button, the record button and the
         // confirm card, and the gallery's voice panel.

@@ -7,8 +7,8 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
-#include "Features/Profile/ByokSettingsCard.h"
-#include "Features/Profile/ServiceStatusStore.h"
+#include "Features/Settings/ByokSettingsCard.h"
+#include "Features/Settings/ServiceStatusStore.h"
 #include "Shared/Network.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/LaunchOptions.h"
+#include "Core/Platform/NRAppInfo.h"
 #include "Core/State/AppState.h"
-#include "Features/Profile/NRAppInfo.h"
 #include "Shared/APIError.h"
 #include "Shared/Clock.h"
 #include "Shared/ScopeGuard.h"

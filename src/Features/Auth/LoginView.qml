@@ -295,7 +295,7 @@ Item {
     LazyLoader {
         id: resetSheet
         anchors.fill: parent
-        file: Qt.resolvedUrl("ResetPasswordView.qml")
+        file: PageRoutes.url(PageRoutes.ResetPassword)
         onLoaded: item.open()
     }
     function openResetSheet() {

@@ -1,7 +1,7 @@
 #include "Features/Copilot/CopilotStore.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Network/CopilotService.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
 #include "Core/State/LocalConversationFile.h"

@@ -3,8 +3,8 @@
 
 #include "Features/Copilot/CopilotStore.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
-#include "Core/Network/CopilotService.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"

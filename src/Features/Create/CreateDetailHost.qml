@@ -11,7 +11,7 @@ Item {
 
     Loader {
         id: loader
-        source: Qt.resolvedUrl("../Developing/GenerationDetailSheet.qml")
+        source: PageRoutes.url(PageRoutes.ImageDetail)
         onLoaded: {
             item.appState = Qt.binding(() => root.appState)
             item.draft = Qt.binding(() => root.draft)

@@ -95,8 +95,8 @@ Item {
         anchors.fill: parent
         visible: hubController.showLedger
         shown: hubController.showLedger
-        file: Qt.resolvedUrl("CreateLedgerPage.qml")
-        properties: ({ page: Qt.resolvedUrl("../Profile/LedgerView.qml") })
+        file: PageRoutes.url(PageRoutes.CreditsLedgerPage)
+        properties: ({ page: PageRoutes.url(PageRoutes.Ledger) })
     }
     Connections {
         target: ledger.item

@@ -1,6 +1,7 @@
 #include "Features/Create/CreateHubController.h"
 
 #include "Core/State/AppState.h"
+#include "Core/State/PageRoutes.h"
 
 namespace {
 
@@ -8,14 +9,14 @@ struct TabInfo {
     CreateTab tab;
     const char16_t* label;
     const char16_t* icon;
-    const char16_t* page;
+    PageRoutes::Page page;
 };
 constexpr TabInfo tabInfos[] = {
-    { CreateTab::Image, u"图片", u"photo", u"Features/Create/CreatePage.qml" },
-    { CreateTab::Video, u"视频", u"film", u"Features/Video/VideoView.qml" },
-    { CreateTab::Drama, u"漫剧", u"film.stack", u"Features/Drama/DramaHomeView.qml" },
-    { CreateTab::Fold, u"折页", u"rectangle.split.3x1", u"Features/Fold/FoldHomeView.qml" },
-    { CreateTab::Works, u"作品库", u"square.stack.3d.up.fill", u"Features/Profile/MyWorksContent.qml" },
+    { CreateTab::Image, u"图片", u"photo", PageRoutes::ImagePage },
+    { CreateTab::Video, u"视频", u"film", PageRoutes::VideoPage },
+    { CreateTab::Drama, u"漫剧", u"film.stack", PageRoutes::DramaHome },
+    { CreateTab::Fold, u"折页", u"rectangle.split.3x1", PageRoutes::FoldHome },
+    { CreateTab::Works, u"作品库", u"square.stack.3d.up.fill", PageRoutes::Works },
 };
 
 } // namespace
@@ -45,7 +46,7 @@ QVariantList CreateHubController::tabs()
         list << QVariantMap { { QStringLiteral("tab"), int(info.tab) },
             { QStringLiteral("label"), QString::fromUtf16(info.label) },
             { QStringLiteral("icon"), QString::fromUtf16(info.icon) },
-            { QStringLiteral("page"), QStringLiteral("qrc:/Sorvex/") + QString::fromUtf16(info.page) } };
+            { QStringLiteral("page"), PageRoutes::url(info.page).toString() } };
     }
     return list;
 }

@@ -1,10 +1,10 @@
 #include "Features/Enterprise/EnterpriseAssetDetailController.h"
 
 #include "Core/Brand/ModelBranding.h"
+#include "Core/Media/MediaShare.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/VideoDraft.h"
-#include "Features/Developing/MediaShare.h"
 #include "Features/Enterprise/EnterpriseReplicate.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Shared/MediaLocation.h"

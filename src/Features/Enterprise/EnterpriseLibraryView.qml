@@ -30,7 +30,7 @@ Item {
 
     function openAsset(id) {
         if (page.stack)
-            page.stack.push(Qt.resolvedUrl("EnterpriseAssetDetailView.qml"), { assetID: id })
+            page.stack.push(PageRoutes.url(PageRoutes.EnterpriseAssetDetail), { assetID: id })
     }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }

@@ -2,10 +2,10 @@
 
 #include "Core/Design/ImageEncoding.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/MediaDownload.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/VideoDraft.h"
-#include "Features/Developing/MediaDownload.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Shared/APIError.h"
 #include "Shared/MediaLocation.h"

@@ -1,10 +1,10 @@
 #include "Features/Fold/FoldResultController.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/MediaDownload.h"
+#include "Core/Media/MediaShare.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Core/Platform/FilePanels.h"
-#include "Features/Developing/MediaDownload.h"
-#include "Features/Developing/MediaShare.h"
-#include "Features/Developing/PhotoSaver.h"
 #include "Shared/MediaLocation.h"
 
 #include <QDir>

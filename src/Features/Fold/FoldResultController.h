@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Developing/SaveToFile.h"
+#include "Core/Media/SaveToFile.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>

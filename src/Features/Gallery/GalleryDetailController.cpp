@@ -2,10 +2,10 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Core/State/AppSection.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
-#include "Features/Developing/PhotoSaver.h"
 #include "Features/Gallery/GalleryPageController.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/Network.h"

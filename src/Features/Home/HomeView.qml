@@ -386,12 +386,21 @@ Item {
         }
     }
 
-    GenerationDetailSheet {
-        gen: home.detailGen
-        appState: App.appState
-        draft: App.createDraft
-        store: App.genStore
-        onDismissed: home.closeDetail()
+    // The image page's detail sheet, opened by its route.
+    Loader {
+        id: detailSheet
+        source: PageRoutes.url(PageRoutes.ImageDetail)
+        onLoaded: {
+            item.gen = Qt.binding(() => home.detailGen)
+            item.appState = App.appState
+            item.draft = App.createDraft
+            item.store = App.genStore
+        }
+    }
+    Connections {
+        target: detailSheet.item
+        ignoreUnknownSignals: true
+        function onDismissed() { home.closeDetail() }
     }
     PromptPreviewSheet {
         objectName: "homePromptPreview"

@@ -1,6 +1,7 @@
 #include "Features/Profile/ProfileController.h"
 
 #include "Core/State/AppState.h"
+#include "Core/State/PageRoutes.h"
 #include "Shared/Clock.h"
 #include "Shared/MediaLocation.h"
 
@@ -23,21 +24,20 @@ struct RowSpec {
     const char* icon;
     const char16_t* title;
     const char16_t* subtitle;
-    // Relative to this folder.
-    const char* file;
+    PageRoutes::Page page;
 };
 
 // The hub's rows, grouped, in the order they are drawn and searched.
 constexpr std::array<RowSpec, 9> rowSpecs { {
-    { u"创作", "rectangle.on.rectangle.angled", u"我的画板", nullptr, "BoardsView.qml" },
-    { u"创作", "film.stack", u"漫剧工坊", nullptr, "../Drama/DramaProjectsView.qml" },
-    { u"创作", "building.2", u"企业素材库", u"团队共享 · 一键复刻", "../Enterprise/EnterpriseLibraryView.qml" },
-    { u"账户", "creditcard", u"充值积分", u"套餐与计费", "RechargeView.qml" },
-    { u"账户", "chart.bar.fill", u"概览", nullptr, "OverviewView.qml" },
-    { u"账户", "bell.badge", u"消息中心", nullptr, "NotificationsView.qml" },
-    { u"账户", "creditcard.fill", u"我的订单", nullptr, "OrdersView.qml" },
-    { u"开发", "key.fill", u"API 密钥", nullptr, "ApiKeysView.qml" },
-    { u"设置", "gearshape.fill", u"设置", u"主题 · 通知 · 缓存 · 关于 · 退出", "SettingsView.qml" },
+    { u"创作", "rectangle.on.rectangle.angled", u"我的画板", nullptr, PageRoutes::Boards },
+    { u"创作", "film.stack", u"漫剧工坊", nullptr, PageRoutes::DramaProjects },
+    { u"创作", "building.2", u"企业素材库", u"团队共享 · 一键复刻", PageRoutes::EnterpriseLibrary },
+    { u"账户", "creditcard", u"充值积分", u"套餐与计费", PageRoutes::Recharge },
+    { u"账户", "chart.bar.fill", u"概览", nullptr, PageRoutes::Overview },
+    { u"账户", "bell.badge", u"消息中心", nullptr, PageRoutes::Notifications },
+    { u"账户", "creditcard.fill", u"我的订单", nullptr, PageRoutes::Orders },
+    { u"开发", "key.fill", u"API 密钥", nullptr, PageRoutes::ApiKeys },
+    { u"设置", "gearshape.fill", u"设置", u"主题 · 通知 · 缓存 · 关于 · 退出", PageRoutes::Settings },
 } };
 
 // Launch-switch names of the routes, for screenshots and tests.
@@ -67,11 +67,10 @@ QString text(const char16_t* s)
     return s ? QString::fromUtf16(s) : QString();
 }
 
-QVariantMap pageOf(const QString& title, const char* file, QVariantMap properties = {})
+QVariantMap pageOf(const QString& title, PageRoutes::Page page, QVariantMap properties = {})
 {
-    const QString page = QStringLiteral("qrc:/Sorvex/Features/Profile/") + QString::fromLatin1(file);
-    return QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("file"), page },
-        { QStringLiteral("properties"), properties } };
+    return QVariantMap { { QStringLiteral("title"), title },
+        { QStringLiteral("file"), PageRoutes::url(page).toString() }, { QStringLiteral("properties"), properties } };
 }
 
 } // namespace
@@ -132,16 +131,16 @@ QVariantList ProfileController::groups()
 QVariantMap ProfileController::destinationFor(const QString& route)
 {
     if (route == profileRoute)
-        return pageOf(route, "EditProfileView.qml");
+        return pageOf(route, PageRoutes::EditProfile);
     if (route == notificationsRoute)
-        return pageOf(route, "NotificationsView.qml", QVariantMap { { QStringLiteral("pageSize"), 20 } });
+        return pageOf(route, PageRoutes::Notifications, QVariantMap { { QStringLiteral("pageSize"), 20 } });
     if (route == ledgerRoute)
-        return pageOf(route, "LedgerView.qml", QVariantMap { { QStringLiteral("pageSize"), 20 } });
+        return pageOf(route, PageRoutes::Ledger, QVariantMap { { QStringLiteral("pageSize"), 20 } });
     for (const RowSpec& spec : rowSpecs) {
         if (text(spec.title) == route)
-            return pageOf(route, spec.file);
+            return pageOf(route, spec.page);
     }
-    return pageOf(overviewRoute, "OverviewView.qml");
+    return pageOf(overviewRoute, PageRoutes::Overview);
 }
 
 QString ProfileController::routeForPage(const QString& page)

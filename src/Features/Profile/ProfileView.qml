@@ -349,7 +349,7 @@ Item {
                       StackView.Immediate)
         // The status page opens over the settings page when launched so.
         if (startPage === "status" && target.title === "设置" && stack.depth === 1) {
-            stack.push(Qt.resolvedUrl("ServiceStatusView.qml"), {}, StackView.Immediate)
+            stack.push(PageRoutes.url(PageRoutes.ServiceStatus), {}, StackView.Immediate)
             startPage = ""
         }
     }

@@ -1,9 +1,9 @@
 #include "Features/Video/VideoExport.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoStore.h"
-#include "Features/Developing/PhotoSaver.h"
 #include "Features/Video/VideoPageRules.h"
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"

@@ -7,7 +7,7 @@
 #include "Features/Profile/AccountListController.h"
 #include "Features/Profile/ApiKeysController.h"
 #include "Features/Profile/OverviewController.h"
-#include "Features/Profile/ServiceStatusStore.h"
+#include "Features/Settings/ServiceStatusStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "Core/State/AppState.h"
+#include "Core/State/PageRoutes.h"
 #include "Features/Profile/ProfileController.h"
 
 #include <QClipboard>
@@ -41,42 +42,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<PageRoutes::Page>("page");
         QTest::addColumn<int>("pageSize");
         QTest::newRow("user card") << "个人资料"
-                                   << "个人资料"
-                                   << "EditProfileView.qml" << 0;
+                                   << "个人资料" << PageRoutes::EditProfile << 0;
         QTest::newRow("balance card") << "积分流水"
-                                      << "积分流水"
-                                      << "LedgerView.qml" << 20;
+                                      << "积分流水" << PageRoutes::Ledger << 20;
         QTest::newRow("overview row") << "概览"
-                                      << "概览"
-                                      << "OverviewView.qml" << 0;
+                                      << "概览" << PageRoutes::Overview << 0;
         QTest::newRow("settings row") << "设置"
-                                      << "设置"
-                                      << "SettingsView.qml" << 0;
+                                      << "设置" << PageRoutes::Settings << 0;
         QTest::newRow("api keys row") << "API 密钥"
-                                      << "API 密钥"
-                                      << "ApiKeysView.qml" << 0;
+                                      << "API 密钥" << PageRoutes::ApiKeys << 0;
         QTest::newRow("notifications row") << "消息中心"
-                                           << "消息中心"
-                                           << "NotificationsView.qml" << 20;
+                                           << "消息中心" << PageRoutes::Notifications << 20;
         QTest::newRow("unknown route") << "不存在"
-                                       << "概览"
-                                       << "OverviewView.qml" << 0;
+                                       << "概览" << PageRoutes::Overview << 0;
     }
     void destinations()
     {
         QFETCH(QString, route);
-        QFETCH(QString, page);
+        QFETCH(PageRoutes::Page, page);
         QFETCH(int, pageSize);
         const QVariantMap target = ProfileController::destinationFor(route);
         QTEST(target.value("title").toString(), "title");
-        const QString file = target.value("file").toString();
-        if (page.isEmpty())
-            QCOMPARE(file, QString());
-        else
-            QVERIFY2(file.endsWith("/Features/Profile/" + page), qPrintable(file));
+        QCOMPARE(target.value("file").toString(), PageRoutes::url(page).toString());
         QCOMPARE(target.value("properties").toMap().value("pageSize").toInt(), pageSize);
     }
 

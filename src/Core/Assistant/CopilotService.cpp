@@ -1,0 +1,538 @@
+#include "Core/Assistant/CopilotService.h"
+
+#include "Shared/APIClient.h"
+#include "Shared/APIError.h"
+#include "Shared/Network.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <chrono>
+
+const QString CopilotService::byokPath = QStringLiteral("/api/copilot/byok");
+const QString CopilotService::sessionsPath = QStringLiteral("/api/copilot/sessions");
+const QString CopilotService::attachmentsPath = QStringLiteral("/api/copilot/attachments");
+const QString CopilotService::chatPath = QStringLiteral("/api/copilot/chat");
+
+const QString CopilotChatStream::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
+const QString CopilotChatStream::plainNapText = QStringLiteral("副驾打了个盹，请再试一次");
+
+namespace {
+
+std::optional<QString> stringAt(const QJsonObject& node, QLatin1StringView key)
+{
+    const QJsonValue v = node.value(key);
+    return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+// The plain (not streamed) reply of a chat turn.
+struct ChatPayload {
+    std::optional<QString> reply;
+    std::optional<QList<RawCopilotAction>> actions;
+    std::optional<QString> engineVia;
+    static auto jsonFields()
+    {
+        using P = ChatPayload;
+        return std::tuple { Json::optional("reply", &P::reply), Json::optional("actions", &P::actions),
+            Json::optional("engineVia", &P::engineVia) };
+    }
+};
+
+struct ChatEnvelope {
+    bool ok = false;
+    std::optional<ChatPayload> data;
+    std::optional<QString> error;
+    static auto jsonFields()
+    {
+        using E = ChatEnvelope;
+        return std::tuple { Json::required("ok", &E::ok), Json::optional("data", &E::data),
+            Json::optional("error", &E::error) };
+    }
+};
+
+struct SessionsPayload {
+    QList<CopilotSessionSummary> sessions;
+    static auto jsonFields() { return std::tuple { Json::required("sessions", &SessionsPayload::sessions) }; }
+};
+
+struct CreateSessionPayload {
+    QString id;
+    QString title;
+    static auto jsonFields()
+    {
+        return std::tuple { Json::required("id", &CreateSessionPayload::id),
+            Json::required("title", &CreateSessionPayload::title) };
+    }
+};
+
+struct RawServerMessage {
+    QString id;
+    QString role;
+    QString content;
+    std::optional<QList<RawCopilotAction>> actions;
+    std::optional<QString> engineVia;
+    static auto jsonFields()
+    {
+        using M = RawServerMessage;
+        return std::tuple { Json::required("id", &M::id), Json::required("role", &M::role),
+            Json::required("content", &M::content), Json::optional("actions", &M::actions),
+            Json::optional("engineVia", &M::engineVia) };
+    }
+};
+
+struct SessionDetailPayload {
+    QString id;
+    QString title;
+    bool archived = false;
+    QList<RawServerMessage> messages;
+    static auto jsonFields()
+    {
+        using D = SessionDetailPayload;
+        return std::tuple { Json::required("id", &D::id), Json::required("title", &D::title),
+            Json::required("archived", &D::archived), Json::required("messages", &D::messages) };
+    }
+};
+
+struct PatchBody {
+    std::optional<QString> title;
+    std::optional<bool> archived;
+    static auto jsonFields()
+    {
+        return std::tuple { Json::optional("title", &PatchBody::title),
+            Json::optional("archived", &PatchBody::archived) };
+    }
+};
+
+struct AttachmentUploadBody {
+    QString fileName;
+    QString mimeType;
+    QString dataBase64;
+    static auto jsonFields()
+    {
+        using B = AttachmentUploadBody;
+        return std::tuple { Json::required("fileName", &B::fileName), Json::required("mimeType", &B::mimeType),
+            Json::required("dataBase64", &B::dataBase64) };
+    }
+};
+
+QList<CopilotAction> typedActions(const QList<RawCopilotAction>& raws)
+{
+    QList<CopilotAction> actions;
+    for (const RawCopilotAction& raw : raws) {
+        if (std::optional<CopilotAction> action = raw.typed())
+            actions.append(std::move(*action));
+    }
+    return actions;
+}
+
+QString sessionPath(const QString& id)
+{
+    return CopilotService::sessionsPath + u'/' + APIClient::pathSegment(id);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+// Holds a plain pointer on purpose: g++ 12 destroys an awaiter temporary of a
+// co_await twice, which would drop a shared reference twice.
+struct CopilotChatStream::NextAwaiter {
+    State* state;
+    bool await_ready() const noexcept { return !state->queue.empty() || state->ended; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    void await_resume() const noexcept { }
+};
+
+CopilotChatStream::CopilotChatStream(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CopilotChatStream::~CopilotChatStream()
+{
+    cancel();
+}
+
+QCoro::Task<std::optional<CopilotStreamEvent>> CopilotChatStream::next()
+{
+    // Only the shared state is used after suspending: the stream may be gone.
+    const std::shared_ptr<State> state = m_state;
+    while (state->queue.empty() && !state->ended)
+        co_await NextAwaiter { state.get() };
+    if (!state->queue.empty()) {
+        CopilotStreamEvent event = std::move(state->queue.front());
+        state->queue.pop_front();
+        co_return event;
+    }
+    if (state->error)
+        std::rethrow_exception(state->error);
+    co_return std::nullopt;
+}
+
+void CopilotChatStream::cancel()
+{
+    if (m_state->ended)
+        return;
+    m_state->cancelled = true;
+    m_state->queue.clear();
+    end();
+}
+
+void CopilotChatStream::wake(const std::shared_ptr<State>& state)
+{
+    if (!state->waiter || state->wakeScheduled)
+        return;
+    state->wakeScheduled = true;
+    // Resumed from the event loop, so the consumer may drop the stream.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [state] {
+            state->wakeScheduled = false;
+            if (auto h = std::exchange(state->waiter, {}))
+                h.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+void CopilotChatStream::emitEvent(CopilotStreamEvent event)
+{
+    if (m_state->ended)
+        return;
+    m_state->queue.push_back(std::move(event));
+    wake(m_state);
+}
+
+void CopilotChatStream::end(std::exception_ptr error)
+{
+    if (m_state->ended)
+        return;
+    m_state->ended = true;
+    m_state->error = std::move(error);
+    m_deadline.cancel();
+    m_idle.cancel();
+    releaseReply();
+    wake(m_state);
+}
+
+void CopilotChatStream::releaseReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void CopilotChatStream::start(
+    QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body, const CancelToken& cancel)
+{
+    cancel.onCancel(this, [this] { this->cancel(); });
+    if (m_state->ended)
+        return;
+    m_reply = manager->post(request, body);
+    APIClient::limitReadBuffer(m_reply);
+    connect(m_reply, &QNetworkReply::readyRead, this, &CopilotChatStream::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &CopilotChatStream::onFinished);
+    // Either abort is reported by onFinished as a transport failure.
+    APIClient::abortAfter(m_reply, std::chrono::milliseconds(wholeReplyTimeoutMs), m_deadline.token());
+    restartIdleLimit();
+}
+
+void CopilotChatStream::restartIdleLimit()
+{
+    m_idle = CancelSource(); // cancels the previous wait
+    if (m_reply)
+        APIClient::abortAfter(m_reply, std::chrono::milliseconds(idleTimeoutMs), m_idle.token());
+}
+
+void CopilotChatStream::decideMode()
+{
+    if (m_mode != Mode::Undecided || !m_reply)
+        return;
+    // A substring test, case-sensitive, so a charset parameter may follow.
+    const QByteArray contentType = m_reply->rawHeader("Content-Type");
+    m_mode = contentType.contains("text/event-stream") ? Mode::EventStream : Mode::Plain;
+}
+
+void CopilotChatStream::onReadyRead()
+{
+    if (!m_reply || m_state->ended)
+        return;
+    restartIdleLimit();
+    decideMode();
+    takeBody();
+}
+
+void CopilotChatStream::takeBody()
+{
+    if (m_mode == Mode::EventStream) {
+        m_parser.append(m_reply->readAll());
+        consumeEvents();
+        return;
+    }
+    m_plainBody += m_reply->readAll();
+    if (m_plainBody.size() > APIClient::maxReplyBytes) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        m_plainBody = QByteArray();
+        // Far beyond any reply of the service: read as an unreadable one.
+        for (CopilotStreamEvent& event : eventsForPlainReply(status.isValid() ? status.toLongLong() : -1, {}))
+            emitEvent(std::move(event));
+        end();
+    }
+}
+
+void CopilotChatStream::onFinished()
+{
+    if (!m_reply || m_state->ended)
+        return;
+    const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = m_reply->error();
+    // Error statuses carry a body and are read like any reply; errors below
+    // the content range are the transfer breaking (connection, our aborts).
+    const bool transportFailure = !statusAttribute.isValid()
+        || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
+    if (transportFailure) {
+        // What arrived before the break still counts.
+        decideMode();
+        if (m_mode == Mode::EventStream && m_reply->isReadable()) {
+            takeBody();
+            if (m_state->ended)
+                return;
+        }
+        end(std::make_exception_ptr(APIError::networkFailure()));
+        return;
+    }
+    decideMode();
+    takeBody();
+    if (m_state->ended)
+        return;
+    if (m_mode == Mode::EventStream) {
+        m_parser.finish();
+        consumeEvents();
+        end();
+        return;
+    }
+    for (CopilotStreamEvent& event : eventsForPlainReply(statusAttribute.toLongLong(), std::exchange(m_plainBody, {})))
+        emitEvent(std::move(event));
+    end();
+}
+
+void CopilotChatStream::consumeEvents()
+{
+    while (!m_state->ended) {
+        std::optional<EventStreamData> data = m_parser.next();
+        if (!data)
+            break;
+        std::optional<CopilotStreamEvent> event = eventFor(data->event, data->data);
+        if (!event)
+            continue;
+        if (event->kind == CopilotStreamEvent::Kind::Delta) {
+            m_replyChars += event->text.size();
+            if (m_replyChars > maxReplyChars) {
+                m_tooLong = true;
+                end();
+                return;
+            }
+        }
+        emitEvent(std::move(*event));
+    }
+    if (m_parser.failed())
+        end(std::make_exception_ptr(APIError::networkFailure()));
+}
+
+std::optional<CopilotStreamEvent> CopilotChatStream::eventFor(const QString& name, const QJsonObject& node)
+{
+    static const QLatin1StringView text("text"), delta("delta"), reply("reply"), engineVia("engineVia"), error("error"),
+        actions("actions");
+    if (name == QLatin1String("delta")) {
+        if (auto piece = stringAt(node, text))
+            return CopilotStreamEvent::delta(*piece);
+        if (auto piece = stringAt(node, delta))
+            return CopilotStreamEvent::delta(*piece);
+        return std::nullopt;
+    }
+    if (name == QLatin1String("actions")) {
+        if (!node.contains(actions))
+            return std::nullopt;
+        std::optional<QList<CopilotAction>> list = CopilotActions::read(node.value(actions));
+        if (!list)
+            return std::nullopt;
+        return CopilotStreamEvent::withActions(std::move(*list));
+    }
+    if (name == QLatin1String("done"))
+        return CopilotStreamEvent::done(stringAt(node, reply).value_or(QString()), stringAt(node, engineVia));
+    if (name == QLatin1String("error"))
+        return CopilotStreamEvent::failure(stringAt(node, error).value_or(napText));
+    if (auto piece = stringAt(node, text))
+        return CopilotStreamEvent::delta(*piece);
+    if (auto full = stringAt(node, reply))
+        return CopilotStreamEvent::done(*full, stringAt(node, engineVia));
+    if (auto failure = stringAt(node, error))
+        return CopilotStreamEvent::failure(*failure);
+    return std::nullopt;
+}
+
+QList<CopilotStreamEvent> CopilotChatStream::eventsForPlainReply(qint64 status, const QByteArray& body)
+{
+    ChatEnvelope envelope;
+    try {
+        envelope = Json::decode<ChatEnvelope>(body);
+    } catch (const Json::DecodeError&) {
+        return { CopilotStreamEvent::failure(
+            QStringLiteral("服务异常（HTTP ") + QString::number(status) + QStringLiteral("）")) };
+    }
+    if (envelope.ok && envelope.data && envelope.data->reply) {
+        return { CopilotStreamEvent::withActions(
+                     typedActions(envelope.data->actions.value_or(QList<RawCopilotAction>()))),
+            CopilotStreamEvent::done(*envelope.data->reply, envelope.data->engineVia) };
+    }
+    return { CopilotStreamEvent::failure(envelope.error.value_or(plainNapText)) };
+}
+
+// ---------------------------------------------------------------------------
+
+QNetworkAccessManager* CopilotService::streamManager()
+{
+    // Its own manager, so a long reply never queues the client's requests;
+    // it shares the cookie jar that holds the sign-in.
+    static QNetworkAccessManager* manager = Network::makeManager(QCoreApplication::instance());
+    return manager;
+}
+
+QJsonObject CopilotService::chatBody(const QList<CopilotMessage>& messages, const std::optional<QString>& sessionId,
+    const QStringList& attachmentIds, const std::optional<QString>& industry)
+{
+    QJsonArray out;
+    for (const CopilotMessage& m : messages) {
+        if (m.role != QLatin1String("user") && m.role != QLatin1String("assistant"))
+            continue;
+        out.append(QJsonObject { { QStringLiteral("role"), m.role }, { QStringLiteral("content"), m.content } });
+    }
+    QJsonObject body;
+    body.insert(QLatin1String("messages"), out);
+    if (sessionId)
+        body.insert(QLatin1String("sessionId"), *sessionId);
+    if (!attachmentIds.isEmpty())
+        body.insert(QLatin1String("attachmentIds"), QJsonArray::fromStringList(attachmentIds));
+    if (industry)
+        body.insert(QLatin1String("industry"), *industry);
+    return body;
+}
+
+std::unique_ptr<CopilotChatStream> CopilotService::chatStream(const QList<CopilotMessage>& messages,
+    const std::optional<QString>& sessionId, const QStringList& attachmentIds, const std::optional<QString>& industry,
+    CancelToken cancel)
+{
+    std::unique_ptr<CopilotChatStream> stream(new CopilotChatStream());
+    PreparedRequest prepared;
+    try {
+        prepared
+            = APIClient::shared().prepareJson("POST", chatPath, chatBody(messages, sessionId, attachmentIds, industry));
+    } catch (...) {
+        stream->end(std::current_exception());
+        return stream;
+    }
+    QUrl url = prepared.request.url();
+    url.setQuery(QStringLiteral("stream=1"));
+    if (url.isValid())
+        prepared.request.setUrl(url);
+    prepared.request.setRawHeader("Accept", "text/event-stream");
+    // The limits run on the shared clock instead (see CopilotChatStream).
+    prepared.request.setTransferTimeout(0);
+    stream->start(streamManager(), prepared.request, prepared.body.value_or(QByteArray()), cancel);
+    return stream;
+}
+
+QCoro::Task<QList<CopilotSessionSummary>> CopilotService::fetchSessions(CancelToken cancel)
+{
+    const SessionsPayload payload
+        = co_await APIClient::shared().get<SessionsPayload>(sessionsPath, {}, std::nullopt, false, std::move(cancel));
+    co_return payload.sessions;
+}
+
+QCoro::Task<QString> CopilotService::createSession(CancelToken cancel)
+{
+    const QJsonObject body;
+    const CreateSessionPayload payload
+        = co_await APIClient::shared().post<CreateSessionPayload>(sessionsPath, body, std::nullopt, std::move(cancel));
+    co_return payload.id;
+}
+
+QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString id, CancelToken cancel)
+{
+    const SessionDetailPayload payload = co_await APIClient::shared().get<SessionDetailPayload>(
+        sessionPath(id), {}, std::nullopt, false, std::move(cancel));
+    QList<CopilotMessage> messages;
+    messages.reserve(payload.messages.size());
+    for (const RawServerMessage& raw : payload.messages) {
+        CopilotMessage m;
+        m.id = QUuid::createUuid();
+        m.role = raw.role;
+        m.content = raw.content;
+        m.actions = typedActions(raw.actions.value_or(QList<RawCopilotAction>()));
+        m.engineVia = raw.engineVia;
+        messages.append(std::move(m));
+    }
+    co_return messages;
+}
+
+QCoro::Task<> CopilotService::patchSession(
+    QString id, std::optional<QString> title, std::optional<bool> archived, CancelToken cancel)
+{
+    const PatchBody body { std::move(title), archived };
+    co_await APIClient::shared().patch(sessionPath(id), body, std::move(cancel));
+}
+
+QCoro::Task<> CopilotService::deleteSession(QString id, CancelToken cancel)
+{
+    co_await APIClient::shared().deleteRequest(sessionPath(id), {}, std::move(cancel));
+}
+
+QCoro::Task<CopilotService::AttachmentUpload> CopilotService::uploadAttachment(
+    QString fileName, QString mimeType, QByteArray data, CancelToken cancel)
+{
+    const AttachmentUploadBody body { std::move(fileName), std::move(mimeType), QString::fromLatin1(data.toBase64()) };
+    co_return co_await APIClient::shared().post<AttachmentUpload>(
+        attachmentsPath, body, std::nullopt, std::move(cancel));
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<ByokStatus> CopilotService::fetchByok()
+{
+    co_return co_await APIClient::shared().get<ByokStatus>(byokPath);
+}
+
+QCoro::Task<QStringList> CopilotService::fetchByokModels(QString endpoint, QString apiKey)
+{
+    const ByokModelsBody body { std::move(endpoint), std::move(apiKey) };
+    const ByokModelsPayload payload
+        = co_await APIClient::shared().post<ByokModelsPayload>(byokPath + QStringLiteral("/models"), body);
+    QStringList ids;
+    ids.reserve(payload.models.size());
+    for (const ByokModelItem& item : payload.models)
+        ids.append(item.id);
+    co_return ids;
+}
+
+QCoro::Task<ByokTestResult> CopilotService::testByok(QString endpoint, QString apiKey, QString model)
+{
+    const ByokTestBody body { std::move(endpoint), std::move(apiKey), std::move(model) };
+    co_return co_await APIClient::shared().post<ByokTestResult>(byokPath + QStringLiteral("/test"), body);
+}
+
+QCoro::Task<> CopilotService::putByok(ByokPutBody body)
+{
+    co_await APIClient::shared().put<EmptyOK>(byokPath, std::move(body));
+}
+
+QCoro::Task<> CopilotService::deleteByok()
+{
+    co_await APIClient::shared().deleteRequest(byokPath);
+}

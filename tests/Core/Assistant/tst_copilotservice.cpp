@@ -1,0 +1,523 @@
+#include "Await.h"
+#include "ManualClock.h"
+#include "ServiceFixture.h"
+#include "SseBodies.h"
+#include "TestMain.h"
+
+#include "Core/Assistant/CopilotService.h"
+#include "Shared/APIClient.h"
+#include "Shared/EventStreamParser.h"
+#include "Shared/NotificationCenter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kChat = QStringLiteral("/api/copilot/chat");
+const QString kSessions = QStringLiteral("/api/copilot/sessions");
+
+QString describe(const CopilotStreamEvent& event)
+{
+    using Kind = CopilotStreamEvent::Kind;
+    switch (event.kind) {
+    case Kind::Delta:
+        return QStringLiteral("delta:") + event.text;
+    case Kind::Actions: {
+        QStringList kinds;
+        for (const CopilotAction& a : event.actions)
+            kinds.append(CopilotAction::typeName(a.kind));
+        return QStringLiteral("actions:") + kinds.join(u',');
+    }
+    case Kind::Done:
+        return QStringLiteral("done:") + event.text + u'|' + event.engineVia.value_or(QStringLiteral("-"));
+    case Kind::Failure:
+        return QStringLiteral("failure:") + event.text;
+    }
+    return {};
+}
+
+struct Drained {
+    QStringList events;
+    std::optional<APIError> error;
+};
+
+QCoro::Task<Drained> drain(CopilotChatStream* stream)
+{
+    Drained out;
+    try {
+        while (auto event = co_await stream->next())
+            out.events.append(describe(*event));
+    } catch (const APIError& e) {
+        out.error = e;
+    }
+    co_return out;
+}
+
+QCoro::Task<std::optional<CopilotStreamEvent>> nextOf(CopilotChatStream* stream)
+{
+    co_return co_await stream->next();
+}
+
+CopilotMessage message(const char* role, const char* content)
+{
+    CopilotMessage m;
+    m.id = QUuid::createUuid();
+    m.role = QString::fromUtf8(role);
+    m.content = QString::fromUtf8(content);
+    return m;
+}
+
+QJsonObject row(const QString& id)
+{
+    return QJsonObject { { "id", id }, { "title", "t" }, { "archived", false }, { "messageCount", 2 },
+        { "lastMessage", "m" }, { "updatedAt", "2026-01-01T00:00:00Z" } };
+}
+
+} // namespace
+
+// The assistant's service calls against the fake service.
+class CopilotServiceTest : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture { ServiceFixture::ClientOnly };
+    FakeService& service = fixture.service;
+    int sessionExpiredPosts = 0;
+
+    Drained run()
+    {
+        auto stream = CopilotService::chatStream({ message("user", "你好") }, std::nullopt, {}, std::nullopt);
+        return awaitTask(drain(stream.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        NotificationCenter::shared().observe(NRNotification::sessionExpired, this, [this] { ++sessionExpiredPosts; });
+    }
+
+    void init()
+    {
+        fixture.begin();
+        sessionExpiredPosts = 0;
+    }
+
+    void cleanup() { fixture.end(); }
+
+    // The data lines of an event stream, one event each (or none).
+    void eventTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("event"); // empty: none
+        const QString nap = QStringLiteral("failure:副驾打了个盹，请再试一次 🐾");
+        // clang-format off
+        QTest::newRow("no name, text") << QString() << QByteArray(R"({"text":"你好"})") << QStringLiteral("delta:你好");
+        QTest::newRow("no name, reply") << QString() << QByteArray(R"({"reply":"r","engineVia":"e"})") << QStringLiteral("done:r|e");
+        QTest::newRow("no name, error") << QString() << QByteArray(R"({"error":"x"})") << QStringLiteral("failure:x");
+        QTest::newRow("no name, nothing known") << QString() << QByteArray(R"({"delta":"d"})") << QString();
+        QTest::newRow("no name, text a number") << QString() << QByteArray(R"({"text":1,"reply":"r"})") << QStringLiteral("done:r|-");
+        QTest::newRow("delta, text") << QStringLiteral("delta") << QByteArray(R"({"text":"a","delta":"b"})") << QStringLiteral("delta:a");
+        QTest::newRow("delta, delta key") << QStringLiteral("delta") << QByteArray(R"({"delta":"b"})") << QStringLiteral("delta:b");
+        QTest::newRow("delta, empty") << QStringLiteral("delta") << QByteArray(R"({"text":""})") << QStringLiteral("delta:");
+        QTest::newRow("delta, none") << QStringLiteral("delta") << QByteArray(R"({"reply":"r"})") << QString();
+        QTest::newRow("Delta is another name") << QStringLiteral("Delta") << QByteArray(R"({"delta":"b"})") << QString();
+        QTest::newRow("actions") << QStringLiteral("actions") << QByteArray(R"({"actions":[{"type":"navigate","to":"/a"},{"type":"x"}]})") << QStringLiteral("actions:navigate");
+        QTest::newRow("actions, all dropped") << QStringLiteral("actions") << QByteArray(R"({"actions":[{"type":"navigate"}]})") << QStringLiteral("actions:");
+        QTest::newRow("actions, a bad one") << QStringLiteral("actions") << QByteArray(R"({"actions":[{"type":"query_balance","balance":"5"}]})") << QString();
+        QTest::newRow("actions, a string") << QStringLiteral("actions") << QByteArray(R"({"actions":"x"})") << QString();
+        QTest::newRow("actions, null") << QStringLiteral("actions") << QByteArray(R"({"actions":null})") << QString();
+        QTest::newRow("actions, an object") << QStringLiteral("actions") << QByteArray(R"({"actions":{}})") << QString();
+        QTest::newRow("actions, missing") << QStringLiteral("actions") << QByteArray(R"({})") << QString();
+        QTest::newRow("done") << QStringLiteral("done") << QByteArray(R"({"reply":"r","engineVia":"e"})") << QStringLiteral("done:r|e");
+        QTest::newRow("done, empty") << QStringLiteral("done") << QByteArray(R"({"reply":3})") << QStringLiteral("done:|-");
+        QTest::newRow("error") << QStringLiteral("error") << QByteArray(R"({"error":"坏了"})") << QStringLiteral("failure:坏了");
+        QTest::newRow("error, no text") << QStringLiteral("error") << QByteArray(R"({})") << nap;
+        // clang-format on
+    }
+
+    void eventTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, event);
+        const auto got = CopilotChatStream::eventFor(name, QJsonDocument::fromJson(data).object());
+        QCOMPARE(got ? describe(*got) : QString(), event);
+    }
+
+    // Whole bodies through the line reader: names, blank lines, skipped lines.
+    void parserTable_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("events");
+        // clang-format off
+        QTest::newRow("name holds for two data lines") << QByteArray("event: delta\ndata: {\"delta\":\"a\"}\ndata: {\"delta\":\"b\"}\n")
+            << QStringList { "delta:a", "delta:b" };
+        QTest::newRow("blank line resets the name") << QByteArray("event: delta\n\ndata: {\"delta\":\"a\"}\n") << QStringList {};
+        QTest::newRow("inner data object") << QByteArray("event: done\ndata: {\"data\":{\"reply\":\"r\",\"engineVia\":\"e\"}}\n")
+            << QStringList { "done:r|e" };
+        QTest::newRow("DONE and junk skipped") << QByteArray("data: [DONE]\ndata: nope\ndata: [1]\n: c\nid: 4\ndata: {\"text\":\"x\"}\n")
+            << QStringList { "delta:x" };
+        QTest::newRow("other lines keep the name") << QByteArray("event:\tdelta \nid: 1\nretry: 5\ndata:{\"delta\":\"a\"}\r\n")
+            << QStringList { "delta:a" };
+        QTest::newRow("CR LF and last line without break") << QByteArray("event: done\r\ndata: {\"reply\":\"r\"}")
+            << QStringList { "done:r|-" };
+        // clang-format on
+    }
+
+    void parserTable()
+    {
+        QFETCH(QByteArray, body);
+        EventStreamParser parser;
+        parser.append(body);
+        parser.finish();
+        QStringList got;
+        while (auto data = parser.next()) {
+            if (auto event = CopilotChatStream::eventFor(data->event, data->data))
+                got.append(describe(*event));
+        }
+        QTEST(got, "events");
+    }
+
+    void requestAndBody()
+    {
+        service.route("POST", kChat, FakeReply::stream({ "data: {\"text\":\"a\"}\n" }));
+        CopilotMessage voice = message("user", "说话");
+        voice.voice = NRVoiceAttachment { QStringLiteral("v.m4a"), 2 };
+        const QList<CopilotMessage> messages { message("system", "附件摘要"), voice, message("assistant", "好") };
+        auto stream = CopilotService::chatStream(
+            messages, QStringLiteral("s1"), { QStringLiteral("a1") }, QStringLiteral("retail"));
+        QCOMPARE(awaitTask(drain(stream.get())).events, QStringList { "delta:a" });
+        const RecordedRequest request = service.requestsTo("POST", kChat).value(0);
+        QCOMPARE(request.query.toString(), QStringLiteral("stream=1"));
+        QCOMPARE(request.header("accept"), QByteArray("text/event-stream"));
+        QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(request.jsonBody(),
+            QJsonDocument::fromJson(
+                R"({"messages":[{"role":"user","content":"说话"},{"role":"assistant","content":"好"}],
+                "sessionId":"s1","attachmentIds":["a1"],"industry":"retail"})")
+                .object());
+
+        // Absent values leave their keys out.
+        QCOMPARE(CopilotService::chatBody({}, std::nullopt, {}, std::nullopt),
+            QJsonDocument::fromJson(R"({"messages":[]})").object());
+    }
+
+    void streamedInPieces()
+    {
+        // A line and a character split across pieces come out whole.
+        const QByteArray body = QByteArray("event: delta\ndata: {\"text\":\"你好\"}\n\ndata: {\"reply\":\"完\"}\n");
+        const qsizetype split = body.indexOf("\xe5\xa5\xbd") + 1; // inside 好
+        service.route("POST", kChat,
+            FakeReply::stream({ body.left(5), body.mid(5, split - 5), body.mid(split, 3), body.mid(split + 3) }, 2));
+        const Drained drained = run();
+        QVERIFY(!drained.error);
+        QCOMPARE(drained.events, (QStringList { "delta:你好", "done:完|-" }));
+    }
+
+    void manyEventsKeepTheirOrder()
+    {
+        QList<QByteArray> pieces;
+        QStringList expected;
+        for (int i = 0; i < 200; ++i) {
+            pieces.append(QStringLiteral("data: {\"text\":\"%1\"}\n").arg(i).toUtf8());
+            expected.append(QStringLiteral("delta:%1").arg(i));
+        }
+        service.route("POST", kChat, FakeReply::stream(pieces, 0));
+        QCOMPARE(run().events, expected);
+    }
+
+    void plainReplies_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QStringList>("events");
+        const QString nap = QStringLiteral("failure:副驾打了个盹，请再试一次");
+        // clang-format off
+        QTest::newRow("ok with reply") << FakeReply::json(200, R"({"ok":true,"data":{"reply":"hi"}})") << QStringList { "actions:", "done:hi|-" };
+        QTest::newRow("ok with actions") << FakeReply::json(200, R"({"ok":true,"data":{"reply":"hi","engineVia":"e","actions":[{"type":"navigate","to":"/a"}]}})")
+            << QStringList { "actions:navigate", "done:hi|e" };
+        QTest::newRow("ok false") << FakeReply::json(200, R"({"ok":false})") << QStringList { nap };
+        QTest::newRow("ok false, empty error") << FakeReply::json(400, R"({"ok":false,"error":""})") << QStringList { "failure:" };
+        QTest::newRow("ok false, error") << FakeReply::json(429, R"({"ok":false,"error":"太快了"})") << QStringList { "failure:太快了" };
+        QTest::newRow("ok without reply") << FakeReply::json(200, R"({"ok":true,"data":{}})") << QStringList { nap };
+        QTest::newRow("a bad action") << FakeReply::json(200, R"({"ok":true,"data":{"reply":"x","actions":[{"type":"query_balance","balance":"5"}]}})")
+            << QStringList { "failure:服务异常（HTTP 200）" };
+        QTest::newRow("ok a string") << FakeReply::json(200, R"({"ok":"yes"})") << QStringList { "failure:服务异常（HTTP 200）" };
+        QTest::newRow("plain-text 500") << FakeReply::text(500, "Internal Server Error", "text/plain") << QStringList { "failure:服务异常（HTTP 500）" };
+        QTest::newRow("empty body") << FakeReply::text(502, "", "text/html") << QStringList { "failure:服务异常（HTTP 502）" };
+        QTest::newRow("upper-case event-stream type read as JSON") << FakeReply::text(200, R"({"ok":true,"data":{"reply":"j"}})", "TEXT/EVENT-STREAM")
+            << QStringList { "actions:", "done:j|-" };
+        QTest::newRow("a 401 is read like any reply") << FakeReply::fail(401, QStringLiteral("请先登录")) << QStringList { "failure:请先登录" };
+        // clang-format on
+    }
+
+    void plainReplies()
+    {
+        QFETCH(FakeReply, reply);
+        service.route("POST", kChat, reply);
+        const Drained drained = run();
+        QVERIFY(!drained.error);
+        QTEST(drained.events, "events");
+        QCOMPARE(sessionExpiredPosts, 0);
+    }
+
+    void eventStreamIgnoresStatus()
+    {
+        FakeReply reply = FakeReply::stream({ "data: {\"text\":\"a\"}\n" });
+        reply.status = 401;
+        service.route("POST", kChat, reply);
+        QCOMPARE(run().events, QStringList { "delta:a" });
+        QCOMPARE(sessionExpiredPosts, 0);
+    }
+
+    void droppedConnectionAfterEvents()
+    {
+        FakeReply reply
+            = FakeReply::stream({ "data: {\"text\":\"a\"}\ndata: {\"text\":\"b\"}\n", "data: {\"text\":\"c\"}\n" });
+        reply.chunks[1].first = FakeReply::untilReleased;
+        reply.dropMidReply = true;
+        service.route("POST", kChat, reply);
+        auto stream = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt);
+        QVERIFY(awaitTask(nextOf(stream.get())));
+        QVERIFY(service.waitForHeld("POST", kChat));
+        service.release("POST", kChat);
+        const Drained drained = awaitTask(drain(stream.get()));
+        QCOMPARE(drained.events, (QStringList { "delta:b", "delta:c" }));
+        QVERIFY(drained.error);
+        QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+        QCOMPARE(drained.error->status, -1);
+    }
+
+    // A reply's text is capped: the piece that passes the cap ends the
+    // stream quietly (the pieces before it stay), and the stream says why.
+    void replyTextIsCapped_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("up to the cap") << 4 << false;
+        QTest::newRow("past the cap") << 5 << true;
+    }
+
+    void replyTextIsCapped()
+    {
+        QFETCH(int, pieces);
+        QFETCH(bool, tooLong);
+        const qsizetype pieceChars = CopilotChatStream::maxReplyChars / 4;
+        const QString text(pieceChars, u'x'); // each line well under the reader's cap
+        QList<QByteArray> body;
+        for (int i = 0; i < pieces; ++i)
+            body.append(SseBodies::delta(text));
+        body.append(SseBodies::sse("done", { { "engineVia", "e" } }));
+        service.route("POST", kChat, FakeReply::stream(body, 0));
+
+        auto stream = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt);
+        const Drained drained = awaitTask(drain(stream.get()));
+        QVERIFY(!drained.error);
+        QCOMPARE(stream->replyTooLong(), tooLong);
+        QCOMPARE(drained.events.size(), tooLong ? 4 : 5);
+        QCOMPARE(drained.events.constLast(), tooLong ? QStringLiteral("delta:") + text : QStringLiteral("done:|e"));
+    }
+
+    void idleAndWholeLimits_data()
+    {
+        QTest::addColumn<bool>("trickle"); // data keeps coming, so only the whole limit ends it
+        QTest::newRow("no data for 60 s") << false;
+        QTest::newRow("data, but 300 s in all") << true;
+    }
+
+    void idleAndWholeLimits()
+    {
+        QFETCH(bool, trickle);
+        ScopedManualClock manual;
+        // Every piece after the first waits for the test to let it go.
+        QList<QByteArray> pieces;
+        for (int i = 0; i < 7; ++i)
+            pieces.append(QStringLiteral("data: {\"text\":\"%1\"}\n").arg(i).toUtf8());
+        FakeReply reply = FakeReply::stream(pieces);
+        for (qsizetype i = 1; i < reply.chunks.size(); ++i)
+            reply.chunks[i].first = FakeReply::untilReleased;
+        service.route("POST", kChat, reply);
+        auto stream = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt);
+        QVERIFY(awaitTask(nextOf(stream.get())));
+        const qint64 step = CopilotChatStream::idleTimeoutMs - 1000;
+        if (!trickle) {
+            manual.clock.advance(CopilotChatStream::idleTimeoutMs - 1);
+            QVERIFY(!stream->hasEnded());
+            manual.clock.advance(1);
+        } else {
+            // Each piece restarts the wait for data; the whole reply still
+            // ends at its own limit.
+            for (int i = 0; i < 5; ++i) {
+                manual.clock.advance(step);
+                QVERIFY(!stream->hasEnded());
+                QVERIFY(service.waitForHeld("POST", kChat));
+                QVERIFY(service.release("POST", kChat));
+                QVERIFY(awaitTask(nextOf(stream.get())));
+            }
+            manual.clock.advance(CopilotChatStream::wholeReplyTimeoutMs - 5 * step - 1);
+            QVERIFY(!stream->hasEnded());
+            manual.clock.advance(1);
+        }
+        QTRY_VERIFY(stream->hasEnded());
+        const Drained drained = awaitTask(drain(stream.get()));
+        QVERIFY(drained.error);
+        QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+    }
+
+    void cancelledTurnEndsQuietly()
+    {
+        FakeReply reply = FakeReply::stream({ "data: {\"text\":\"1\"}\n", "data: {\"text\":\"2\"}\n" });
+        reply.chunks[1].first = FakeReply::untilReleased;
+        service.route("POST", kChat, reply);
+        QSignalSpy closed(&service, &FakeService::abandoned);
+        CancelSource owner;
+        auto stream
+            = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt, owner.token());
+        QVERIFY(awaitTask(nextOf(stream.get())));
+        owner.cancel();
+        QVERIFY(stream->wasCancelled());
+        const Drained drained = awaitTask(drain(stream.get()));
+        QVERIFY(drained.events.isEmpty());
+        QVERIFY(!drained.error);
+        // The connection was closed, not left to run.
+        QVERIFY(closed.count() > 0 || closed.wait());
+    }
+
+    // Conversations and attachments ---------------------------------------------
+
+    void sessionList_data()
+    {
+        QTest::addColumn<QJsonArray>("rows");
+        QTest::addColumn<int>("count"); // -1: the call fails
+        QJsonObject withoutPreview = row("b");
+        withoutPreview.remove("lastMessage");
+        QTest::newRow("empty") << QJsonArray {} << 0;
+        QTest::newRow("two") << QJsonArray { row("a"), row("b") } << 2;
+        QTest::newRow("a row without lastMessage fails all") << QJsonArray { row("a"), withoutPreview } << -1;
+    }
+
+    void sessionList()
+    {
+        QFETCH(QJsonArray, rows);
+        QFETCH(int, count);
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", rows } }));
+        if (count < 0) {
+            const auto error = awaitError(CopilotService::fetchSessions());
+            QVERIFY(error);
+            QCOMPARE(error->message, QStringLiteral("服务返回了无法识别的数据（HTTP 200），请稍后重试"));
+        } else {
+            QCOMPARE(awaitTask(CopilotService::fetchSessions()).size(), count);
+        }
+    }
+
+    void sessionDetail()
+    {
+        const QString id = QStringLiteral("a/b c");
+        const QJsonObject detail = QJsonDocument::fromJson(R"({"id":"x","title":"t","archived":false,"messages":[
+            {"id":"m1","role":"user","content":"hi"},
+            {"id":"m2","role":"assistant","content":"yo","engineVia":"e","actions":[{"type":"navigate"},{"type":"navigate","to":"/a"}]},
+            {"id":"m3","role":"system","content":"card"}]})")
+                                       .object();
+        service.route("GET", kSessions + u'/' + id, FakeReply::ok(detail));
+        const QList<CopilotMessage> first = awaitTask(CopilotService::fetchSessionMessages(id));
+        const QList<CopilotMessage> second = awaitTask(CopilotService::fetchSessionMessages(id));
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first[1].actions.size(), 1);
+        QCOMPARE(first[1].engineVia, QStringLiteral("e"));
+        QCOMPARE(first[2].role, QStringLiteral("system"));
+        QVERIFY(first[0].id != second[0].id);
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            CopilotMessage other = second[i];
+            other.id = first[i].id;
+            QCOMPARE(other, first[i]);
+        }
+        // The id went out as one path segment.
+        QCOMPARE(service.requests().constFirst().rawPath, QByteArray("/api/copilot/sessions/a%2Fb%20c"));
+
+        // A bad action inside a message fails the whole read.
+        service.route("GET", kSessions + QStringLiteral("/bad"),
+            FakeReply::ok(QJsonDocument::fromJson(R"({"id":"x","title":"t","archived":false,"messages":[
+                {"id":"m1","role":"user","content":"hi","actions":[{"type":"query_balance","balance":"5"}]}]})")
+                              .object()));
+        QVERIFY(awaitError(CopilotService::fetchSessionMessages(QStringLiteral("bad"))));
+    }
+
+    void bodies_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body"); // empty: none
+        // clang-format off
+        QTest::newRow("create") << 0 << QByteArray("POST") << kSessions << QByteArray("{}");
+        QTest::newRow("rename") << 1 << QByteArray("PATCH") << kSessions + "/s1" << QByteArray(R"({"title":"新名"})");
+        QTest::newRow("archive") << 2 << QByteArray("PATCH") << kSessions + "/s1" << QByteArray(R"({"archived":true})");
+        QTest::newRow("restore") << 3 << QByteArray("PATCH") << kSessions + "/s1" << QByteArray(R"({"archived":false})");
+        QTest::newRow("delete") << 4 << QByteArray("DELETE") << kSessions + "/s1" << QByteArray();
+        QTest::newRow("upload") << 5 << QByteArray("POST") << QStringLiteral("/api/copilot/attachments")
+            << QByteArray(R"({"fileName":"a.txt","mimeType":"text/plain","dataBase64":"aGk="})");
+        QTest::newRow("empty upload") << 6 << QByteArray("POST") << QStringLiteral("/api/copilot/attachments")
+            << QByteArray(R"({"fileName":"e.txt","mimeType":"text/plain","dataBase64":""})");
+        QTest::newRow("switch-off") << 7 << QByteArray("PUT") << QStringLiteral("/api/copilot/byok") << QByteArray(R"({"enabled":false})");
+        // clang-format on
+    }
+
+    void bodies()
+    {
+        QFETCH(int, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        service.route(method, path,
+            call == 0                    ? FakeReply::ok(QJsonObject { { "id", "n1" }, { "title", "t" } })
+                : call >= 5 && call <= 6 ? FakeReply::ok(QJsonObject { { "attachmentId", "at1" } })
+                                         : FakeReply::okEmpty());
+        const QString id = QStringLiteral("s1");
+        switch (call) {
+        case 0:
+            QCOMPARE(awaitTask(CopilotService::createSession()), QStringLiteral("n1"));
+            break;
+        case 1:
+            awaitTask(CopilotService::patchSession(id, QStringLiteral("新名"), std::nullopt));
+            break;
+        case 2:
+        case 3:
+            awaitTask(CopilotService::patchSession(id, std::nullopt, call == 2));
+            break;
+        case 4:
+            awaitTask(CopilotService::deleteSession(id));
+            break;
+        case 5: {
+            const auto upload = awaitTask(
+                CopilotService::uploadAttachment(QStringLiteral("a.txt"), QStringLiteral("text/plain"), "hi"));
+            QCOMPARE(upload.attachmentId, QStringLiteral("at1"));
+            QVERIFY(!upload.summary);
+            break;
+        }
+        case 6:
+            awaitTask(CopilotService::uploadAttachment(QStringLiteral("e.txt"), QStringLiteral("text/plain"), {}));
+            break;
+        case 7:
+            awaitTask(CopilotService::putByok(ByokPutBody {}));
+            break;
+        }
+        const RecordedRequest request = service.requestsTo(method, path).value(0);
+        QCOMPARE(request.method, method);
+        if (body.isEmpty())
+            QVERIFY(request.body.isEmpty());
+        else
+            QCOMPARE(request.jsonBody(), QJsonDocument::fromJson(body).object());
+    }
+
+    void uploadWithoutIdFails()
+    {
+        service.route(
+            "POST", QStringLiteral("/api/copilot/attachments"), FakeReply::ok(QJsonObject { { "summary", "s" } }));
+        QVERIFY(awaitError(CopilotService::uploadAttachment(QStringLiteral("a"), QStringLiteral("b"), "c")));
+    }
+};
+
+SORVEX_TEST_MAIN(CopilotServiceTest)
+#include "tst_copilotservice.moc"

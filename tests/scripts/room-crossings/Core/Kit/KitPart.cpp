@@ -1,0 +1,2 @@
+// Reaches into another folder without naming it.
+#include "BetaThing.h"

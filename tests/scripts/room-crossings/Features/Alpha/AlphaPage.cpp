@@ -1,0 +1,2 @@
+// Reaches into another feature by its folder.
+#include "Features/Beta/BetaThing.h"
