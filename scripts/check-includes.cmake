@@ -22,18 +22,16 @@ set(allowed_feature_includes
     "Features/Create/CreatePageController.h Features/Stage/StageModel.h"
     "Features/Create/CreateStageSelection.cpp Features/Stage/StageModel.h"
     "Features/Create/CreateStageSelection.cpp Features/Stage/StageFrame.h"
-    # Owned by videosplit (the video page reuses the image page's parts while
-    # its controller is split): to be removed by that work.
-    "Features/Video/VideoPageController.h Features/Create/ReferenceIntake.h"
-    "Features/Video/VideoPageController.cpp Features/Create/PromptOptimize.h"
-    "Features/Video/VideoPageController.cpp Features/Create/CreatePageController.h"
-    "Features/Video/VideoPageController.cpp Features/Create/CreateConsole.h"
+    # The video page is the image page's sibling under the create hub: it
+    # shows the same submit feedback (errors, the credits alert, the charge
+    # notice), polishes prompts with the same service and sheet, takes
+    # reference pictures through the same intake and keeps the same prompt
+    # length rule.
+    "Features/Video/VideoSubmitFlow.h Features/Create/CreateSubmitFeedback.h"
+    "Features/Video/VideoSubmitFlow.cpp Features/Create/PromptOptimize.h"
     "Features/Video/VideoPageRules.cpp Features/Create/CreateConsole.h"
+    "Features/Video/VideoFrameIntake.h Features/Create/ReferenceIntake.h"
     "Features/Video/VideoDetailController.cpp Features/Create/ReferenceIntake.h"
-    # Owned by dramasplit: to be removed by that work.
-    "Features/Drama/DramaPlayerController.cpp Features/Video/VideoPlayerController.h"
-    "Features/Profile/DramaProjectsController.h Features/Drama/DramaStore.h"
-    "Features/Profile/DramaProjectsController.cpp Features/Drama/DramaStore.h"
     # Owned by copilotsplit: to be removed by that work.
     "Features/Copilot/CopilotPageController.cpp Features/Home/PromptLibrary.h"
     "Features/Copilot/CopilotPageFixtures.cpp Features/Home/PromptLibrary.h"
@@ -49,11 +47,8 @@ set(allowed_feature_qml_uses
     "Features/Create/CreateStageArea.qml ImageFrameTile"
     "Features/Video/VideoStageView.qml InspireCard"
     "Features/Video/VideoStageView.qml StageKit"
-    # Owned by videosplit: the video page opens the image page's polish sheet.
+    # The video page polishes prompts in the image page's sheet (see above).
     "Features/Video/VideoView.qml PromptOptimizeSheet"
-    # Owned by dramasplit: the account hub's drama list shows the drama board.
-    "Features/Profile/DramaProjectsView.qml DramaProjectDetailView"
-    "Features/Profile/DramaProjectsView.qml DramaStore"
     # Owned by copilotsplit: the chat opens the home page's prompt preview.
     "Features/Copilot/CopilotPageView.qml PromptPreviewSheet"
 )

@@ -11,7 +11,7 @@
 #include "Features/Drama/DramaCreateController.h"
 #include "Features/Drama/DramaPlayerController.h"
 #include "Features/Drama/DramaStore.h"
-#include "Features/Video/VideoPlayerController.h"
+#include "Core/Media/VideoPlayerController.h"
 #include "Shared/Network.h"
 
 #include <QJsonArray>

@@ -12,7 +12,7 @@
 #include "Core/State/GuestSessionArchive.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Video/VideoPageController.h"
-#include "Features/Video/VideoPlayerController.h"
+#include "Core/Media/VideoPlayerController.h"
 #include "Features/Video/VideoStageKit.h"
 
 #include <QFile>

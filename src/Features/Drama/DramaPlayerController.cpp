@@ -1,7 +1,6 @@
 #include "Features/Drama/DramaPlayerController.h"
 
-// The episode plays in the video page's player, which owns playback state and its backend; not a page use.
-#include "Features/Video/VideoPlayerController.h"
+#include "Core/Media/VideoPlayerController.h"
 
 DramaPlayerController::DramaPlayerController(QObject* parent)
     : QObject(parent)

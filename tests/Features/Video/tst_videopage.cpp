@@ -14,7 +14,7 @@
 #include "Features/Create/PromptOptimize.h"
 #include "Features/Video/VideoExport.h"
 #include "Features/Video/VideoPageController.h"
-#include "Features/Video/VideoPlayerController.h"
+#include "Core/Media/VideoPlayerController.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "FakeVoice.h"
 
 #include "Core/Voice/AudioCapture.h"
-#include "Features/Video/VideoPlayerController.h"
+#include "Core/Media/VideoPlayerController.h"
 
 #include <QFile>
 #include <QTemporaryDir>

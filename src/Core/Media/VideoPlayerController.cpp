@@ -1,4 +1,4 @@
-#include "Features/Video/VideoPlayerController.h"
+#include "Core/Media/VideoPlayerController.h"
 
 #include "Core/Voice/AudioCapture.h"
 
