@@ -291,7 +291,7 @@ private Q_SLOTS:
             QVERIFY(!findVisible(run.window, "stagePicture")->property("hasUrl").toBool());
             shots.take(run, "demo-developed");
             QVERIFY(fixture.sync());
-            QCOMPARE(service.requests().size(), 0);
+            QVERIFY2(service.requests().isEmpty(), service.describeRequests().constData());
             run.expectNoWarnings();
         }
     }

@@ -216,6 +216,14 @@ QList<RecordedRequest> FakeService::requestsTo(const QByteArray& method, const Q
     return out;
 }
 
+QByteArray FakeService::describeRequests() const
+{
+    QByteArrayList out;
+    for (const RecordedRequest& r : m_requests)
+        out.append(r.method + ' ' + r.rawPath);
+    return out.join(", ");
+}
+
 int FakeService::count(const QByteArray& method, const QString& path) const
 {
     return int(requestsTo(method, path).size());
@@ -248,7 +256,22 @@ bool FakeService::roundTrip(QNetworkAccessManager* manager, int timeoutMs)
     if (!reply->isFinished())
         reply->abort();
     reply->deleteLater();
+    // The manager spreads requests over several connections: one written
+    // before the probe on another connection is in the kernel's buffer by
+    // now, but the event loop may not have read it yet.
+    takeWhatArrived();
     return done;
+}
+
+void FakeService::takeWhatArrived()
+{
+    bool timedOut = false;
+    while (m_server.waitForNewConnection(0, &timedOut) && !timedOut) { }
+    const QList<Connection*> connections = m_connections;
+    for (Connection* c : connections) {
+        if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState)
+            c->socket->waitForReadyRead(0);
+    }
 }
 
 bool FakeService::waitForRequests(int n, int timeoutMs)

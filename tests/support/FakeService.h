@@ -96,6 +96,8 @@ public:
     void reset();
 
     [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_requests; }
+    /// "GET /a, POST /b": what arrived, for a failure message.
+    [[nodiscard]] QByteArray describeRequests() const;
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
     [[nodiscard]] int count(const QByteArray& method, const QString& path) const;
     /// Pieces of never-ending bodies sent since the last reset.
@@ -159,6 +161,9 @@ Q_SIGNALS:
 private:
     struct Connection;
     void onNewConnection();
+    /// Accepts the connections and reads the requests that have reached this
+    /// machine's sockets without waiting for the event loop to notice them.
+    void takeWhatArrived();
     void onReadyRead(Connection* connection);
     void handle(Connection* connection, const RecordedRequest& request);
     void respond(Connection* connection, const FakeReply& reply);

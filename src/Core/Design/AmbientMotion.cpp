@@ -1,6 +1,6 @@
-#include "AmbientMotion.h"
+#include "Core/Design/AmbientMotion.h"
 
-#include "DesignSystem.h"
+#include "Core/Design/DesignSystem.h"
 #include "Shared/Clock.h"
 
 #include <QEvent>

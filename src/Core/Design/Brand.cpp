@@ -1,4 +1,4 @@
-#include "Brand.h"
+#include "Core/Design/Brand.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ChargeNoticeCenter.h"
+#include "Core/Design/ChargeNoticeCenter.h"
 
 #include "Shared/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "DesignSystem.h"
+#include "Core/Design/DesignSystem.h"
 
 #include "Core/Platform/LaunchOptions.h"
 

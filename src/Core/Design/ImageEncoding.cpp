@@ -1,4 +1,4 @@
-#include "ImageEncoding.h"
+#include "Core/Design/ImageEncoding.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "NRCapsuleMask.h"
+#include "Core/Design/NRCapsuleMask.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "NRIconItem.h"
+#include "Core/Design/NRIconItem.h"
 
 #include <QFile>
 #include <QHash>

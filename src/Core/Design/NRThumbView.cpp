@@ -1,7 +1,7 @@
-#include "NRThumbView.h"
+#include "Core/Design/NRThumbView.h"
 
 #include "Shared/OffMainThread.h"
-#include "ThumbCache.h"
+#include "Core/Design/ThumbCache.h"
 
 #include <QFuture>
 #include <QNetworkAccessManager>

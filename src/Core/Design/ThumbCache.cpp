@@ -1,4 +1,4 @@
-#include "ThumbCache.h"
+#include "Core/Design/ThumbCache.h"
 
 #include "Core/Design/ImageEncoding.h"
 

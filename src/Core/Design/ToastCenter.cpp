@@ -1,4 +1,4 @@
-#include "ToastCenter.h"
+#include "Core/Design/ToastCenter.h"
 
 #include "Shared/Clock.h"
 

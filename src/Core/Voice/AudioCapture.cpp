@@ -1,4 +1,4 @@
-#include "AudioCapture.h"
+#include "Core/Voice/AudioCapture.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

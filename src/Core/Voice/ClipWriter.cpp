@@ -1,4 +1,4 @@
-#include "ClipWriter.h"
+#include "Core/Voice/ClipWriter.h"
 
 #include "Shared/PrivateFiles.h"
 

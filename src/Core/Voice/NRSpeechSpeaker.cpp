@@ -1,4 +1,4 @@
-#include "NRSpeechSpeaker.h"
+#include "Core/Voice/NRSpeechSpeaker.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "NRVoiceFlow.h"
+#include "Core/Voice/NRVoiceFlow.h"
 
 #include "Core/Design/ToastCenter.h"
 

@@ -1,4 +1,4 @@
-#include "NRVoiceLook.h"
+#include "Core/Voice/NRVoiceLook.h"
 
 #include "Core/Voice/NRVoiceRecorder.h"
 

@@ -1,4 +1,4 @@
-#include "NRVoicePlayer.h"
+#include "Core/Voice/NRVoicePlayer.h"
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/Voice/AudioCapture.h"

@@ -1,4 +1,4 @@
-#include "NRVoiceRecorder.h"
+#include "Core/Voice/NRVoiceRecorder.h"
 
 #include "Core/Voice/AudioCapture.h"
 #include "Core/Voice/ClipWriter.h"

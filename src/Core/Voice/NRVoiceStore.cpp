@@ -1,4 +1,4 @@
-#include "NRVoiceStore.h"
+#include "Core/Voice/NRVoiceStore.h"
 
 #include "Core/Platform/LinkOpener.h"
 #include "Core/Voice/AudioCapture.h"

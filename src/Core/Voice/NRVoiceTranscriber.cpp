@@ -1,4 +1,4 @@
-#include "NRVoiceTranscriber.h"
+#include "Core/Voice/NRVoiceTranscriber.h"
 
 #include "Core/Voice/NRVoiceStore.h"
 #include "Core/Voice/SpeechRecognizer.h"

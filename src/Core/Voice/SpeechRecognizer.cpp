@@ -1,4 +1,4 @@
-#include "SpeechRecognizer.h"
+#include "Core/Voice/SpeechRecognizer.h"
 
 namespace {
 SpeechRecognizer* g_recognizer = nullptr;

@@ -1,4 +1,4 @@
-#include "CopilotCards.h"
+#include "Features/Copilot/CopilotCards.h"
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/State/GenerationStore.h"

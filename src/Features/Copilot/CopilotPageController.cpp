@@ -1,4 +1,4 @@
-#include "CopilotPageController.h"
+#include "Features/Copilot/CopilotPageController.h"
 
 #include "Core/Design/ImageEncoding.h"
 #include "Core/Design/ToastCenter.h"

@@ -1,4 +1,4 @@
-#include "CopilotPageFixtures.h"
+#include "Features/Copilot/CopilotPageFixtures.h"
 
 #include "Core/Platform/LaunchOptions.h"
 #include "Features/Copilot/CopilotStore.h"

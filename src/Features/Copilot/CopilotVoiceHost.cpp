@@ -1,4 +1,4 @@
-#include "CopilotVoiceHost.h"
+#include "Features/Copilot/CopilotVoiceHost.h"
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
