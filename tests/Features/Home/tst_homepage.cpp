@@ -8,8 +8,8 @@
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/IndustryStore.h"
+#include "Core/State/PromptLibrary.h"
 #include "Features/Home/HomeController.h"
-#include "Features/Home/PromptLibrary.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
