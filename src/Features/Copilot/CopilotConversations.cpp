@@ -169,13 +169,11 @@ QCoro::Task<> CopilotConversations::bootstrap()
     setSessionsLoaded(true);
 
     if (m_useServer) {
-        const LatestReply::Ticket mine = m_lists.take();
-        const auto loaded = co_await outcomeOf(CopilotService::fetchSessions());
-        if (!mine.current())
+        const std::optional<ListOutcome> loaded = co_await loadServiceRows();
+        if (!loaded)
             co_return;
-        if (loaded.ok())
-            showServiceRows(*loaded.reply);
-        else
+        // A failed first load is tried again by the next bootstrap.
+        if (!loaded->ok())
             setSessionsLoaded(false);
     } else {
         m_records.reprojectAll();
@@ -210,13 +208,20 @@ QCoro::Task<> CopilotConversations::restoreLatestSessionIfNeeded()
 
 QCoro::Task<> CopilotConversations::refreshServerSessions()
 {
-    if (!m_useServer)
-        co_return;
-    const LatestReply::Ticket mine = m_lists.take();
-    const auto loaded = co_await outcomeOf(CopilotService::fetchSessions());
     // On a failure the list stays as it was.
-    if (mine.current() && loaded.ok())
+    if (m_useServer)
+        co_await loadServiceRows();
+}
+
+QCoro::Task<std::optional<CopilotConversations::ListOutcome>> CopilotConversations::loadServiceRows()
+{
+    const LatestReply::Ticket mine = m_lists.take();
+    ListOutcome loaded = co_await outcomeOf(CopilotService::fetchSessions());
+    if (!mine.current())
+        co_return std::nullopt;
+    if (loaded.ok())
         showServiceRows(*loaded.reply);
+    co_return loaded;
 }
 
 QCoro::Task<> CopilotConversations::refreshSessions()
@@ -226,13 +231,9 @@ QCoro::Task<> CopilotConversations::refreshSessions()
         Q_EMIT sessionsRefreshed(true, {});
         co_return;
     }
-    const LatestReply::Ticket mine = m_lists.take();
-    const auto loaded = co_await outcomeOf(CopilotService::fetchSessions());
-    if (!mine.current())
-        co_return;
-    if (loaded.ok())
-        showServiceRows(*loaded.reply);
-    Q_EMIT sessionsRefreshed(loaded.ok(), loaded.failureText(QString()));
+    const std::optional<ListOutcome> loaded = co_await loadServiceRows();
+    if (loaded)
+        Q_EMIT sessionsRefreshed(loaded->ok(), loaded->failureText(QString()));
 }
 
 // Conversations ----------------------------------------------------------------

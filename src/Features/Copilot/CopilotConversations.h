@@ -3,6 +3,7 @@
 #include "Features/Copilot/CopilotLocalRecords.h"
 #include "Features/Copilot/CopilotModels.h"
 #include "Shared/APIModels/Copilot.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/LatestReply.h"
 
 #include <QObject>
@@ -86,6 +87,11 @@ Q_SIGNALS:
     void useServerChanged();
 
 private:
+    using ListOutcome = CallOutcome<QList<CopilotSessionSummary>>;
+
+    /// Loads the service's list; the newest load fills it. How it ended, or
+    /// none when a newer load or a reset dropped it.
+    QCoro::Task<std::optional<ListOutcome>> loadServiceRows();
     void setSessionsLoaded(bool loaded);
     void setViewingLocalArchive(bool viewing);
     void setUseServer(bool useServer);

@@ -36,8 +36,8 @@ int compareRows(const CopilotSessionSummary& a, const CopilotSessionSummary& b)
 /// The first user text of `messages`, if there is one.
 std::optional<QString> firstUserText(const QList<CopilotMessage>& messages)
 {
-    const auto firstUser = std::find_if(messages.cbegin(), messages.cend(),
-        [](const CopilotMessage& m) { return m.role == QLatin1String("user"); });
+    const auto firstUser = std::find_if(
+        messages.cbegin(), messages.cend(), [](const CopilotMessage& m) { return m.role == QLatin1String("user"); });
     if (firstUser == messages.cend())
         return std::nullopt;
     return firstUser->content;
@@ -152,8 +152,8 @@ void CopilotLocalRecords::load()
         }
         if (!messages.isEmpty()) {
             CopilotLocalSession record { newRecordId(),
-                ModelSupport::leftGraphemes(firstUserText(messages).value_or(defaultTitle), autoTitleLen), false, isoStamp(),
-                messages };
+                ModelSupport::leftGraphemes(firstUserText(messages).value_or(defaultTitle), autoTitleLen), false,
+                isoStamp(), messages };
             m_records.append(std::make_shared<const CopilotLocalSession>(std::move(record)));
             // Stored in the file before the old key goes.
             m_retireAfterWrite.append(legacyMessagesKey);
@@ -183,20 +183,20 @@ void CopilotLocalRecords::write()
     job.path = LocalConversationFile::path();
     // Each save carries what is to go once the list is on disk: whichever of
     // them the writer runs (the latest) does it.
-    job.done = [self = QPointer<CopilotLocalRecords>(this), path = job.path, retire = m_retireAfterWrite](
-                   bool written) {
-        Preferences& prefs = Preferences::shared();
-        if (!written) {
-            prefs.report(Preferences::Problem::Unsaved, path);
-            return;
-        }
-        for (const QString& key : retire) {
-            if (prefs.contains(key))
-                prefs.remove(key);
-        }
-        if (self && !retire.isEmpty())
-            self->m_retireAfterWrite.clear();
-    };
+    job.done
+        = [self = QPointer<CopilotLocalRecords>(this), path = job.path, retire = m_retireAfterWrite](bool written) {
+              Preferences& prefs = Preferences::shared();
+              if (!written) {
+                  prefs.report(Preferences::Problem::Unsaved, path);
+                  return;
+              }
+              for (const QString& key : retire) {
+                  if (prefs.contains(key))
+                      prefs.remove(key);
+              }
+              if (self && !retire.isEmpty())
+                  self->m_retireAfterWrite.clear();
+          };
     CopilotLocalWriter::submit(std::move(job));
 }
 

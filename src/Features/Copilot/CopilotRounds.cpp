@@ -67,8 +67,7 @@ CopilotRounds::CopilotRounds(
         connect(messages, signal, this, &CopilotRounds::updateCanRetryLast);
     connect(messages, &QAbstractItemModel::modelReset, this, &CopilotRounds::updateCanRetryLast);
     connect(this, &CopilotRounds::sendingChanged, this, &CopilotRounds::updateCanRetryLast);
-    connect(conversations, &CopilotConversations::viewingLocalArchiveChanged, this,
-        &CopilotRounds::updateCanRetryLast);
+    connect(conversations, &CopilotConversations::viewingLocalArchiveChanged, this, &CopilotRounds::updateCanRetryLast);
     m_streamedTextTimer.setSingleShot(true);
     m_streamedTextTimer.setTimerType(Qt::PreciseTimer);
     m_streamedTextTimer.setInterval(streamedTextFrameMs);

@@ -43,8 +43,8 @@ public:
     /// however finely the service cuts it.
     static constexpr int streamedTextFrameMs = 16;
 
-    CopilotRounds(
-        AppState* appState, CopilotConversations* conversations, CopilotAttachments* attachments, QObject* parent = nullptr);
+    CopilotRounds(AppState* appState, CopilotConversations* conversations, CopilotAttachments* attachments,
+        QObject* parent = nullptr);
     ~CopilotRounds() override;
 
     [[nodiscard]] bool sending() const { return m_sending; }

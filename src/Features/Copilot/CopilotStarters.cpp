@@ -64,8 +64,7 @@ QCoro::Task<> CopilotStarters::runInspiration()
             co_return;
         const BusyFlag fetching(this, &CopilotStarters::setFetching);
         const bool demo = m_context->appState && m_context->appState->demoMode();
-        const QList<Generation> jobs
-            = m_context->genStore ? m_context->genStore->generations() : QList<Generation>();
+        const QList<Generation> jobs = m_context->genStore ? m_context->genStore->generations() : QList<Generation>();
         QList<PromptCard> cards = co_await PromptLibrary::fetch(demo, jobs, PromptLibrary::Fallback::JobsOnly);
         if (!self)
             co_return;
