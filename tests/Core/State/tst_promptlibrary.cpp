@@ -5,22 +5,24 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/PromptLibrary.h"
-#include "Shared/Json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
 
-QJsonObject jobJson(const QString& id, const QString& status)
+/// A finished job of the image engine with one picture.
+Generation job(const QString& id, const QString& status)
 {
-    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-pro" }, { "prompt", "灯塔 " + id },
-        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray { "/img/" + id + ".png" } } };
-}
-
-Generation gen(const QString& id, const QString& status)
-{
-    return Json::read<Generation>(jobJson(id, status));
+    Generation g;
+    g.id = id;
+    g.status = status;
+    g.model = QStringLiteral("seedream-pro");
+    g.prompt = QStringLiteral("灯塔 ") + id;
+    g.size = QStringLiteral("1024x1024");
+    g.n = 1;
+    g.images = { QStringLiteral("/img/") + id + QStringLiteral(".png") };
+    return g;
 }
 
 QStringList cardIds(const QList<PromptCard>& cards)
@@ -74,7 +76,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         QList<Generation> jobs;
         for (int i = 0; i < statuses.size(); ++i)
-            jobs << gen(QString::number(i), statuses.at(i));
+            jobs << job(QString::number(i), statuses.at(i));
         const QList<PromptCard> cards = awaitTask(PromptLibrary::fetch(true, jobs));
         QCOMPARE(cardIds(cards), ids);
         for (const PromptCard& card : cards)
