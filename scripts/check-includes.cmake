@@ -32,9 +32,6 @@ set(allowed_feature_includes
     "Features/Video/VideoPageRules.cpp Features/Create/CreateConsole.h"
     "Features/Video/VideoFrameIntake.h Features/Create/ReferenceIntake.h"
     "Features/Video/VideoDetailController.cpp Features/Create/ReferenceIntake.h"
-    # Owned by copilotsplit: to be removed by that work.
-    "Features/Copilot/CopilotPageController.cpp Features/Home/PromptLibrary.h"
-    "Features/Copilot/CopilotPageFixtures.cpp Features/Home/PromptLibrary.h"
 )
 
 # Uses of another feature's QML types allowed: "<QML file> <type>".
@@ -49,7 +46,8 @@ set(allowed_feature_qml_uses
     "Features/Video/VideoStageView.qml StageKit"
     # The video page polishes prompts in the image page's sheet (see above).
     "Features/Video/VideoView.qml PromptOptimizeSheet"
-    # Owned by copilotsplit: the chat opens the home page's prompt preview.
+    # The chat's starters open the home page's prompt preview, the same sheet
+    # over the same prompt library (Core/State), so both pages show one preview.
     "Features/Copilot/CopilotPageView.qml PromptPreviewSheet"
 )
 

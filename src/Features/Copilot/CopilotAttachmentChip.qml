@@ -11,7 +11,7 @@ Rectangle {
     required property string kind
     required property string fileName
     required property string sizeText
-    readonly property string picture: kind === "image" ? controller.attachmentImageUrl(attachmentId) : ""
+    readonly property string picture: kind === "image" ? controller.composer.attachmentImageUrl(attachmentId) : ""
 
     implicitWidth: line.implicitWidth + 16
     implicitHeight: line.implicitHeight + 12
@@ -73,7 +73,7 @@ Rectangle {
             width: 24
             height: 24
             Accessible.name: "移除附件"
-            onClicked: chip.controller.removeAttachment(chip.attachmentId)
+            onClicked: chip.controller.composer.removeAttachment(chip.attachmentId)
             contentItem: Item {
                 NRIcon { anchors.centerIn: parent; name: "xmark.circle.fill"; size: 16; color: Brand.withOpacity(Brand.primary, 0.35) }
             }

@@ -216,11 +216,8 @@ CopilotGenerationCardState::CopilotGenerationCardState(QObject* parent)
     connect(this, &CopilotGenerationCardState::inputsChanged, this, &CopilotGenerationCardState::stateChanged);
 }
 
-CopilotGenerationCardState::~CopilotGenerationCardState()
-{
-    // A refresh still on its way belongs to the store; the card takes nothing from it.
-    ++m_generation;
-}
+// A refresh still on its way belongs to the store; the card takes nothing from it.
+CopilotGenerationCardState::~CopilotGenerationCardState() = default;
 
 GenerationStore* CopilotGenerationCardState::genStore() const
 {
@@ -292,7 +289,7 @@ void CopilotGenerationCardState::setTaskId(const std::optional<QString>& taskId)
         return;
     m_taskId = taskId;
     // Whatever the old id's refresh brings, this card no longer waits for it.
-    ++m_generation;
+    m_refreshes.bump();
     Q_EMIT inputsChanged();
     refreshIfMissing();
 }
@@ -316,7 +313,7 @@ void CopilotGenerationCardState::setActive(bool active)
         return;
     m_active = active;
     if (!active)
-        ++m_generation;
+        m_refreshes.bump();
     Q_EMIT inputsChanged();
     refreshIfMissing();
 }
@@ -333,11 +330,11 @@ void CopilotGenerationCardState::refreshIfMissing()
     if (!m_active || !m_genStore || !m_taskId || m_refreshedFor == m_taskId || job())
         return;
     m_refreshedFor = m_taskId;
-    runRefresh(this, m_genStore, m_demo, m_generation);
+    runRefresh(this, m_genStore, m_demo, m_refreshes.take());
 }
 
 QCoro::Task<> CopilotGenerationCardState::runRefresh(
-    QPointer<CopilotGenerationCardState> self, QPointer<GenerationStore> store, bool demo, quint64 generation)
+    QPointer<CopilotGenerationCardState> self, QPointer<GenerationStore> store, bool demo, LatestReply::Ticket mine)
 {
     if (!store)
         co_return;
@@ -345,7 +342,7 @@ QCoro::Task<> CopilotGenerationCardState::runRefresh(
     // The store applied its own reply; the card follows it through the
     // store's signals, so a card that is gone or follows another id has
     // nothing to do here.
-    if (!self || self->m_generation != generation)
+    if (!mine.current())
         co_return;
     Q_EMIT self->stateChanged();
 }

@@ -5,6 +5,7 @@
 // state of their own and are objects; the rest are pure functions.
 
 #include "Shared/APIModels/Copilot.h"
+#include "Shared/LatestReply.h"
 
 #include <QObject>
 #include <QPointer>
@@ -187,8 +188,8 @@ private:
     [[nodiscard]] std::optional<Generation> job() const;
     void connectStore();
     void refreshIfMissing();
-    static QCoro::Task<> runRefresh(
-        QPointer<CopilotGenerationCardState> self, QPointer<GenerationStore> store, bool demo, quint64 generation);
+    static QCoro::Task<> runRefresh(QPointer<CopilotGenerationCardState> self, QPointer<GenerationStore> store,
+        bool demo, LatestReply::Ticket mine);
 
     QPointer<GenerationStore> m_genStore;
     QList<QMetaObject::Connection> m_storeConnections;
@@ -200,6 +201,7 @@ private:
     bool m_active = false;
     /// The task id the store was last refreshed for.
     std::optional<QString> m_refreshedFor;
-    /// Bumped by a new id and by the card's end: an older refresh applies nothing.
-    quint64 m_generation = 0;
+    /// Renewed by a new id and when the card goes inactive: an older refresh
+    /// applies nothing (nor one that ends after the card).
+    LatestReply m_refreshes;
 };

@@ -11,6 +11,7 @@ ColumnLayout {
     id: root
     required property CopilotPageController controller
     readonly property CopilotStore store: controller.store
+    readonly property CopilotComposerController composer: controller.composer
     readonly property alias editor: editor
     /// The page's voice input; none shows no voice controls.
     property CopilotVoiceHost voice: null
@@ -27,7 +28,7 @@ ColumnLayout {
         Accessible.name: "停止生成"
         implicitWidth: stopLabel.implicitWidth + 32
         implicitHeight: stopLabel.implicitHeight + 16
-        onClicked: root.controller.stop()
+        onClicked: root.composer.stop()
         background: Rectangle {
             radius: height / 2
             color: Brand.withOpacity(Brand.primary, 0.08)
@@ -77,7 +78,7 @@ ColumnLayout {
             }
             Row {
                 objectName: "processingNote"
-                visible: root.controller.attachProcessing > 0
+                visible: root.composer.attachProcessing > 0
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 BusyIndicator { width: 16; height: 16; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
@@ -127,7 +128,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignBottom
             icon.name: "paperclip"
             label: "添加附件"
-            onClicked: root.controller.showAttachSheet = true
+            onClicked: root.composer.showAttachSheet = true
         }
 
         // The editor capsule.
@@ -145,13 +146,13 @@ ColumnLayout {
                 anchors.fill: parent
                 radius: 22
                 color: "transparent"
-                border.width: root.controller.editorFocused ? 1.5 : 0
+                border.width: root.composer.editorFocused ? 1.5 : 0
                 border.color: Brand.withOpacity(Brand.lime, 0.5)
                 Behavior on border.width { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
             }
             Text {
                 objectName: "composerPlaceholder"
-                visible: root.controller.input === ""
+                visible: root.composer.input === ""
                 x: 16
                 width: parent.width - 32
                 anchors.verticalCenter: parent.verticalCenter
@@ -168,8 +169,8 @@ ColumnLayout {
                 width: parent.width - 32
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "说点什么，比如「帮我写个咖啡店海报咒语」"
-                onReturn: (shift, composing, autoRepeat) => root.controller.returnPressed(shift, composing, autoRepeat)
-                onFocusReported: focused => root.controller.editorFocused = focused
+                onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
+                onFocusReported: focused => root.composer.editorFocused = focused
             }
             // The editor and the controller hold the same text: typing goes
             // to the controller; the controller's own changes (sent, "换行")
@@ -177,15 +178,15 @@ ColumnLayout {
             Connections {
                 target: editor.textArea
                 function onTextChanged() {
-                    if (root.controller.input !== editor.textArea.text)
-                        root.controller.input = editor.textArea.text
+                    if (root.composer.input !== editor.textArea.text)
+                        root.composer.input = editor.textArea.text
                 }
             }
             Connections {
-                target: root.controller
+                target: root.composer
                 function onInputChanged() {
-                    if (editor.textArea.text !== root.controller.input)
-                        editor.textArea.text = root.controller.input
+                    if (editor.textArea.text !== root.composer.input)
+                        editor.textArea.text = root.composer.input
                 }
             }
         }
@@ -202,11 +203,11 @@ ColumnLayout {
         NRGlassCircleButton {
             objectName: "newlineButton"
             Layout.alignment: Qt.AlignBottom
-            visible: root.controller.showNewlineButton
+            visible: root.composer.showNewlineButton
             icon.name: "return"
             label: "换行"
             onClicked: {
-                root.controller.appendNewline()
+                root.composer.appendNewline()
                 editor.textArea.cursorPosition = editor.textArea.length
                 editor.textArea.forceActiveFocus()
             }
@@ -218,13 +219,13 @@ ColumnLayout {
             Layout.alignment: Qt.AlignBottom
             Layout.bottomMargin: 2
             visible: opacity > 0
-            opacity: root.controller.input !== "" ? 1 : 0
+            opacity: root.composer.input !== "" ? 1 : 0
             Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 150 } }
-            enabled: root.controller.canSend
+            enabled: root.composer.canSend
             implicitWidth: 40
             implicitHeight: 40
             Accessible.name: "发送"
-            onClicked: root.controller.send()
+            onClicked: root.composer.send()
             background: Rectangle {
                 radius: 20
                 color: sendButton.enabled ? Brand.lime : Brand.withOpacity(Brand.primary, 0.15)
@@ -256,8 +257,8 @@ ColumnLayout {
         parent: attachButton
         y: -height - 8
         padding: 4
-        visible: root.controller.showAttachSheet
-        onClosed: root.controller.showAttachSheet = false
+        visible: root.composer.showAttachSheet
+        onClosed: root.composer.showAttachSheet = false
         background: Rectangle {
             radius: 10
             color: Brand.windowBackground
@@ -279,8 +280,8 @@ ColumnLayout {
                     topPadding: 8
                     bottomPadding: 8
                     Accessible.name: modelData.title
-                    onClicked: modelData.op === "pictures" ? root.controller.pickPictures()
-                                                           : root.controller.chooseDocument()
+                    onClicked: modelData.op === "pictures" ? root.composer.pickPictures()
+                                                           : root.composer.chooseDocument()
                     background: null
                     contentItem: Row {
                         spacing: 8

@@ -61,7 +61,7 @@ Column {
         columnSpacing: 12
         rowSpacing: 12
         Repeater {
-            model: root.controller.quickActions
+            model: root.controller.emptyState.quickActions
             delegate: NRPressableButton {
                 id: tile
                 required property var modelData
@@ -71,7 +71,7 @@ Column {
                 Layout.preferredWidth: 10
                 implicitHeight: Math.max(44, tileColumn.implicitHeight + 24)
                 Accessible.name: modelData.title
-                onClicked: root.controller.quickAction(modelData.op)
+                onClicked: root.controller.emptyState.quickAction(modelData.op)
                 contentItem: Item {
                     NRGlassCard { anchors.fill: parent; radius: 20 }
                     Column {
@@ -122,7 +122,7 @@ Column {
             color: Brand.secondary
         }
         Repeater {
-            model: root.controller.starters
+            model: root.controller.emptyState.starters
             delegate: NRPressableButton {
                 id: chip
                 required property string modelData
@@ -131,7 +131,7 @@ Column {
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: Math.max(36, chipText.implicitHeight + 20)
                 Accessible.name: modelData
-                onClicked: root.controller.sendText(modelData)
+                onClicked: root.controller.composer.sendText(modelData)
                 contentItem: Rectangle {
                     radius: height / 2
                     color: Brand.withOpacity(Brand.primary, 0.06)

@@ -1,8 +1,8 @@
 #include "Features/Copilot/CopilotPageFixtures.h"
 
 #include "Core/Platform/LaunchOptions.h"
+#include "Core/State/PromptLibrary.h"
 #include "Features/Copilot/CopilotStore.h"
-#include "Features/Home/PromptLibrary.h"
 
 #include <QBuffer>
 #include <QImage>

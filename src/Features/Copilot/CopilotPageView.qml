@@ -36,14 +36,14 @@ Item {
                 id: sessionMenu
                 objectName: "sessionMenu"
                 Instantiator {
-                    model: controller.menuItems
+                    model: controller.menu.menuItems
                     delegate: MenuItem {
                         required property var modelData
                         objectName: "sessionMenu-" + modelData.op
                         text: modelData.title
                         Accessible.name: modelData.title
                         palette.windowText: modelData.destructive ? Brand.danger : Brand.primary
-                        onTriggered: controller.menuAction(modelData.op)
+                        onTriggered: controller.menu.menuAction(modelData.op)
                     }
                     onObjectAdded: (index, object) => sessionMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => sessionMenu.removeItem(object)
@@ -67,9 +67,9 @@ Item {
         }
         CopilotPageFixtures.populate(page.store, fixture)
         if (fixture === "rename")
-            controller.menuAction("rename")
+            controller.menu.menuAction("rename")
         else if (fixture === "delete")
-            controller.menuAction("delete")
+            controller.menu.menuAction("delete")
         else if (fixture === "share")
             controller.share(page.store.messages.count > 2 ? "可以试试这句：清晨的街角咖啡店，木质招牌。" : "")
     }
@@ -196,11 +196,11 @@ Item {
                                         genStore: page.genStore
                                         demo: page.appState !== null && page.appState.demoMode
                                         viewport: messageList
-                                        onTapped: controller.handleActionOf(row.messageId, index)
-                                        onRatioChanged: (prompt, ratio) => controller.ratioChanged(prompt, ratio)
-                                        onRepolish: prompt => controller.repolish(prompt)
-                                        onGenerate: (prompt, ratio) => controller.generate(prompt, ratio)
-                                        onAdjust: (prompt, ratio) => controller.adjustInCreate(prompt, ratio)
+                                        onTapped: controller.replies.handleActionOf(row.messageId, index)
+                                        onRatioChanged: (prompt, ratio) => controller.replies.ratioChanged(prompt, ratio)
+                                        onRepolish: prompt => controller.replies.repolish(prompt)
+                                        onGenerate: (prompt, ratio) => controller.replies.generate(prompt, ratio)
+                                        onAdjust: (prompt, ratio) => controller.replies.adjustInCreate(prompt, ratio)
                                         onOpenMedia: (kind, location, prompt) => controller.openMedia(kind, location, prompt)
                                     }
                                 }
@@ -211,9 +211,9 @@ Item {
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
                     onMenuChosen: op => {
                         switch (op) {
-                        case "copy": controller.copyText(content); break
+                        case "copy": controller.replies.copyText(content); break
                         case "share": controller.share(content); break
-                        case "retry": controller.retry(); break
+                        case "retry": controller.replies.retry(); break
                         case "transcribe": page.store.startTranscribeVoiceMessage(messageId, voiceFileName); break
                         }
                     }
@@ -301,7 +301,7 @@ Item {
                         Accessible.name: "新对话"
                         implicitWidth: newLabel.implicitWidth
                         implicitHeight: newLabel.implicitHeight
-                        onClicked: controller.newConversation()
+                        onClicked: controller.menu.newConversation()
                         contentItem: Text {
                             id: newLabel
                             text: "新对话"
@@ -336,16 +336,16 @@ Item {
     NRConfirmDialog {
         id: deleteDialog
         objectName: "deleteDialog"
-        title: controller.deleteTitle
+        title: controller.menu.deleteTitle
         message: "会话和它的全部消息都会被删除，不可恢复。"
         confirmTitle: "删除"
-        onConfirmed: controller.confirmDelete()
-        onClosed: controller.showDeleteCurrent = false
+        onConfirmed: controller.menu.confirmDelete()
+        onClosed: controller.menu.showDeleteCurrent = false
     }
     Connections {
-        target: controller
+        target: controller.menu
         function onShowDeleteCurrentChanged() {
-            if (controller.showDeleteCurrent)
+            if (controller.menu.showDeleteCurrent)
                 deleteDialog.open()
         }
     }

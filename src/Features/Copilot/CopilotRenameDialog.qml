@@ -15,8 +15,8 @@ Dialog {
     padding: 20
     topPadding: 8
     width: Math.min(360, parent ? parent.width - 40 : 360)
-    visible: controller.showRename
-    onClosed: controller.showRename = false
+    visible: controller.menu.showRename
+    onClosed: controller.menu.showRename = false
     onOpened: field.forceActiveFocus()
     background: Rectangle {
         radius: 14
@@ -36,9 +36,9 @@ Dialog {
         objectName: "renameField"
         placeholderText: "会话标题"
         Accessible.name: "会话标题"
-        text: root.controller.renameText
-        onTextEdited: root.controller.renameText = text
-        onAccepted: root.controller.saveRename()
+        text: root.controller.menu.renameText
+        onTextEdited: root.controller.menu.renameText = text
+        onAccepted: root.controller.menu.saveRename()
         font: NRType.callout
         color: Brand.primary
         placeholderTextColor: Brand.secondary
@@ -58,7 +58,7 @@ Dialog {
             Accessible.name: text
             palette.windowText: Brand.primary
             palette.buttonText: Brand.primary
-            onClicked: root.controller.showRename = false
+            onClicked: root.controller.menu.showRename = false
         }
         Button {
             objectName: "renameSave"
@@ -67,7 +67,7 @@ Dialog {
             Accessible.name: text
             palette.windowText: Brand.lime
             palette.buttonText: Brand.lime
-            onClicked: root.controller.saveRename()
+            onClicked: root.controller.menu.saveRename()
         }
         Item { implicitWidth: 12 }
     }

@@ -54,7 +54,7 @@ void CopilotVoiceHost::toggleVoiceMode()
     if (m_voiceInputMode) {
         setVoiceInputMode(false);
         if (m_controller)
-            m_controller->setEditorFocused(true);
+            m_controller->composer()->setEditorFocused(true);
         m_flow->recorder()->releaseWarmSession();
         return;
     }
@@ -63,7 +63,7 @@ void CopilotVoiceHost::toggleVoiceMode()
         return;
     }
     if (m_controller)
-        m_controller->setEditorFocused(false);
+        m_controller->composer()->setEditorFocused(false);
     setVoiceInputMode(true);
     m_flow->recorder()->prewarm(true);
 }
@@ -87,10 +87,10 @@ void CopilotVoiceHost::useTranscribedText(const QString& text)
     const bool blank = text.trimmed().isEmpty();
     // A blank result keeps what was typed; keyboard mode still returns.
     if (m_controller && !blank)
-        m_controller->setInput(text);
+        m_controller->composer()->setInput(text);
     setVoiceInputMode(false);
     if (m_controller)
-        m_controller->setEditorFocused(true);
+        m_controller->composer()->setEditorFocused(true);
     if (blank)
         ToastCenter::shared().show(QStringLiteral("没有识别到文字"), true);
 }

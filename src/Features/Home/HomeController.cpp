@@ -6,7 +6,7 @@
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/IndustryStore.h"
-#include "Features/Home/PromptLibrary.h"
+#include "Core/State/PromptLibrary.h"
 #include "Shared/Clock.h"
 
 HomeController::HomeController(QObject* parent)

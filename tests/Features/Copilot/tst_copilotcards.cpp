@@ -164,7 +164,7 @@ private Q_SLOTS:
         page.setAppState(appState.get());
         QSignalSpy chosen(&card, &CopilotDraftCardState::ratioChosen);
         QSignalSpy generate(&card, &CopilotDraftCardState::generateRequested);
-        connect(&card, &CopilotDraftCardState::adjustRequested, &page, &CopilotPageController::adjustInCreate);
+        connect(&card, &CopilotDraftCardState::adjustRequested, page.replies(), &CopilotReplyActions::adjustInCreate);
 
         card.chooseRatio(QStringLiteral("3:4"));
         QCOMPARE(card.heading(), QStringLiteral("咒语已备好（3:4）"));

@@ -168,17 +168,17 @@ private Q_SLOTS:
         store->showFixture(true, { row("s1", "第一个"), row("s2", "第二个") }, {});
         store->setCurrentSessionId(openId.isEmpty() ? std::nullopt : std::optional<QString>(openId));
         QStringList titles;
-        for (const QVariant& item : page->menuItems())
+        for (const QVariant& item : page->menu()->menuItems())
             titles << item.toMap().value("title").toString();
         QCOMPARE(titles, items);
         if (openId.isEmpty())
             return;
-        page->menuAction("rename");
-        QVERIFY(page->showRename());
-        QCOMPARE(page->renameText(), renameText);
-        page->menuAction("delete");
-        QVERIFY(page->showDeleteCurrent());
-        QCOMPARE(page->deleteTitle(), deleteTitle);
+        page->menu()->menuAction("rename");
+        QVERIFY(page->menu()->showRename());
+        QCOMPARE(page->menu()->renameText(), renameText);
+        page->menu()->menuAction("delete");
+        QVERIFY(page->menu()->showDeleteCurrent());
+        QCOMPARE(page->menu()->deleteTitle(), deleteTitle);
     }
 
     // Saving the rename alert hands the field's text, even empty, to the
@@ -188,15 +188,15 @@ private Q_SLOTS:
         serverMode();
         store->setCurrentSessionId(QStringLiteral("s1"));
         service.route("PATCH", kSessions + "/s1", FakeReply::okEmpty());
-        page->menuAction("rename");
-        page->setRenameText("  新名字  ");
-        page->saveRename();
-        QVERIFY(!page->showRename());
+        page->menu()->menuAction("rename");
+        page->menu()->setRenameText("  新名字  ");
+        page->menu()->saveRename();
+        QVERIFY(!page->menu()->showRename());
         QTRY_COMPARE(service.count("PATCH", kSessions + "/s1"), 1);
         QCOMPARE(service.requestsTo("PATCH", kSessions + "/s1").first().jsonBody().value("title").toString(), "新名字");
-        page->menuAction("rename");
-        page->setRenameText("   ");
-        page->saveRename();
+        page->menu()->menuAction("rename");
+        page->menu()->setRenameText("   ");
+        page->menu()->saveRename();
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("PATCH", kSessions + "/s1"), 1);
     }
@@ -215,8 +215,8 @@ private Q_SLOTS:
         QVERIFY(page->showBanner());
         QVERIFY(!page->showStrip());
         QVERIFY(!page->showStopButton());
-        QCOMPARE(page->menuItems().size(), 1);
-        page->newConversation();
+        QCOMPARE(page->menu()->menuItems().size(), 1);
+        page->menu()->newConversation();
         QVERIFY(!page->showBanner());
         QVERIFY(store->messages().isEmpty());
     }
@@ -257,11 +257,11 @@ private Q_SLOTS:
         } else if (state == "attachments") {
             store->addDocumentAttachment("a.txt", "abc", "text/plain");
         }
-        page->setInput(input);
-        QCOMPARE(page->canSend(), canSend);
-        page->send();
+        page->composer()->setInput(input);
+        QCOMPARE(page->composer()->canSend(), canSend);
+        page->composer()->send();
         // Refused: the text stays in the editor.
-        QCOMPARE(page->input(), canSend ? QString() : input);
+        QCOMPARE(page->composer()->input(), canSend ? QString() : input);
     }
 
     // Return: sends with enter-to-send and no Shift; otherwise the editor
@@ -292,10 +292,10 @@ private Q_SLOTS:
         QFETCH(bool, sent);
         serverMode();
         appState->setEnterToSend(enterToSend);
-        QCOMPARE(page->showNewlineButton(), enterToSend);
-        page->setInput("你好");
-        QCOMPARE(page->returnPressed(shift, composing, autoRepeat), handled);
-        QCOMPARE(page->input(), sent ? QString() : QStringLiteral("你好"));
+        QCOMPARE(page->composer()->showNewlineButton(), enterToSend);
+        page->composer()->setInput("你好");
+        QCOMPARE(page->composer()->returnPressed(shift, composing, autoRepeat), handled);
+        QCOMPARE(page->composer()->input(), sent ? QString() : QStringLiteral("你好"));
         QTRY_COMPARE(userTexts(), sent ? QStringList { "你好" } : QStringList {});
     }
 
@@ -303,9 +303,9 @@ private Q_SLOTS:
     void doubleReturnSendsOnce()
     {
         serverMode();
-        page->setInput("一次");
-        QVERIFY(page->returnPressed(false, false, false));
-        QVERIFY(page->returnPressed(false, false, false));
+        page->composer()->setInput("一次");
+        QVERIFY(page->composer()->returnPressed(false, false, false));
+        QVERIFY(page->composer()->returnPressed(false, false, false));
         QTRY_VERIFY(store->sending());
         QTRY_COMPARE(service.count("POST", kChat), 1);
         QVERIFY(fixture.sync());
@@ -315,9 +315,9 @@ private Q_SLOTS:
 
     void newlineAppendsALineFeed()
     {
-        page->setInput("a");
-        page->appendNewline();
-        QCOMPARE(page->input(), QStringLiteral("a\n"));
+        page->composer()->setInput("a");
+        page->composer()->appendNewline();
+        QCOMPARE(page->composer()->input(), QStringLiteral("a\n"));
     }
 
     void sectionOfWebPath_data()
@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(int, section);
-        const std::optional<AppSection> s = CopilotPageController::sectionForWebPath(path);
+        const std::optional<AppSection> s = CopilotReplyActions::sectionForWebPath(path);
         QCOMPARE(s ? int(*s) : -1, section);
     }
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("error");
         const int copilot = int(AppSection::Copilot);
         const int video = int(CreateTab::Video);
-        const QString host = CopilotPageController::webHost();
+        const QString host = CopilotReplyActions::webHost();
         QTest::newRow("draft prompt") << int(CopilotAction::Kind::DraftPrompt) << "一只猫" << copilot
                                       << int(AppSection::Create) << int(CreateTab::Image) << "咒语已填入创作台"
                                       << false;
@@ -393,7 +393,7 @@ private Q_SLOTS:
         a.ratio = "3:4";
         a.title = payload;
         a.to = payload;
-        page->handleAction(a);
+        page->replies()->handleAction(a);
         QCOMPARE(int(appState->section()), sectionAfter);
         QCOMPARE(sectionWrites.size(), sectionAfter == sectionBefore ? 0 : 1);
         QCOMPARE(int(appState->createTab()), tabAfter);
@@ -411,10 +411,10 @@ private Q_SLOTS:
     {
         signIn();
         const int before = service.count("GET", kMe);
-        page->handleAction(action(CopilotAction::Kind::QueryBalance));
+        page->replies()->handleAction(action(CopilotAction::Kind::QueryBalance));
         QTRY_COMPARE(service.count("GET", kMe), before + 1);
         appState->enterDemoMode();
-        page->handleAction(action(CopilotAction::Kind::QueryBalance));
+        page->replies()->handleAction(action(CopilotAction::Kind::QueryBalance));
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", kMe), before + 1);
     }
@@ -422,7 +422,7 @@ private Q_SLOTS:
     void copyReplacesTheClipboard()
     {
         QGuiApplication::clipboard()->setText("旧的");
-        page->copyText("消息 **原样**");
+        page->replies()->copyText("消息 **原样**");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("消息 **原样**"));
         QCOMPARE(toast(), QStringLiteral("已复制"));
     }
@@ -431,10 +431,10 @@ private Q_SLOTS:
     void repolishSendsWithoutTouchingTheComposer()
     {
         serverMode();
-        page->setInput("草稿");
-        page->repolish("赛博朋克猫");
+        page->composer()->setInput("草稿");
+        page->replies()->repolish("赛博朋克猫");
         QTRY_COMPARE(userTexts(), QStringList { "帮我把这句咒语再润色一次：赛博朋克猫" });
-        QCOMPARE(page->input(), QStringLiteral("草稿"));
+        QCOMPARE(page->composer()->input(), QStringLiteral("草稿"));
     }
 
     // The quick actions and starters send their text as a user turn; the
@@ -455,13 +455,13 @@ private Q_SLOTS:
         QFETCH(QString, op);
         QFETCH(QString, sent);
         serverMode();
-        page->setInput("草稿");
-        page->quickAction(op);
+        page->composer()->setInput("草稿");
+        page->emptyState()->quickAction(op);
         QTRY_COMPARE(userTexts(), QStringList { sent });
-        QCOMPARE(page->input(), QStringLiteral("草稿"));
-        QCOMPARE(CopilotPageController::starters(), (QStringList { "帮我写个产品图咒语", "我想做漫剧", "积分怎么用" }));
+        QCOMPARE(page->composer()->input(), QStringLiteral("草稿"));
+        QCOMPARE(CopilotStarters::starters(), (QStringList { "帮我写个产品图咒语", "我想做漫剧", "积分怎么用" }));
         QStringList titles;
-        for (const QVariant& tile : CopilotPageController::quickActions())
+        for (const QVariant& tile : CopilotStarters::quickActions())
             titles << tile.toMap().value("title").toString();
         QCOMPARE(titles, (QStringList { "写咒语", "建漫剧", "查积分", "灵感墙" }));
     }
@@ -477,10 +477,10 @@ private Q_SLOTS:
             FakeReply::ok(QJsonObject {
                 { "total", 2 }, { "page", 1 }, { "pageSize", 8 }, { "hasMore", false }, { "prompts", prompts } }));
         QSignalSpy opened(page.get(), &CopilotPageController::previewCardChanged);
-        page->quickAction("inspiration");
+        page->emptyState()->quickAction("inspiration");
         QTRY_COMPARE(opened.size(), 1);
         page->cancelPreview();
-        page->showInspiration();
+        page->emptyState()->showInspiration();
         QTRY_COMPARE(opened.size(), 3);
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", "/api/prompts"), 1);
@@ -493,7 +493,7 @@ private Q_SLOTS:
         CopilotPageController next;
         next.setAppState(appState.get());
         next.setGenStore(genStore.get());
-        next.showInspiration();
+        next.emptyState()->showInspiration();
         QTRY_COMPARE(toast(), QStringLiteral("咒语库正在筹备中"));
         QVERIFY(toastIsError());
         QVERIFY(next.previewCardValue().isNull());
@@ -524,7 +524,7 @@ private Q_SLOTS:
             job.size = QStringLiteral("1024x1024");
             genStore->applyUpdate(job);
         }
-        page->showInspiration();
+        page->emptyState()->showInspiration();
         QTRY_VERIFY(!page->previewCardValue().isNull());
         QVERIFY(ids.contains(page->previewCardValue().value<PromptCard>().id));
         QVERIFY(fixture.sync());
@@ -536,7 +536,7 @@ private Q_SLOTS:
     void inspirationOffline()
     {
         service.route("GET", "/api/prompts", FakeReply::fail(500, "服务繁忙"));
-        page->showInspiration();
+        page->emptyState()->showInspiration();
         QTRY_COMPARE(toast(), QStringLiteral("咒语库正在筹备中"));
         QVERIFY(toastIsError());
         QVERIFY(page->previewCardValue().isNull());
@@ -545,7 +545,7 @@ private Q_SLOTS:
     void ratioChipFillsTheDraftOnly()
     {
         appState->setSection(AppSection::Copilot);
-        page->ratioChanged("海边日落", "3:4");
+        page->replies()->ratioChanged("海边日落", "3:4");
         QCOMPARE(draft->prompt(), QStringLiteral("海边日落"));
         QCOMPARE(draft->selectedRatio(), QStringLiteral("3:4"));
         QCOMPARE(toast(), QStringLiteral("预填比例已切到 3:4，点「去创作台调整」开工"));
@@ -586,19 +586,19 @@ private Q_SLOTS:
         QList<int> counts;
         QList<bool> stripShown;
         QList<int> chipsMeanwhile;
-        connect(page.get(), &CopilotPageController::attachProcessingChanged, this, [&] {
-            counts << page->attachProcessing();
+        connect(page->composer(), &CopilotComposerController::attachProcessingChanged, this, [&] {
+            counts << page->composer()->attachProcessing();
             stripShown << page->showStrip();
             chipsMeanwhile << int(store->pendingAttachments().size());
         });
-        awaitTask(page->processPhotoData(picked));
+        awaitTask(page->composer()->processPhotoData(picked));
         QList<int> expectedCounts;
         for (int left = good + bad; left >= 0; --left)
             expectedCounts << left;
         QCOMPARE(counts, expectedCounts);
         QCOMPARE(stripShown.first(), true);
         QCOMPARE(chipsMeanwhile, QList<int>(expectedCounts.size(), pending));
-        QCOMPARE(page->attachProcessing(), 0);
+        QCOMPARE(page->composer()->attachProcessing(), 0);
         QCOMPARE(int(store->pendingAttachments().size()), chips);
         QCOMPARE(this->toast(), toast);
         QCOMPARE(page->showStrip(), chips > 0);
@@ -614,7 +614,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mimeType"); // "" when refused
         QTest::addColumn<QString>("sizeText");
         QTest::addColumn<QString>("toast");
-        const QString word = CopilotPageController::wordDocumentType;
+        const QString word = CopilotComposerController::wordDocumentType;
         QTest::newRow("pdf, capital extension")
             << "notes.PDF" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << qint64(0) << "application/pdf"
             << "1KB"
@@ -654,7 +654,7 @@ private Q_SLOTS:
         if (size > bytes.size())
             QVERIFY(file.resize(size));
         file.close();
-        awaitTask(page->importDocument(path));
+        awaitTask(page->composer()->importDocument(path));
         QCOMPARE(this->toast(), toast);
         if (mimeType.isEmpty()) {
             QVERIFY(store->pendingAttachments().isEmpty());
@@ -672,7 +672,7 @@ private Q_SLOTS:
     void unreadableDocumentIsReported()
     {
         QTemporaryDir dir;
-        awaitTask(page->importDocument(dir.filePath("gone.pdf")));
+        awaitTask(page->composer()->importDocument(dir.filePath("gone.pdf")));
         QCOMPARE(toast(), QStringLiteral("文档读取失败"));
         QVERIFY(store->pendingAttachments().isEmpty());
     }
@@ -738,91 +738,6 @@ private Q_SLOTS:
         QCOMPARE(page->typingVisible(), visible);
     }
 
-    void rowLayout_data()
-    {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QString>("layout");
-        QTest::newRow("system") << "system"
-                                << "system";
-        QTest::newRow("user") << "user"
-                              << "user";
-        QTest::newRow("assistant") << "assistant"
-                                   << "assistant";
-        QTest::newRow("empty") << ""
-                               << "assistant";
-        QTest::newRow("unknown") << "tool"
-                                 << "assistant";
-        QTest::newRow("capital user") << "User"
-                                      << "assistant";
-    }
-    void rowLayout()
-    {
-        QFETCH(QString, role);
-        QFETCH(QString, layout);
-        QCOMPARE(CopilotRowKit::layoutOf(role), layout);
-    }
-
-    void engineLabel_data()
-    {
-        QTest::addColumn<QVariant>("engineVia");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("byok") << QVariant("byok") << true;
-        QTest::newRow("capitals") << QVariant("BYOK") << false;
-        QTest::newRow("spaces") << QVariant(" byok ") << false;
-        QTest::newRow("other") << QVariant("platform") << false;
-        QTest::newRow("none") << QVariant() << false;
-    }
-    void engineLabel()
-    {
-        QFETCH(QVariant, engineVia);
-        QFETCH(bool, shown);
-        QCOMPARE(CopilotRowKit::showsEngineLabel(engineVia), shown);
-    }
-
-    void rowMenu_data()
-    {
-        QTest::addColumn<bool>("canRetry");
-        QTest::addColumn<bool>("canTranscribe");
-        QTest::addColumn<QStringList>("titles");
-        QTest::newRow("plain") << false << false << QStringList { "复制", "分享" };
-        QTest::newRow("retry") << true << false << QStringList { "复制", "重试", "分享" };
-        QTest::newRow("voice") << false << true << QStringList { "复制", "转文字", "分享" };
-        QTest::newRow("all") << true << true << QStringList { "复制", "转文字", "重试", "分享" };
-    }
-    void rowMenu()
-    {
-        QFETCH(bool, canRetry);
-        QFETCH(bool, canTranscribe);
-        QFETCH(QStringList, titles);
-        QStringList got;
-        for (const QVariant& e : CopilotRowKit::menuEntries(canRetry, canTranscribe))
-            got << e.toMap().value("title").toString();
-        QCOMPARE(got, titles);
-    }
-
-    // Caret and dots are functions of the time; reduce motion holds them still.
-    void phases_data()
-    {
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<bool>("reduceMotion");
-        QTest::addColumn<double>("opacity");
-        QTest::addColumn<int>("dot");
-        QTest::newRow("start") << 1000.0 << false << 1.0 << int(qint64(1000 / 0.45) % 3);
-        QTest::newRow("odd half") << 1000.6 << false << 0.15 << int(qint64(1000.6 / 0.45) % 3);
-        QTest::newRow("next dot") << 0.5 << false << 0.15 << 1;
-        QTest::newRow("third dot") << 0.95 << false << 0.15 << 2;
-        QTest::newRow("reduce motion") << 1000.6 << true << 1.0 << -1;
-    }
-    void phases()
-    {
-        QFETCH(double, seconds);
-        QFETCH(bool, reduceMotion);
-        QFETCH(double, opacity);
-        QFETCH(int, dot);
-        QCOMPARE(CopilotRowKit::cursorOpacity(seconds, reduceMotion), opacity);
-        QCOMPARE(CopilotRowKit::activeDot(seconds, reduceMotion), dot);
-    }
-
     // Sign-in changes choose the conversations again, once the page is up.
     void signInChangeBootstrapsAgain()
     {
@@ -847,10 +762,10 @@ private Q_SLOTS:
         file.write("要点");
         file.close();
         scripted.panels.openScript = { { path } };
-        page->setShowAttachSheet(true);
-        page->chooseDocument();
-        QVERIFY(!page->showAttachSheet());
-        fixture.clock().advance(CopilotPageController::documentPanelDelayMs - 1);
+        page->composer()->setShowAttachSheet(true);
+        page->composer()->chooseDocument();
+        QVERIFY(!page->composer()->showAttachSheet());
+        fixture.clock().advance(CopilotComposerController::documentPanelDelayMs - 1);
         QVERIFY(scripted.panels.requests().isEmpty());
         fixture.clock().advance(1);
         QCOMPARE(scripted.panels.requests().size(), 1);
@@ -870,7 +785,7 @@ private Q_SLOTS:
                 const QMimeType type
                     = db.mimeTypeForFile(QStringLiteral("x") + glob.mid(1), QMimeDatabase::MatchExtension);
                 const QString kind = type.inherits(QStringLiteral("application/pdf")) ? QStringLiteral("pdf")
-                    : type.inherits(CopilotPageController::wordDocumentType)          ? QStringLiteral("docx")
+                    : type.inherits(CopilotComposerController::wordDocumentType)      ? QStringLiteral("docx")
                     : type.inherits(QStringLiteral("text/plain"))                     ? QStringLiteral("text")
                                                                                       : QString();
                 QVERIFY2(!kind.isEmpty(), qPrintable(glob + " is no document kind the assistant reads"));
@@ -893,7 +808,7 @@ private Q_SLOTS:
             file.write(pngPicture());
         }
         scripted.panels.openScript = { paths };
-        page->pickPictures();
+        page->composer()->pickPictures();
         QTRY_COMPARE(store->pendingAttachments().size(), 3);
         QVERIFY(scripted.panels.requests().first().allowMultiple);
         QCOMPARE(toast(), QString());

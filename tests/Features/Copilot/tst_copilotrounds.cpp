@@ -441,7 +441,7 @@ private Q_SLOTS:
         QList<QByteArray> flood(5, delta(piece));
         flood.append(done("不该出现"));
         QTest::newRow("too long: ends as a stop does, with a word why")
-            << FakeReply::stream(flood, 0) << piece.repeated(4) + "\n\n" + CopilotStore::replyTooLongText << 0;
+            << FakeReply::stream(flood, 0) << piece.repeated(4) + "\n\n" + CopilotRounds::replyTooLongText << 0;
     }
 
     void streamedReply()

@@ -43,7 +43,7 @@ private Q_SLOTS:
     void init()
     {
         fixture.begin();
-        fixture.prefs().setValue(CopilotStore::localSessionsKey,
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey,
             QJsonDocument(
                 QJsonArray { record("a", "2026-01-01T00:00:00.000Z", false),
                     record("b", "2026-01-02T00:00:00.000Z", true), record("c", "2026-01-03T00:00:00.000Z", false) })

@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -177,7 +179,7 @@ private Q_SLOTS:
 
     void guestBootstrapIsLocalAndRestores()
     {
-        fixture.prefs().setValue(CopilotStore::localSessionsKey,
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey,
             bytes({ record("old", "2026-01-01T00:00:00.000Z"), record("arch", "2026-03-01T00:00:00.000Z", true),
                 record("new", "2026-02-01T00:00:00.000Z") }));
         makeStore();
@@ -205,7 +207,7 @@ private Q_SLOTS:
     void signedInBootstrapLoadsTheServiceList()
     {
         fixture.prefs().setValue(
-            CopilotStore::localSessionsKey, bytes({ record("guest", "2026-01-01T00:00:00.000Z") }));
+            CopilotLocalRecords::localSessionsKey, bytes({ record("guest", "2026-01-01T00:00:00.000Z") }));
         makeStore();
         signIn(QStringLiteral("u1"));
         service.route("GET", kSessions,
@@ -400,6 +402,63 @@ private Q_SLOTS:
         QVERIFY(!store->currentSessionId());
     }
 
+    // Overlapping loads answer in any order: only the newest one shows, a
+    // dropped one reports nothing, and no flag stays up.
+    void lateReplies_data()
+    {
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<FakeReply>("older"); // answers last
+        QTest::addColumn<FakeReply>("newer");
+        QTest::addColumn<bool>("overlapping"); // false: the older load is the only one
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("error");
+        const auto rows = [](const QString& loader, const FakeReply& oldReply, const FakeReply& newReply, int count) {
+            const QByteArray name = loader.toUtf8();
+            QTest::newRow(name + ": stale success")
+                << loader << oldReply << FakeReply::fail(500, "新的失败") << true << 0 << "新的失败";
+            QTest::newRow(name + ": stale failure")
+                << loader << FakeReply::fail(500, "旧的失败") << newReply << true << count << QString();
+            QTest::newRow(name + ": failure lowers every flag")
+                << loader << FakeReply::fail(500, "新的失败") << FakeReply() << false << 0 << "新的失败";
+        };
+        rows(QStringLiteral("list"),
+            FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("old1"), row("old2") } } }),
+            FakeReply::ok(QJsonObject { { "sessions", QJsonArray { row("new1") } } }), 1);
+        rows(QStringLiteral("open"), FakeReply::ok(sessionDetail(QStringLiteral("旧"))),
+            FakeReply::ok(sessionDetail(QStringLiteral("新"))), 1);
+    }
+
+    void lateReplies()
+    {
+        QFETCH(QString, loader);
+        QFETCH(FakeReply, older);
+        QFETCH(FakeReply, newer);
+        QFETCH(bool, overlapping);
+        QFETCH(int, shown);
+        QFETCH(QString, error);
+        signIn(QStringLiteral("u1"));
+        service.route("GET", kSessions, FakeReply::ok(QJsonObject { { "sessions", QJsonArray {} } }));
+        awaitTask(store->bootstrap());
+        QSignalSpy reports(store.get(), &CopilotStore::sessionsRefreshed);
+        const bool list = loader == QLatin1String("list");
+        const QString path = list ? kSessions : kSessions + QStringLiteral("/s1");
+        loadOverlapping(service, "GET", path, older, newer, overlapping,
+            [&] { return list ? store->refreshSessions() : store->openSession(QStringLiteral("s1")); });
+        if (list) {
+            QCOMPARE(store->sessions().size(), shown);
+            QCOMPARE(reports.size(), 1);
+            QCOMPARE(reports.first().at(0).toBool(), error.isEmpty());
+            QCOMPARE(reports.first().at(1).toString(), error);
+        } else {
+            QCOMPARE(store->messages().size(), shown);
+            QCOMPARE(store->currentSessionIdText(), shown ? QStringLiteral("s1") : QString());
+            QCOMPARE(ToastCenter::shared().active() ? toast() : QString(), error);
+        }
+        QVERIFY(!store->sending());
+        QVERIFY(!store->streaming());
+        QVERIFY(store->sessionsLoaded());
+    }
+
     // Local records ----------------------------------------------------------------
 
     void migration_data()
@@ -419,14 +478,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, legacy);
         QFETCH(QString, title);
-        fixture.prefs().setValue(CopilotStore::legacyMessagesKey, legacy);
+        fixture.prefs().setValue(CopilotLocalRecords::legacyMessagesKey, legacy);
         fixture.clock().setNow(QDateTime(QDate(2025, 3, 5), QTime(6, 7, 8, 123), Qt::UTC));
         makeStore();
         CopilotLocalWriter::waitForDone();
         const QList<CopilotLocalSession> records = store->localSessions();
         if (title.isEmpty()) {
             QVERIFY(records.isEmpty());
-            QVERIFY(fixture.prefs().contains(CopilotStore::legacyMessagesKey));
+            QVERIFY(fixture.prefs().contains(CopilotLocalRecords::legacyMessagesKey));
             return;
         }
         QCOMPARE(records.size(), 1);
@@ -434,17 +493,17 @@ private Q_SLOTS:
         QCOMPARE(records[0].updatedAt, QStringLiteral("2025-03-05T06:07:08.123Z"));
         QVERIFY(!records[0].archived);
         QCOMPARE(records[0].messages.size(), QJsonDocument::fromJson(legacy).array().size());
-        QVERIFY(!fixture.prefs().contains(CopilotStore::legacyMessagesKey));
+        QVERIFY(!fixture.prefs().contains(CopilotLocalRecords::legacyMessagesKey));
         QCOMPARE(stored().sessions, records);
     }
 
     void legacyIgnoredBesideReadableRecords()
     {
-        fixture.prefs().setValue(CopilotStore::localSessionsKey, bytes({ record("a", "1") }));
-        fixture.prefs().setValue(CopilotStore::legacyMessagesKey, bytes({ msg("user", "old").toJson() }));
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey, bytes({ record("a", "1") }));
+        fixture.prefs().setValue(CopilotLocalRecords::legacyMessagesKey, bytes({ msg("user", "old").toJson() }));
         makeStore();
         QCOMPARE(ids(store->sessions()), QStringList { "a" });
-        QVERIFY(fixture.prefs().contains(CopilotStore::legacyMessagesKey));
+        QVERIFY(fixture.prefs().contains(CopilotLocalRecords::legacyMessagesKey));
     }
 
     void savesKeepTheLastTwentyAndTitle()
@@ -486,7 +545,7 @@ private Q_SLOTS:
         add("newestArchived", "2027-01-01", true, 1);
         add("newer", "2026-06-01", false, 1);
         add("tieB", "2026-01-01", false, 0);
-        const QList<CopilotSessionSummary> rows = CopilotStore::project(records);
+        const QList<CopilotSessionSummary> rows = CopilotLocalRecords::project(records);
         QCOMPARE(ids(rows), (QStringList { "newer", "tieA", "tieB", "newestArchived" }));
         QCOMPARE(rows[0].lastMessage, QString(50, u'长'));
         QCOMPARE(rows[1].lastMessage, QString());
@@ -497,12 +556,13 @@ private Q_SLOTS:
     {
         // Saves of the open record move its row incrementally; the rows must
         // always be the full projection.
-        fixture.prefs().setValue(CopilotStore::localSessionsKey,
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey,
             bytes({ record("a", "2026-01-03T00:00:00.000Z"), record("b", "2026-01-02T00:00:00.000Z"),
                 record("c", "2026-01-01T00:00:00.000Z", true), record("d", "2026-01-01T00:00:00.000Z") }));
         makeStore();
         fixture.clock().setNow(QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
-        const auto check = [this] { QCOMPARE(store->sessions(), CopilotStore::project(store->localSessions())); };
+        const auto check
+            = [this] { QCOMPARE(store->sessions(), CopilotLocalRecords::project(store->localSessions())); };
         for (const char* id : { "d", "b", "c", "d" }) {
             awaitTask(store->openSession(QString::fromLatin1(id)));
             store->setMessages(store->messages() + QList<CopilotMessage> { msg("user", QString::fromLatin1(id)) });
@@ -528,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 2);
         restart();
         QCOMPARE(store->localSessions(), before);
-        QCOMPARE(store->sessions(), CopilotStore::project(before));
+        QCOMPARE(store->sessions(), CopilotLocalRecords::project(before));
         QCOMPARE(GuestSessionArchive::localSessionCount(), 2);
     }
 
@@ -563,7 +623,7 @@ private Q_SLOTS:
         if (inSettings) {
             // The settings file ends inside the value, as after a full disk.
             fixture.prefs().setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
-            fixture.prefs().setValue(CopilotStore::localSessionsKey, damaged);
+            fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey, damaged);
             const QString settings = fixture.prefs().fileName();
             const QByteArray text = fileBytes(settings);
             QVERIFY(text.contains("c-1"));
@@ -584,7 +644,7 @@ private Q_SLOTS:
         QVERIFY(stored().clean);
         QCOMPARE(stored().sessions, store->localSessions());
         if (inSettings) {
-            QVERIFY(!fixture.prefs().contains(CopilotStore::localSessionsKey));
+            QVERIFY(!fixture.prefs().contains(CopilotLocalRecords::localSessionsKey));
             QCOMPARE(fixture.prefs().stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
         }
 
@@ -621,21 +681,21 @@ private Q_SLOTS:
         const QString path = LocalConversationFile::path();
         const QByteArray list
             = bytes({ record("a", "2026-01-02T00:00:00.000Z"), record("b", "2026-01-01T00:00:00.000Z") });
-        fixture.prefs().setValue(CopilotStore::localSessionsKey, list);
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey, list);
         // A folder in the file's place: the write fails, the old bytes stay
         // and the user is told where.
         QVERIFY(QDir().mkpath(path));
         restart();
         CopilotLocalWriter::waitForDone();
         QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
-        QCOMPARE(fixture.prefs().bytesValue(CopilotStore::localSessionsKey), list);
+        QCOMPARE(fixture.prefs().bytesValue(CopilotLocalRecords::localSessionsKey), list);
         QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::Unsaved, path));
 
         ToastCenter::shared().dismiss();
         QVERIFY(QDir(path).removeRecursively());
         restart();
         CopilotLocalWriter::waitForDone();
-        QVERIFY(!fixture.prefs().contains(CopilotStore::localSessionsKey));
+        QVERIFY(!fixture.prefs().contains(CopilotLocalRecords::localSessionsKey));
         QCOMPARE(stored().sessions, store->localSessions());
         QCOMPARE(stored().sessions.size(), 2);
         QVERIFY(!fileBytes(fixture.prefs().fileName()).contains("messages"));
@@ -650,9 +710,9 @@ private Q_SLOTS:
     // a copy of their own.
     void oldUnreadableSlotMovesToACopy()
     {
-        fixture.prefs().setValue(CopilotStore::oldUnreadableKey, QByteArray("[{\"id\":"));
+        fixture.prefs().setValue(CopilotLocalRecords::oldUnreadableKey, QByteArray("[{\"id\":"));
         restart();
-        QVERIFY(!fixture.prefs().contains(CopilotStore::oldUnreadableKey));
+        QVERIFY(!fixture.prefs().contains(CopilotLocalRecords::oldUnreadableKey));
         const QStringList copies = keptCopies();
         QCOMPARE(copies.size(), 1);
         QCOMPARE(fileBytes(copies[0]), QByteArray("[{\"id\":"));

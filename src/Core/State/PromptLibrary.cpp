@@ -1,4 +1,4 @@
-#include "Features/Home/PromptLibrary.h"
+#include "Core/State/PromptLibrary.h"
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ToastCenter.h"

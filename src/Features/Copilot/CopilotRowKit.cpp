@@ -1,0 +1,57 @@
+#include "Features/Copilot/CopilotRowKit.h"
+
+#include "Shared/Clock.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+
+QString CopilotRowKit::layoutOf(const QString& role)
+{
+    if (role == QLatin1String("system"))
+        return QStringLiteral("system");
+    if (role == QLatin1String("user"))
+        return QStringLiteral("user");
+    return QStringLiteral("assistant");
+}
+
+bool CopilotRowKit::showsEngineLabel(const QVariant& engineVia)
+{
+    return engineVia.typeId() == QMetaType::QString && engineVia.toString() == QLatin1String("byok");
+}
+
+QVariantList CopilotRowKit::menuEntries(bool canRetry, bool canTranscribe)
+{
+    const auto entry = [](const QString& title, const QString& icon, const QString& op) {
+        return QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("icon"), icon },
+            { QStringLiteral("op"), op } };
+    };
+    QVariantList entries { entry(QStringLiteral("复制"), QStringLiteral("doc.on.doc"), QStringLiteral("copy")) };
+    if (canTranscribe)
+        entries << entry(QStringLiteral("转文字"), QStringLiteral("text.quote"), QStringLiteral("transcribe"));
+    if (canRetry)
+        entries << entry(QStringLiteral("重试"), QStringLiteral("arrow.clockwise"), QStringLiteral("retry"));
+    entries << entry(QStringLiteral("分享"), QStringLiteral("square.and.arrow.up"), QStringLiteral("share"));
+    return entries;
+}
+
+double CopilotRowKit::cursorOpacity(double seconds, bool reduceMotion)
+{
+    if (reduceMotion)
+        return 1.0;
+    const auto halves = static_cast<qint64>(std::floor(2.0 * seconds));
+    return (halves % 2 != 0) ? 0.15 : 1.0;
+}
+
+int CopilotRowKit::activeDot(double seconds, bool reduceMotion)
+{
+    if (reduceMotion)
+        return -1;
+    const auto steps = static_cast<qint64>(std::floor(seconds / 0.45));
+    return int(((steps % 3) + 3) % 3);
+}
+
+double CopilotRowKit::nowSeconds()
+{
+    return double(Clock::shared().now().toMSecsSinceEpoch()) / 1000.0;
+}
