@@ -4,7 +4,7 @@
 #include "TestMain.h"
 #include "WindowDriver.h"
 
-#include "../Features/Video/ClipServer.h"
+#include "ClipServer.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
