@@ -41,7 +41,8 @@ QJsonObject industries(const QString& name)
 QJsonObject pricing(const QString& name)
 {
     return QJsonObject { { "plans", QJsonArray {} }, { "summary", QJsonArray {} },
-        { "studioModels", QJsonArray { QJsonObject { { "id", "seedream-lite" }, { "base", 1 }, { "costLabel", name } } } },
+        { "studioModels",
+            QJsonArray { QJsonObject { { "id", "seedream-lite" }, { "base", 1 }, { "costLabel", name } } } },
         { "image2imageExtra", 12 }, { "videoSummary", QJsonArray {} } };
 }
 
@@ -168,7 +169,8 @@ private Q_SLOTS:
     {
         QFETCH(Loader, loader);
         QFETCH(LateCase, kase);
-        checkOnlyTheNewestLoadShows(service, [this] { return fixture.sync(); }, subject(loader), kase);
+        checkOnlyTheNewestLoadShows(
+            service, [this] { return fixture.sync(); }, subject(loader), kase);
     }
 };
 
