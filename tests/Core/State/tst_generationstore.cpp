@@ -19,16 +19,12 @@ namespace {
 
 QJsonObject jobJson(const QString& id, const QString& status, const QStringList& images = {})
 {
-    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "灯塔" },
-        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray::fromStringList(images) } };
+    return FakeImage::job(id, status, images);
 }
 
 QJsonObject listJson(const QList<QJsonObject>& jobs)
 {
-    QJsonArray array;
-    for (const QJsonObject& job : jobs)
-        array.append(job);
-    return QJsonObject { { "total", array.size() }, { "generations", array } };
+    return FakeImage::list(jobs);
 }
 
 EncodedImage jpegBytes()

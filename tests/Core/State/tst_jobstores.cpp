@@ -26,20 +26,6 @@ namespace {
 
 enum class Kind { Image, Video };
 
-QJsonObject imageJob(const QString& id, const QString& status, const QStringList& images = {})
-{
-    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "灯塔" },
-        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray::fromStringList(images) } };
-}
-
-QJsonObject imageList(const QList<QJsonObject>& jobs)
-{
-    QJsonArray array;
-    for (const QJsonObject& job : jobs)
-        array.append(job);
-    return QJsonObject { { "total", array.size() }, { "generations", array } };
-}
-
 /// How the service speaks of the jobs of one kind.
 struct Vocab {
     QString listPath;
@@ -73,13 +59,13 @@ Vocab imageVocab()
     v.working = QStringLiteral("rendering");
     v.otherFinished = QStringLiteral("failed");
     v.statusRole = GenerationStore::StatusRole;
-    v.job = [](const QString& id, const QString& status) { return imageJob(id, status); };
-    v.list = imageList;
+    v.job = [](const QString& id, const QString& status) { return FakeImage::job(id, status); };
+    v.list = FakeImage::list;
     v.submitted = [](const QString& id) {
         return QJsonObject { { "generationId", id }, { "status", "queued" }, { "creditsFrozen", 10 },
             { "demo", false } };
     };
-    v.done = [](const QString& id, const QString& status) { return imageJob(id, status, { "/media/a.png" }); };
+    v.done = [](const QString& id, const QString& status) { return FakeImage::job(id, status, { "/media/a.png" }); };
     v.result = QStringLiteral("/media/a.png");
     return v;
 }

@@ -49,10 +49,7 @@ QJsonObject pricing(const QString& name)
 QJsonObject imageJobs(const QString& name)
 {
     // A finished job: a list reply starts no poller for it.
-    return QJsonObject { { "total", 1 },
-        { "generations",
-            QJsonArray { QJsonObject { { "id", name }, { "status", "succeeded" }, { "model", "seedream-lite" },
-                { "prompt", "p" }, { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray {} } } } } };
+    return FakeImage::list({ FakeImage::job(name, "succeeded") });
 }
 
 QJsonObject videoJobs(const QString& name)
