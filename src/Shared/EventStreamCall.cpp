@@ -4,6 +4,7 @@
 #include "Shared/APIError.h"
 
 #include <QCoreApplication>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -66,6 +67,25 @@ void EventStreamTransfer::releaseReply()
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();
+}
+
+void EventStreamTransfer::post(QNetworkAccessManager* manager, const QString& path, const QJsonValue& body,
+    const QByteArray& accept, int transferTimeoutMs, const CancelToken& cancel)
+{
+    PreparedRequest prepared;
+    try {
+        prepared = APIClient::shared().prepareJson("POST", path, body);
+    } catch (...) {
+        end(std::current_exception());
+        return;
+    }
+    QUrl url = prepared.request.url();
+    url.setQuery(QStringLiteral("stream=1"));
+    if (url.isValid())
+        prepared.request.setUrl(url);
+    prepared.request.setRawHeader("Accept", accept);
+    prepared.request.setTransferTimeout(transferTimeoutMs);
+    start(manager, prepared.request, prepared.body.value_or(QByteArray()), cancel);
 }
 
 void EventStreamTransfer::start(

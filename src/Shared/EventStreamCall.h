@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QJsonValue;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -61,9 +62,13 @@ protected:
 
     EventStreamTransfer(std::shared_ptr<Flags> flags, Limits limits, QObject* parent);
 
-    /// Posts `body`; the stream runs from here. Cancelling `cancel` cancels it.
-    void start(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body,
-        const CancelToken& cancel);
+    /// Posts `body` as JSON to the service's `path` with "?stream=1", asking
+    /// for `accept`; the stream runs from here. A request that cannot be
+    /// built ends the stream at once with that error. Cancelling `cancel`
+    /// cancels the stream. `transferTimeoutMs` is the request's own limit
+    /// between two pieces of data (zero: none).
+    void post(QNetworkAccessManager* manager, const QString& path, const QJsonValue& body, const QByteArray& accept,
+        int transferTimeoutMs, const CancelToken& cancel);
     /// Ends the stream, with `error` for the reader after the queued events.
     void end(std::exception_ptr error = {});
     /// Resumes the waiting reader from the event loop, never from inside the
@@ -81,6 +86,8 @@ protected:
 private:
     enum class Mode { Undecided, EventStream, Plain };
 
+    void start(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body,
+        const CancelToken& cancel);
     void onReadyRead();
     void onFinished();
     void decideMode();

@@ -250,22 +250,9 @@ std::unique_ptr<CopilotChatStream> CopilotService::chatStream(const QList<Copilo
     CancelToken cancel)
 {
     std::unique_ptr<CopilotChatStream> stream(new CopilotChatStream());
-    PreparedRequest prepared;
-    try {
-        prepared
-            = APIClient::shared().prepareJson("POST", chatPath, chatBody(messages, sessionId, attachmentIds, industry));
-    } catch (...) {
-        stream->end(std::current_exception());
-        return stream;
-    }
-    QUrl url = prepared.request.url();
-    url.setQuery(QStringLiteral("stream=1"));
-    if (url.isValid())
-        prepared.request.setUrl(url);
-    prepared.request.setRawHeader("Accept", "text/event-stream");
-    // The limits run on the shared clock instead (see CopilotChatStream).
-    prepared.request.setTransferTimeout(0);
-    stream->start(streamManager(), prepared.request, prepared.body.value_or(QByteArray()), cancel);
+    // The idle limit runs on the shared clock instead (see CopilotChatStream).
+    stream->post(streamManager(), chatPath, chatBody(messages, sessionId, attachmentIds, industry), "text/event-stream",
+        0, cancel);
     return stream;
 }
 

@@ -184,21 +184,9 @@ std::unique_ptr<PromptOptimizeStream> PromptOptimizeService::optimizeStream(
     const QString& prompt, const std::optional<QString>& referenceImage, CancelToken cancel)
 {
     std::unique_ptr<PromptOptimizeStream> stream(new PromptOptimizeStream(referenceImage.has_value()));
-    PreparedRequest prepared;
-    try {
-        prepared = APIClient::shared().prepareJson(
-            "POST", QString::fromLatin1(path), Json::encode(PromptOptimizeBody { prompt, referenceImage }));
-    } catch (...) {
-        stream->end(std::current_exception());
-        return stream;
-    }
-    QUrl url = prepared.request.url();
-    url.setQuery(QStringLiteral("stream=1"));
-    if (url.isValid())
-        prepared.request.setUrl(url);
-    prepared.request.setRawHeader("Accept", "application/json, text/event-stream");
-    prepared.request.setTransferTimeout(PromptOptimizeStream::transferTimeoutMs);
-    stream->start(streamManager(), prepared.request, prepared.body.value_or(QByteArray()), cancel);
+    stream->post(streamManager(), QString::fromLatin1(path),
+        Json::encode(PromptOptimizeBody { prompt, referenceImage }), "application/json, text/event-stream",
+        PromptOptimizeStream::transferTimeoutMs, cancel);
     return stream;
 }
 
