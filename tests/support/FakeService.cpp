@@ -544,6 +544,20 @@ void FakeService::routeDrama(const QJsonObject& project)
 
 // Video jobs ---------------------------------------------------------------------
 
+QJsonObject FakeImage::job(const QString& id, const QString& status, const QStringList& images)
+{
+    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "灯塔" },
+        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray::fromStringList(images) } };
+}
+
+QJsonObject FakeImage::list(const QList<QJsonObject>& jobs)
+{
+    QJsonArray array;
+    for (const QJsonObject& job : jobs)
+        array.append(job);
+    return QJsonObject { { "total", array.size() }, { "generations", array } };
+}
+
 QJsonObject FakeVideo::task(const QString& id, const QString& status)
 {
     return QJsonObject { { "id", id }, { "status", status }, { "model", "seedance-2.5" },

@@ -185,6 +185,14 @@ private:
     QList<Held> m_held;
 };
 
+/// The image job service ("/api/generate..."): its records.
+namespace FakeImage {
+/// An image job as the service writes it: "seedream-lite", one 1024x1024 picture.
+[[nodiscard]] QJsonObject job(const QString& id, const QString& status, const QStringList& images = {});
+/// The data of GET /api/generate.
+[[nodiscard]] QJsonObject list(const QList<QJsonObject>& jobs);
+} // namespace FakeImage
+
 /// The video job service ("/api/video..."): its records and routes, for the
 /// tests of the video store and the video pages.
 namespace FakeVideo {

@@ -138,212 +138,32 @@ QString sessionPath(const QString& id)
 
 // ---------------------------------------------------------------------------
 
-// Holds a plain pointer on purpose: g++ 12 destroys an awaiter temporary of a
-// co_await twice, which would drop a shared reference twice.
-struct CopilotChatStream::NextAwaiter {
-    State* state;
-    bool await_ready() const noexcept { return !state->queue.empty() || state->ended; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    void await_resume() const noexcept { }
-};
-
 CopilotChatStream::CopilotChatStream(QObject* parent)
-    : QObject(parent)
+    : EventStreamCall(
+        { std::chrono::milliseconds(wholeReplyTimeoutMs), std::chrono::milliseconds(idleTimeoutMs) }, parent)
 {
 }
 
-CopilotChatStream::~CopilotChatStream()
+void CopilotChatStream::takeEvent(const EventStreamData& data)
 {
-    cancel();
-}
-
-QCoro::Task<std::optional<CopilotStreamEvent>> CopilotChatStream::next()
-{
-    // Only the shared state is used after suspending: the stream may be gone.
-    const std::shared_ptr<State> state = m_state;
-    while (state->queue.empty() && !state->ended)
-        co_await NextAwaiter { state.get() };
-    if (!state->queue.empty()) {
-        CopilotStreamEvent event = std::move(state->queue.front());
-        state->queue.pop_front();
-        co_return event;
-    }
-    if (state->error)
-        std::rethrow_exception(state->error);
-    co_return std::nullopt;
-}
-
-void CopilotChatStream::cancel()
-{
-    if (m_state->ended)
+    std::optional<CopilotStreamEvent> event = eventFor(data.event, data.data);
+    if (!event)
         return;
-    m_state->cancelled = true;
-    m_state->queue.clear();
-    end();
-}
-
-void CopilotChatStream::wake(const std::shared_ptr<State>& state)
-{
-    if (!state->waiter || state->wakeScheduled)
-        return;
-    state->wakeScheduled = true;
-    // Resumed from the event loop, so the consumer may drop the stream.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [state] {
-            state->wakeScheduled = false;
-            if (auto h = std::exchange(state->waiter, {}))
-                h.resume();
-        },
-        Qt::QueuedConnection);
-}
-
-void CopilotChatStream::emitEvent(CopilotStreamEvent event)
-{
-    if (m_state->ended)
-        return;
-    m_state->queue.push_back(std::move(event));
-    wake(m_state);
-}
-
-void CopilotChatStream::end(std::exception_ptr error)
-{
-    if (m_state->ended)
-        return;
-    m_state->ended = true;
-    m_state->error = std::move(error);
-    m_deadline.cancel();
-    m_idle.cancel();
-    releaseReply();
-    wake(m_state);
-}
-
-void CopilotChatStream::releaseReply()
-{
-    if (!m_reply)
-        return;
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
-}
-
-void CopilotChatStream::start(
-    QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body, const CancelToken& cancel)
-{
-    cancel.onCancel(this, [this] { this->cancel(); });
-    if (m_state->ended)
-        return;
-    m_reply = manager->post(request, body);
-    APIClient::limitReadBuffer(m_reply);
-    connect(m_reply, &QNetworkReply::readyRead, this, &CopilotChatStream::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &CopilotChatStream::onFinished);
-    // Either abort is reported by onFinished as a transport failure.
-    APIClient::abortAfter(m_reply, std::chrono::milliseconds(wholeReplyTimeoutMs), m_deadline.token());
-    restartIdleLimit();
-}
-
-void CopilotChatStream::restartIdleLimit()
-{
-    m_idle = CancelSource(); // cancels the previous wait
-    if (m_reply)
-        APIClient::abortAfter(m_reply, std::chrono::milliseconds(idleTimeoutMs), m_idle.token());
-}
-
-void CopilotChatStream::decideMode()
-{
-    if (m_mode != Mode::Undecided || !m_reply)
-        return;
-    // A substring test, case-sensitive, so a charset parameter may follow.
-    const QByteArray contentType = m_reply->rawHeader("Content-Type");
-    m_mode = contentType.contains("text/event-stream") ? Mode::EventStream : Mode::Plain;
-}
-
-void CopilotChatStream::onReadyRead()
-{
-    if (!m_reply || m_state->ended)
-        return;
-    restartIdleLimit();
-    decideMode();
-    takeBody();
-}
-
-void CopilotChatStream::takeBody()
-{
-    if (m_mode == Mode::EventStream) {
-        m_parser.append(m_reply->readAll());
-        consumeEvents();
-        return;
-    }
-    m_plainBody += m_reply->readAll();
-    if (m_plainBody.size() > APIClient::maxReplyBytes) {
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        m_plainBody = QByteArray();
-        // Far beyond any reply of the service: read as an unreadable one.
-        for (CopilotStreamEvent& event : eventsForPlainReply(status.isValid() ? status.toLongLong() : -1, {}))
-            emitEvent(std::move(event));
-        end();
-    }
-}
-
-void CopilotChatStream::onFinished()
-{
-    if (!m_reply || m_state->ended)
-        return;
-    const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = m_reply->error();
-    // Error statuses carry a body and are read like any reply; errors below
-    // the content range are the transfer breaking (connection, our aborts).
-    const bool transportFailure = !statusAttribute.isValid()
-        || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
-    if (transportFailure) {
-        // What arrived before the break still counts.
-        decideMode();
-        if (m_mode == Mode::EventStream && m_reply->isReadable()) {
-            takeBody();
-            if (m_state->ended)
-                return;
+    if (event->kind == CopilotStreamEvent::Kind::Delta) {
+        m_replyChars += event->text.size();
+        if (m_replyChars > maxReplyChars) {
+            m_tooLong = true;
+            end();
+            return;
         }
-        end(std::make_exception_ptr(APIError::networkFailure()));
-        return;
     }
-    decideMode();
-    takeBody();
-    if (m_state->ended)
-        return;
-    if (m_mode == Mode::EventStream) {
-        m_parser.finish();
-        consumeEvents();
-        end();
-        return;
-    }
-    for (CopilotStreamEvent& event : eventsForPlainReply(statusAttribute.toLongLong(), std::exchange(m_plainBody, {})))
+    emitEvent(std::move(*event));
+}
+
+void CopilotChatStream::takePlainReply(qint64 status, const QByteArray& body)
+{
+    for (CopilotStreamEvent& event : eventsForPlainReply(status, body))
         emitEvent(std::move(event));
-    end();
-}
-
-void CopilotChatStream::consumeEvents()
-{
-    while (!m_state->ended) {
-        std::optional<EventStreamData> data = m_parser.next();
-        if (!data)
-            break;
-        std::optional<CopilotStreamEvent> event = eventFor(data->event, data->data);
-        if (!event)
-            continue;
-        if (event->kind == CopilotStreamEvent::Kind::Delta) {
-            m_replyChars += event->text.size();
-            if (m_replyChars > maxReplyChars) {
-                m_tooLong = true;
-                end();
-                return;
-            }
-        }
-        emitEvent(std::move(*event));
-    }
-    if (m_parser.failed())
-        end(std::make_exception_ptr(APIError::networkFailure()));
 }
 
 std::optional<CopilotStreamEvent> CopilotChatStream::eventFor(const QString& name, const QJsonObject& node)
@@ -430,22 +250,9 @@ std::unique_ptr<CopilotChatStream> CopilotService::chatStream(const QList<Copilo
     CancelToken cancel)
 {
     std::unique_ptr<CopilotChatStream> stream(new CopilotChatStream());
-    PreparedRequest prepared;
-    try {
-        prepared
-            = APIClient::shared().prepareJson("POST", chatPath, chatBody(messages, sessionId, attachmentIds, industry));
-    } catch (...) {
-        stream->end(std::current_exception());
-        return stream;
-    }
-    QUrl url = prepared.request.url();
-    url.setQuery(QStringLiteral("stream=1"));
-    if (url.isValid())
-        prepared.request.setUrl(url);
-    prepared.request.setRawHeader("Accept", "text/event-stream");
-    // The limits run on the shared clock instead (see CopilotChatStream).
-    prepared.request.setTransferTimeout(0);
-    stream->start(streamManager(), prepared.request, prepared.body.value_or(QByteArray()), cancel);
+    // The idle limit runs on the shared clock instead (see CopilotChatStream).
+    stream->post(streamManager(), chatPath, chatBody(messages, sessionId, attachmentIds, industry), "text/event-stream",
+        0, cancel);
     return stream;
 }
 

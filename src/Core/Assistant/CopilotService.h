@@ -3,7 +3,7 @@
 #include "Shared/APIModels/Byok.h"
 #include "Shared/APIModels/Copilot.h"
 #include "Shared/Cancellation.h"
-#include "Shared/EventStreamParser.h"
+#include "Shared/EventStreamCall.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,53 +12,25 @@
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
-/// One streamed chat turn. Read it with
-///
-///     while (std::optional<CopilotStreamEvent> event = co_await stream->next())
-///         apply(*event);                  // in the order the service sent them
-///     // throws APIError when the transfer broke (after the events it brought)
-///
-/// The request leaves as soon as the stream is made. Events are buffered
-/// without limit, so none is lost however slowly they are taken; consumers
-/// are resumed from the event loop, never from inside the network code.
-///
-/// An event-stream reply (its Content-Type contains "text/event-stream",
-/// case-sensitively) is read line by line while it arrives; any other reply
-/// is collected and read once as the JSON envelope {ok, data, error}. The
-/// HTTP status is only used in the fallback text; a 401 is read like any
-/// reply and raises no session expiry.
+/// One streamed chat turn, read as any `EventStreamCall`. A reply that is
+/// not an event stream is read once as the JSON envelope {ok, data, error};
+/// the HTTP status is only used in the fallback text, and a 401 is read like
+/// any reply and raises no session expiry.
 ///
 /// The transfer may wait `idleTimeoutMs` for further data and take
-/// `wholeReplyTimeoutMs` in all, both measured on the shared clock; either
-/// limit, a broken connection or a line beyond the reader's cap ends the
-/// stream with the network-failure error. The reply's text is capped: a
-/// piece of text beyond `maxReplyChars` ends the stream normally, without
-/// that piece, and `replyTooLong()` tells so. Cancelling (the token given at
-/// creation, `cancel()`, or destroying the stream) aborts the transfer and
-/// ends the stream quietly: `next()` answers nothing, `wasCancelled()` is true.
-class CopilotChatStream : public QObject
+/// `wholeReplyTimeoutMs` in all, both measured on the shared clock. The
+/// reply's text is capped: a piece of text beyond `maxReplyChars` ends the
+/// stream normally, without that piece, and `replyTooLong()` tells so.
+class CopilotChatStream : public EventStreamCall<CopilotStreamEvent>
 {
     Q_OBJECT
 
 public:
-    ~CopilotChatStream() override;
-
-    /// The next event; nullopt at the end. Throws the stream's error, if any.
-    QCoro::Task<std::optional<CopilotStreamEvent>> next();
-
-    void cancel();
-    [[nodiscard]] bool wasCancelled() const { return m_state->cancelled; }
-    [[nodiscard]] bool hasEnded() const { return m_state->ended; }
     /// The stream was ended because the reply's text grew past the cap.
     [[nodiscard]] bool replyTooLong() const { return m_tooLong; }
 
@@ -81,41 +53,11 @@ public:
 private:
     friend class CopilotService;
 
-    struct State {
-        std::deque<CopilotStreamEvent> queue;
-        bool ended = false;
-        bool cancelled = false;
-        bool wakeScheduled = false;
-        std::exception_ptr error;
-        std::coroutine_handle<> waiter;
-    };
-    struct NextAwaiter;
-
     explicit CopilotChatStream(QObject* parent = nullptr);
 
-    void start(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body,
-        const CancelToken& cancel);
-    void onReadyRead();
-    void onFinished();
-    void decideMode();
-    void takeBody();
-    void consumeEvents();
-    void restartIdleLimit();
+    void takeEvent(const EventStreamData& data) override;
+    void takePlainReply(qint64 status, const QByteArray& body) override;
 
-    void emitEvent(CopilotStreamEvent event);
-    void end(std::exception_ptr error = {});
-    void releaseReply();
-    static void wake(const std::shared_ptr<State>& state);
-
-    enum class Mode { Undecided, EventStream, Plain };
-
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-    QNetworkReply* m_reply = nullptr;
-    Mode m_mode = Mode::Undecided;
-    EventStreamParser m_parser;
-    QByteArray m_plainBody;
-    CancelSource m_deadline;
-    CancelSource m_idle;
     qsizetype m_replyChars = 0;
     bool m_tooLong = false;
 };

@@ -77,5 +77,7 @@ private:
 
     std::optional<Notice> m_current;
     std::optional<qint64> m_balance;
+    // Names the notice an auto-dismiss timer was started for: a later notice
+    // outdates the timer.
     qint64 m_generation = 0;
 };

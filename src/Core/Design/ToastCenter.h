@@ -60,5 +60,7 @@ private:
     QCoro::Task<> expireAfter(qint64 ms, qint64 token);
 
     std::optional<Toast> m_current;
+    // Names the toast an auto-dismiss timer was started for: a later toast
+    // or a dismissal outdates the timer.
     qint64 m_generation = 0;
 };

@@ -75,6 +75,9 @@ private:
     };
     PollSchedule m_schedule;
     QHash<QString, Entry> m_entries;
+    // Names which poller owns an id's entry, not which reply is the newest:
+    // pollers of different jobs run side by side, and each stops through its
+    // own token, so a latest-reply guard does not fit here.
     quint64 m_serial = 0;
 };
 

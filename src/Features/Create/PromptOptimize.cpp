@@ -112,199 +112,17 @@ void PromptOptimizeFlow::setResult(std::optional<PromptOptimizeResult> result)
 
 // ---------------------------------------------------------------------------
 
-// Holds a plain pointer on purpose: g++ 12 destroys an awaiter temporary of a
-// co_await twice, which would drop a shared reference twice.
-struct PromptOptimizeStream::NextAwaiter {
-    State* state;
-    bool await_ready() const noexcept { return !state->queue.empty() || state->ended; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    void await_resume() const noexcept { }
-};
-
 PromptOptimizeStream::PromptOptimizeStream(bool hadRefImage, QObject* parent)
-    : QObject(parent)
+    // The idle limit is the request's transfer timeout (see optimizeStream).
+    : EventStreamCall({ std::chrono::milliseconds(resourceTimeoutMs) }, parent)
     , m_hadRefImage(hadRefImage)
 {
 }
 
-PromptOptimizeStream::~PromptOptimizeStream()
+void PromptOptimizeStream::takeEvent(const EventStreamData& data)
 {
-    cancel();
-}
-
-QCoro::Task<std::optional<PromptOptimizeStreamEvent>> PromptOptimizeStream::next()
-{
-    // Only the shared state is used after suspending: the stream object may
-    // be gone by then.
-    const std::shared_ptr<State> state = m_state;
-    while (state->queue.empty() && !state->ended)
-        co_await NextAwaiter { state.get() };
-    if (!state->queue.empty()) {
-        PromptOptimizeStreamEvent event = std::move(state->queue.front());
-        state->queue.pop_front();
-        co_return event;
-    }
-    if (state->error)
-        std::rethrow_exception(state->error);
-    co_return std::nullopt;
-}
-
-void PromptOptimizeStream::cancel()
-{
-    if (m_state->ended)
-        return;
-    m_state->cancelled = true;
-    m_state->queue.clear();
-    end();
-}
-
-void PromptOptimizeStream::wake(const std::shared_ptr<State>& state)
-{
-    if (!state->waiter || state->wakeScheduled)
-        return;
-    state->wakeScheduled = true;
-    // Resumed from the event loop: the consumer may then drop the stream,
-    // which must not happen while the network code is still on the stack.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [state] {
-            state->wakeScheduled = false;
-            if (auto h = std::exchange(state->waiter, {}))
-                h.resume();
-        },
-        Qt::QueuedConnection);
-}
-
-void PromptOptimizeStream::emitEvent(PromptOptimizeStreamEvent event)
-{
-    if (m_state->ended)
-        return;
-    m_state->queue.push_back(std::move(event));
-    wake(m_state);
-}
-
-void PromptOptimizeStream::end(std::exception_ptr error)
-{
-    if (m_state->ended)
-        return;
-    m_state->ended = true;
-    m_state->error = std::move(error);
-    m_deadline.cancel();
-    releaseReply();
-    wake(m_state);
-}
-
-void PromptOptimizeStream::releaseReply()
-{
-    if (!m_reply)
-        return;
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
-}
-
-void PromptOptimizeStream::start(
-    QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body, const CancelToken& cancel)
-{
-    cancel.onCancel(this, [this] { this->cancel(); });
-    if (m_state->ended)
-        return;
-    m_reply = manager->post(request, body);
-    APIClient::limitReadBuffer(m_reply);
-    connect(m_reply, &QNetworkReply::readyRead, this, &PromptOptimizeStream::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &PromptOptimizeStream::onFinished);
-    // The abort at the deadline is reported by onFinished as a transport failure.
-    APIClient::abortAfter(m_reply, std::chrono::milliseconds(resourceTimeoutMs), m_deadline.token());
-}
-
-void PromptOptimizeStream::decideMode()
-{
-    if (m_mode != Mode::Undecided || !m_reply)
-        return;
-    // Exact, case-sensitive test, so a charset parameter may follow.
-    const QByteArray contentType = m_reply->rawHeader("Content-Type");
-    m_mode = contentType.contains("text/event-stream") ? Mode::EventStream : Mode::Plain;
-}
-
-void PromptOptimizeStream::onReadyRead()
-{
-    if (!m_reply || m_state->ended)
-        return;
-    decideMode();
-    takeBody();
-}
-
-void PromptOptimizeStream::takeBody()
-{
-    if (m_mode == Mode::EventStream) {
-        m_parser.append(m_reply->readAll());
-        consumeLines();
-        return;
-    }
-    m_plainBody += m_reply->readAll();
-    if (m_plainBody.size() > APIClient::maxReplyBytes) {
-        // No reply of this call comes near the cap: stop collecting it.
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        m_plainBody = QByteArray();
-        emitEvent(PromptOptimizeStreamEvent::failure(
-            PromptOptimizeService::httpFallbackText(status.isValid() ? status.toLongLong() : -1)));
-        end();
-    }
-}
-
-void PromptOptimizeStream::onFinished()
-{
-    if (!m_reply || m_state->ended)
-        return;
-    const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = m_reply->error();
-    // Error statuses come with an HTTP status and a body and are read like
-    // any reply; errors below the content range are the transfer breaking
-    // (connection, time-out, our own abort at the deadline).
-    const bool transportFailure = !statusAttribute.isValid()
-        || (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied));
-    if (transportFailure) {
-        // Events that arrived before the transfer broke still count.
-        decideMode();
-        if (m_mode == Mode::EventStream && m_reply->isReadable()) {
-            takeBody();
-            if (m_state->ended)
-                return;
-        }
-        end(std::make_exception_ptr(APIError::networkFailure()));
-        return;
-    }
-
-    decideMode();
-    takeBody();
-    if (m_state->ended)
-        return;
-    if (m_mode == Mode::EventStream) {
-        m_parser.finish();
-        consumeLines();
-        end();
-        return;
-    }
-    finishPlainReply(statusAttribute.toLongLong());
-}
-
-void PromptOptimizeStream::consumeLines()
-{
-    while (!m_state->ended) {
-        std::optional<EventStreamData> data = m_parser.next();
-        if (!data)
-            break;
-        handleNode(data->event, data->data);
-    }
-    // A line beyond the cap means a broken body: fail like a broken transfer.
-    if (m_parser.failed())
-        end(std::make_exception_ptr(APIError::networkFailure()));
-}
-
-void PromptOptimizeStream::handleNode(const QString& name, const QJsonObject& node)
-{
+    const QString& name = data.event;
+    const QJsonObject& node = data.data;
     auto emitResult = [this](PromptOptimizeResult result) {
         result.hadRefImage = m_hadRefImage;
         emitEvent(PromptOptimizeStreamEvent::done(result));
@@ -333,9 +151,8 @@ void PromptOptimizeStream::handleNode(const QString& name, const QJsonObject& no
     }
 }
 
-void PromptOptimizeStream::finishPlainReply(qint64 status)
+void PromptOptimizeStream::takePlainReply(qint64 status, const QByteArray& body)
 {
-    const QByteArray body = std::exchange(m_plainBody, {});
     if (auto result = PromptOptimizeService::decodeEnvelope(body)) {
         result->hadRefImage = m_hadRefImage;
         emitEvent(PromptOptimizeStreamEvent::done(*result));
@@ -344,7 +161,6 @@ void PromptOptimizeStream::finishPlainReply(qint64 status)
     } else {
         emitEvent(PromptOptimizeStreamEvent::failure(PromptOptimizeService::httpFallbackText(status)));
     }
-    end();
 }
 
 // ---------------------------------------------------------------------------
@@ -368,21 +184,9 @@ std::unique_ptr<PromptOptimizeStream> PromptOptimizeService::optimizeStream(
     const QString& prompt, const std::optional<QString>& referenceImage, CancelToken cancel)
 {
     std::unique_ptr<PromptOptimizeStream> stream(new PromptOptimizeStream(referenceImage.has_value()));
-    PreparedRequest prepared;
-    try {
-        prepared = APIClient::shared().prepareJson(
-            "POST", QString::fromLatin1(path), Json::encode(PromptOptimizeBody { prompt, referenceImage }));
-    } catch (...) {
-        stream->end(std::current_exception());
-        return stream;
-    }
-    QUrl url = prepared.request.url();
-    url.setQuery(QStringLiteral("stream=1"));
-    if (url.isValid())
-        prepared.request.setUrl(url);
-    prepared.request.setRawHeader("Accept", "application/json, text/event-stream");
-    prepared.request.setTransferTimeout(PromptOptimizeStream::transferTimeoutMs);
-    stream->start(streamManager(), prepared.request, prepared.body.value_or(QByteArray()), cancel);
+    stream->post(streamManager(), QString::fromLatin1(path),
+        Json::encode(PromptOptimizeBody { prompt, referenceImage }), "application/json, text/event-stream",
+        PromptOptimizeStream::transferTimeoutMs, cancel);
     return stream;
 }
 

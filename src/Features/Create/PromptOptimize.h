@@ -8,7 +8,7 @@
 
 #include "Shared/APIError.h"
 #include "Shared/Cancellation.h"
-#include "Shared/EventStreamParser.h"
+#include "Shared/EventStreamCall.h"
 #include "Shared/Json.h"
 
 #include <QByteArray>
@@ -23,15 +23,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
 /// One aspect of the prompt the service filled in, with the value it chose.
 struct PromptOptimizeDimension {
@@ -182,7 +177,7 @@ private:
     std::optional<PromptOptimizeResult> m_result;
 };
 
-/// The events of one streamed polish, pulled in order by one consumer:
+/// The events of one streamed polish, read as any `EventStreamCall`:
 ///
 ///     std::unique_ptr<PromptOptimizeStream> stream =
 ///         PromptOptimizeService::optimizeStream(prompt, reference, cancelToken);
@@ -195,19 +190,6 @@ private:
 ///         // transport failure, time-out or read error
 ///     }
 ///
-/// The request leaves as soon as the stream is made; events are buffered
-/// without limit, so a slow consumer loses nothing. `next()` suspends until an
-/// event is there, answers nullopt once the stream has ended and every event
-/// has been taken, and throws the stream's error (after its events) when it
-/// ended with one. Consumers are always resumed from the event loop, never
-/// from inside the network code, so a consumer may drop the stream at once.
-///
-/// Cancelling the token given at creation, or destroying the stream, aborts
-/// the request and drops the events not yet taken: `next()` answers nullopt
-/// and `wasCancelled()` is true, so the owner applies nothing. Destroy the
-/// stream only while no `next()` is pending (cancel it instead); one that is
-/// pending anyway is resumed with the end.
-///
 /// The transfer waits at most 60 s for the next data (the request's transfer
 /// timeout) and at most 300 s for the whole reply (measured on the shared
 /// clock, stopped when the stream ends); either failure ends the stream with
@@ -216,63 +198,23 @@ private:
 /// caller falls back as after any failed stream. A plain reply longer than
 /// `APIClient::maxReplyBytes` is not collected further and yields the HTTP
 /// fallback failure, as any other unreadable plain reply.
-class PromptOptimizeStream : public QObject
+class PromptOptimizeStream : public EventStreamCall<PromptOptimizeStreamEvent>
 {
     Q_OBJECT
 
 public:
-    ~PromptOptimizeStream() override;
-
-    /// The next event; nullopt at the end. Throws the stream's error, if any.
-    QCoro::Task<std::optional<PromptOptimizeStreamEvent>> next();
-
-    /// Aborts the request and ends the stream without a further event.
-    void cancel();
-    [[nodiscard]] bool wasCancelled() const { return m_state->cancelled; }
-    [[nodiscard]] bool hasEnded() const { return m_state->ended; }
-
     static constexpr int transferTimeoutMs = 60 * 1000;
     static constexpr int resourceTimeoutMs = 300 * 1000;
 
 private:
     friend class PromptOptimizeService;
 
-    struct State {
-        std::deque<PromptOptimizeStreamEvent> queue;
-        bool ended = false;
-        bool cancelled = false;
-        bool wakeScheduled = false;
-        std::exception_ptr error;
-        std::coroutine_handle<> waiter;
-    };
-    struct NextAwaiter;
+    explicit PromptOptimizeStream(bool hadRefImage, QObject* parent = nullptr);
 
-    PromptOptimizeStream(bool hadRefImage, QObject* parent = nullptr);
+    void takeEvent(const EventStreamData& data) override;
+    void takePlainReply(qint64 status, const QByteArray& body) override;
 
-    void start(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body,
-        const CancelToken& cancel);
-    void onReadyRead();
-    void onFinished();
-    void decideMode();
-    void takeBody();
-    void consumeLines();
-    void handleNode(const QString& name, const QJsonObject& node);
-    void finishPlainReply(qint64 status);
-
-    void emitEvent(PromptOptimizeStreamEvent event);
-    void end(std::exception_ptr error = {});
-    void releaseReply();
-    static void wake(const std::shared_ptr<State>& state);
-
-    enum class Mode { Undecided, EventStream, Plain };
-
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-    QNetworkReply* m_reply = nullptr;
-    Mode m_mode = Mode::Undecided;
-    EventStreamParser m_parser;
-    QByteArray m_plainBody;
     bool m_hadRefImage = false;
-    CancelSource m_deadline;
 };
 
 /// The two polish calls. Stateless; call on the main thread.

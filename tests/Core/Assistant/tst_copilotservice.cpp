@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "ServiceFixture.h"
 #include "SseBodies.h"
+#include "StreamDrain.h"
 #include "TestMain.h"
 
 #include "Core/Assistant/CopilotService.h"
@@ -38,21 +39,9 @@ QString describe(const CopilotStreamEvent& event)
     return {};
 }
 
-struct Drained {
-    QStringList events;
-    std::optional<APIError> error;
-};
-
 QCoro::Task<Drained> drain(CopilotChatStream* stream)
 {
-    Drained out;
-    try {
-        while (auto event = co_await stream->next())
-            out.events.append(describe(*event));
-    } catch (const APIError& e) {
-        out.error = e;
-    }
-    co_return out;
+    return drainStream(stream, describe);
 }
 
 QCoro::Task<std::optional<CopilotStreamEvent>> nextOf(CopilotChatStream* stream)

@@ -19,16 +19,12 @@ namespace {
 
 QJsonObject jobJson(const QString& id, const QString& status, const QStringList& images = {})
 {
-    return QJsonObject { { "id", id }, { "status", status }, { "model", "seedream-lite" }, { "prompt", "灯塔" },
-        { "size", "1024x1024" }, { "n", 1 }, { "images", QJsonArray::fromStringList(images) } };
+    return FakeImage::job(id, status, images);
 }
 
 QJsonObject listJson(const QList<QJsonObject>& jobs)
 {
-    QJsonArray array;
-    for (const QJsonObject& job : jobs)
-        array.append(job);
-    return QJsonObject { { "total", array.size() }, { "generations", array } };
+    return FakeImage::list(jobs);
 }
 
 EncodedImage jpegBytes()
@@ -38,6 +34,8 @@ EncodedImage jpegBytes()
 
 } // namespace
 
+// What the image job store does on its own; what it does alike with the
+// video job store is tested over both in tst_jobstores.
 class GenerationStoreTest : public QObject
 {
     Q_OBJECT
@@ -118,47 +116,6 @@ private Q_SLOTS:
         QVERIFY(terminal.isEmpty());
     }
 
-    void terminalStatusIsAnnouncedOnce_data()
-    {
-        QTest::addColumn<QString>("status");
-        QTest::newRow("succeeded") << "succeeded";
-        QTest::newRow("failed") << "failed";
-        QTest::newRow("word outside the vocabulary") << "cancelled";
-    }
-
-    void terminalStatusIsAnnouncedOnce()
-    {
-        QFETCH(QString, status);
-        loadList({ jobJson("job-0", "succeeded"), jobJson("job-1", "queued"), jobJson("job-2", "succeeded") });
-        QCOMPARE(store->polledIds(), QStringList { "job-1" });
-        QCOMPARE(store->activeCount(), 1);
-        service->routeSequence("GET", "/api/generate/job-1",
-            { FakeReply::ok(jobJson("job-1", "queued")), FakeReply::ok(jobJson("job-1", "rendering")),
-                FakeReply::ok(jobJson("job-1", status, { "/media/a.png" })) });
-        QSignalSpy changes(store.get(), &QAbstractItemModel::dataChanged);
-        QSignalSpy resets(store.get(), &QAbstractItemModel::modelReset);
-        for (int fetch = 1; fetch <= 3; ++fetch) {
-            wakeNext();
-            QVERIFY(waitUntil([&] { return service->count("GET", "/api/generate/job-1") == fetch; }));
-        }
-        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
-        QCOMPARE(terminal.size(), 1);
-        QCOMPARE(terminal.first().first, QStringLiteral("7500"));
-        QCOMPARE(terminal.first().second.status, status);
-        QCOMPARE(terminal.first().second.images, QStringList { "/media/a.png" });
-        QCOMPARE(manual().pendingSleeps(), 0);
-        // One announcement per changed job, on its own row: the unchanged
-        // "queued" copy announced nothing.
-        QCOMPARE(changes.count(), 2);
-        for (const QList<QVariant>& change : changes) {
-            QCOMPARE(change.at(0).toModelIndex().row(), 1);
-            QCOMPARE(change.at(1).toModelIndex().row(), 1);
-        }
-        QCOMPARE(resets.count(), 0);
-        QCOMPARE(store->activeCount(), 0);
-        QCOMPARE(store->data(store->index(1), GenerationStore::StatusRole).toString(), status);
-    }
-
     void failedFetchesKeepTheSchedule()
     {
         service->routeSequence("GET", "/api/generate/job-1",
@@ -218,160 +175,6 @@ private Q_SLOTS:
         QCOMPARE(draft.lastIdentityAnchor(), QStringLiteral("同一人"));
         QCOMPARE(draft.prompt(), QStringLiteral("下一张"));
         QCOMPARE(draft.referenceCount(), 0); // unchanged since the send: cleared
-    }
-
-    void publishTakesTheConfirmedValue()
-    {
-        loadList({ jobJson("job-1", "succeeded") });
-        service->route("POST", "/api/generate/job-1/publish",
-            FakeReply::ok(QJsonObject { { "id", "job-1" }, { "isPublic", false } }));
-        awaitTask(store->setPublished(store->generations().first(), true, false));
-        QCOMPARE(service->requestsTo("POST", "/api/generate/job-1/publish").first().jsonBody(),
-            (QJsonObject { { "published", true } }));
-        QCOMPARE(store->generations().first().isPublic, false);
-
-        service->route("POST", "/api/generate/job-1/publish", FakeReply::fail(403, "不可发布"));
-        QCOMPARE(awaitError(store->setPublished(store->generations().first(), true, false))->message,
-            QStringLiteral("不可发布"));
-        QCOMPARE(store->generations().first().isPublic, false);
-    }
-
-    void deleteRemovesEveryCopy()
-    {
-        loadList({ jobJson("job-1", "succeeded"), jobJson("job-2", "succeeded"), jobJson("job-1", "failed") });
-        service->route("DELETE", "/api/generate/job-1", FakeReply::fail(500, "删除失败"));
-        QVERIFY(awaitError(store->deleteGeneration(store->generations().first(), false)));
-        QCOMPARE(store->rowCount(), 3);
-        service->route("DELETE", "/api/generate/job-1", FakeReply::okEmpty());
-        awaitTask(store->deleteGeneration(store->generations().first(), false));
-        QCOMPARE(store->rowCount(), 1);
-        QCOMPARE(store->generations().first().id, QStringLiteral("job-2"));
-        QCOMPARE(service->count("DELETE", "/api/generate/job-1"), 2);
-    }
-
-    void deleteStopsThePollerAndALatePollCannotRestoreTheJob()
-    {
-        loadList({ jobJson("job-1", "queued") });
-        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")).heldBack());
-        service->route("DELETE", "/api/generate/job-1", FakeReply::okEmpty());
-        wakeNext();
-        QVERIFY(service->waitForHeld("GET", "/api/generate/job-1"));
-        awaitTask(store->deleteGeneration(store->generations().first(), false)); // poll still on its way
-        QVERIFY(store->polledIds().isEmpty());
-        // The poll's reply comes after all, and the clock runs on: neither
-        // brings the job back or asks again.
-        service->release("GET", "/api/generate/job-1");
-        QVERIFY(fixture->sync());
-        manual().advance(60000);
-        QVERIFY(fixture->sync());
-        QCOMPARE(store->rowCount(), 0);
-        QCOMPARE(service->count("GET", "/api/generate/job-1"), 1);
-        // A list reply that still carries it does not bring it back either.
-        loadList({ jobJson("job-1", "queued"), jobJson("job-3", "succeeded") });
-        QCOMPARE(store->rowCount(), 1);
-        QVERIFY(store->polledIds().isEmpty());
-    }
-
-    void cancelledPollerAppliesNothingAndAFreshOneTakesOver()
-    {
-        loadList({ jobJson("job-1", "queued") });
-        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "succeeded")).heldBack());
-        wakeNext();
-        QVERIFY(service->waitForHeld("GET", "/api/generate/job-1"));
-        store->cancelAllPolling();
-        store->startPolling("job-1", false);
-        service->release("GET", "/api/generate/job-1");
-        QVERIFY(fixture->sync());
-        // The old poller's reply was aborted; the new poller keeps its entry.
-        QCOMPARE(store->polledIds(), QStringList { "job-1" });
-        QCOMPARE(store->generations().first().status, QStringLiteral("queued"));
-        QVERIFY(terminal.isEmpty());
-        QCOMPARE(store->rowCount(), 1);
-        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "succeeded")));
-        wakeNext();
-        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
-        QCOMPARE(terminal.size(), 1);
-    }
-
-    void refreshStartsOnePollerPerActiveJob()
-    {
-        service->route("GET", "/api/generate/job-1", FakeReply::ok(jobJson("job-1", "queued")));
-        service->route("GET", "/api/generate/job-2", FakeReply::ok(jobJson("job-2", "queued")));
-        store->startPolling("job-1", false);
-        loadList({ jobJson("job-1", "queued"), jobJson("job-2", "rendering"), jobJson("job-3", "succeeded") });
-        QStringList ids = store->polledIds();
-        ids.sort();
-        QCOMPARE(ids, (QStringList { "job-1", "job-2" }));
-        QCOMPARE(manual().pendingSleeps(), 2);
-        manual().advance(2500);
-        QVERIFY(waitUntil([&] { return service->requests().size() == 3; }));
-        QVERIFY(fixture->sync());
-        QCOMPARE(service->count("GET", "/api/generate/job-1"), 1);
-        QCOMPARE(service->count("GET", "/api/generate/job-2"), 1);
-    }
-
-    void newestRefreshWinsAndSuccessClearsTheError()
-    {
-        service->route("GET", "/api/generate", FakeReply::fail(500, "服务繁忙"));
-        QSignalSpy finished(store.get(), &GenerationStore::refreshFinished);
-        awaitTask(store->refresh(false));
-        QCOMPARE(store->lastError(), QStringLiteral("服务繁忙"));
-        QVERIFY(!store->isLoading());
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.first().at(0).toBool(), false);
-
-        FakeReply older = FakeReply::ok(listJson({ jobJson("older", "succeeded") })).heldBack();
-        service->routeSequence(
-            "GET", "/api/generate", { older, FakeReply::ok(listJson({ jobJson("newer", "succeeded") })) });
-        auto first = store->refresh(false);
-        QVERIFY(service->waitForHeld("GET", "/api/generate"));
-        awaitTask(store->refresh(false));
-        service->release("GET", "/api/generate");
-        awaitTask(std::move(first));
-        QVERIFY(fixture->sync());
-        QCOMPARE(store->rowCount(), 1);
-        QCOMPARE(store->generations().first().id, QStringLiteral("newer"));
-        QVERIFY(!store->lastError());
-        QVERIFY(!store->isLoading());
-        QCOMPARE(finished.count(), 2);
-        QCOMPARE(finished.last().at(0).toBool(), true);
-    }
-
-    void sessionEndLeavesNothingBehind()
-    {
-        loadList({ jobJson("job-1", "queued") });
-        FakeReply slowList = FakeReply::ok(listJson({ jobJson("job-1", "queued") })).heldBack();
-        service->route("GET", "/api/generate", slowList);
-        FakeReply slowSubmit = FakeReply::ok(
-            QJsonObject { { "generationId", "gen-2" }, { "status", "queued" }, { "creditsFrozen", 10 },
-                { "demo",
-                    false } }).heldBack();
-        service->route("POST", "/api/generate", slowSubmit);
-        auto load = store->refresh(false);
-        CreateDraft draft;
-        draft.setPrompt("p");
-        auto submit = store->submit(&draft, false);
-        QVERIFY(service->waitForHeld("GET", "/api/generate"));
-        QVERIFY(service->waitForHeld("POST", "/api/generate"));
-        QVERIFY(store->isLoading());
-
-        store->resetForSessionEnd();
-        QCOMPARE(store->rowCount(), 0);
-        QVERIFY(store->polledIds().isEmpty());
-        QVERIFY(!store->isLoading());
-        const std::optional<APIError> error = awaitError(std::move(submit));
-        QVERIFY(error && error->cancelled);
-        awaitTask(std::move(load));
-        // The replies come after all, and the clock runs on: nothing comes back.
-        service->release("GET", "/api/generate");
-        service->release("POST", "/api/generate");
-        QVERIFY(fixture->sync());
-        manual().advance(10000);
-        QVERIFY(fixture->sync());
-        QCOMPARE(store->rowCount(), 0);
-        QCOMPARE(store->activeCount(), 0);
-        QCOMPARE(draft.prompt(), QStringLiteral("p"));
-        QCOMPARE(service->count("GET", "/api/generate/job-1"), 0);
     }
 
     // Demo mode ------------------------------------------------------------

@@ -36,7 +36,8 @@ QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value
 Q_DECLARE_METATYPE(FakeReply)
 
 // The video job store against the fake service on the manual clock, through
-// the real client, with its list model checked throughout.
+// the real client, with its list model checked throughout. What it does alike
+// with the image job store is tested over both in tst_jobstores.
 class VideoStoreTest : public QObject
 {
     Q_OBJECT
@@ -71,17 +72,6 @@ class VideoStoreTest : public QObject
         return out;
     }
 
-    /// Lets time run on for a minute, then checks that nothing was asked about `id` since `before` requests.
-    bool quietAbout(const QString& id, int before)
-    {
-        if (!fixture->sync())
-            return false;
-        manual().advance(60000);
-        if (!fixture->sync())
-            return false;
-        return FakeVideo::requestsFor(*service, id) == before && manual().pendingSleeps() == 0;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -113,33 +103,6 @@ private Q_SLOTS:
     }
 
     // Loading -----------------------------------------------------------------
-
-    void refreshStartsOnePollerPerActiveJob()
-    {
-        const QList<QJsonObject> jobs { task("v-1", "queued"), task("v-2", "succeeded"), task("v-3", "processing"),
-            task("v-4", "rendering") };
-        loadList(jobs);
-        QCOMPARE(ids(), (QStringList { "v-1", "v-2", "v-3", "v-4" }));
-        QCOMPARE(store->activeCount(), 2);
-        QCOMPARE(store->active().size(), 2);
-        QCOMPARE(store->finished().size(), 2);
-        QStringList polled = store->polledIds();
-        polled.sort();
-        QCOMPARE(polled, (QStringList { "v-1", "v-3" }));
-        QCOMPARE(manual().pendingSleeps(), 2);
-
-        // The same list again starts no second poller.
-        loadList(jobs);
-        QCOMPARE(manual().pendingSleeps(), 2);
-        FakeVideo::routeTask(*service, task("v-1", "queued"));
-        FakeVideo::routeTask(*service, task("v-3", "processing"));
-        manual().advance(VideoStore::fastIntervalMs);
-        QVERIFY(waitUntil([&] { return service->requests().size() == 4; }));
-        QVERIFY(fixture->sync());
-        QCOMPARE(service->count("GET", FakeVideo::taskPath("v-1")), 1);
-        QCOMPARE(service->count("GET", FakeVideo::taskPath("v-3")), 1);
-        QCOMPARE(service->count("GET", listPath), 2);
-    }
 
     void failedRefreshKeepsTheList_data()
     {
@@ -179,25 +142,6 @@ private Q_SLOTS:
         QVERIFY(store->property("lastError").isNull());
         QCOMPARE(ids(), QStringList { "v-2" });
         QCOMPARE(finished.last().at(0).toBool(), true);
-    }
-
-    void newestRefreshWins()
-    {
-        FakeReply older = FakeReply::ok(FakeVideo::list({ task("older", "queued") })).heldBack();
-        service->routeSequence(
-            "GET", listPath, { older, FakeReply::ok(FakeVideo::list({ task("newer", "succeeded") })) });
-        QSignalSpy finished(store.get(), &VideoStore::refreshFinished);
-        auto first = store->refresh(false);
-        QVERIFY(service->waitForHeld("GET", listPath));
-        QVERIFY(store->isLoading());
-        awaitTask(store->refresh(false));
-        service->release("GET", listPath);
-        awaitTask(std::move(first));
-        QVERIFY(fixture->sync());
-        QCOMPARE(ids(), QStringList { "newer" });
-        QVERIFY(store->polledIds().isEmpty()); // the older list's queued job was never seen
-        QVERIFY(!store->isLoading());
-        QCOMPARE(finished.count(), 1);
     }
 
     // A list that lacks a followed job (it may be paged) leaves its poller
@@ -318,90 +262,7 @@ private Q_SLOTS:
         QCOMPARE(store->polledIds(), QStringList { "v-1" });
     }
 
-    void finishedStatusIsAnnouncedOnce_data()
-    {
-        QTest::addColumn<QString>("status");
-        QTest::newRow("succeeded") << "succeeded";
-        QTest::newRow("failed") << "failed";
-        // Video jobs know no "rendering": it is as final as any other word.
-        QTest::newRow("rendering") << "rendering";
-    }
-    void finishedStatusIsAnnouncedOnce()
-    {
-        QFETCH(QString, status);
-        loadList({ task("v-0", "succeeded"), task("v-1", "queued") });
-        const QString path = FakeVideo::taskPath("v-1");
-        QJsonObject done = task("v-1", status);
-        done.insert("videoUrl", "/media/v-1.mp4");
-        service->routeSequence("GET", path,
-            { FakeReply::ok(task("v-1", "queued")), FakeReply::ok(task("v-1", "processing")), FakeReply::ok(done) });
-        QSignalSpy changes(store.get(), &QAbstractItemModel::dataChanged);
-        QSignalSpy resets(store.get(), &QAbstractItemModel::modelReset);
-        for (int fetch = 1; fetch <= 3; ++fetch) {
-            wakeNext();
-            QVERIFY(waitUntil([&] { return service->count("GET", path) == fetch; }));
-        }
-        QVERIFY(waitUntil([&] { return store->polledIds().isEmpty(); }));
-        QCOMPARE(terminal.size(), 1);
-        QCOMPARE(terminal.first().first, 15000);
-        QCOMPARE(terminal.first().second.status, status);
-        QCOMPARE(terminal.first().second.videoUrl, QStringLiteral("/media/v-1.mp4"));
-        // One announcement per changed copy, on the job's own row; the
-        // unchanged "queued" copy announced nothing.
-        QCOMPARE(changes.count(), 2);
-        for (const QList<QVariant>& change : changes) {
-            QCOMPARE(change.at(0).toModelIndex().row(), 1);
-            QCOMPARE(change.at(1).toModelIndex().row(), 1);
-        }
-        QCOMPARE(resets.count(), 0);
-        QCOMPARE(store->activeCount(), 0);
-        QCOMPARE(store->data(store->index(1), VideoStore::StatusRole).toString(), status);
-        QVERIFY(quietAbout("v-1", 3));
-    }
-
-    // A cancelled poller stops at once: no pending fetch, no last fetch, nothing applied.
-    void cancelledPollerStopsAtOnce()
-    {
-        loadList({ task("v-1", "queued"), task("v-2", "queued") });
-        QCOMPARE(manual().pendingSleeps(), 2);
-        store->cancelAllPolling();
-        QVERIFY(store->polledIds().isEmpty());
-        QCOMPARE(manual().pendingSleeps(), 0);
-        QVERIFY(quietAbout("v-1", 0));
-        QVERIFY(quietAbout("v-2", 0));
-
-        // Cancelled with its fetch on the way: the reply is dropped.
-        store->startPolling("v-1", false);
-        service->route("GET", FakeVideo::taskPath("v-1"), FakeReply::ok(task("v-1", "succeeded")).heldBack());
-        wakeNext();
-        QVERIFY(service->waitForHeld("GET", FakeVideo::taskPath("v-1")));
-        store->cancelAllPolling();
-        service->release("GET", FakeVideo::taskPath("v-1"));
-        QVERIFY(quietAbout("v-1", 1));
-        QCOMPARE(store->job("v-1")->status, QStringLiteral("queued"));
-        QVERIFY(terminal.isEmpty());
-        QCOMPARE(store->rowCount(), 2); // the list stays
-    }
-
     // Publish and delete ------------------------------------------------------------
-
-    void publishFollowsTheReply()
-    {
-        loadList({ task("v-1", "succeeded") });
-        FakeVideo::routePublish(*service, "v-1", false);
-        awaitTask(store->setPublished(store->tasks().first(), true, false));
-        QCOMPARE(service->requestsTo("POST", FakeVideo::publishPath("v-1")).first().jsonBody(),
-            (QJsonObject { { "published", true } }));
-        QCOMPARE(store->tasks().first().isPublic, false);
-        FakeVideo::routePublish(*service, "v-1", true);
-        awaitTask(store->setPublished(store->tasks().first(), true, false));
-        QCOMPARE(store->tasks().first().isPublic, true);
-
-        service->route("POST", FakeVideo::publishPath("v-1"), FakeReply::fail(403, "不可发布"));
-        QCOMPARE(
-            awaitError(store->setPublished(store->tasks().first(), false, false))->message, QStringLiteral("不可发布"));
-        QCOMPARE(store->tasks().first().isPublic, true);
-    }
 
     void idsGoIntoPathsAsOneSegment()
     {
@@ -415,74 +276,7 @@ private Q_SLOTS:
         QCOMPARE(deletes.first().rawPath, QByteArray("/api/video/v%2F1%20%3F%23%25"));
     }
 
-    void deleteStopsThePollerAndTheJobStaysGone()
-    {
-        loadList({ task("v-1", "queued"), task("v-2", "succeeded"), task("v-1", "queued") });
-        const QString path = FakeVideo::taskPath("v-1");
-        service->route("DELETE", path, FakeReply::fail(500, "删除失败"));
-        QCOMPARE(awaitError(store->deleteTask(store->tasks().first(), false))->message, QStringLiteral("删除失败"));
-        QCOMPARE(store->rowCount(), 3);
-        QCOMPARE(store->polledIds(), QStringList { "v-1" });
-
-        service->route("GET", path, FakeReply::ok(task("v-1", "succeeded")).heldBack());
-        FakeVideo::routeDelete(*service, "v-1");
-        wakeNext();
-        QVERIFY(service->waitForHeld("GET", path));
-        awaitTask(store->deleteTask(store->tasks().first(), false)); // the poll still on its way
-        QCOMPARE(ids(), QStringList { "v-2" });
-        QVERIFY(store->polledIds().isEmpty());
-        // The poll's reply comes after all, and the clock runs on: neither
-        // brings the job back or asks again.
-        service->release("GET", path);
-        QVERIFY(quietAbout("v-1", 3));
-        QCOMPARE(ids(), QStringList { "v-2" });
-        QVERIFY(terminal.isEmpty());
-        // Nor does a list that still carries it.
-        loadList({ task("v-1", "queued"), task("v-2", "succeeded") });
-        QCOMPARE(ids(), QStringList { "v-2" });
-        QVERIFY(store->polledIds().isEmpty());
-    }
-
     // Session end ---------------------------------------------------------------------
-
-    void sessionEndLeavesNothingBehind()
-    {
-        loadList({ task("v-1", "queued") });
-        service->route("GET", listPath, FakeReply::fail(500, "服务繁忙"));
-        awaitTask(store->refresh(false));
-        QVERIFY(store->lastError());
-        service->route("GET", listPath, FakeReply::ok(FakeVideo::list({ task("v-1", "queued") })).heldBack());
-        service->route("POST", submitPath, FakeReply::ok(FakeVideo::submitted("v-2", 225)).heldBack());
-        service->route("GET", FakeVideo::taskPath("v-1"), FakeReply::ok(task("v-1", "succeeded")).heldBack());
-        QSignalSpy finished(store.get(), &VideoStore::refreshFinished);
-        wakeNext();
-        QVERIFY(service->waitForHeld("GET", FakeVideo::taskPath("v-1")));
-        auto load = store->refresh(false);
-        VideoDraft draft;
-        draft.setPrompt("p");
-        auto submit = store->submit(&draft, false);
-        QVERIFY(service->waitForHeld("GET", listPath));
-        QVERIFY(service->waitForHeld("POST", submitPath));
-
-        store->resetForSessionEnd();
-        QCOMPARE(store->rowCount(), 0);
-        QCOMPARE(store->activeCount(), 0);
-        QVERIFY(store->polledIds().isEmpty());
-        QVERIFY(!store->isLoading());
-        QVERIFY(!store->lastError());
-        const std::optional<APIError> error = awaitError(std::move(submit));
-        QVERIFY(error && error->cancelled);
-        awaitTask(std::move(load));
-        // The replies come after all, and the clock runs on: nothing comes back.
-        service->release("GET", listPath);
-        service->release("POST", submitPath);
-        service->release("GET", FakeVideo::taskPath("v-1"));
-        QVERIFY(quietAbout("v-1", 1));
-        QCOMPARE(FakeVideo::requestsFor(*service, "v-2"), 0);
-        QCOMPARE(store->rowCount(), 0);
-        QVERIFY(terminal.isEmpty());
-        QCOMPARE(finished.count(), 0);
-    }
 
     /// The application, started and signed in as "u1".
     std::unique_ptr<SorvexApplication> signedInApp()

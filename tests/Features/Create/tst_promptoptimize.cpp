@@ -1,6 +1,7 @@
 #include "Await.h"
 #include "ManualClock.h"
 #include "ServiceFixture.h"
+#include "StreamDrain.h"
 #include "TestMain.h"
 
 #include "Features/Create/PromptOptimize.h"
@@ -45,21 +46,9 @@ QString describe(const PromptOptimizeStreamEvent& event)
     return {};
 }
 
-struct Drained {
-    QStringList events;
-    std::optional<APIError> error;
-};
-
 QCoro::Task<Drained> drain(PromptOptimizeStream* stream)
 {
-    Drained out;
-    try {
-        while (auto event = co_await stream->next())
-            out.events.append(describe(*event));
-    } catch (const APIError& e) {
-        out.error = e;
-    }
-    co_return out;
+    return drainStream(stream, describe);
 }
 
 QCoro::Task<std::optional<PromptOptimizeStreamEvent>> nextOf(PromptOptimizeStream* stream)

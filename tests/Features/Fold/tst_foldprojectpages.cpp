@@ -661,7 +661,7 @@ private Q_SLOTS:
         QVERIFY(!store.polling() && !store.refreshing());
 
         awaitTask(page->resumeTask());
-        QCOMPARE(toastText(), FoldStore::resumedText);
+        QCOMPARE(toastText(), QStringLiteral("已继续渲染，逐面出图中 🎨"));
         QVERIFY(!store.resuming());
 
         auto editor = std::make_unique<FoldPanelEditor>();
@@ -669,12 +669,12 @@ private Q_SLOTS:
         editor->setPanelIndex(2);
         editor->setDesignBrief(QStringLiteral("开业第一杯"));
         awaitTask(editor->saveTask());
-        QCOMPARE(toastText(), FoldStore::savedText);
+        QCOMPARE(toastText(), QStringLiteral("已保存，重抽该面后生效"));
         QVERIFY(!toastIsError());
         QCOMPARE(store.detail()->panelList().at(2).designBrief, std::optional<QString>(QStringLiteral("开业第一杯")));
         QVERIFY(!store.savingPanel());
         awaitTask(editor->regenerateTask());
-        QCOMPARE(toastText(), FoldStore::regeneratedText);
+        QCOMPARE(toastText(), QStringLiteral("该面已重出 ✨"));
         QVERIFY(!store.regeneratingPanel());
 
         page->openResult();
@@ -694,7 +694,7 @@ private Q_SLOTS:
         page.reset();
         awaitTask(store.deleteProject(id));
         QCOMPARE(store.projectCount(), 0);
-        QCOMPARE(toastText(), FoldStore::deletedText);
+        QCOMPARE(toastText(), QStringLiteral("项目已删除"));
 
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);

@@ -249,6 +249,46 @@ private Q_SLOTS:
         QVERIFY(!store.listLoading());
     }
 
+    // A panel save answering after another project was opened changes
+    // nothing of the project on screen and says nothing; a failed save says
+    // why. Either way the save's flag comes down.
+    void savePanelAnsweringLate_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("leaves"); // another project opens while the save waits
+        QTest::addColumn<bool>("thrown");
+        QTest::addColumn<QString>("toast");
+        const FakeReply saved = FakeReply::ok(QJsonObject { { "project", projectJson("f1", "done") } });
+        QTest::newRow("stale success") << saved << true << false << QString();
+        QTest::newRow("stale failure") << FakeReply::fail(500, "旧的失败") << true << false << QString();
+        QTest::newRow("failure lowers every flag") << FakeReply::fail(500, "新的失败") << false << true << "新的失败";
+    }
+    void savePanelAnsweringLate()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, leaves);
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "done"));
+        ToastCenter::shared().dismiss();
+        service.route("PATCH", "/api/fold/f1", reply.heldBack());
+        FoldPanelPatch patch;
+        patch.index = 1;
+        patch.title = QStringLiteral("新标题");
+        auto save = store.savePanel(patch);
+        QVERIFY(service.waitForHeld("PATCH", "/api/fold/f1"));
+        QCOMPARE(store.savingPanel(), std::optional<qint64>(1));
+        if (leaves) {
+            open(store, "f2", projectJson("f2", "done"));
+            ToastCenter::shared().dismiss();
+        }
+        QVERIFY(service.release("PATCH", "/api/fold/f1"));
+        QTEST(awaitError(std::move(save)).has_value(), "thrown");
+        QCOMPARE(store.detail()->id, leaves ? QStringLiteral("f2") : QStringLiteral("f1"));
+        QTEST(toastText(), "toast");
+        QVERIFY(!store.savingPanel().has_value());
+        QVERIFY(!store.detailLoading());
+    }
+
     void demoListNeedsNoRequest()
     {
         FoldStore store;

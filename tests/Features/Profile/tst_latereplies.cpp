@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -6,6 +7,8 @@
 #include "Core/State/AppState.h"
 #include "Features/Profile/AccountListController.h"
 #include "Features/Profile/ApiKeysController.h"
+#include "Features/Profile/LedgerController.h"
+#include "Features/Profile/NotificationsController.h"
 #include "Features/Profile/OverviewController.h"
 #include "Features/Settings/ServiceStatusStore.h"
 
@@ -22,12 +25,7 @@
 
 namespace {
 
-enum class Loader { ApiKeys, Boards, CheckIn, ServiceStatus };
-enum class Case {
-    StaleSuccess, // an older load succeeds after a newer one failed
-    StaleFailure, // an older load fails after a newer one succeeded
-    Failure, // the only load fails
-};
+enum class Loader { ApiKeys, Boards, CheckIn, ServiceStatus, Ledger, Notifications };
 
 QJsonObject keys(const QString& name)
 {
@@ -55,6 +53,20 @@ QJsonObject engines(const QString& name)
     return QJsonObject { { "engines", QJsonArray { QJsonObject { { "engine", name }, { "ok", true } } } } };
 }
 
+QJsonObject ledger(const QString& name)
+{
+    return QJsonObject { { "balance", 10 }, { "frozen", 0 }, { "total", 1 },
+        { "ledger", QJsonArray { QJsonObject { { "id", name }, { "amount", 1 }, { "type", "CHECKIN" } } } } };
+}
+
+QJsonObject notifications(const QString& name)
+{
+    return QJsonObject { { "unreadCount", 1 }, { "total", 1 }, { "page", 1 }, { "pageSize", 20 },
+        { "items",
+            QJsonArray { QJsonObject { { "id", name }, { "scope", "personal" }, { "type", "generation" },
+                { "title", name }, { "content", "内容" }, { "read", false } } } } };
+}
+
 QJsonObject meData()
 {
     return QJsonObject { { "user", QJsonObject { { "id", "u1" }, { "nickname", "Amy" } } },
@@ -70,7 +82,6 @@ QString firstTitle(const QVariantList& rows, const char* key)
 } // namespace
 
 Q_DECLARE_METATYPE(Loader)
-Q_DECLARE_METATYPE(Case)
 
 class LateRepliesTest : public QObject
 {
@@ -79,27 +90,16 @@ class LateRepliesTest : public QObject
     ServiceFixture fixture;
     FakeService& service = fixture.service;
 
-    /// One loader under test, seen through what its page shows.
-    struct Subject {
-        QString path;
-        std::function<QJsonObject(const QString&)> data;
-        std::function<void()> load;
-        /// The visible state: the rows' first title, or the error text.
-        std::function<QString()> shown;
-        /// Whether a busy flag (spinner) is up.
-        std::function<bool()> busy;
-        /// Waits until every reply the service sent has been taken in.
-        std::function<void()> settle;
-    };
-
     std::unique_ptr<AppState> state;
     std::unique_ptr<ApiKeysController> apiKeys;
     std::unique_ptr<AccountListController> boardList;
     std::unique_ptr<OverviewController> overview;
     std::unique_ptr<ServiceStatusStore> status;
+    std::unique_ptr<LedgerController> ledgerPage;
+    std::unique_ptr<NotificationsController> centre;
     std::vector<QCoro::Task<>> refreshes;
 
-    Subject subject(Loader loader)
+    LoaderSubject subject(Loader loader)
     {
         const auto sync = [this] { QVERIFY(fixture.sync()); };
         state = std::make_unique<AppState>();
@@ -118,18 +118,21 @@ class LateRepliesTest : public QObject
                     return boardList->error().isEmpty() ? firstTitle(boardList->rows(), "title") : boardList->error();
                 },
                 [this] { return boardList->loading(); }, sync };
-        case Loader::CheckIn:
+        case Loader::CheckIn: {
             // The page's start refreshes the session, then loads the check-in state.
             service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
             overview = std::make_unique<OverviewController>();
             overview->setAppState(state.get());
-            return { "/api/checkin", checkin, [this] { overview->start(); },
+            LoaderSubject page { "/api/checkin", checkin, [this] { overview->start(); },
                 [this] {
                     if (!overview->checkin())
                         return QStringLiteral("(none)");
                     return overview->checkin()->streak == 3 ? QStringLiteral("old") : QStringLiteral("new");
                 },
                 [this] { return overview->checking(); }, sync };
+            page.failed = QStringLiteral("(none)"); // the card shows nothing for a failed load
+            return page;
+        }
         case Loader::ServiceStatus:
             status = std::make_unique<ServiceStatusStore>();
             // Its own network manager: the refreshes themselves say when they are done.
@@ -146,6 +149,29 @@ class LateRepliesTest : public QObject
                         awaitTask(std::move(refresh));
                     refreshes.clear();
                 } };
+        case Loader::Ledger:
+            ledgerPage = std::make_unique<LedgerController>();
+            ledgerPage->setAppState(state.get());
+            return { "/api/credits", ledger, [this] { ledgerPage->load(); },
+                [this] {
+                    return ledgerPage->error().isEmpty() ? firstTitle(ledgerPage->rows(), "id") : ledgerPage->error();
+                },
+                [this] { return ledgerPage->loading(); }, sync };
+        case Loader::Notifications: {
+            centre = std::make_unique<NotificationsController>();
+            centre->setAppState(state.get());
+            centre->setPageSize(20);
+            LoaderSubject page { "/api/notifications", notifications, [this] { centre->appear(); },
+                [this] {
+                    if (!centre->error().isEmpty())
+                        return centre->error();
+                    const QList<NRNotificationItem> items = centre->items()->items();
+                    return items.isEmpty() ? QStringLiteral("(none)") : items.first().title;
+                },
+                [this] { return centre->isLoading(); }, sync };
+            page.asksAfterOlder = true;
+            return page;
+        }
         }
         return {};
     }
@@ -163,61 +189,24 @@ private Q_SLOTS:
         boardList.reset();
         overview.reset();
         status.reset();
+        ledgerPage.reset();
+        centre.reset();
         state.reset();
         fixture.end();
     }
 
     void onlyTheNewestLoadShows_data()
     {
-        QTest::addColumn<Loader>("loader");
-        QTest::addColumn<Case>("kase");
-        const QList<std::pair<const char*, Loader>> loaders { { "api keys", Loader::ApiKeys },
-            { "boards", Loader::Boards }, { "check-in", Loader::CheckIn },
-            { "service status", Loader::ServiceStatus } };
-        for (const auto& [name, loader] : loaders) {
-            QTest::addRow("%s: stale success", name) << loader << Case::StaleSuccess;
-            QTest::addRow("%s: stale failure", name) << loader << Case::StaleFailure;
-            QTest::addRow("%s: failure lowers every flag", name) << loader << Case::Failure;
-        }
+        addLateCaseRows<Loader>({ { "api keys", Loader::ApiKeys }, { "boards", Loader::Boards },
+            { "check-in", Loader::CheckIn }, { "service status", Loader::ServiceStatus }, { "ledger", Loader::Ledger },
+            { "notifications", Loader::Notifications } });
     }
     void onlyTheNewestLoadShows()
     {
         QFETCH(Loader, loader);
-        QFETCH(Case, kase);
-        const Subject page = subject(loader);
-        // The check-in card shows nothing for a failed load; the others show its text.
-        const QString failed = loader == Loader::CheckIn ? QStringLiteral("(none)") : QStringLiteral("新的失败");
-
-        if (kase == Case::Failure) {
-            service.route("GET", page.path, FakeReply::fail(500, "新的失败"));
-            page.load();
-            QTRY_COMPARE(service.count("GET", page.path), 1);
-            QTRY_COMPARE(page.shown(), failed);
-            page.settle();
-            QVERIFY(!page.busy());
-            QCOMPARE(page.shown(), failed);
-            return;
-        }
-
-        const bool staleSucceeds = kase == Case::StaleSuccess;
-        const FakeReply stale
-            = (staleSucceeds ? FakeReply::ok(page.data("old")) : FakeReply::fail(500, "旧的失败")).heldBack();
-        const FakeReply newer = staleSucceeds ? FakeReply::fail(500, "新的失败") : FakeReply::ok(page.data("new"));
-        const QString expected = staleSucceeds ? failed : QStringLiteral("new");
-        service.routeSequence("GET", page.path, { stale, newer });
-
-        page.load();
-        QVERIFY(service.waitForHeld("GET", page.path));
-        page.load();
-        QTRY_COMPARE(service.count("GET", page.path), 2);
-        QTRY_VERIFY(!page.busy());
-        QVERIFY(fixture.sync()); // the check-in card has no spinner to wait for
-        QCOMPARE(page.shown(), expected);
-
-        QVERIFY(service.release("GET", page.path));
-        page.settle();
-        QCOMPARE(page.shown(), expected);
-        QVERIFY(!page.busy());
+        QFETCH(LateCase, kase);
+        checkOnlyTheNewestLoadShows(
+            service, [this] { return fixture.sync(); }, subject(loader), kase);
     }
 };
 

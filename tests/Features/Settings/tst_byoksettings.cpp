@@ -259,7 +259,7 @@ private Q_SLOTS:
         card->fieldEdited();
         QCOMPARE(store->testState(), Test::Idle);
         QVERIFY(!store->canSave());
-        QCOMPARE(card->resultLine(), ByokSettingsCard::footerText);
+        QCOMPARE(card->resultLine(), QStringLiteral("保存前需先通过连接测试；服务端保存时也会强制复测"));
 
         // An edit while the test runs lets its result land.
         service.route("POST", kTest, FakeReply::ok(QJsonObject { { "ok", true }, { "latencyMs", 7 } }).heldBack());
