@@ -174,6 +174,31 @@ private Q_SLOTS:
             scene.bubble->property("naturalWidth").toReal(), scene.reference->property("naturalWidth").toReal());
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
+
+    // No text item of a reply's row, shown or hidden, holds the whole reply:
+    // each would lay all of it out again at every piece.
+    void replyRowHoldsNoTextWhole()
+    {
+        QmlHarness harness;
+        QObject* root = harness.loadPage("MessageRow { objectName: \"row\"; width: 700; messageId: \"m\"; "
+                                         "role: \"assistant\"; streaming: true }");
+        QVERIFY2(root, qPrintable(harness.error()));
+        auto* row = harness.find<QQuickItem>("row");
+        QVERIFY(row);
+        const QString reply = paragraphs(400);
+        row->setProperty("content", reply);
+        QVERIFY(harness.frame());
+        int texts = 0;
+        for (QQuickItem* item : row->findChildren<QQuickItem*>()) {
+            if (!item->inherits("QQuickText"))
+                continue;
+            ++texts;
+            const QString text = item->property("text").toString();
+            QVERIFY2(text.size() < reply.size() / 4, qPrintable(item->objectName() + ": " + text.left(40)));
+        }
+        QVERIFY(texts > 0);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
 };
 
 SORVEX_TEST_MAIN(MarkdownBlockViewTest)
