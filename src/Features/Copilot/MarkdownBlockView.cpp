@@ -168,15 +168,7 @@ void MarkdownBlockView::rowsRemoved(int first, int last)
         if (m_widestRow > last) {
             m_widestRow -= count;
         } else {
-            // The widest block went: find the next widest.
-            m_widest = 0;
-            m_widestRow = -1;
-            for (int row = 0; row < int(m_blocks.size()); ++row) {
-                if (m_blocks[row].width > m_widest) {
-                    m_widest = m_blocks[row].width;
-                    m_widestRow = row;
-                }
-            }
+            findWidest();
         }
     }
     m_topsValid = std::min(m_topsValid, first);
@@ -300,13 +292,22 @@ void MarkdownBlockView::layoutTops()
     m_topsValid = count;
 }
 
-void MarkdownBlockView::writeRow(QQuickItem* item, int row) const
+QVariantMap MarkdownBlockView::propertiesOf(int row) const
 {
+    QVariantMap properties;
     const QModelIndex at = m_model->index(row, 0);
     const QHash<int, QByteArray> roles = m_model->roleNames();
     for (auto it = roles.begin(); it != roles.end(); ++it)
-        item->setProperty(it.value().constData(), m_model->data(at, it.key()));
-    item->setProperty("index", row);
+        properties.insert(QString::fromUtf8(it.value()), m_model->data(at, it.key()));
+    properties.insert(QStringLiteral("index"), row);
+    return properties;
+}
+
+void MarkdownBlockView::writeRow(QQuickItem* item, int row) const
+{
+    const QVariantMap properties = propertiesOf(row);
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        item->setProperty(it.key().toUtf8().constData(), it.value());
 }
 
 QQuickItem* MarkdownBlockView::makeItem(int row)
@@ -327,13 +328,7 @@ QQuickItem* MarkdownBlockView::makeItem(int row)
         delete object;
         return nullptr;
     }
-    QVariantMap properties;
-    const QModelIndex at = m_model->index(row, 0);
-    const QHash<int, QByteArray> roles = m_model->roleNames();
-    for (auto it = roles.begin(); it != roles.end(); ++it)
-        properties.insert(QString::fromUtf8(it.value()), m_model->data(at, it.key()));
-    properties.insert(QStringLiteral("index"), row);
-    m_delegate->setInitialProperties(item, properties);
+    m_delegate->setInitialProperties(item, propertiesOf(row));
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParent(this);
     item->setParentItem(this);
@@ -364,36 +359,36 @@ void MarkdownBlockView::setWidthOf(int row, qreal width)
         m_widest = width;
         m_widestRow = row;
     } else if (row == m_widestRow && width < was) {
-        // The widest block narrowed: find the widest again.
-        m_widest = 0;
-        m_widestRow = -1;
-        for (int at = 0; at < int(m_blocks.size()); ++at) {
-            if (m_blocks[at].width > m_widest) {
-                m_widest = m_blocks[at].width;
-                m_widestRow = at;
-            }
+        findWidest();
+    }
+}
+
+void MarkdownBlockView::findWidest()
+{
+    // Only when the widest block narrows or goes: every other change compares with it alone.
+    m_widest = 0;
+    m_widestRow = -1;
+    for (int row = 0; row < int(m_blocks.size()); ++row) {
+        if (m_blocks[row].width > m_widest) {
+            m_widest = m_blocks[row].width;
+            m_widestRow = row;
         }
     }
 }
 
-bool MarkdownBlockView::harvest()
+void MarkdownBlockView::harvest()
 {
-    bool changed = false;
     for (const auto& [row, live] : m_live) {
         Block& block = m_blocks[row];
         const qreal height = live.item->height();
         if (height != block.height) {
             block.height = height;
             m_topsValid = std::min(m_topsValid, row);
-            changed = true;
         }
         const qreal width = live.item->implicitWidth();
-        if (width != block.width) {
+        if (width != block.width)
             setWidthOf(row, width);
-            changed = true;
-        }
     }
-    return changed;
 }
 
 void MarkdownBlockView::scheduleNextGeneration()

@@ -92,11 +92,14 @@ private:
     [[nodiscard]] std::pair<int, int> rowsIn(std::pair<qreal, qreal> area);
 
     QQuickItem* makeItem(int row);
+    /// The model's roles of block `row`, and its `index`, by name.
+    [[nodiscard]] QVariantMap propertiesOf(int row) const;
     void writeRow(QQuickItem* item, int row) const;
     void release(QQuickItem* item);
-    /// Reads the sizes of the blocks that have items; whether any changed.
-    bool harvest();
+    /// Reads the sizes of the blocks that have items.
+    void harvest();
     void setWidthOf(int row, qreal width);
+    void findWidest();
     void layoutTops();
     void scheduleNextGeneration();
 

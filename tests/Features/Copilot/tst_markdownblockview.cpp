@@ -26,7 +26,8 @@ QString paragraphs(int count)
 {
     QString text;
     for (int i = 0; i < count; ++i)
-        text += QStringLiteral("第%1段：镜头缓缓推进，人物从画面左侧走入，背景里的灯光一盏一盏亮起，风吹动树叶。\n\n").arg(i);
+        text += QStringLiteral("第%1段：镜头缓缓推进，人物从画面左侧走入，背景里的灯光一盏一盏亮起，风吹动树叶。\n\n")
+                    .arg(i);
     return text;
 }
 
@@ -35,7 +36,8 @@ QString paragraphs(int count)
 // than the rest at the start.
 QString mixed(int rounds)
 {
-    QString text = QStringLiteral("开头一行很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长\n\n");
+    QString text
+        = QStringLiteral("开头一行很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长\n\n");
     for (int i = 0; i < rounds; ++i) {
         text += QStringLiteral("短段%1\n\n- 清晨的`海边`\n- 黄昏的**城市**\n\n"
                                "| 方案 | 比例 | 积分 |\n|---|---|---|\n| A | 1:1 | 20 |\n| B | 3:4 | 30 |\n\n")
@@ -170,8 +172,7 @@ private Q_SLOTS:
         scene.reference->setProperty("text", reply);
         QVERIFY(scene.settle());
         QCOMPARE(scene.bubble->height(), scene.reference->height());
-        QCOMPARE(
-            scene.bubble->property("naturalWidth").toReal(), scene.reference->property("naturalWidth").toReal());
+        QCOMPARE(scene.bubble->property("naturalWidth").toReal(), scene.reference->property("naturalWidth").toReal());
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 
