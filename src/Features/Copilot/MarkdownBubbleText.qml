@@ -7,24 +7,14 @@ import Sorvex
 // image. Give it a width:
 //
 //     MarkdownBubbleText { width: parent.width; text: model.content }
-Column {
+Item {
     id: root
     property string text
     property color textColor: Brand.primary
     /// The widest block's own width, for a bubble that hugs a short reply.
-    readonly property real naturalWidth: {
-        let widest = 0
-        for (let i = 0; i < blockRepeater.count; ++i) {
-            const block = blockRepeater.itemAt(i)
-            if (block && block.content)
-                widest = Math.max(widest, block.content.implicitWidth)
-        }
-        return Math.ceil(widest)
-    }
+    readonly property real naturalWidth: blockView.naturalWidth
 
-    // Blocks are 8 apart; a block cut for length goes on right under its
-    // first piece (list items keep their own spacing of 4).
-    spacing: 0
+    implicitHeight: blockView.implicitHeight
 
     MarkdownBlockModel {
         id: blockModel
@@ -34,8 +24,15 @@ Column {
         boldFamily: Qt.application.font.family
     }
 
-    Repeater {
-        id: blockRepeater
+    // Only the blocks near what can be seen have items, so a long reply
+    // costs a frame no more than a short one. Blocks are 8 apart; a block cut
+    // for length goes on right under its first piece (list items keep their
+    // own spacing of 4).
+    MarkdownBlockView {
+        id: blockView
+        objectName: "markdownBlockView"
+        width: root.width
+        height: implicitHeight
         model: blockModel
         delegate: Item {
             id: block
@@ -47,10 +44,10 @@ Column {
             required property var rows
             required property int columnCount
             required property bool continued
-            readonly property alias content: loader.item
             readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4 : 0
             width: root.width
             height: gap + loader.height
+            implicitWidth: loader.implicitWidth
 
             Loader {
                 id: loader

@@ -59,7 +59,8 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: systemCard.width - 24 - 21
-                text: row.content
+                // A hidden text is laid out all the same: a reply stays out.
+                text: row.layout === "system" ? row.content : ""
                 textFormat: Text.PlainText
                 font: NRType.footnote
                 color: Brand.secondary
@@ -86,7 +87,7 @@ Item {
             anchors.right: parent.right
             fileName: row.voiceFileName
             duration: typeof row.voiceDuration === "number" ? row.voiceDuration : 0
-            transcript: CopilotVoiceRows.transcriptOf(row.content, row.voiceTranscript)
+            transcript: row.hasVoice ? CopilotVoiceRows.transcriptOf(row.content, row.voiceTranscript) : ""
         }
         Item {
             id: bubble

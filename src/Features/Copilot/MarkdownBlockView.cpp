@@ -1,0 +1,468 @@
+#include "Features/Copilot/MarkdownBlockView.h"
+
+#include <QAbstractItemModel>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/// Released items kept for reuse; the rest are deleted.
+constexpr std::size_t kPoolSize = 16;
+
+} // namespace
+
+MarkdownBlockView::MarkdownBlockView(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, false);
+}
+
+MarkdownBlockView::~MarkdownBlockView()
+{
+    // Nothing may reach a half-destroyed view while the items go.
+    for (const QMetaObject::Connection& connection : std::as_const(m_watchConnections))
+        disconnect(connection);
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    for (QObject* child : children())
+        child->disconnect(this);
+}
+
+void MarkdownBlockView::setModel(QAbstractItemModel* model)
+{
+    if (model == m_model)
+        return;
+    for (QMetaObject::Connection& connection : m_modelConnections)
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_model = model;
+    if (model) {
+        m_modelConnections = {
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    if (!parent.isValid())
+                        rowsInserted(first, last);
+                }),
+            connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    if (!parent.isValid())
+                        rowsRemoved(first, last);
+                }),
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) { rowsChanged(from.row(), to.row()); }),
+            connect(model, &QAbstractItemModel::modelReset, this, &MarkdownBlockView::resetRows),
+            connect(model, &QAbstractItemModel::layoutChanged, this, &MarkdownBlockView::resetRows),
+            connect(model, &QAbstractItemModel::rowsMoved, this, &MarkdownBlockView::resetRows),
+        };
+    }
+    resetRows();
+    Q_EMIT modelChanged();
+}
+
+void MarkdownBlockView::setDelegate(QQmlComponent* delegate)
+{
+    if (delegate == m_delegate)
+        return;
+    m_delegate = delegate;
+    resetRows();
+    Q_EMIT delegateChanged();
+}
+
+void MarkdownBlockView::setCacheBuffer(qreal buffer)
+{
+    if (qFuzzyCompare(buffer, m_cacheBuffer))
+        return;
+    m_cacheBuffer = buffer;
+    polish();
+    Q_EMIT cacheBufferChanged();
+}
+
+QQuickItem* MarkdownBlockView::itemAtRow(int row) const
+{
+    const auto it = m_live.find(row);
+    return it == m_live.end() ? nullptr : it->second.item;
+}
+
+void MarkdownBlockView::resetRows()
+{
+    const bool hadItems = !m_live.empty();
+    for (auto& [row, live] : m_live)
+        release(live.item);
+    m_live.clear();
+    m_blocks.assign(m_model ? std::size_t(m_model->rowCount()) : 0, Block {});
+    m_topsValid = 0;
+    m_widest = 0;
+    m_widestRow = -1;
+    measureAll();
+    if (hadItems)
+        Q_EMIT itemCountChanged();
+}
+
+void MarkdownBlockView::measureAll()
+{
+    m_toMeasure.clear();
+    for (int row = 0; row < int(m_blocks.size()); ++row)
+        m_toMeasure.insert(m_toMeasure.end(), row);
+    for (auto& [row, live] : m_live)
+        live.generation = m_generation;
+    polish();
+}
+
+void MarkdownBlockView::rowsInserted(int first, int last)
+{
+    const int count = last - first + 1;
+    m_blocks.insert(m_blocks.begin() + first, std::size_t(count), Block {});
+    std::map<int, Live> live;
+    for (auto& [row, entry] : m_live) {
+        if (row >= first) {
+            live.emplace(row + count, entry);
+            entry.item->setProperty("index", row + count);
+        } else {
+            live.emplace(row, entry);
+        }
+    }
+    m_live.swap(live);
+    std::set<int> toMeasure;
+    for (const int row : m_toMeasure)
+        toMeasure.insert(row >= first ? row + count : row);
+    for (int row = first; row <= last; ++row)
+        toMeasure.insert(row);
+    m_toMeasure.swap(toMeasure);
+    if (m_widestRow >= first)
+        m_widestRow += count;
+    m_topsValid = std::min(m_topsValid, first);
+    polish();
+}
+
+void MarkdownBlockView::rowsRemoved(int first, int last)
+{
+    const int count = last - first + 1;
+    std::map<int, Live> live;
+    bool released = false;
+    for (auto& [row, entry] : m_live) {
+        if (row < first) {
+            live.emplace(row, entry);
+        } else if (row > last) {
+            live.emplace(row - count, entry);
+            entry.item->setProperty("index", row - count);
+        } else {
+            release(entry.item);
+            released = true;
+        }
+    }
+    m_live.swap(live);
+    std::set<int> toMeasure;
+    for (const int row : m_toMeasure) {
+        if (row < first || row > last)
+            toMeasure.insert(row > last ? row - count : row);
+    }
+    m_toMeasure.swap(toMeasure);
+    m_blocks.erase(m_blocks.begin() + first, m_blocks.begin() + last + 1);
+    if (m_widestRow >= first) {
+        if (m_widestRow > last) {
+            m_widestRow -= count;
+        } else {
+            findWidest();
+        }
+    }
+    m_topsValid = std::min(m_topsValid, first);
+    if (released)
+        Q_EMIT itemCountChanged();
+    polish();
+}
+
+void MarkdownBlockView::rowsChanged(int first, int last)
+{
+    if (first < 0 || last >= int(m_blocks.size()))
+        return;
+    for (int row = first; row <= last; ++row) {
+        const auto it = m_live.find(row);
+        if (it != m_live.end()) {
+            writeRow(it->second.item, row);
+            it->second.generation = m_generation;
+        } else {
+            m_toMeasure.insert(row);
+        }
+    }
+    polish();
+}
+
+void MarkdownBlockView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    // Blocks wrap anew at another width: measure them all again.
+    if (newGeometry.width() != oldGeometry.width())
+        measureAll();
+    else if (newGeometry.topLeft() != oldGeometry.topLeft())
+        polish();
+}
+
+void MarkdownBlockView::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemParentHasChanged)
+        watchAncestors();
+}
+
+void MarkdownBlockView::watchAncestors()
+{
+    for (QMetaObject::Connection& connection : m_watchConnections)
+        disconnect(connection);
+    m_watchConnections.clear();
+    m_flickable = nullptr;
+    const auto again = [this] { polish(); };
+    for (QQuickItem* item = parentItem(); item; item = item->parentItem()) {
+        m_watchConnections.append(connect(item, &QQuickItem::xChanged, this, again));
+        m_watchConnections.append(connect(item, &QQuickItem::yChanged, this, again));
+        m_watchConnections.append(connect(item, &QQuickItem::parentChanged, this, [this] {
+            // Deferred: the chain is being rebuilt.
+            QMetaObject::invokeMethod(this, &MarkdownBlockView::watchAncestors, Qt::QueuedConnection);
+            polish();
+        }));
+        if (!m_flickable && item->inherits("QQuickFlickable")) {
+            m_flickable = item;
+            m_watchConnections.append(connect(item, SIGNAL(contentXChanged()), this, SLOT(viewMoved())));
+            m_watchConnections.append(connect(item, SIGNAL(contentYChanged()), this, SLOT(viewMoved())));
+            m_watchConnections.append(connect(item, &QQuickItem::widthChanged, this, again));
+            m_watchConnections.append(connect(item, &QQuickItem::heightChanged, this, again));
+        }
+    }
+    if (QQuickWindow* w = window()) {
+        m_watchConnections.append(connect(w, &QWindow::widthChanged, this, again));
+        m_watchConnections.append(connect(w, &QWindow::heightChanged, this, again));
+    }
+    polish();
+}
+
+void MarkdownBlockView::viewMoved()
+{
+    polish();
+}
+
+std::pair<qreal, qreal> MarkdownBlockView::sight() const
+{
+    const QQuickWindow* w = window();
+    if (!w)
+        return { 0, 0 };
+    // Only the vertical extent counts: blocks are stacked.
+    const QRectF shown = mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(w->size())));
+    qreal top = shown.top();
+    qreal bottom = shown.bottom();
+    if (m_flickable) {
+        const QRectF view = mapRectFromItem(m_flickable, QRectF(0, 0, m_flickable->width(), m_flickable->height()));
+        top = std::max(top, view.top());
+        bottom = std::min(bottom, view.bottom());
+    }
+    if (bottom <= top)
+        return { 0, 0 };
+    return { top - m_cacheBuffer, bottom + m_cacheBuffer };
+}
+
+std::pair<int, int> MarkdownBlockView::rowsIn(std::pair<qreal, qreal> area)
+{
+    layoutTops();
+    const int count = int(m_blocks.size());
+    const auto [top, bottom] = area;
+    if (bottom <= top || count == 0 || m_tops[count] <= top)
+        return { 0, -1 };
+    const auto begin = m_tops.begin();
+    const auto end = m_tops.begin() + count;
+    // Block i spans [tops[i], tops[i + 1]).
+    const int first = std::max(0, int(std::upper_bound(begin, end, top) - begin) - 1);
+    const int last = int(std::lower_bound(begin, end, bottom) - begin) - 1;
+    if (last < first)
+        return { 0, -1 };
+    return { first, last };
+}
+
+void MarkdownBlockView::layoutTops()
+{
+    const int count = int(m_blocks.size());
+    m_tops.resize(std::size_t(count) + 1);
+    if (m_topsValid > count)
+        m_topsValid = count;
+    for (int row = m_topsValid; row < count; ++row)
+        m_tops[row + 1] = m_tops[row] + m_blocks[row].height;
+    m_topsValid = count;
+}
+
+QVariantMap MarkdownBlockView::propertiesOf(int row) const
+{
+    QVariantMap properties;
+    const QModelIndex at = m_model->index(row, 0);
+    const QHash<int, QByteArray> roles = m_model->roleNames();
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+        properties.insert(QString::fromUtf8(it.value()), m_model->data(at, it.key()));
+    properties.insert(QStringLiteral("index"), row);
+    return properties;
+}
+
+void MarkdownBlockView::writeRow(QQuickItem* item, int row) const
+{
+    const QVariantMap properties = propertiesOf(row);
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        item->setProperty(it.key().toUtf8().constData(), it.value());
+}
+
+QQuickItem* MarkdownBlockView::makeItem(int row)
+{
+    if (!m_pool.empty()) {
+        QQuickItem* item = m_pool.back();
+        m_pool.pop_back();
+        writeRow(item, row);
+        item->setVisible(true);
+        return item;
+    }
+    QQmlContext* context = m_delegate->creationContext() ? m_delegate->creationContext() : qmlContext(this);
+    QObject* object = m_delegate->beginCreate(context);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        if (object)
+            m_delegate->completeCreate();
+        delete object;
+        return nullptr;
+    }
+    m_delegate->setInitialProperties(item, propertiesOf(row));
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(this);
+    item->setParentItem(this);
+    m_delegate->completeCreate();
+    const auto again = [this] { polish(); };
+    connect(item, &QQuickItem::heightChanged, this, again);
+    connect(item, &QQuickItem::implicitWidthChanged, this, again);
+    return item;
+}
+
+void MarkdownBlockView::release(QQuickItem* item)
+{
+    if (m_pool.size() < kPoolSize) {
+        item->setVisible(false);
+        m_pool.push_back(item);
+        return;
+    }
+    item->setParentItem(nullptr);
+    item->deleteLater();
+}
+
+void MarkdownBlockView::setWidthOf(int row, qreal width)
+{
+    Block& block = m_blocks[row];
+    const qreal was = block.width;
+    block.width = width;
+    if (width >= m_widest && width > 0) {
+        m_widest = width;
+        m_widestRow = row;
+    } else if (row == m_widestRow && width < was) {
+        findWidest();
+    }
+}
+
+void MarkdownBlockView::findWidest()
+{
+    // Only when the widest block narrows or goes: every other change compares with it alone.
+    m_widest = 0;
+    m_widestRow = -1;
+    for (int row = 0; row < int(m_blocks.size()); ++row) {
+        if (m_blocks[row].width > m_widest) {
+            m_widest = m_blocks[row].width;
+            m_widestRow = row;
+        }
+    }
+}
+
+void MarkdownBlockView::harvest()
+{
+    for (const auto& [row, live] : m_live) {
+        Block& block = m_blocks[row];
+        const qreal height = live.item->height();
+        if (height != block.height) {
+            block.height = height;
+            m_topsValid = std::min(m_topsValid, row);
+        }
+        const qreal width = live.item->implicitWidth();
+        if (width != block.width)
+            setWidthOf(row, width);
+    }
+}
+
+void MarkdownBlockView::scheduleNextGeneration()
+{
+    if (m_nextGenerationScheduled)
+        return;
+    m_nextGenerationScheduled = true;
+    // After this frame: whatever the new items lay out in this frame's polish
+    // has been measured by then.
+    QTimer::singleShot(0, this, [this] {
+        m_nextGenerationScheduled = false;
+        ++m_generation;
+        polish();
+    });
+}
+
+void MarkdownBlockView::updatePolish()
+{
+    if (!m_model || !m_delegate)
+        return;
+    const std::size_t itemsBefore = m_live.size();
+    const auto area = sight();
+    harvest();
+    // Items for the blocks in sight and the blocks to measure; new items can
+    // move the blocks in sight, so look again until nothing more is made.
+    for (int round = 0; round < 8; ++round) {
+        bool made = false;
+        const auto [first, last] = rowsIn(area);
+        for (int row = first; row <= last; ++row) {
+            if (m_live.count(row))
+                continue;
+            if (QQuickItem* item = makeItem(row)) {
+                m_live.emplace(row, Live { item, m_generation });
+                made = true;
+            }
+        }
+        for (const int row : m_toMeasure) {
+            if (m_live.count(row))
+                continue;
+            if (QQuickItem* item = makeItem(row)) {
+                m_live.emplace(row, Live { item, m_generation });
+                made = true;
+            }
+        }
+        m_toMeasure.clear();
+        harvest();
+        if (!made)
+            break;
+    }
+    // Blocks out of sight keep their items until the frame after they were
+    // made or changed, then only their sizes.
+    const auto [first, last] = rowsIn(area);
+    bool waiting = false;
+    for (auto it = m_live.begin(); it != m_live.end();) {
+        const bool inSight = it->first >= first && it->first <= last;
+        if (inSight || it->second.generation >= m_generation) {
+            waiting = waiting || !inSight;
+            ++it;
+            continue;
+        }
+        release(it->second.item);
+        it = m_live.erase(it);
+    }
+    if (waiting)
+        scheduleNextGeneration();
+    layoutTops();
+    for (const auto& [row, live] : m_live)
+        live.item->setY(m_tops[row]);
+    setImplicitHeight(m_tops[m_blocks.size()]);
+    const qreal natural = std::ceil(m_widest);
+    if (natural != m_naturalWidth) {
+        m_naturalWidth = natural;
+        Q_EMIT naturalWidthChanged();
+    }
+    if (m_live.size() != itemsBefore)
+        Q_EMIT itemCountChanged();
+}

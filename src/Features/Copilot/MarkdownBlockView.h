@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+class QAbstractItemModel;
+class QQmlComponent;
+
+/// The blocks of a reply stacked one under another, with an item only for
+/// the blocks in or near the part that can be seen: the view of the nearest
+/// enclosing Flickable, within the window. A long reply thus costs a frame no
+/// more than a short one.
+///
+/// Each block is measured by an item of its own when it comes, changes, or
+/// the width changes; the item of a block out of sight is let go a frame
+/// later and its size kept. The column's height and `naturalWidth` are so the
+/// same as if every block had its item, and a piece that changes only the
+/// last block lays out only that one.
+///
+/// The delegate gets the model's roles and `index` as properties; its
+/// `height` is the block's height, its `implicitWidth` the block's own width.
+class MarkdownBlockView : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QQmlComponent* delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
+    /// How far past the seen part, above and below, blocks keep their items.
+    Q_PROPERTY(qreal cacheBuffer READ cacheBuffer WRITE setCacheBuffer NOTIFY cacheBufferChanged)
+    /// The widest block's own width, rounded up.
+    Q_PROPERTY(qreal naturalWidth READ naturalWidth NOTIFY naturalWidthChanged)
+    /// How many blocks have an item now.
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
+
+public:
+    explicit MarkdownBlockView(QQuickItem* parent = nullptr);
+    ~MarkdownBlockView() override;
+
+    [[nodiscard]] QAbstractItemModel* model() const { return m_model; }
+    void setModel(QAbstractItemModel* model);
+    [[nodiscard]] QQmlComponent* delegate() const { return m_delegate; }
+    void setDelegate(QQmlComponent* delegate);
+    [[nodiscard]] qreal cacheBuffer() const { return m_cacheBuffer; }
+    void setCacheBuffer(qreal buffer);
+    [[nodiscard]] qreal naturalWidth() const { return m_naturalWidth; }
+    [[nodiscard]] int itemCount() const { return int(m_live.size()); }
+
+    /// The item of block `row`, or null while it has none.
+    Q_INVOKABLE QQuickItem* itemAtRow(int row) const;
+
+Q_SIGNALS:
+    void modelChanged();
+    void delegateChanged();
+    void cacheBufferChanged();
+    void naturalWidthChanged();
+    void itemCountChanged();
+
+protected:
+    void updatePolish() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private Q_SLOTS:
+    void viewMoved();
+
+private:
+    struct Block {
+        qreal height = 0;
+        qreal width = 0;
+    };
+    struct Live {
+        QQuickItem* item = nullptr;
+        /// The generation it was made or last changed in: kept at least until the next.
+        quint64 generation = 0;
+    };
+
+    void resetRows();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last);
+    void measureAll();
+
+    /// Follows the enclosing Flickable and every item up to the window, whose moves move the seen part.
+    void watchAncestors();
+    /// The stretch, top and bottom in this item, that can be seen, widened by the cache buffer.
+    [[nodiscard]] std::pair<qreal, qreal> sight() const;
+    [[nodiscard]] std::pair<int, int> rowsIn(std::pair<qreal, qreal> area);
+
+    QQuickItem* makeItem(int row);
+    /// The model's roles of block `row`, and its `index`, by name.
+    [[nodiscard]] QVariantMap propertiesOf(int row) const;
+    void writeRow(QQuickItem* item, int row) const;
+    void release(QQuickItem* item);
+    /// Reads the sizes of the blocks that have items.
+    void harvest();
+    void setWidthOf(int row, qreal width);
+    void findWidest();
+    void layoutTops();
+    void scheduleNextGeneration();
+
+    QPointer<QAbstractItemModel> m_model;
+    QPointer<QQmlComponent> m_delegate;
+    qreal m_cacheBuffer = 400;
+    std::vector<Block> m_blocks;
+    /// Where each block starts, for blocks before `m_topsValid`; one more than the blocks.
+    std::vector<qreal> m_tops { 0 };
+    int m_topsValid = 0;
+    std::map<int, Live> m_live;
+    /// Blocks that need an item to be measured.
+    std::set<int> m_toMeasure;
+    std::vector<QQuickItem*> m_pool;
+    quint64 m_generation = 0;
+    bool m_nextGenerationScheduled = false;
+    qreal m_widest = 0;
+    int m_widestRow = -1;
+    qreal m_naturalWidth = 0;
+    QPointer<QQuickItem> m_flickable;
+    QList<QMetaObject::Connection> m_modelConnections;
+    QList<QMetaObject::Connection> m_watchConnections;
+};

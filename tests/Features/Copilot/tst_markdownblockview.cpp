@@ -1,0 +1,206 @@
+#include "QmlHarness.h"
+#include "TestMain.h"
+
+#include "Features/Copilot/MarkdownBlockView.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+// A reply bubble in a scrolled view 300 px tall, and beside it the same
+// reply with every block's item made (a cache buffer past any reply), to
+// hold the first against.
+const QByteArray kScene = "Item {\n"
+                          "  width: 840; height: 300\n"
+                          "  Flickable {\n"
+                          "    objectName: \"list\"\n"
+                          "    width: 400; height: 300; clip: true\n"
+                          "    contentHeight: bubble.height\n"
+                          "    MarkdownBubbleText { id: bubble; objectName: \"bubble\"; width: 400 }\n"
+                          "  }\n"
+                          "  MarkdownBubbleText { objectName: \"reference\"; x: 420; width: 400 }\n"
+                          "}";
+
+QString paragraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("第%1段：镜头缓缓推进，人物从画面左侧走入，背景里的灯光一盏一盏亮起，风吹动树叶。\n\n")
+                    .arg(i);
+    return text;
+}
+
+// Every block kind, lists and tables among them (laid out by positioners,
+// so measured only once the frame's layout has run), one block much wider
+// than the rest at the start.
+QString mixed(int rounds)
+{
+    QString text
+        = QStringLiteral("开头一行很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长\n\n");
+    for (int i = 0; i < rounds; ++i) {
+        text += QStringLiteral("短段%1\n\n- 清晨的`海边`\n- 黄昏的**城市**\n\n"
+                               "| 方案 | 比例 | 积分 |\n|---|---|---|\n| A | 1:1 | 20 |\n| B | 3:4 | 30 |\n\n")
+                    .arg(i);
+    }
+    return text;
+}
+
+struct Scene {
+    QmlHarness harness;
+    QQuickItem* list = nullptr;
+    QQuickItem* bubble = nullptr;
+    QQuickItem* reference = nullptr;
+    MarkdownBlockView* view = nullptr;
+
+    bool load()
+    {
+        if (!harness.loadPage(kScene))
+            return false;
+        list = harness.find<QQuickItem>("list");
+        bubble = harness.find<QQuickItem>("bubble");
+        reference = harness.find<QQuickItem>("reference");
+        if (!list || !bubble || !reference)
+            return false;
+        view = bubble->findChild<MarkdownBlockView*>();
+        auto* referenceView = reference->findChild<MarkdownBlockView*>();
+        if (!view || !referenceView)
+            return false;
+        referenceView->setCacheBuffer(1e9);
+        return true;
+    }
+    /// Two frames: items made for measuring only are let go in the second.
+    bool settle() { return harness.frame() && harness.frame(); }
+    void scrollTo(qreal y) { list->setProperty("contentY", y); }
+    qreal bottom() const { return std::max<qreal>(0, bubble->height() - list->height()); }
+};
+
+} // namespace
+
+class MarkdownBlockViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A long reply has items only for the blocks in and near the view.
+    void onlyBlocksNearTheViewHaveItems()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        scene.bubble->setProperty("text", paragraphs(300));
+        QVERIFY(scene.settle());
+        const int blocks = scene.bubble->findChild<QObject*>("markdownBlocks")->property("count").toInt();
+        QCOMPARE(blocks, 300);
+        QVERIFY(scene.view->itemAtRow(0));
+        QVERIFY(!scene.view->itemAtRow(299));
+        QVERIFY2(scene.view->itemCount() <= 40, qPrintable(QString::number(scene.view->itemCount())));
+
+        scene.scrollTo(scene.bottom());
+        QVERIFY(scene.settle());
+        QVERIFY(!scene.view->itemAtRow(0));
+        QVERIFY(scene.view->itemAtRow(299));
+        QVERIFY2(scene.view->itemCount() <= 40, qPrintable(QString::number(scene.view->itemCount())));
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // Wherever the view is, the bubble has the height and width it would have
+    // with every block's item made, and the blocks with items lie edge to edge
+    // where those would be.
+    void sizesMatchEveryBlockLaidOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("paragraphs") << paragraphs(120) << QString();
+        QTest::newRow("lists and tables") << mixed(40) << QString();
+        // Another reply in the same bubble: the wide block is gone.
+        QTest::newRow("narrower reply after a wide one") << mixed(40) << paragraphs(60);
+    }
+
+    void sizesMatchEveryBlockLaidOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, then);
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        for (const QString& reply : { text, then }) {
+            if (reply.isEmpty())
+                continue;
+            scene.bubble->setProperty("text", reply);
+            scene.reference->setProperty("text", reply);
+            scene.scrollTo(0);
+            QVERIFY(scene.settle());
+            const qreal height = scene.reference->height();
+            QVERIFY(height > 3 * scene.list->height());
+            for (const qreal at : { 0.0, 0.5, 1.0 }) {
+                scene.scrollTo(at * scene.bottom());
+                QVERIFY(scene.settle());
+                QCOMPARE(scene.bubble->height(), height);
+                QCOMPARE(scene.bubble->property("naturalWidth").toReal(),
+                    scene.reference->property("naturalWidth").toReal());
+                auto* referenceView = scene.reference->findChild<MarkdownBlockView*>();
+                int shown = 0;
+                for (int row = 0; row < 1000; ++row) {
+                    QQuickItem* item = scene.view->itemAtRow(row);
+                    if (!item)
+                        continue;
+                    QQuickItem* expected = referenceView->itemAtRow(row);
+                    QVERIFY(expected);
+                    QCOMPARE(item->y(), expected->y());
+                    QCOMPARE(item->height(), expected->height());
+                    ++shown;
+                }
+                QVERIFY(shown > 0);
+            }
+        }
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // A reply streamed in piece by piece, the view kept at its end: the items
+    // stay few, and the result is the reply laid out whole.
+    void streamedReplyKeepsFewItems()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        const QString reply = mixed(30) + paragraphs(40);
+        for (qsizetype at = 0; at < reply.size(); at += 97) {
+            scene.bubble->setProperty("text", reply.first(std::min(reply.size(), at + 97)));
+            QVERIFY(scene.harness.frame());
+            scene.scrollTo(scene.bottom());
+            QVERIFY(scene.harness.frame());
+            QVERIFY2(scene.view->itemCount() <= 40, qPrintable(QString::number(scene.view->itemCount())));
+        }
+        scene.reference->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.bubble->height(), scene.reference->height());
+        QCOMPARE(scene.bubble->property("naturalWidth").toReal(), scene.reference->property("naturalWidth").toReal());
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // No text item of a reply's row, shown or hidden, holds the whole reply:
+    // each would lay all of it out again at every piece.
+    void replyRowHoldsNoTextWhole()
+    {
+        QmlHarness harness;
+        QObject* root = harness.loadPage("MessageRow { objectName: \"row\"; width: 700; messageId: \"m\"; "
+                                         "role: \"assistant\"; streaming: true }");
+        QVERIFY2(root, qPrintable(harness.error()));
+        auto* row = harness.find<QQuickItem>("row");
+        QVERIFY(row);
+        const QString reply = paragraphs(400);
+        row->setProperty("content", reply);
+        QVERIFY(harness.frame());
+        int texts = 0;
+        for (QQuickItem* item : row->findChildren<QQuickItem*>()) {
+            if (!item->inherits("QQuickText"))
+                continue;
+            ++texts;
+            const QString text = item->property("text").toString();
+            QVERIFY2(text.size() < reply.size() / 4, qPrintable(item->objectName() + ": " + text.left(40)));
+        }
+        QVERIFY(texts > 0);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+};
+
+SORVEX_TEST_MAIN(MarkdownBlockViewTest)
+#include "tst_markdownblockview.moc"
