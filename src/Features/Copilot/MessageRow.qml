@@ -132,7 +132,10 @@ Item {
                         id: reply
                         objectName: "replyText"
                         visible: !chatColumn.mine
-                        width: Math.min(naturalWidth, row.columnWidth - 28 - (row.showsCursor ? cursor.implicitWidth + 2 : 0))
+                        // The cursor's room is kept after the reply ends: a
+                        // width that changed then would lay out every block of
+                        // a long reply again in one frame.
+                        width: Math.min(naturalWidth, row.columnWidth - 28 - cursor.implicitWidth - 2)
                         text: chatColumn.mine ? "" : row.content
                     }
                     StreamCursor {

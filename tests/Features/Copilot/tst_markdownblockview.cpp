@@ -198,6 +198,15 @@ private Q_SLOTS:
             QVERIFY2(text.size() < reply.size() / 4, qPrintable(item->objectName() + ": " + text.left(40)));
         }
         QVERIFY(texts > 0);
+
+        // The end of the stream takes the cursor away without changing the
+        // width the blocks wrap in: no block is laid out again.
+        auto* replyText = harness.find<QQuickItem>("replyText");
+        QVERIFY(replyText);
+        const qreal streamingWidth = replyText->width();
+        row->setProperty("streaming", false);
+        QVERIFY(harness.frame());
+        QCOMPARE(replyText->width(), streamingWidth);
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };
