@@ -6,12 +6,12 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/VideoPlayerController.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Drama/DramaBoardController.h"
 #include "Features/Drama/DramaCreateController.h"
 #include "Features/Drama/DramaPlayerController.h"
 #include "Features/Drama/DramaStore.h"
-#include "Core/Media/VideoPlayerController.h"
 #include "Shared/Network.h"
 
 #include <QJsonArray>

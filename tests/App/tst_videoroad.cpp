@@ -9,10 +9,10 @@
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/VideoPlayerController.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Video/VideoPageController.h"
-#include "Core/Media/VideoPlayerController.h"
 #include "Features/Video/VideoStageKit.h"
 
 #include <QFile>

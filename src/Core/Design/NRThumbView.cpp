@@ -1,7 +1,7 @@
 #include "Core/Design/NRThumbView.h"
 
-#include "Shared/OffMainThread.h"
 #include "Core/Design/ThumbCache.h"
+#include "Shared/OffMainThread.h"
 
 #include <QFuture>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "Features/Copilot/CopilotAttachments.h"
 
-#include "Core/Design/ToastCenter.h"
 #include "Core/Assistant/CopilotService.h"
+#include "Core/Design/ToastCenter.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
 #include "Features/Copilot/CopilotConversations.h"
 #include "Shared/CallOutcome.h"

@@ -1,7 +1,7 @@
 #include "Features/Copilot/CopilotConversations.h"
 
-#include "Core/Design/ToastCenter.h"
 #include "Core/Assistant/CopilotService.h"
+#include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/CallOutcome.h"

@@ -1,7 +1,7 @@
 #include "Features/Copilot/CopilotRounds.h"
 
-#include "Core/Design/ToastCenter.h"
 #include "Core/Assistant/CopilotService.h"
+#include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"

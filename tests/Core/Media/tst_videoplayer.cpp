@@ -3,8 +3,8 @@
 #include "ClipServer.h"
 #include "FakeVoice.h"
 
-#include "Core/Voice/AudioCapture.h"
 #include "Core/Media/VideoPlayerController.h"
+#include "Core/Voice/AudioCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

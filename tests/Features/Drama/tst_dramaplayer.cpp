@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
-#include "Features/Drama/DramaPlayerController.h"
 #include "Core/Media/VideoPlayerController.h"
+#include "Features/Drama/DramaPlayerController.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -8,13 +8,13 @@
 
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/VideoPlayerController.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Features/Video/VideoExport.h"
 #include "Features/Video/VideoPageController.h"
-#include "Core/Media/VideoPlayerController.h"
 
 #include <QBuffer>
 #include <QFile>
