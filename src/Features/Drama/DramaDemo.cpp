@@ -281,7 +281,10 @@ QCoro::Task<bool> DramaDemo::batchStep(QString shotID, DramaBoard::Step step, Ca
 QCoro::Task<> DramaDemo::compose(QString projectID, LatestReply::Ticket session, LatestReply::Ticket opening)
 {
     QPointer<DramaDemo> self(this);
-    co_await Clock::shared().sleep(composeAfter, m_board ? m_board->sessionToken() : CancelToken());
+    // A named token: GCC 12 destroys a temporary made by a conditional inside
+    // a co_await expression twice, which frees the session's cancel state early.
+    const CancelToken token = m_board ? m_board->sessionToken() : CancelToken();
+    co_await Clock::shared().sleep(composeAfter, token);
     if (!self || !m_board || !session.current())
         co_return;
     if (opening.current()) {
