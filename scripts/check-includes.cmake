@@ -44,8 +44,10 @@ set(allowed_feature_qml_uses
     "Features/Create/CreateStageArea.qml ImageFrameTile"
     "Features/Video/VideoStageView.qml InspireCard"
     "Features/Video/VideoStageView.qml StageKit"
-    # The video page polishes prompts in the image page's sheet (see above).
+    # The video page polishes prompts in the image page's sheet and shows the
+    # same credits alert over its submit flow (see above).
     "Features/Video/VideoView.qml PromptOptimizeSheet"
+    "Features/Video/VideoView.qml CreateCreditsAlert"
     # The chat's starters open the home page's prompt preview, the same sheet
     # over the same prompt library (Core/State), so both pages show one preview.
     "Features/Copilot/CopilotPageView.qml PromptPreviewSheet"

@@ -3,19 +3,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Sorvex
 
-// "积分不足": the service's message, with the way to recharge.
+// "积分不足": the service's message, with the way to recharge, over the
+// submit flow of the image or the video page.
 Popup {
     id: root
-    required property CreatePageController page
+    required property CreateSubmitFeedback feedback
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
     width: 340
     padding: 20
-    visible: page.submitFlow.insufficientCreditsOpen
+    visible: feedback.insufficientCreditsOpen
     closePolicy: Popup.CloseOnEscape
-    onClosed: page.submitFlow.dismissInsufficientCredits()
+    onClosed: feedback.dismissInsufficientCredits()
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
     background: Rectangle { radius: 16; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
 
@@ -32,7 +33,7 @@ Popup {
         }
         Text {
             Layout.fillWidth: true
-            text: root.page.submitFlow.insufficientCreditsText
+            text: root.feedback.insufficientCreditsText
             textFormat: Text.PlainText
             font: NRType.footnote
             color: Brand.secondary
@@ -47,7 +48,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "去充值"
-                onClicked: root.page.submitFlow.goRecharge()
+                onClicked: root.feedback.goRecharge()
             }
             NRPressableButton {
                 Layout.fillWidth: true

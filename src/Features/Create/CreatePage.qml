@@ -169,6 +169,6 @@ Item {
 
     CreatePanelSheet { objectName: "panelSheet"; page: page; draft: root.draft; appState: root.appState }
     NegativePromptSheet { objectName: "negativePromptSheet"; page: page; draft: root.draft }
-    CreateCreditsAlert { objectName: "creditsAlert"; page: page }
+    CreateCreditsAlert { objectName: "creditsAlert"; feedback: page.submitFlow }
     CreateDetailHost { page: page; appState: root.appState; draft: root.draft; genStore: root.genStore }
 }

@@ -128,7 +128,7 @@ Item {
     }
 
     VideoPanelSheet { objectName: "videoPanelSheet"; page: page; draft: root.draft }
-    VideoCreditsAlert { objectName: "videoCreditsAlert"; page: page }
+    CreateCreditsAlert { objectName: "videoCreditsAlert"; feedback: page.submitFlow }
     VideoDetailSheet {
         id: detailSheet
         objectName: "videoDetailSheet"
