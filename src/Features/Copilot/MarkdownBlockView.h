@@ -114,6 +114,8 @@ private:
     /// Blocks that need an item to be measured.
     std::set<int> m_toMeasure;
     std::vector<QQuickItem*> m_pool;
+    /// Counts layout passes (not replies): an item out of sight is released
+    /// once a pass after the one that made or measured it has run.
     quint64 m_generation = 0;
     bool m_nextGenerationScheduled = false;
     qreal m_widest = 0;

@@ -9,6 +9,7 @@
 #include "Features/Video/VideoPageRules.h"
 #include "Features/Video/VideoStageSelection.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Connections.h"
 #include "Shared/ScopeGuard.h"
 
@@ -120,32 +121,23 @@ QCoro::Task<> VideoSubmitFlow::submit()
     // Every way out frees the button again, even when the page is gone by then.
     const BusyFlag busy(draft.data(), &VideoDraft::setIsSubmitting);
 
-    std::optional<VideoTask> job;
-    std::optional<APIError> apiError;
-    try {
-        VideoTask submitted = co_await store->submit(draft, demoNow);
-        job = std::move(submitted);
-    } catch (const APIError& error) {
-        apiError = error;
-    } catch (...) {
-        // Reported below with the generic text.
-    }
+    const auto submitted = co_await outcomeOf(store->submit(draft, demoNow));
     if (!self || !draft)
         co_return;
-
-    if (!job) {
-        reportRefusal(apiError, VideoPage::submitFailedText);
+    if (!submitted.ok()) {
+        reportRefusal(submitted.error, VideoPage::submitFailedText);
         co_return;
     }
+    const VideoTask& job = *submitted.reply;
 
     m_page.releasePromptFocus();
     if (draft->prompt() == sentPrompt)
         draft->setPrompt(QString());
     if (draft->firstFrame() == sentFrame)
         draft->setFirstFrame(std::nullopt);
-    m_page.selection()->select(job->id);
+    m_page.selection()->select(job.id);
 
-    co_await announceCharge(notes, job->creditsCost.value_or(estimate), demoNow, m_page.appState());
+    co_await announceCharge(notes, job.creditsCost.value_or(estimate), demoNow, m_page.appState());
 }
 
 // Polish -------------------------------------------------------------------------------
@@ -180,24 +172,17 @@ QCoro::Task<> VideoSubmitFlow::runOptimize()
     std::optional<QString> reference;
     if (const std::optional<QByteArray>& frame = draft->firstFrame())
         reference = VideoPage::imageDataUrl(*frame);
-    std::optional<PromptOptimizeResult> result;
+    CallOutcome<PromptOptimizeResult> polished;
     {
         const BusyFlag loading(this, &VideoSubmitFlow::setOptimizeLoading);
-        try {
-            PromptOptimizeResult received = co_await PromptOptimizeService::optimize(prompt, reference);
-            result = std::move(received);
-        } catch (const APIError& error) {
-            if (self && !error.cancelled)
-                ToastCenter::shared().show(error.message, true);
-        } catch (...) {
-            if (self)
-                ToastCenter::shared().show(VideoPage::polishFailedText, true);
-        }
+        polished = co_await outcomeOf(PromptOptimizeService::optimize(prompt, reference));
     }
     if (!self)
         co_return;
-    if (result)
-        showPolishResult(QVariant::fromValue(*result));
+    if (polished.ok())
+        showPolishResult(QVariant::fromValue(*polished.reply));
+    else if (!(polished.error && polished.error->cancelled))
+        ToastCenter::shared().show(polished.failureText(VideoPage::polishFailedText), true);
     Q_EMIT optimizeFinished();
 }
 
