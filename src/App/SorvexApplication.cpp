@@ -166,7 +166,12 @@ IndustryStore* SorvexApplication::industryStore()
 
 DramaStore* SorvexApplication::dramaStore()
 {
-    return lazily(m_dramaStore);
+    const bool fresh = !m_dramaStore;
+    DramaStore* store = lazily(m_dramaStore);
+    // The simulation answers in demo mode, the service otherwise.
+    if (fresh)
+        store->followDemoMode(appState());
+    return store;
 }
 
 FoldStore* SorvexApplication::foldStore()

@@ -35,8 +35,6 @@ void DramaBoardController::setAppState(AppState* appState)
     if (m_appState == appState)
         return;
     m_appState = appState;
-    if (m_store)
-        m_store->followDemoMode(appState);
     Q_EMIT appStateChanged();
 }
 
@@ -48,7 +46,6 @@ void DramaBoardController::setStore(DramaStore* store)
         disconnect(m_store->board(), nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        store->followDemoMode(m_appState);
         DramaBoard* board = store->board();
         for (auto signal : { &DramaBoard::detailChanged, &DramaBoard::detailLoadingChanged,
                  &DramaBoard::shotBusyChanged, &DramaBoard::batchChanged, &DramaBoard::composingChanged,

@@ -38,8 +38,6 @@ void DramaCreateController::setAppState(AppState* appState)
     m_appState = appState;
     if (appState)
         connect(appState, &AppState::creditsChanged, this, &DramaCreateController::formChanged);
-    if (m_store)
-        m_store->followDemoMode(appState);
     Q_EMIT appStateChanged();
     Q_EMIT formChanged();
 }
@@ -52,7 +50,6 @@ void DramaCreateController::setStore(DramaStore* store)
         disconnect(m_store->list(), nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        store->followDemoMode(m_appState);
         connect(store->list(), &DramaProjectList::creatingChanged, this, &DramaCreateController::formChanged);
         connect(store->list(), &DramaProjectList::createStageChanged, this, &DramaCreateController::formChanged);
     }

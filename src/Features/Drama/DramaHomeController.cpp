@@ -25,8 +25,6 @@ void DramaHomeController::setAppState(AppState* appState)
             if (now && m_store)
                 m_listState.load();
         });
-    if (m_store)
-        m_store->followDemoMode(appState);
     followSignIn();
     Q_EMIT appStateChanged();
 }
@@ -39,7 +37,6 @@ void DramaHomeController::setStore(DramaStore* store)
         disconnect(m_store->list(), nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        store->followDemoMode(m_appState);
         connect(
             store->list(), &DramaProjectList::createdProjectIDChanged, this, &DramaHomeController::takeCreatedProject);
     }

@@ -16,8 +16,6 @@ void DramaProjectsController::setAppState(AppState* appState)
     if (m_appState == appState)
         return;
     m_appState = appState;
-    if (m_store)
-        m_store->followDemoMode(appState);
     Q_EMIT appStateChanged();
 }
 
@@ -26,8 +24,6 @@ void DramaProjectsController::setStore(DramaStore* store)
     if (m_store == store)
         return;
     m_store = store;
-    if (store)
-        store->followDemoMode(m_appState);
     m_listState.setList(store ? store->list() : nullptr);
     Q_EMIT storeChanged();
 }

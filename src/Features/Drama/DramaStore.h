@@ -53,8 +53,8 @@ public:
     /// work whenever the mode changes anyway.
     [[nodiscard]] bool demoMode() const { return m_demo != nullptr; }
     void setDemoMode(bool on);
-    /// Follows `appState`'s demo mode from now on. The pages hand their
-    /// application state over; the store keeps the last one.
+    /// Follows `appState`'s demo mode from now on; the store's owner sets
+    /// this once (the application, with its one state).
     void followDemoMode(AppState* appState);
     /// The launch arguments the demo creation reads; the process's own
     /// unless a test sets others.

@@ -123,6 +123,7 @@ private Q_SLOTS:
         service = &fixture->service;
         appState = std::make_unique<AppState>();
         store = std::make_unique<DramaStore>();
+        store->followDemoMode(appState.get());
         store->setLaunchArguments({});
         ToastCenter::shared().dismiss();
     }
