@@ -1,0 +1,86 @@
+#include "TestMain.h"
+
+#include "Shared/OffMainThread.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+constexpr const char* kEndingChild = "SORVEX_OFFMAINTHREAD_ENDING";
+
+QCoro::Task<> awaitSlowWork()
+{
+    const int value = co_await offMainThread<int>([] {
+        QThread::msleep(30);
+        return 7;
+    });
+    std::printf("resumed with %d\n", value);
+    std::fflush(stdout);
+}
+
+// The program of the ending test: work is started, the application stops
+// before its result comes, and the result is queued while no event loop runs
+// any more; then the application object goes away.
+int endWithResultQueued(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    awaitSlowWork();
+    QThread::msleep(200);
+    return 0;
+}
+} // namespace
+
+class OffMainThreadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The result comes through the event loop, never inside the call that
+    // started the work, however quickly the work ends.
+    void handsTheResultOverFromTheEventLoop()
+    {
+        QFuture<int> future = offMainThread<int>([] { return 7; });
+        QThread::msleep(50);
+        QVERIFY(!future.isFinished());
+        QTRY_VERIFY(future.isFinished());
+        QCOMPARE(future.result(), 7);
+    }
+
+    // A result still queued when the application goes away is handed over
+    // then: the program ends, and the coroutine waiting for it runs to its end
+    // instead of being left behind.
+    void programEndsWithAResultQueued()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kEndingChild), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        const bool ended = child.waitForFinished(SORVEX_TEST_WAIT_MS);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(ended, "the program did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("resumed with 7\n"));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(kEndingChild))
+        return endWithResultQueued(argc, argv);
+    QCoreApplication app(argc, argv);
+    OffMainThreadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_offmainthread.moc"
