@@ -1,6 +1,7 @@
 #include "Shared/Clock.h"
 
-#include <QCoreApplication>
+#include "Shared/ApplicationEnd.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -46,16 +47,6 @@ struct PendingSleep {
     std::shared_ptr<detail::Latch> latch;
 };
 std::vector<PendingSleep> g_pending;
-bool g_shutdownHooked = false;
-const QCoreApplication* g_endedApp = nullptr;
-
-// Whether timers can still fire: there is an application, and it is not
-// going away.
-bool timersRun()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app != g_endedApp;
-}
 
 void forget(const QTimer* timer)
 {
@@ -64,8 +55,6 @@ void forget(const QTimer* timer)
 
 void endPendingSleeps()
 {
-    g_shutdownHooked = false;
-    g_endedApp = QCoreApplication::instance();
     // Ending one sleep may run code that starts another; that one never
     // ends (no timer runs any more), and must not be waited for here.
     std::vector<PendingSleep> pending = std::exchange(g_pending, {});
@@ -81,7 +70,7 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
     if (cancel.isCancelled())
         co_return;
     auto latch = std::make_shared<detail::Latch>();
-    if (!timersRun()) {
+    if (!applicationRunning()) {
         // Without an application no timer will ever fire: the sleep never
         // ends, unless it is cancelled.
         cancel.onCancel(this, [latch] { latch->fire(); });
@@ -89,12 +78,7 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
         co_await awaiter;
         co_return;
     }
-    if (!g_shutdownHooked) {
-        // Called first thing when the application object is destroyed,
-        // while everything else still exists.
-        qAddPostRoutine(endPendingSleeps);
-        g_shutdownHooked = true;
-    }
+    atApplicationEnd(endPendingSleeps);
     QPointer<QTimer> timer = new QTimer;
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);

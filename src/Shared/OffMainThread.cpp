@@ -1,13 +1,13 @@
 #include "Shared/OffMainThread.h"
 
+#include "Shared/ApplicationEnd.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
 namespace {
 // Lives as long as the process: results may be handed to it up to the end.
 QObject* g_receiver = nullptr;
-const QCoreApplication* g_endedApp = nullptr;
-bool g_shutdownHooked = false;
 
 // When the application goes away no event loop runs again, yet a result may
 // wait in the queue or still be on its way. Its promise must not stay
@@ -20,8 +20,6 @@ bool g_shutdownHooked = false;
 // of leaking.
 void handOverLastResults()
 {
-    g_shutdownHooked = false;
-    g_endedApp = QCoreApplication::instance();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(g_receiver, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
@@ -30,14 +28,10 @@ void handOverLastResults()
 
 QObject* detail::offMainThreadReceiver()
 {
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app == g_endedApp)
+    if (!applicationRunning())
         return nullptr;
     if (!g_receiver)
         g_receiver = new QObject;
-    if (!g_shutdownHooked) {
-        qAddPostRoutine(handOverLastResults);
-        g_shutdownHooked = true;
-    }
+    atApplicationEnd(handOverLastResults);
     return g_receiver;
 }

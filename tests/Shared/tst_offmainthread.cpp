@@ -6,31 +6,27 @@
 #include <QCoro/QCoroTask>
 
 #include <QProcess>
-#include <QThread>
+#include <QThreadPool>
 
 #include <cstdio>
 
 namespace {
 constexpr const char* kEndingChild = "SORVEX_OFFMAINTHREAD_ENDING";
 
-QCoro::Task<> awaitSlowWork()
+QCoro::Task<> awaitWork()
 {
-    const int value = co_await offMainThread<int>([] {
-        QThread::msleep(30);
-        return 7;
-    });
+    const int value = co_await offMainThread<int>([] { return 7; });
     std::printf("resumed with %d\n", value);
     std::fflush(stdout);
 }
 
-// The program of the ending test: work is started, the application stops
-// before its result comes, and the result is queued while no event loop runs
-// any more; then the application object goes away.
+// The program of the ending test: work is started, and once it has queued
+// its result, without an event loop having run, the application goes away.
 int endWithResultQueued(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    awaitSlowWork();
-    QThread::msleep(200);
+    awaitWork();
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }
 } // namespace
@@ -45,7 +41,7 @@ private slots:
     void handsTheResultOverFromTheEventLoop()
     {
         QFuture<int> future = offMainThread<int>([] { return 7; });
-        QThread::msleep(50);
+        QThreadPool::globalInstance()->waitForDone();
         QVERIFY(!future.isFinished());
         QTRY_VERIFY(future.isFinished());
         QCOMPARE(future.result(), 7);
