@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 
 #include "Core/Platform/Preferences.h"
+#include "Features/Copilot/CopilotLocalRecords.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Features/Copilot/CopilotStore.h"
 
@@ -38,13 +39,13 @@ void BM_LocalSave(benchmark::State& state, int conversations)
     QTemporaryDir dir;
     Preferences prefs(dir.filePath(QStringLiteral("prefs.ini")));
     Preferences::setShared(&prefs);
-    prefs.setValue(CopilotStore::localSessionsKey, storedRecords(conversations));
+    prefs.setValue(CopilotLocalRecords::localSessionsKey, storedRecords(conversations));
     {
         CopilotStore store(nullptr);
         // A conversation from the middle of the list is open, with a full window of messages.
         const QString id = store.localSessions().at(conversations / 2).id;
         QList<CopilotMessage> messages;
-        for (int m = 0; m < CopilotStore::keepCount; ++m) {
+        for (int m = 0; m < CopilotLocalRecords::keepCount; ++m) {
             CopilotMessage message;
             message.id = QUuid::createUuid();
             message.role = m % 2 ? QStringLiteral("assistant") : QStringLiteral("user");

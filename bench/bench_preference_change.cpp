@@ -7,6 +7,7 @@
 
 #include "Core/Platform/Preferences.h"
 #include "Core/State/AppState.h"
+#include "Features/Copilot/CopilotLocalRecords.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Features/Copilot/CopilotStore.h"
 
@@ -33,7 +34,7 @@ const QByteArray& storedConversations(qsizetype size)
         s.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         s.title = QStringLiteral("会话 %1").arg(i);
         s.updatedAt = QStringLiteral("2025-01-01T00:00:%1.000Z").arg(i % 60, 2, 10, QLatin1Char('0'));
-        for (int m = 0; m < CopilotStore::keepCount; ++m) {
+        for (int m = 0; m < CopilotLocalRecords::keepCount; ++m) {
             CopilotMessage message;
             message.id = QUuid::createUuid();
             message.role = m % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
@@ -53,7 +54,7 @@ void BM_PreferenceChange(benchmark::State& state, bool withConversations)
     Preferences prefs(dir.filePath(QStringLiteral("Sorvex.conf")));
     Preferences::setShared(&prefs);
     if (withConversations)
-        prefs.setValue(CopilotStore::localSessionsKey, storedConversations(kStoredBytes));
+        prefs.setValue(CopilotLocalRecords::localSessionsKey, storedConversations(kStoredBytes));
     {
         AppState appState;
         // The store reads (and moves, once) what is kept, as at start.
