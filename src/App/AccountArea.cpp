@@ -60,3 +60,5 @@ bool AccountArea::highlighted() const
 {
     return m_appState->section() == AppSection::Profile;
 }
+
+#include "moc_AccountArea.cpp"

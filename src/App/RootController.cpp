@@ -110,3 +110,5 @@ void RootController::onJobTerminal(bool video, const QVariant& payload)
     if (text)
         ToastCenter::shared().show(*text, false, failureToastSeconds);
 }
+
+#include "moc_RootController.cpp"

@@ -341,3 +341,5 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
         co_return RefreshOutcome::failed(*failure);
     co_return RefreshOutcome::done(confirmation);
 }
+
+#include "moc_ShellCommands.cpp"

@@ -235,3 +235,5 @@ void SorvexApplication::stopSessionWork()
     if (m_commands)
         m_commands->clearPromptFocusRequest();
 }
+
+#include "moc_SorvexApplication.cpp"

@@ -379,3 +379,5 @@ QCoro::Task<> APIClient::postEmpty(QString path, CancelToken cancel)
 {
     co_await perform<EmptyOK>(prepare("POST", path, Join::Plain), false, std::move(cancel));
 }
+
+#include "moc_APIClient.cpp"

@@ -43,3 +43,5 @@ APIError APIError::unrecognised(QString message, qint64 status)
 {
     return APIError(Kind::Unrecognised, std::move(message), status);
 }
+
+#include "moc_APIError.cpp"

@@ -105,3 +105,5 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration, CancelToken
     detail::LatchAwaiter awaiter { latch.get() };
     co_await awaiter;
 }
+
+#include "moc_Clock.cpp"

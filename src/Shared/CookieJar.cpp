@@ -134,3 +134,5 @@ void PersistentCookieJar::save() const
     if (file.commit())
         QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+#include "moc_CookieJar.cpp"

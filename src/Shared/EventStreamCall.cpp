@@ -195,3 +195,5 @@ void EventStreamTransfer::consumeEvents()
     if (m_parser.failed())
         end(std::make_exception_ptr(APIError::networkFailure()));
 }
+
+#include "moc_EventStreamCall.cpp"

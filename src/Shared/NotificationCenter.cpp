@@ -10,3 +10,5 @@ void NotificationCenter::post(const QString& name, const QVariant& payload)
 {
     Q_EMIT posted(name, payload);
 }
+
+#include "moc_NotificationCenter.cpp"

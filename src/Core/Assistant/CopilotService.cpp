@@ -343,3 +343,5 @@ QCoro::Task<> CopilotService::deleteByok()
 {
     co_await APIClient::shared().deleteRequest(byokPath);
 }
+
+#include "moc_CopilotService.cpp"

@@ -130,3 +130,5 @@ void AmbientMotion::setRunning(bool on)
         m_idleWatch.cancel();
     Q_EMIT runningChanged();
 }
+
+#include "moc_AmbientMotion.cpp"

@@ -229,3 +229,5 @@ QColor Brand::glassFill() const
 {
     return pick(rgb(28, 28, 30, 0.62), rgb(255, 255, 255, 0.6));
 }
+
+#include "moc_Brand.cpp"

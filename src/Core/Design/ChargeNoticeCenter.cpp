@@ -101,3 +101,5 @@ QCoro::Task<> ChargeNoticeCenter::expireAfter(qint64 ms, qint64 token)
     if (self && self->m_generation == token)
         self->setCurrent(std::nullopt);
 }
+
+#include "moc_ChargeNoticeCenter.cpp"

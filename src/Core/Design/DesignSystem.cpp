@@ -175,3 +175,5 @@ QString NRDesign::emojiIcon(const QString& emoji)
     };
     return icons.value(emoji);
 }
+
+#include "moc_DesignSystem.cpp"

@@ -35,3 +35,5 @@ bool NRCapsuleMask::roundedRectContains(const QSizeF& size, qreal radius, const 
     const qreal dy = point.y() < r ? r - point.y() : point.y() > h - r ? point.y() - (h - r) : 0;
     return dx * dx + dy * dy <= r * r;
 }
+
+#include "moc_NRCapsuleMask.cpp"

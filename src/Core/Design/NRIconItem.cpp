@@ -75,3 +75,5 @@ void NRIconItem::paint(QPainter* painter)
     const QSizeF s = natural.scaled(box.size(), Qt::KeepAspectRatio);
     renderer.render(painter, QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s));
 }
+
+#include "moc_NRIconItem.cpp"

@@ -192,3 +192,5 @@ QSGNode* NRThumbView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     node->setSourceRect(source);
     return node;
 }
+
+#include "moc_NRThumbView.cpp"

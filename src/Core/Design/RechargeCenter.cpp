@@ -42,3 +42,5 @@ void RechargeCenter::setOpen(bool open)
     m_open = open;
     Q_EMIT isOpenChanged();
 }
+
+#include "moc_RechargeCenter.cpp"

@@ -82,3 +82,5 @@ void RoundedThumb::paint(QPainter* painter)
     painter->setBrush(picture);
     painter->drawPath(shape);
 }
+
+#include "moc_RoundedThumb.cpp"

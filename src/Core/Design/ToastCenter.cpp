@@ -60,3 +60,5 @@ QCoro::Task<> ToastCenter::expireAfter(qint64 ms, qint64 token)
     if (self && self->m_generation == token)
         self->setCurrent(std::nullopt);
 }
+
+#include "moc_ToastCenter.cpp"

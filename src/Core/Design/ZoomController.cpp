@@ -121,3 +121,5 @@ void ZoomController::reset()
     m_offsetX = m_offsetY = m_lastOffsetX = m_lastOffsetY = 0;
     Q_EMIT changed();
 }
+
+#include "moc_ZoomController.cpp"

@@ -66,3 +66,5 @@ void MediaShare::copyLink()
     QGuiApplication::clipboard()->setText(m_url.toString(QUrl::FullyEncoded));
     ToastCenter::shared().show(linkCopiedText());
 }
+
+#include "moc_MediaShare.cpp"

@@ -64,3 +64,5 @@ QCoro::Task<> savePicture(QPointer<QObject> owner, QUrl url, std::function<void(
 }
 
 } // namespace SaveToFile
+
+#include "moc_SaveToFile.cpp"

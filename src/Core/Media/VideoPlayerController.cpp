@@ -195,3 +195,5 @@ void VideoPlayerController::setPlaying(bool playing)
     Q_EMIT playingChanged();
     Q_EMIT playerStateChanged();
 }
+
+#include "moc_VideoPlayerController.cpp"

@@ -185,3 +185,5 @@ qint64 estimate(NRModel model, const QString& sizeId, qint64 n, bool hasReferenc
 }
 
 } // namespace NRPricing
+
+#include "moc_ModelCatalog.cpp"

@@ -129,3 +129,5 @@ bool NRVideoModel::isComboAllowed(const QString& resolution, qint64 duration) co
         return duration == 6;
     return true;
 }
+
+#include "moc_VideoCatalog.cpp"

@@ -161,3 +161,5 @@ QCoro::Task<QStringList> QmlFilePanels::run(
 }
 
 #include "FilePanels.moc"
+
+#include "moc_FilePanels.cpp"

@@ -98,3 +98,5 @@ bool LinkOpener::openExternally(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }
+
+#include "moc_LinkOpener.cpp"

@@ -21,3 +21,5 @@ QString NRAppInfo::versionBuildText()
 {
     return versionBuildText(shortVersion, buildNumber);
 }
+
+#include "moc_NRAppInfo.cpp"

@@ -167,3 +167,5 @@ void Preferences::sync()
 {
     writeThrough();
 }
+
+#include "moc_Preferences.cpp"

@@ -269,3 +269,5 @@ QCoro::Task<SmsCodeResult> AccountService::requestSmsCode(QString phone, QString
         cooldowns->startSmsCodeCountdown(purpose, smsCodeCooldownSec);
     co_return SmsCodeResult { SmsCodeResult::Kind::Sent, {} };
 }
+
+#include "moc_AccountService.cpp"

@@ -21,3 +21,5 @@ std::optional<AppAppearance> AppAppearances::fromRawValue(const QString& raw)
     }
     return std::nullopt;
 }
+
+#include "moc_AppAppearance.cpp"

@@ -101,3 +101,5 @@ std::optional<CreateTab> CreateTabs::fromRawValue(const QString& raw)
 {
     return lookup(kTabs, raw);
 }
+
+#include "moc_AppSection.cpp"

@@ -319,3 +319,5 @@ void AppState::startLogout()
 {
     logout();
 }
+
+#include "moc_AppState.cpp"

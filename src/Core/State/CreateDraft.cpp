@@ -376,3 +376,5 @@ void CreateDraft::clearSubmitted(const QString& sentPrompt, const QList<EncodedI
     if (sameImages(m_referenceImages, sentReferences))
         setReferenceImages({});
 }
+
+#include "moc_CreateDraft.cpp"

@@ -21,3 +21,5 @@ void DemoJobSourceBase::cancelAll()
     const std::unique_ptr<CancelSource> ended = std::exchange(m_cancel, std::make_unique<CancelSource>());
     ended->cancel();
 }
+
+#include "moc_DemoJobSource.cpp"

@@ -522,3 +522,5 @@ void GalleryStore::setLiking(const QString& id, bool on)
         m_likingIDs.remove(id);
     Q_EMIT likingIDsChanged();
 }
+
+#include "moc_GalleryStore.cpp"

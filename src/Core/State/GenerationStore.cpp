@@ -189,3 +189,5 @@ Generation GenerationStore::submitDemo(CreateDraft& draft)
     draft.clearSubmitted(draft.prompt(), draft.referenceImages());
     return job;
 }
+
+#include "moc_GenerationStore.cpp"

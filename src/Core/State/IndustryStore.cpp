@@ -87,3 +87,5 @@ void IndustryStore::refresh()
 {
     runRefresh(m_appState && m_appState->demoMode());
 }
+
+#include "moc_IndustryStore.cpp"

@@ -44,3 +44,5 @@ void JobListModel::setLastError(const std::optional<QString>& text)
     m_lastError = text;
     Q_EMIT lastErrorChanged();
 }
+
+#include "moc_JobListStore.cpp"

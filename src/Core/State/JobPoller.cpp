@@ -48,3 +48,5 @@ void JobPollerBase::cancelAll()
     for (const Entry& entry : entries)
         entry.cancel->cancel();
 }
+
+#include "moc_JobPoller.cpp"

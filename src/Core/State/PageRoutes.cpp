@@ -69,3 +69,5 @@ QList<PageRoutes::Page> PageRoutes::allPages()
         all.append(Page(pages.value(i)));
     return all;
 }
+
+#include "moc_PageRoutes.cpp"

@@ -175,3 +175,5 @@ QVariantMap PricingStore::costLabels() const
     }
     return labels;
 }
+
+#include "moc_PricingStore.cpp"

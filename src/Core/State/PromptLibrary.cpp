@@ -170,3 +170,5 @@ QUrl PromptCardActions::mediaUrlOf(const QVariant& location)
         return {};
     return MediaLocation::urlOf(location.toString());
 }
+
+#include "moc_PromptLibrary.cpp"

@@ -75,3 +75,5 @@ QList<QPointer<QObject>> SectionRefresh::registeredReloaders()
     }
     return list;
 }
+
+#include "moc_SectionRefresh.cpp"

@@ -92,3 +92,5 @@ QCoro::Task<> SmsCooldowns::runTicker()
         Q_EMIT smsCodeRemainingChanged();
     }
 }
+
+#include "moc_SmsCooldowns.cpp"

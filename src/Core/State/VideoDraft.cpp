@@ -234,3 +234,5 @@ void VideoDraft::prefillEdit(const QString& prompt, const std::optional<QString>
     setFirstFrame(firstFrame);
     setVideoMode(VideoMode::Text2Video);
 }
+
+#include "moc_VideoDraft.cpp"

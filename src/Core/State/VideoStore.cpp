@@ -204,3 +204,5 @@ VideoTask VideoStore::submitDemo(const VideoDraft& draft)
     m_demo.start(t.id);
     return t;
 }
+
+#include "moc_VideoStore.cpp"

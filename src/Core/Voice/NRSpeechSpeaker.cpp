@@ -167,3 +167,5 @@ void NRSpeechSpeaker::setSpeaking(const QString& id)
     m_speaking = id;
     Q_EMIT speakingMessageIDChanged();
 }
+
+#include "moc_NRSpeechSpeaker.cpp"

@@ -153,3 +153,5 @@ void NRVoiceFlow::endConfirm(bool discardClip)
         NRVoiceStore::remove(m_confirm.fileName);
     setStep(Step::Idle);
 }
+
+#include "moc_NRVoiceFlow.cpp"

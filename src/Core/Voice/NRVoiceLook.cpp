@@ -99,3 +99,5 @@ QString NRVoiceLook::confirmText(const QString& transcript, bool allowVoiceSend)
         return transcript;
     return allowVoiceSend ? QStringLiteral("没有识别到文字，可以作为纯语音发送") : QStringLiteral("没有识别到文字");
 }
+
+#include "moc_NRVoiceLook.cpp"

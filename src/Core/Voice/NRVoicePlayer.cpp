@@ -115,3 +115,5 @@ void NRVoicePlayer::setPlayingFile(const QString& name)
     m_playingFile = name;
     Q_EMIT playingFileChanged();
 }
+
+#include "moc_NRVoicePlayer.cpp"

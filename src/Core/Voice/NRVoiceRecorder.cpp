@@ -413,3 +413,5 @@ void NRVoiceRecorder::setGesture(ArmedAction armed, bool engaged)
     m_zoneEngaged = engaged;
     Q_EMIT gestureChanged();
 }
+
+#include "moc_NRVoiceRecorder.cpp"

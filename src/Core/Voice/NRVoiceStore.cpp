@@ -62,3 +62,5 @@ void NRVoicePermission::openSettings()
 {
     LinkOpener::shared().openSoundSettings();
 }
+
+#include "moc_NRVoiceStore.cpp"

@@ -202,3 +202,5 @@ void LoginController::enterDemoMode()
     if (m_appState)
         m_appState->enterDemoMode();
 }
+
+#include "moc_LoginController.cpp"

@@ -184,3 +184,5 @@ QCoro::Task<> ResetPasswordController::submitTask()
     if (done)
         Q_EMIT finished();
 }
+
+#include "moc_ResetPasswordController.cpp"

@@ -152,3 +152,5 @@ QCoro::Task<> CopilotAttachments::transcribe(QUuid messageId, QString fileName)
     messages->update(row, [&](CopilotMessage& m) { m.voiceTranscript = words; });
     m_conversations->persistLocal();
 }
+
+#include "moc_CopilotAttachments.cpp"

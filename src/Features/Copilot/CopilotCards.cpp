@@ -419,3 +419,5 @@ double CopilotGenerationCardState::jobAspectRatio() const
     const std::optional<Generation> gen = job();
     return gen ? gen->aspectRatio() : 1.0;
 }
+
+#include "moc_CopilotCards.cpp"

@@ -296,3 +296,5 @@ QString CopilotComposerController::documentMimeType(const QString& fileName, con
     // binary document the assistant reads besides PDF.
     return wordDocumentType;
 }
+
+#include "moc_CopilotComposerController.cpp"

@@ -114,3 +114,5 @@ void CopilotConversationMenu::newConversation()
     if (m_context->store)
         m_context->store->newConversation();
 }
+
+#include "moc_CopilotConversationMenu.cpp"

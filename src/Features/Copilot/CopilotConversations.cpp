@@ -354,3 +354,5 @@ QCoro::Task<> CopilotConversations::deleteSession(QString id)
     if (m_currentSessionId == id)
         newConversation();
 }
+
+#include "moc_CopilotConversations.cpp"

@@ -318,3 +318,5 @@ void CopilotLocalRecords::showFixture(const QList<CopilotLocalSession>& records)
     for (const CopilotLocalSession& s : records)
         m_records.append(std::make_shared<const CopilotLocalSession>(s));
 }
+
+#include "moc_CopilotLocalRecords.cpp"

@@ -260,3 +260,5 @@ QHash<int, QByteArray> PendingAttachmentModel::roleNames() const
     return { { IdRole, "attachmentId" }, { KindRole, "kind" }, { FileNameRole, "fileName" },
         { MimeTypeRole, "mimeType" }, { SizeTextRole, "sizeText" } };
 }
+
+#include "moc_CopilotModels.cpp"

@@ -274,3 +274,5 @@ void CopilotPageController::closeMedia()
     m_mediaPreview = QVariant();
     Q_EMIT mediaPreviewChanged();
 }
+
+#include "moc_CopilotPageController.cpp"

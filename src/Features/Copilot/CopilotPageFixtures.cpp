@@ -200,3 +200,5 @@ QVariant CopilotPageFixtures::sampleCard()
     const QList<PromptCard> cards = PromptLibrary::builtInCards();
     return cards.isEmpty() ? QVariant() : QVariant::fromValue(cards.first());
 }
+
+#include "moc_CopilotPageFixtures.cpp"

@@ -160,3 +160,5 @@ void CopilotReplyActions::transcribe(const QString& messageId, const QString& fi
     if (m_context->store)
         m_context->store->startTranscribeVoiceMessage(messageId, fileName);
 }
+
+#include "moc_CopilotReplyActions.cpp"

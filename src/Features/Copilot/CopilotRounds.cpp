@@ -505,3 +505,5 @@ void CopilotRounds::markGenerationSubmitFailed(const QString& text, const QUuid&
     toastError(note);
     m_conversations->persistLocal();
 }
+
+#include "moc_CopilotRounds.cpp"

@@ -55,3 +55,5 @@ double CopilotRowKit::nowSeconds()
 {
     return double(Clock::shared().now().toMSecsSinceEpoch()) / 1000.0;
 }
+
+#include "moc_CopilotRowKit.cpp"

@@ -154,3 +154,5 @@ void CopilotSessionsController::cancelDelete()
     m_confirmDeleteId.reset();
     Q_EMIT confirmDeleteChanged();
 }
+
+#include "moc_CopilotSessionsController.cpp"

@@ -76,3 +76,5 @@ CopilotStore* CopilotSessionsFixtures::harnessStore()
         m_store = new CopilotStore(nullptr, this);
     return m_store;
 }
+
+#include "moc_CopilotSessionsFixtures.cpp"

@@ -77,3 +77,5 @@ QCoro::Task<> CopilotStarters::runInspiration()
     const int pick = int(QRandomGenerator::global()->bounded(quint32(m_inspirationCards.size())));
     Q_EMIT cardPicked(m_inspirationCards.at(pick));
 }
+
+#include "moc_CopilotStarters.cpp"

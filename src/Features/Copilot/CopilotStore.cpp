@@ -124,3 +124,5 @@ void CopilotStore::startDeleteSession(const QString& id)
 {
     quietly(deleteSession(id));
 }
+
+#include "moc_CopilotStore.cpp"

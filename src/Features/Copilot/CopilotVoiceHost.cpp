@@ -103,3 +103,5 @@ QString CopilotVoiceRows::transcriptOf(const QString& content, const QVariant& s
         return {};
     return content;
 }
+
+#include "moc_CopilotVoiceHost.cpp"

@@ -242,3 +242,5 @@ QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
         { ContinuedRole, "continued" },
     };
 }
+
+#include "moc_MarkdownBlockModel.cpp"

@@ -466,3 +466,5 @@ void MarkdownBlockView::updatePolish()
     if (m_live.size() != itemsBefore)
         Q_EMIT itemCountChanged();
 }
+
+#include "moc_MarkdownBlockView.cpp"

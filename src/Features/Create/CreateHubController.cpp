@@ -99,3 +99,5 @@ void CreateHubController::selectTab(int index)
         return;
     m_appState->setCreateTab(tabInfos[index].tab);
 }
+
+#include "moc_CreateHubController.cpp"

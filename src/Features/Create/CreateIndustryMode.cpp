@@ -218,3 +218,5 @@ void CreateIndustryMode::clearNegativePrompt()
     draft->setNegativePrompt(QString());
     ToastCenter::shared().show(clearedNegativeToast);
 }
+
+#include "moc_CreateIndustryMode.cpp"

@@ -208,3 +208,5 @@ bool CreatePageController::handleDrop(const QList<QUrl>& urls, const QByteArray&
 {
     return m_intake.handleDrop(urls, imageData);
 }
+
+#include "moc_CreatePageController.cpp"

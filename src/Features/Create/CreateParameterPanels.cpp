@@ -249,3 +249,5 @@ void CreateParameterPanels::removeReference(int index)
     if (draft->referenceCount() == 0)
         draft->setPromptPlaceholderOverride(std::nullopt);
 }
+
+#include "moc_CreateParameterPanels.cpp"

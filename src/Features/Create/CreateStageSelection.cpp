@@ -197,3 +197,5 @@ QVariant CreateStageSelection::detailGenValue() const
 {
     return m_detailGen ? QVariant::fromValue(*m_detailGen) : QVariant::fromValue(nullptr);
 }
+
+#include "moc_CreateStageSelection.cpp"

@@ -79,3 +79,5 @@ void CreateSubmitFeedback::dismissInsufficientCredits()
 {
     setInsufficientCreditsText(std::nullopt);
 }
+
+#include "moc_CreateSubmitFeedback.cpp"

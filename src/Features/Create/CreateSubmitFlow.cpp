@@ -205,3 +205,5 @@ QCoro::Task<> CreateSubmitFlow::submit()
     subline << notes;
     co_await announceCharge(subline, job->creditsCost.value_or(estimate), demoNow, appState);
 }
+
+#include "moc_CreateSubmitFlow.cpp"

@@ -70,3 +70,5 @@ void CreateVoiceInput::closeCard()
 {
     m_flow->endConfirm(true);
 }
+
+#include "moc_CreateVoiceInput.cpp"

@@ -388,3 +388,5 @@ QCoro::Task<> GenerationDetailController::runDelete()
     if (self)
         Q_EMIT self->dismissRequested();
 }
+
+#include "moc_GenerationDetailController.cpp"

@@ -280,3 +280,5 @@ VideoStore* MyWorksController::videoStore() const
 {
     return m_videoStore;
 }
+
+#include "moc_MyWorksController.cpp"

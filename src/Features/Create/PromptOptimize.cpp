@@ -238,3 +238,5 @@ std::optional<QString> PromptOptimizeService::decodeEnvelopeError(const QByteArr
     }
     return std::nullopt;
 }
+
+#include "moc_PromptOptimize.cpp"

@@ -206,3 +206,5 @@ void PromptPolishRun::onAppend(const QString& text)
     m_draft->setPrompt(base.isEmpty() ? text : base + QLatin1Char('\n') + text);
     ToastCenter::shared().show(appendedText);
 }
+
+#include "moc_PromptPolishRun.cpp"

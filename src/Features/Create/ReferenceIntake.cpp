@@ -428,3 +428,5 @@ QCoro::Task<> ReferenceIntake::loadPickedImages(QStringList paths)
         errorToast(failures == slice.size() ? processingFailedText : someFailedText(failures));
     reportOverflow();
 }
+
+#include "moc_ReferenceIntake.cpp"

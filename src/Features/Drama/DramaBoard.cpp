@@ -653,3 +653,5 @@ void DramaBoard::setComposeMark(const std::optional<QString>& mark)
     m_composeMark = mark;
     Q_EMIT composeMarkChanged();
 }
+
+#include "moc_DramaBoard.cpp"

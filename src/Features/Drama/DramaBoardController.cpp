@@ -507,3 +507,5 @@ void DramaBoardController::stopBatch()
     if (m_store)
         m_store->board()->cancelBatch();
 }
+
+#include "moc_DramaBoardController.cpp"

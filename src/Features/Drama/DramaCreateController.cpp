@@ -292,3 +292,5 @@ void DramaCreateController::setSubmitting(bool on)
     m_submitting = on;
     Q_EMIT formChanged();
 }
+
+#include "moc_DramaCreateController.cpp"

@@ -377,3 +377,5 @@ void DramaDemo::mutateProject(const Change& change)
 }
 
 // QML entry points --------------------------------------------------------------
+
+#include "moc_DramaDemo.cpp"

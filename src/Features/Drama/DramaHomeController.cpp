@@ -155,3 +155,5 @@ QCoro::Task<RefreshOutcome> DramaHomeController::reloadSection()
         co_return RefreshOutcome::failed(*error);
     co_return RefreshOutcome::done();
 }
+
+#include "moc_DramaHomeController.cpp"

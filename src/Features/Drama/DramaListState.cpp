@@ -58,3 +58,5 @@ QCoro::Task<> DramaListState::load()
         return m_list->loadProjects(m_life.token());
     return []() -> QCoro::Task<> { co_return; }();
 }
+
+#include "moc_DramaListState.cpp"

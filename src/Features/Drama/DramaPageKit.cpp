@@ -112,3 +112,5 @@ QString DramaPageKit::chipTone(const QString& status)
         return status;
     return DramaStepStatus::pending;
 }
+
+#include "moc_DramaPageKit.cpp"

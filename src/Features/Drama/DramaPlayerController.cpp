@@ -97,3 +97,5 @@ void DramaPlayerController::setState(State state)
     m_state = state;
     Q_EMIT stateChanged();
 }
+
+#include "moc_DramaPlayerController.cpp"

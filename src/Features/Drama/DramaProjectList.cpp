@@ -243,3 +243,5 @@ void DramaProjectList::setCreatedProjectID(const std::optional<QString>& id)
     m_createdProjectID = id;
     Q_EMIT createdProjectIDChanged();
 }
+
+#include "moc_DramaProjectList.cpp"

@@ -58,3 +58,5 @@ void DramaProjectsController::deleteProject(const QString& id)
     if (m_store)
         m_store->list()->deleteProject(id);
 }
+
+#include "moc_DramaProjectsController.cpp"

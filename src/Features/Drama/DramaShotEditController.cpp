@@ -70,3 +70,5 @@ void DramaShotEditController::save()
         return;
     Q_EMIT saved(m_sceneDesc.trimmed(), m_dialogue.trimmed(), m_durationSec);
 }
+
+#include "moc_DramaShotEditController.cpp"

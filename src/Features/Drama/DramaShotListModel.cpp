@@ -90,3 +90,5 @@ void DramaShotListModel::apply(const QList<DramaShot>& shots, const QSet<QString
         endRemoveRows();
     }
 }
+
+#include "moc_DramaShotListModel.cpp"

@@ -94,3 +94,5 @@ QVariantList DramaStore::episodeSecOptions()
         list.append(seconds);
     return list;
 }
+
+#include "moc_DramaStore.cpp"

@@ -255,3 +255,5 @@ void EnterpriseAssetDetailController::confirmRemove()
             Q_EMIT self->closeRequested();
     }(self, m_store->remove(m_assetID));
 }
+
+#include "moc_EnterpriseAssetDetailController.cpp"

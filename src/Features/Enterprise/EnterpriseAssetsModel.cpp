@@ -128,3 +128,5 @@ QString EnterpriseAssetsModel::accessibleName(const OrgAsset& asset)
         + (asset.isVideo() ? QStringLiteral("视频") : QStringLiteral("图片")) + QStringLiteral("，") + asset.ownerName()
         + QStringLiteral("分享");
 }
+
+#include "moc_EnterpriseAssetsModel.cpp"

@@ -167,3 +167,5 @@ QCoro::Task<RefreshOutcome> EnterpriseLibraryController::reloadSection()
         co_return RefreshOutcome::failed(*store->listError());
     co_return RefreshOutcome::done();
 }
+
+#include "moc_EnterpriseLibraryController.cpp"

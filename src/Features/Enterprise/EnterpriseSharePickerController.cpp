@@ -233,3 +233,5 @@ void EnterpriseSharePickerController::shareRow(int row)
         self->setSharingID(std::nullopt);
     }(self, m_store, id, video);
 }
+
+#include "moc_EnterpriseSharePickerController.cpp"

@@ -262,3 +262,5 @@ void EnterpriseStore::stopAll()
     setUsingID(std::nullopt);
     Q_EMIT stopped();
 }
+
+#include "moc_EnterpriseStore.cpp"

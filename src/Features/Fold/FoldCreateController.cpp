@@ -296,3 +296,5 @@ void FoldCreateController::openRecharge()
     setInsufficientCreditsText(QString());
     RechargeCenter::shared().open();
 }
+
+#include "moc_FoldCreateController.cpp"

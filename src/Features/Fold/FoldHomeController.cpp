@@ -226,3 +226,5 @@ QCoro::Task<RefreshOutcome> FoldHomeController::reloadSection()
         co_return RefreshOutcome::failed(*store->listError());
     co_return RefreshOutcome::done();
 }
+
+#include "moc_FoldHomeController.cpp"

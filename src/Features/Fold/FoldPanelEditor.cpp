@@ -359,3 +359,5 @@ void FoldPanelEditor::dismissShortageAlert()
 {
     setInsufficientCreditsText(QString());
 }
+
+#include "moc_FoldPanelEditor.cpp"

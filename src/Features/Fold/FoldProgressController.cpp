@@ -396,3 +396,5 @@ void FoldProgressController::dismissShortageAlert()
 {
     setInsufficientCreditsText(QString());
 }
+
+#include "moc_FoldProgressController.cpp"

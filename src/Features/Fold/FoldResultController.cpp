@@ -286,3 +286,5 @@ QCoro::Task<> FoldResultController::sharePdfTask()
         out.cancelWriting();
     ToastCenter::shared().show(ok ? pdfExportedText : pdfExportFailedText, !ok);
 }
+
+#include "moc_FoldResultController.cpp"

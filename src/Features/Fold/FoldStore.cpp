@@ -585,3 +585,5 @@ void FoldStore::stopAll()
     m_demoShown = false;
     Q_EMIT stopped();
 }
+
+#include "moc_FoldStore.cpp"

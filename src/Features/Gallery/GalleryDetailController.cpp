@@ -217,3 +217,5 @@ void GalleryDetailController::setDragOffset(double offset)
     m_dragOffset = offset;
     Q_EMIT dragOffsetChanged();
 }
+
+#include "moc_GalleryDetailController.cpp"

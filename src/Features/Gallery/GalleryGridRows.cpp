@@ -167,3 +167,5 @@ void GalleryGridRows::onChanged(const QModelIndex& topLeft, const QModelIndex& b
     const int last = std::min(bottomRight.row() / m_columns, m_rows - 1);
     Q_EMIT dataChanged(index(first), index(last), { WorksRole });
 }
+
+#include "moc_GalleryGridRows.cpp"

@@ -326,3 +326,5 @@ void GalleryPageController::goSignIn()
     if (m_appState)
         m_appState->setSection(AppSection::Profile);
 }
+
+#include "moc_GalleryPageController.cpp"

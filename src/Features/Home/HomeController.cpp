@@ -273,3 +273,5 @@ void HomeController::usePreview(const QVariant& value)
     cancelPreview();
     PromptCardActions::use(card, m_draft, m_appState);
 }
+
+#include "moc_HomeController.cpp"

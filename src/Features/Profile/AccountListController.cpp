@@ -191,3 +191,5 @@ QCoro::Task<> AccountListController::fetch()
     m_loading = false;
     Q_EMIT listChanged();
 }
+
+#include "moc_AccountListController.cpp"

@@ -263,3 +263,5 @@ AppState* ApiKeysController::appState() const
 {
     return m_appState;
 }
+
+#include "moc_ApiKeysController.cpp"

@@ -552,3 +552,5 @@ AppState* EditProfileController::appState() const
 {
     return m_appState;
 }
+
+#include "moc_EditProfileController.cpp"

@@ -245,3 +245,5 @@ QCoro::Task<> LedgerController::fetch(qint64 page)
     }
     Q_EMIT pageChanged();
 }
+
+#include "moc_LedgerController.cpp"

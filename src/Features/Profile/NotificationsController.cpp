@@ -302,3 +302,5 @@ AppState* NotificationsController::appState() const
 {
     return m_appState;
 }
+
+#include "moc_NotificationsController.cpp"

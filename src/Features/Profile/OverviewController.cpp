@@ -279,3 +279,5 @@ void OverviewController::setChecking(bool on)
     if (enabled != buttonEnabled())
         Q_EMIT buttonEnabledChanged();
 }
+
+#include "moc_OverviewController.cpp"

@@ -298,3 +298,5 @@ void ProfileController::setCopied(bool on)
     m_copied = on;
     Q_EMIT copiedChanged();
 }
+
+#include "moc_ProfileController.cpp"

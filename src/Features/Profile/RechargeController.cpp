@@ -146,3 +146,5 @@ QCoro::Task<RefreshOutcome> RechargeController::reloadSection()
     // A failed fetch installs the built-in list: the page has no error to report.
     co_return RefreshOutcome::done();
 }
+
+#include "moc_RechargeController.cpp"

@@ -172,3 +172,5 @@ void ByokSettingsCard::confirmClear()
 {
     m_store->remove();
 }
+
+#include "moc_ByokSettingsCard.cpp"

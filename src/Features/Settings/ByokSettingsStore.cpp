@@ -415,3 +415,5 @@ QString ByokSettingsStore::maskEndpoint(const QString& endpoint)
     return scheme + QStringLiteral("://") + host.left(3) + QStringLiteral("****") + host.right(4)
         + url.path(QUrl::FullyDecoded);
 }
+
+#include "moc_ByokSettingsStore.cpp"

@@ -195,3 +195,5 @@ QCoro::Task<> ServiceStatusStore::refresh()
         setPhase(Phase::Failed, fetched.failureText(fetchFailedText));
     }
 }
+
+#include "moc_ServiceStatusStore.cpp"

@@ -121,3 +121,5 @@ void SettingsController::logout()
     if (m_appState)
         m_appState->logout();
 }
+
+#include "moc_SettingsController.cpp"

@@ -173,3 +173,5 @@ void StageFixtures::populate(StageModel* model, const QString& state)
     model->setJobs(jobs(state));
     model->setSelectedId(initialSelection(state));
 }
+
+#include "moc_StageFixtures.cpp"

@@ -177,3 +177,5 @@ QString randomVideo(const std::optional<QString>& excluding)
     return pickFrom(videoAll(), excluding);
 }
 } // namespace NRInspireSpells
+
+#include "moc_StageFrame.cpp"

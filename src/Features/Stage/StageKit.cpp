@@ -30,3 +30,5 @@ QString StageKit::randomVideoSpell(const QVariant& excluding)
 {
     return NRInspireSpells::randomVideo(optionalString(excluding));
 }
+
+#include "moc_StageKit.cpp"

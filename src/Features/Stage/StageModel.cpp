@@ -164,3 +164,5 @@ StageFrame StageModel::frameAt(int row) const
 {
     return row >= 0 && row < m_frames.size() ? m_frames.at(row) : StageFrame {};
 }
+
+#include "moc_StageModel.cpp"

@@ -161,3 +161,5 @@ void VideoDetailController::startEditing()
 {
     startEdit();
 }
+
+#include "moc_VideoDetailController.cpp"

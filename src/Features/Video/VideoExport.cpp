@@ -235,3 +235,5 @@ void VideoJobActions::confirmDelete()
     setShowDeleteConfirm(false);
     deleteJob();
 }
+
+#include "moc_VideoExport.cpp"

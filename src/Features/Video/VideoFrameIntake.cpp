@@ -137,3 +137,5 @@ void VideoFrameIntake::pasteFirstFrameFrom(const QMimeData* mime)
     }
     ToastCenter::shared().show(ReferenceIntake::clipboardEmptyText, false);
 }
+
+#include "moc_VideoFrameIntake.cpp"

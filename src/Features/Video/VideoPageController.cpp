@@ -137,3 +137,5 @@ void VideoPageController::handlePasteMenu()
         return;
     m_frames->pasteFirstFrameFrom(QGuiApplication::clipboard()->mimeData());
 }
+
+#include "moc_VideoPageController.cpp"

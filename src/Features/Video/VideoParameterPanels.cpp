@@ -153,3 +153,5 @@ void VideoParameterPanels::chooseResolution(const QString& id)
     if (VideoDraft* draft = m_page.draft())
         draft->selectResolution(id);
 }
+
+#include "moc_VideoParameterPanels.cpp"

@@ -61,3 +61,5 @@ QVariant VideoStageKit::sample(const QString& status, const QString& videoUrl, c
         t.demo = true;
     return QVariant::fromValue(t);
 }
+
+#include "moc_VideoStageKit.cpp"

@@ -202,3 +202,5 @@ void VideoStageSelection::rowsChanged(int first, int last)
     if (currentTouched)
         Q_EMIT currentTaskChanged();
 }
+
+#include "moc_VideoStageSelection.cpp"

@@ -222,3 +222,5 @@ void VideoSubmitFlow::appendPolished(const QString& text)
     draft->setPrompt(VideoPage::appendPolished(draft->prompt(), text.trimmed()));
     ToastCenter::shared().show(QStringLiteral("已插入到原文后"));
 }
+
+#include "moc_VideoSubmitFlow.cpp"

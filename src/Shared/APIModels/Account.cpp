@@ -1,1 +1,3 @@
 #include "Shared/APIModels/Account.h"
+
+#include "moc_Account.cpp"

@@ -75,3 +75,5 @@ QString NRNotificationItem::typeBadge() const
         return QStringLiteral("公告");
     return QStringLiteral("消息");
 }
+
+#include "moc_Boards.cpp"

@@ -38,3 +38,5 @@ QVariantList CreditsResponse::ledgerValue() const
         list.append(QVariant::fromValue(entry));
     return list;
 }
+
+#include "moc_Credits.cpp"

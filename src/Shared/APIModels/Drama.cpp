@@ -117,3 +117,5 @@ QString voiceLabel(const QString& presetId)
 }
 
 } // namespace DramaCatalog
+
+#include "moc_Drama.cpp"

@@ -16,3 +16,5 @@ QString PromptCard::displayTitle() const
         return *title;
     return ModelSupport::leftGraphemes(prompt.trimmed(), 24);
 }
+
+#include "moc_Gallery.cpp"

@@ -60,3 +60,5 @@ double VideoTask::aspectRatio() const
 {
     return ModelSupport::aspectRatio(ratio, u':', 16.0 / 9.0);
 }
+
+#include "moc_Jobs.cpp"

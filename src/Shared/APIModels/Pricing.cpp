@@ -41,3 +41,5 @@ NRPricingSummaryRow NRPricingSummaryRow::fromJson(const QJsonValue& value)
     row.credits = NRCreditsValue::fromJson(*credits);
     return row;
 }
+
+#include "moc_Pricing.cpp"
