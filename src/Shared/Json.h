@@ -22,6 +22,7 @@
 // as 64-bit integers, and one bad element fails the whole list. Failures throw
 // `Json::DecodeError`, which names the path of the offending value.
 
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -29,14 +30,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Json {
 
@@ -244,6 +250,32 @@ template<> struct DirectReader<double> {
     }
 };
 
+template<Record T> void readRecord(const QJsonObject& object, T& out);
+
+template<Record T> struct DirectReader<T> {
+    static constexpr bool direct = true;
+    static T read(QJsonValueConstRef v)
+    {
+        if (!v.isObject())
+            fail(QStringLiteral("expected an object"));
+        T out {};
+        readRecord(v.toObject(), out);
+        return out;
+    }
+};
+
+template<typename T> QList<T> readList(const QJsonArray& array);
+
+template<typename T> struct DirectReader<QList<T>> {
+    static constexpr bool direct = true;
+    static QList<T> read(QJsonValueConstRef v)
+    {
+        if (!v.isArray())
+            fail(QStringLiteral("expected an array"));
+        return readList<T>(v.toArray());
+    }
+};
+
 template<typename T> T readElement(QJsonValueConstRef v)
 {
     if constexpr (DirectReader<T>::direct)
@@ -252,23 +284,35 @@ template<typename T> T readElement(QJsonValueConstRef v)
         return Codec<T>::read(QJsonValue(v));
 }
 
+template<typename T> QList<T> readList(const QJsonArray& array)
+{
+    QList<T> out;
+    out.reserve(array.size());
+    qsizetype i = 0;
+    for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
+        try {
+            if constexpr (Record<T>) {
+                // Read in place: a record is large to move.
+                const QJsonValueConstRef v = *it;
+                if (!v.isObject())
+                    fail(QStringLiteral("expected an object"));
+                readRecord(v.toObject(), out.emplaceBack());
+            } else {
+                out.append(readElement<T>(*it));
+            }
+        } catch (const DecodeError& e) {
+            rethrowAt(i, e);
+        }
+    }
+    return out;
+}
+
 template<typename T> struct Codec<QList<T>> {
     static QList<T> read(const QJsonValue& v)
     {
         if (!v.isArray())
             fail(QStringLiteral("expected an array"));
-        const QJsonArray array = v.toArray();
-        QList<T> out;
-        out.reserve(array.size());
-        qsizetype i = 0;
-        for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
-            try {
-                out.append(readElement<T>(*it));
-            } catch (const DecodeError& e) {
-                rethrowAt(i, e);
-            }
-        }
-        return out;
+        return readList<T>(v.toArray());
     }
     static QJsonValue write(const QList<T>& list)
     {
@@ -322,22 +366,41 @@ inline bool absent(const QJsonValue& v)
     return v.isUndefined() || v.isNull();
 }
 
-/// The slot of `key`, or none when the key is missing or null: both are
-/// "absent" for the service.
-inline std::optional<QJsonValueConstRef> lookup(const QJsonObject& object, const char* key)
+/// The keys of one record type, made once: each key as a CBOR string, which
+/// compares with an object's key without a QString made for that key, and the
+/// fields in the order a QJsonObject keeps its keys.
+class FieldKeys
 {
-    const auto it = object.constFind(QLatin1StringView(key));
-    if (it == object.constEnd())
+public:
+    FieldKeys(std::initializer_list<const char*> names);
+
+    /// The entry index of every field in `object`, -1 for a missing key.
+    void locate(const QJsonObject& object, qsizetype* at) const;
+
+private:
+    std::vector<const char*> m_names;
+    std::vector<QCborValue> m_keys;
+    std::vector<std::size_t> m_sorted; // field numbers in key order
+    bool m_distinct = true; // no two fields read the same key
+};
+
+/// The value of the entry at `index` (from FieldKeys::locate), or none when
+/// the key is missing or null: both are "absent" for the service.
+inline std::optional<QJsonValueConstRef> slot(const QJsonObject& object, qsizetype index)
+{
+    if (index < 0)
         return std::nullopt;
-    const QJsonValueConstRef v = it.value();
-    if (v.isNull() || v.isUndefined())
+    const QJsonValueConstRef v = *(object.constBegin() + index);
+    const QJsonValue::Type type = v.type();
+    if (type == QJsonValue::Null || type == QJsonValue::Undefined)
         return std::nullopt;
     return v;
 }
 
-template<typename C, typename M> void readField(const QJsonObject& object, C& out, const RequiredField<C, M>& f)
+template<typename C, typename M>
+void readField(const QJsonObject& object, qsizetype index, C& out, const RequiredField<C, M>& f)
 {
-    const std::optional<QJsonValueConstRef> v = lookup(object, f.key);
+    const std::optional<QJsonValueConstRef> v = slot(object, index);
     if (!v)
         rethrowAt(f.key, DecodeError(QStringLiteral("missing")));
     try {
@@ -347,9 +410,10 @@ template<typename C, typename M> void readField(const QJsonObject& object, C& ou
     }
 }
 
-template<typename C, typename M> void readField(const QJsonObject& object, C& out, const OptionalField<C, M>& f)
+template<typename C, typename M>
+void readField(const QJsonObject& object, qsizetype index, C& out, const OptionalField<C, M>& f)
 {
-    const std::optional<QJsonValueConstRef> v = lookup(object, f.key);
+    const std::optional<QJsonValueConstRef> v = slot(object, index);
     if (!v) {
         out.*(f.member) = std::nullopt;
         return;
@@ -361,9 +425,10 @@ template<typename C, typename M> void readField(const QJsonObject& object, C& ou
     }
 }
 
-template<typename C, typename M> void readField(const QJsonObject& object, C& out, const DefaultedField<C, M>& f)
+template<typename C, typename M>
+void readField(const QJsonObject& object, qsizetype index, C& out, const DefaultedField<C, M>& f)
 {
-    const std::optional<QJsonValueConstRef> v = lookup(object, f.key);
+    const std::optional<QJsonValueConstRef> v = slot(object, index);
     if (!v) {
         out.*(f.member) = f.fallback;
         return;
@@ -373,6 +438,13 @@ template<typename C, typename M> void readField(const QJsonObject& object, C& ou
     } catch (const DecodeError& e) {
         rethrowAt(f.key, e);
     }
+}
+
+/// One field found by its own search, for records that read some fields by hand.
+template<typename C, typename F> void readField(const QJsonObject& object, C& out, const F& f)
+{
+    const auto it = object.constFind(QLatin1StringView(f.key));
+    readField(object, it == object.constEnd() ? qsizetype(-1) : it - object.constBegin(), out, f);
 }
 
 template<typename C, typename M> void writeField(QJsonObject& object, const C& in, const RequiredField<C, M>& f)
@@ -392,7 +464,29 @@ template<typename C, typename M> void writeField(QJsonObject& object, const C& i
     object.insert(QLatin1StringView(f.key), Codec<M>::write(in.*(f.member)));
 }
 
+template<typename Fields, std::size_t... I> FieldKeys fieldKeys(const Fields& fields, std::index_sequence<I...>)
+{
+    return FieldKeys { std::get<I>(fields).key... };
+}
+
 } // namespace detail
+
+/// Reads the fields of `out` from `object`, in the order they are listed (so
+/// the first bad field is the one named); each key is found by one walk over
+/// the object's entries instead of a search per field.
+template<Record T> void readRecord(const QJsonObject& object, T& out)
+{
+    static const auto fields = T::jsonFields();
+    constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    static const detail::FieldKeys keys = detail::fieldKeys(fields, std::make_index_sequence<count> {});
+    std::array<qsizetype, count> at;
+    keys.locate(object, at.data());
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (detail::readField(object, at[I], out, std::get<I>(fields)), ...);
+    }
+    (std::make_index_sequence<count> {});
+}
 
 template<typename T> struct Codec<std::optional<T>> {
     static std::optional<T> read(const QJsonValue& v)
@@ -412,9 +506,8 @@ template<Record T> struct Codec<T> {
     {
         if (!v.isObject())
             fail(QStringLiteral("expected an object"));
-        const QJsonObject object = v.toObject();
         T out {};
-        std::apply([&](const auto&... field) { (detail::readField(object, out, field), ...); }, T::jsonFields());
+        readRecord(v.toObject(), out);
         return out;
     }
     static QJsonValue write(const T& value)

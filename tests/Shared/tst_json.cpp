@@ -32,6 +32,23 @@ QJsonValue parse(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
+
+/// The same object built key by key, as code builds one, instead of parsed.
+QJsonObject rebuilt(const QJsonObject& parsed)
+{
+    QJsonObject object;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QString describe(const Sample& s)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(s.id)
+        .arg(s.count)
+        .arg(s.flag ? QStringLiteral("true") : QStringLiteral("false"), s.note.value_or(QStringLiteral("-")), s.role);
+}
 } // namespace
 
 class JsonTest : public QObject
@@ -64,6 +81,60 @@ private Q_SLOTS:
         QVERIFY(!s.note);
         QVERIFY(s.items.isEmpty());
         QVERIFY(!s.numbers);
+    }
+
+    // Each field is found by its exact key whatever else the object holds.
+    void findsFieldsAmongOtherKeys_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("only its own keys")
+            << QByteArray(R"({"id":"a","count":1,"flag":true,"note":"n"})") << QStringLiteral("a 1 true n user");
+        QTest::newRow("other keys between")
+            << QByteArray(R"({"a":1,"id":"a","idx":2,"count":1,"countx":3,"flag":true,"i":0,"note":"n","zzz":1})")
+            << QStringLiteral("a 1 true n user");
+        QTest::newRow("keys that nearly match")
+            << QByteArray(R"({"Id":"x","id ":"y","id":"a","count":1,"Note":"z","not":"w","notes":"v"})")
+            << QStringLiteral("a 1 false - user");
+        QTest::newRow("keys beyond ASCII") << QByteArray(R"({"idé":"x","id":"a","名字":"y","count":1,"rolé":"z"})")
+                                           << QStringLiteral("a 1 false - user");
+        QTest::newRow("escaped key") << QByteArray(R"({"\u0069d":"a","count":1,"role":"r"})")
+                                     << QStringLiteral("a 1 false - r");
+        QTest::newRow("key with a NUL") << QByteArray(R"({"id":"a","count":1,"note\u0000":"x"})")
+                                        << QStringLiteral("a 1 false - user");
+        QTest::newRow("repeated key, the last kept")
+            << QByteArray(R"({"id":"a","count":1,"note":"x","note":"y"})") << QStringLiteral("a 1 false y user");
+        QByteArray many = R"({"id":"a","count":7,"note":"n")";
+        for (int i = 0; i < 40; ++i)
+            many += QStringLiteral(R"(,"k%1":%1)").arg(i).toUtf8();
+        QTest::newRow("mostly other keys") << many + '}' << QStringLiteral("a 7 false n user");
+    }
+    void findsFieldsAmongOtherKeys()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        const QJsonObject parsed = QJsonDocument::fromJson(json).object();
+        QVERIFY(!parsed.isEmpty());
+        QCOMPARE(describe(Json::decode<Sample>(QJsonValue(parsed))), expected);
+        QCOMPARE(describe(Json::decode<Sample>(QJsonValue(rebuilt(parsed)))), expected);
+    }
+
+    // Elements of one list need not share their keys.
+    void readsListElementsOfDifferentShapes()
+    {
+        const auto list = Json::decode<QList<Sample>>(QJsonDocument::fromJson(QByteArray(R"([
+            {"id":"a","count":1,"note":"n","items":[{"name":"x"},{"extra":1,"name":"y"}]},
+            {"count":2,"id":"b","zz":0},
+            {"id":"c","count":3,"note":null,"role":"r","flag":true,"ratio":2}])"))
+                                                          .array());
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(describe(list[0]), QStringLiteral("a 1 false n user"));
+        QCOMPARE(list[0].items.size(), 2);
+        QCOMPARE(list[0].items[1].name, QStringLiteral("y"));
+        QCOMPARE(describe(list[1]), QStringLiteral("b 2 false - user"));
+        QVERIFY(list[1].items.isEmpty());
+        QCOMPARE(describe(list[2]), QStringLiteral("c 3 true - r"));
+        QCOMPARE(list[2].ratio, 2.0);
     }
 
     void rejects_data()
