@@ -189,16 +189,16 @@ template<> struct Codec<QJsonArray> {
 // Reading straight from a container slot. Strings, numbers and booleans are
 // read through QJsonValueConstRef without building an intermediate QJsonValue
 // (which would reference-count the container for every field); the rules are
-// the same as in the codecs above.
+// the same as in the codecs above. `type` is the slot's type, asked once.
 template<typename T> struct DirectReader {
     static constexpr bool direct = false;
 };
 
 template<> struct DirectReader<QString> {
     static constexpr bool direct = true;
-    static QString read(QJsonValueConstRef v)
+    static QString read(QJsonValueConstRef v, QJsonValue::Type type)
     {
-        if (!v.isString())
+        if (type != QJsonValue::String)
             fail(QStringLiteral("expected a string"));
         return v.toString();
     }
@@ -206,9 +206,9 @@ template<> struct DirectReader<QString> {
 
 template<> struct DirectReader<bool> {
     static constexpr bool direct = true;
-    static bool read(QJsonValueConstRef v)
+    static bool read(QJsonValueConstRef v, QJsonValue::Type type)
     {
-        if (!v.isBool())
+        if (type != QJsonValue::Bool)
             fail(QStringLiteral("expected a boolean"));
         return v.toBool();
     }
@@ -216,11 +216,11 @@ template<> struct DirectReader<bool> {
 
 template<> struct DirectReader<qint64> {
     static constexpr bool direct = true;
-    static qint64 read(QJsonValueConstRef v)
+    static qint64 read(QJsonValueConstRef v, QJsonValue::Type type)
     {
         // As isInteger(): two different defaults tell a fraction or a value
         // beyond 64 bits from a real integer.
-        if (v.isDouble()) {
+        if (type == QJsonValue::Double) {
             const qint64 n = v.toInteger(0);
             if (n != 0 || v.toInteger(1) != 1)
                 return n;
@@ -231,9 +231,9 @@ template<> struct DirectReader<qint64> {
 
 template<> struct DirectReader<int> {
     static constexpr bool direct = true;
-    static int read(QJsonValueConstRef v)
+    static int read(QJsonValueConstRef v, QJsonValue::Type type)
     {
-        const qint64 n = DirectReader<qint64>::read(v);
+        const qint64 n = DirectReader<qint64>::read(v, type);
         if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             fail(QStringLiteral("integer out of range"));
         return int(n);
@@ -242,9 +242,9 @@ template<> struct DirectReader<int> {
 
 template<> struct DirectReader<double> {
     static constexpr bool direct = true;
-    static double read(QJsonValueConstRef v)
+    static double read(QJsonValueConstRef v, QJsonValue::Type type)
     {
-        if (!v.isDouble())
+        if (type != QJsonValue::Double)
             fail(QStringLiteral("expected a number"));
         return v.toDouble();
     }
@@ -254,9 +254,9 @@ template<Record T> void readRecord(const QJsonObject& object, T& out);
 
 template<Record T> struct DirectReader<T> {
     static constexpr bool direct = true;
-    static T read(QJsonValueConstRef v)
+    static T read(QJsonValueConstRef v, QJsonValue::Type type)
     {
-        if (!v.isObject())
+        if (type != QJsonValue::Object)
             fail(QStringLiteral("expected an object"));
         T out {};
         readRecord(v.toObject(), out);
@@ -268,18 +268,18 @@ template<typename T> QList<T> readList(const QJsonArray& array);
 
 template<typename T> struct DirectReader<QList<T>> {
     static constexpr bool direct = true;
-    static QList<T> read(QJsonValueConstRef v)
+    static QList<T> read(QJsonValueConstRef v, QJsonValue::Type type)
     {
-        if (!v.isArray())
+        if (type != QJsonValue::Array)
             fail(QStringLiteral("expected an array"));
         return readList<T>(v.toArray());
     }
 };
 
-template<typename T> T readElement(QJsonValueConstRef v)
+template<typename T> T readElement(QJsonValueConstRef v, QJsonValue::Type type)
 {
     if constexpr (DirectReader<T>::direct)
-        return DirectReader<T>::read(v);
+        return DirectReader<T>::read(v, type);
     else
         return Codec<T>::read(QJsonValue(v));
 }
@@ -298,7 +298,8 @@ template<typename T> QList<T> readList(const QJsonArray& array)
                     fail(QStringLiteral("expected an object"));
                 readRecord(v.toObject(), out.emplaceBack());
             } else {
-                out.append(readElement<T>(*it));
+                const QJsonValueConstRef v = *it;
+                out.append(readElement<T>(v, v.type()));
             }
         } catch (const DecodeError& e) {
             rethrowAt(i, e);
@@ -384,9 +385,14 @@ private:
     bool m_distinct = true; // no two fields read the same key
 };
 
+struct Slot {
+    QJsonValueConstRef value;
+    QJsonValue::Type type;
+};
+
 /// The value of the entry at `index` (from FieldKeys::locate), or none when
 /// the key is missing or null: both are "absent" for the service.
-inline std::optional<QJsonValueConstRef> slot(const QJsonObject& object, qsizetype index)
+inline std::optional<Slot> slot(const QJsonObject& object, qsizetype index)
 {
     if (index < 0)
         return std::nullopt;
@@ -394,17 +400,17 @@ inline std::optional<QJsonValueConstRef> slot(const QJsonObject& object, qsizety
     const QJsonValue::Type type = v.type();
     if (type == QJsonValue::Null || type == QJsonValue::Undefined)
         return std::nullopt;
-    return v;
+    return Slot { v, type };
 }
 
 template<typename C, typename M>
 void readField(const QJsonObject& object, qsizetype index, C& out, const RequiredField<C, M>& f)
 {
-    const std::optional<QJsonValueConstRef> v = slot(object, index);
+    const std::optional<Slot> v = slot(object, index);
     if (!v)
         rethrowAt(f.key, DecodeError(QStringLiteral("missing")));
     try {
-        out.*(f.member) = readElement<M>(*v);
+        out.*(f.member) = readElement<M>(v->value, v->type);
     } catch (const DecodeError& e) {
         rethrowAt(f.key, e);
     }
@@ -413,13 +419,13 @@ void readField(const QJsonObject& object, qsizetype index, C& out, const Require
 template<typename C, typename M>
 void readField(const QJsonObject& object, qsizetype index, C& out, const OptionalField<C, M>& f)
 {
-    const std::optional<QJsonValueConstRef> v = slot(object, index);
+    const std::optional<Slot> v = slot(object, index);
     if (!v) {
         out.*(f.member) = std::nullopt;
         return;
     }
     try {
-        out.*(f.member) = readElement<M>(*v);
+        out.*(f.member) = readElement<M>(v->value, v->type);
     } catch (const DecodeError& e) {
         rethrowAt(f.key, e);
     }
@@ -428,13 +434,13 @@ void readField(const QJsonObject& object, qsizetype index, C& out, const Optiona
 template<typename C, typename M>
 void readField(const QJsonObject& object, qsizetype index, C& out, const DefaultedField<C, M>& f)
 {
-    const std::optional<QJsonValueConstRef> v = slot(object, index);
+    const std::optional<Slot> v = slot(object, index);
     if (!v) {
         out.*(f.member) = f.fallback;
         return;
     }
     try {
-        out.*(f.member) = readElement<M>(*v);
+        out.*(f.member) = readElement<M>(v->value, v->type);
     } catch (const DecodeError& e) {
         rethrowAt(f.key, e);
     }
