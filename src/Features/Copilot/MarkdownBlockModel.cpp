@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <cstring>
+
 using CopilotMarkdown::BlockParser;
 using CopilotMarkdown::MDBlock;
 
@@ -27,6 +29,15 @@ qsizetype characterBoundaryBefore(QStringView all, qsizetype from, qsizetype at)
     return all.at(at - 1).isHighSurrogate() && at - 1 > from ? at - 1 : at;
 }
 
+/// Whether two texts hold the same units; a plain memory compare, the
+/// quickest way over a long reply.
+bool sameUnits(QStringView a, QStringView b)
+{
+    // An empty text may have no data at all, which memcmp must not be given.
+    return a.size() == b.size()
+        && (a.isEmpty() || std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 } // namespace
 
 void MarkdownBlockModel::restart()
@@ -42,15 +53,23 @@ void MarkdownBlockModel::restart()
 
 void MarkdownBlockModel::setText(const QString& text)
 {
-    if (text == m_text)
+    const QStringView given(text);
+    if (given.size() == m_text.size() && sameUnits(given, m_text))
         return;
     qsizetype unchangedRows = m_closedRows.size() + m_parser.closedBlocks().size();
-    if (!QStringView(text).startsWith(QStringView(m_text).first(std::max(m_fedEnd, m_decidedEnd)))) {
-        // Not a continuation: parse it all again.
+    // Only what the rows so far were decided on must be as before; the
+    // rest is read again anyway.
+    const qsizetype decided = std::min(std::max(m_fedEnd, m_decidedEnd), m_text.size());
+    if (given.size() >= decided && sameUnits(given.first(decided), QStringView(m_text).first(decided))) {
+        // A continuation: the copy grows in place. It never shares the
+        // caller's buffer, so the caller's own text grows in place too.
+        m_text.truncate(decided);
+        m_text.append(given.sliced(decided));
+    } else {
         restart();
         unchangedRows = 0;
+        m_text = QString(given.data(), given.size());
     }
-    m_text = text;
     const QStringView all(m_text);
     feedSection(all);
     while (all.size() > m_sectionStart + sectionChars) {

@@ -296,6 +296,17 @@ private Q_SLOTS:
                 QCOMPARE(modelBlocks(model), blocks(reply.first(n)));
             }
         }
+        // A long text changed early on, past the first cut, and then grown:
+        // the rows before the change are no longer the text's.
+        {
+            MarkdownBlockModel model;
+            const QString longReply = reply.repeated(400 / std::max<qsizetype>(1, reply.size()) + 40);
+            model.setText(longReply);
+            QString changed = longReply;
+            changed[0] = changed.at(0) == u'x' ? u'y' : u'x';
+            model.setText(changed + QStringLiteral("\n再来"));
+            QCOMPARE(modelBlocks(model), rowsOf(changed + QStringLiteral("\n再来")));
+        }
         // A text that is no continuation is parsed afresh.
         MarkdownBlockModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -365,6 +376,22 @@ private Q_SLOTS:
             QVERIFY(signal.at(0).toModelIndex().row() >= model.rowCount() - 2);
         for (const QList<QVariant>& signal : inserted)
             QVERIFY(signal.at(1).toInt() >= model.rowCount() - 2);
+    }
+
+    // The model keeps a text of its own: sharing the caller's would make
+    // the caller's next piece copy the whole reply before it grows.
+    void theCallersTextStaysItsOwn()
+    {
+        MarkdownBlockModel model;
+        QString text = mixedReply();
+        text.detach(); // off the literal's static data, onto a buffer of its own
+        QVERIFY(text.isDetached());
+        model.setText(text);
+        QVERIFY(text.isDetached());
+        text += QStringLiteral("再来一句");
+        model.setText(text);
+        QVERIFY(text.isDetached());
+        QCOMPARE(model.text(), text);
     }
 
     void aPieceChangesOnlyTheOpenBlock()
