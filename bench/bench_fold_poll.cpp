@@ -39,18 +39,18 @@ void BM_FoldPollApply(benchmark::State& state, int projects)
     FoldProjectListResponse list;
     for (int i = 0; i < projects; ++i)
         list.projects.append(makeProject(i, QStringLiteral("done"), 10));
-    store.applyListReply(list);
+    store.list()->applyListReply(list);
     // The open project sits in the middle of the list; each poll brings one
     // more finished panel, then one less, as a rendering project changes.
     const int open = projects / 2;
     const FoldProjectDetailResponse before { makeProject(open, QStringLiteral("composing"), 4), true };
     const FoldProjectDetailResponse after { makeProject(open, QStringLiteral("composing"), 5), true };
-    store.applyDetailReply(before);
+    store.project()->applyDetailReply(before);
     qint64 changes = 0;
-    QObject::connect(&store, &FoldStore::detailChanged, &store, [&changes] { ++changes; });
+    QObject::connect(store.project(), &FoldOpenProject::detailChanged, &store, [&changes] { ++changes; });
     bool flip = false;
     for (auto _ : state) {
-        store.applyDetailReply(flip ? before : after);
+        store.project()->applyDetailReply(flip ? before : after);
         flip = !flip;
     }
     benchmark::DoNotOptimize(changes);

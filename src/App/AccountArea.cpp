@@ -3,8 +3,6 @@
 #include "Core/State/AppState.h"
 #include "Shared/MediaLocation.h"
 
-#include <QTextBoundaryFinder>
-
 AccountArea::AccountArea(AppState* appState, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
@@ -42,18 +40,7 @@ QUrl AccountArea::avatarUrl() const
 
 QString AccountArea::avatarInitial() const
 {
-    const auto& user = m_appState->user();
-    std::optional<QString> source;
-    if (user && user->nickname)
-        source = user->nickname;
-    else if (user && user->username)
-        source = user->username;
-    if (!source)
-        return QStringLiteral("N");
-    // The first user-perceived character, not the first UTF-16 unit.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, *source);
-    const qsizetype end = finder.toNextBoundary();
-    return end > 0 ? source->left(end).toUpper() : QString();
+    return AppState::avatarInitial(m_appState->user());
 }
 
 bool AccountArea::highlighted() const

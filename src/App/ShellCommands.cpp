@@ -9,6 +9,7 @@
 #include "Core/State/VideoStore.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QPointer>
@@ -302,14 +303,9 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
             break;
         }
         AppState* state = m_appState;
-        try {
-            co_await state->refreshMe();
-        } catch (const APIError& error) {
-            if (!error.cancelled)
-                failure = error.message;
-        } catch (...) {
-            failure = refreshFailedText;
-        }
+        const auto refreshed = co_await outcomeOf(state->refreshMe());
+        if (!refreshed.ok() && !(refreshed.error && refreshed.error->cancelled))
+            failure = refreshed.failureText(refreshFailedText);
         if (sessionEnded())
             co_return RefreshOutcome::cancelled();
         co_await state->account()->loadReferral();

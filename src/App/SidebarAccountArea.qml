@@ -36,8 +36,11 @@ Column {
                 width: parent.width - 24
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 12
-                SidebarAvatar {
+                NRAvatar {
                     anchors.verticalCenter: parent.verticalCenter
+                    size: 28
+                    initialPixelSize: 13
+                    placeholderIconSize: 12
                     url: App.account.avatarUrl
                     initial: App.account.avatarInitial
                 }

@@ -20,13 +20,15 @@ namespace {
 
 APIClient* g_installed = nullptr;
 
-const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP %1），请稍后重试");
-const QString kEmptyData = QStringLiteral("服务返回了空数据（HTTP %1），请稍后重试");
-const QString kRequestFailed = QStringLiteral("请求失败（HTTP %1）");
+// "%1" stands for the reply's status note, which is empty when the reply
+// carried no status (a body refused before its head was read).
+const QString kUnrecognised = QStringLiteral("服务返回了无法识别的数据%1，请稍后重试");
+const QString kEmptyData = QStringLiteral("服务返回了空数据%1，请稍后重试");
+const QString kRequestFailed = QStringLiteral("请求失败%1");
 
 QString withStatus(const QString& text, qint64 status)
 {
-    return text.arg(QString::number(status));
+    return text.arg(APIError::statusNote(status));
 }
 
 bool isAbsent(const QJsonValue& v)

@@ -63,7 +63,7 @@ struct RawReply {
 /// Besides the request's own wait for further data, every call has an overall
 /// deadline on the shared clock (`replyDeadline`), so a reply that trickles in
 /// cannot keep its caller waiting for ever; expiry fails the call with the
-/// network-failure error. A reply body larger than `maxReplyBytes` is not
+/// time-out error (kind `TimedOut`, the network-failure text). A reply body larger than `maxReplyBytes` is not
 /// collected further: the call fails at once with the unrecognised-data error.
 class APIClient : public QObject
 {

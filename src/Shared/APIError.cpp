@@ -44,4 +44,11 @@ APIError APIError::unrecognised(QString message, qint64 status)
     return APIError(Kind::Unrecognised, std::move(message), status);
 }
 
+QString APIError::statusNote(qint64 httpStatus)
+{
+    if (httpStatus < 0)
+        return {};
+    return QStringLiteral("（HTTP ") + QString::number(httpStatus) + QStringLiteral("）");
+}
+
 #include "moc_APIError.cpp"

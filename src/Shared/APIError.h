@@ -50,6 +50,17 @@ public:
     /// True when the request left but its answer never came: the service may
     /// have acted on it, so its outcome is to be looked up, not assumed.
     [[nodiscard]] bool mayHaveGoneThrough() const { return kind == Kind::Transport || kind == Kind::TimedOut; }
+    /// True when the service itself refused the call with HTTP `httpStatus`
+    /// (402 for want of credits, 429 for too many tries, ...). A reply that
+    /// could not be read carries its status too, but says nothing.
+    [[nodiscard]] bool serviceAnswered(qint64 httpStatus) const
+    {
+        return kind == Kind::Service && status == httpStatus;
+    }
+
+    /// The note that names the HTTP status of a reply in a user text:
+    /// "（HTTP 502）"; nothing when there was no status to name.
+    [[nodiscard]] static QString statusNote(qint64 httpStatus);
 
     static APIError networkFailure(bool cancelled = false);
     static APIError timedOut(QString message = networkFailureText);

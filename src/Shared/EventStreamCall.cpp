@@ -98,7 +98,7 @@ void EventStreamTransfer::start(
     APIClient::limitReadBuffer(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &EventStreamTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &EventStreamTransfer::onFinished);
-    // Either abort is reported by onFinished as a transport failure.
+    // Either abort is reported by onFinished as a time-out.
     APIClient::abortAfter(m_reply, m_limits.wholeReply, m_deadline.token());
     restartIdleLimit();
 }
@@ -141,8 +141,13 @@ void EventStreamTransfer::takeBody()
     if (m_plainBody.size() > APIClient::maxReplyBytes) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_plainBody = QByteArray();
+        if (!status.isValid()) {
+            // Bytes without an HTTP head are no reply of the service.
+            end(std::make_exception_ptr(APIError::networkFailure()));
+            return;
+        }
         // Far beyond any reply of the service: read as an unreadable one.
-        takePlainReply(status.isValid() ? status.toLongLong() : -1, {});
+        takePlainReply(status.toLongLong(), {});
         end();
     }
 }
@@ -166,7 +171,10 @@ void EventStreamTransfer::onFinished()
             if (m_flags->ended)
                 return;
         }
-        end(std::make_exception_ptr(APIError::networkFailure()));
+        // Nobody else aborts the reply: an abort is one of our limits, and
+        // the request may have gone through all the same.
+        const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+        end(std::make_exception_ptr(timedOut ? APIError::timedOut() : APIError::networkFailure()));
         return;
     }
     decideMode();

@@ -26,9 +26,12 @@ class QNetworkRequest;
 /// case-sensitively) is read line by line while it arrives, each data line
 /// handed to `takeEvent`; any other reply is collected and handed once, whole,
 /// to `takePlainReply` (empty when it grew beyond `APIClient::maxReplyBytes`).
-/// Error statuses carry a body and are read like any reply. A broken
-/// transfer, a limit reached or a line beyond the reader's cap ends the stream
-/// with the network-failure error, after the events that arrived before.
+/// Error statuses carry a body and are read like any reply. The stream ends
+/// with an `APIError` after the events that arrived before: of kind
+/// `TimedOut` when a limit was reached (the whole reply's, the wait between
+/// two pieces, the request's own), of kind `Transport` when the transfer
+/// broke or a line went beyond the reader's cap. Both carry the
+/// network-failure text.
 class EventStreamTransfer : public QObject
 {
     Q_OBJECT
@@ -78,7 +81,8 @@ protected:
     /// One data line of an event-stream reply: queue its events, or `end`.
     virtual void takeEvent(const EventStreamData& data) = 0;
     /// A reply that is not an event stream, whole: queue its events (the
-    /// stream ends after). `status` is -1 when the reply carried none.
+    /// stream ends after). `status` is the reply's HTTP status: a reply
+    /// without one never gets here, it ends the stream as a transport failure.
     virtual void takePlainReply(qint64 status, const QByteArray& body) = 0;
     /// Drops the events not yet taken.
     virtual void dropQueued() = 0;

@@ -1,3 +1,4 @@
+#include "Await.h"
 #include "QmlHarness.h"
 #include "RoadRun.h"
 #include "ServiceFixture.h"
@@ -8,12 +9,18 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/State/GalleryStore.h"
 #include "Features/Copilot/CopilotPageFixtures.h"
+#include "Core/State/AppState.h"
 #include "Features/Copilot/CopilotStore.h"
+#include "Features/Fold/FoldStore.h"
 #include "Features/Stage/StageKit.h"
+#include "Features/Video/VideoPageRules.h"
 #include "Features/Video/VideoStageKit.h"
 #include "Shared/APIModels/Jobs.h"
+#include "Shared/NRFormat.h"
 
 #include <QAccessible>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -61,6 +68,17 @@ QList<Entry> named(QQuickWindow* window, const QStringList& parts)
     return found;
 }
 
+/// The visible entries named exactly `name`.
+QList<Entry> namedExactly(QQuickWindow* window, const QString& name)
+{
+    QList<Entry> found;
+    for (const Entry& entry : tree(window)) {
+        if (!entry.state.invisible && entry.name == name)
+            found.append(entry);
+    }
+    return found;
+}
+
 QString dump(QQuickWindow* window)
 {
     QStringList lines;
@@ -80,8 +98,9 @@ bool startDemo(RoadRun& run, SorvexApplication::Options options)
 
 // What the window draws that carries state is in its accessibility tree, read
 // as a screen reader reads it: the video stage's status word, the charge
-// notice, the assistant's draft card with its chosen ratio, and the like
-// count of a gallery tile.
+// notice, the assistant's draft card with its chosen ratio, the credits
+// ledger, the fold panel editor's counter and note, and the like count of a
+// gallery tile.
 class AccessibleNamesTest : public QObject
 {
     Q_OBJECT
@@ -103,7 +122,7 @@ private Q_SLOTS:
         // A job developing on the stage.
         QQuickItem* stage = findVisible(run.window, "videoStage");
         stage->setProperty("task", VideoStageKit::sample(QStringLiteral("processing")));
-        QTRY_COMPARE_WITH_TIMEOUT(stage->property("state_").toString(), QStringLiteral("active"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(stage->property("stageState").toInt(), int(VideoStageState::Active), kWait);
         const QString word = StageKit::monoStatus(stage->property("task").value<VideoTask>().status);
         QVERIFY(!word.isEmpty());
         QTRY_VERIFY2(!named(run.window, { word }).isEmpty(), qPrintable(dump(run.window)));
@@ -141,6 +160,76 @@ private Q_SLOTS:
             QCOMPARE(bool(found.first().state.checked), checked);
         }
         run.expectNoWarnings();
+    }
+
+    // Every text of a ledger row is read out (type, source badge, remark,
+    // date, amount), and so are the summary's balance and count.
+    void ledgerRowsAndSummary()
+    {
+        const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+            { "credits", QJsonObject { { "balance", 321 }, { "frozen", 0 } } }, { "demoMode", false } };
+        fixture.service.route("GET", "/api/auth/me", FakeReply::ok(me));
+        const QString createdAt = QStringLiteral("2025-03-08T21:40:00Z");
+        const QJsonArray ledger { QJsonObject { { "id", "a" }, { "amount", -15 }, { "type", "GENERATION_SETTLE" },
+                                      { "remark", "Sorvex·Veyl Pro 精绘" }, { "createdAt", createdAt },
+                                      { "source", "org" } },
+            QJsonObject { { "id", "b" }, { "amount", 10 }, { "type", "CHECKIN" } } };
+        fixture.service.route(
+            "GET", "/api/credits", FakeReply::ok(QJsonObject { { "balance", 321 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 2 } }));
+        QmlHarness harness(QStringLiteral("light"));
+        SorvexApplication& app = harness.makeApp();
+        app.windowContentShown();
+        QTRY_VERIFY_WITH_TIMEOUT(app.appState()->signedIn(), kWait);
+        QVERIFY2(harness.loadPage("StackView { anchors.fill: parent; initialItem: LedgerView { pageSize: 20 } }"),
+            qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        const QString date = NRFormat::shortDate(createdAt);
+        QVERIFY(!date.isEmpty());
+        const QStringList names { QStringLiteral("生成实扣"), QStringLiteral("企业池"),
+            QStringLiteral("Sorvex·Veyl Pro 精绘"), date, QStringLiteral("-15"), QStringLiteral("每日签到"),
+            QStringLiteral("+10"), QStringLiteral("余额 321"), QStringLiteral("共 2 条") };
+        for (const QString& name : names)
+            QTRY_VERIFY2_WITH_TIMEOUT(!namedExactly(window, name).isEmpty(), qPrintable(name + "\n" + dump(window)), kWait);
+        // The caption is read with its figure, not once more on its own.
+        QVERIFY2(namedExactly(window, QStringLiteral("余额")).isEmpty(), qPrintable(dump(window)));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The panel editor's brief counter and, once saved, its note are read out.
+    void foldBriefCounterAndSavedNote()
+    {
+        const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+            { "credits", QJsonObject { { "balance", 900 }, { "frozen", 0 } } }, { "demoMode", false } };
+        fixture.service.route("GET", "/api/auth/me", FakeReply::ok(me));
+        fixture.service.route("GET", "/api/fold/projects", FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }));
+        const QString brief(35, QChar(u'字'));
+        const QJsonObject project { { "id", "p1" }, { "title", "咖啡" }, { "folds", 3 }, { "status", "done" },
+            { "designMode", "ai" },
+            { "panels",
+                QJsonArray { QJsonObject { { "index", 0 }, { "label", "封面" }, { "imageStatus", "done" },
+                    { "designBrief", brief } } } } };
+        fixture.service.route("GET", "/api/fold/p1", FakeReply::ok(QJsonObject { { "project", project } }));
+        fixture.service.route("PATCH", "/api/fold/p1", FakeReply::ok(QJsonObject { { "project", project } }));
+        QmlHarness harness(QStringLiteral("light"));
+        SorvexApplication& app = harness.makeApp();
+        app.windowContentShown();
+        QTRY_VERIFY_WITH_TIMEOUT(app.appState()->signedIn(), kWait);
+        awaitTask(app.foldStore()->project()->openDetail(QStringLiteral("p1")));
+        QVERIFY(app.foldStore()->project()->detail().has_value());
+        QVERIFY2(harness.loadPage("Item { anchors.fill: parent; FoldPanelSheet { panelIndex: 0; "
+                                  "Component.onCompleted: open() } }"),
+            qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(window, "foldBriefCounter"), kWait);
+        QTRY_VERIFY2(!namedExactly(window, QStringLiteral("字数 35/900")).isEmpty(), qPrintable(dump(window)));
+        QVERIFY(namedExactly(window, QStringLiteral("已保存 · 重出该面后才生效")).isEmpty());
+        click(window, findVisible(window, "foldPanelSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(window, "foldSavedNote"), kWait);
+        QTRY_VERIFY2(
+            !namedExactly(window, QStringLiteral("已保存 · 重出该面后才生效")).isEmpty(), qPrintable(dump(window)));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
     void galleryLikeCount()

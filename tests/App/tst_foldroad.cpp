@@ -149,7 +149,7 @@ private Q_SLOTS:
             clickVisible(run.window, "foldSubmitButton");
             QVERIFY(service.waitForHeld("POST", kGenerate));
             QTRY_VERIFY(findVisible(run.window, "foldPlanningView"));
-            QVERIFY(run.app->foldStore()->creating());
+            QVERIFY(run.app->foldStore()->list()->creating());
             QCOMPARE(service.requestsTo("POST", kGenerate).last().jsonBody(),
                 (QJsonObject { { "theme", "Cafe opening" }, { "folds", 4 }, { "designMode", "ai" } }));
             shots.take(run, "planning");
@@ -162,7 +162,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldProjectPage"), kWait);
             QCOMPARE(ToastCenter::shared().text(), QStringLiteral("折页已创建，开始逐面设计 📖"));
             QCOMPARE(run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("depth").toInt(), 2);
-            QVERIFY(!(run.app->foldStore()->createdProjectID()).has_value());
+            QVERIFY(!(run.app->foldStore()->list()->createdProjectID()).has_value());
             shots.take(run, "project-opened");
 
             // Back on the list, the new project is there; it does not open again.
@@ -277,7 +277,7 @@ private Q_SLOTS:
             const QJsonObject halfway
                 = roadProject("composing", { "done", "done", "failed", "rendering", "queued", "" });
             service.route("GET", path, detail(halfway));
-            fixture.clock().advance(FoldStore::pollIntervalMs);
+            fixture.clock().advance(FoldOpenProject::pollIntervalMs);
             QTRY_COMPARE_WITH_TIMEOUT(findVisible(run.window, "foldProgressText")->property("text").toString(),
                 QStringLiteral("已完成 2/6 面"), kWait);
             shots.take(run, "project-composing");
@@ -321,7 +321,7 @@ private Q_SLOTS:
             const QJsonObject failed = roadProject("failed", { "done", "done", "failed", "failed", "queued", "" },
                 { { "errorMsg", "第 3 面渲染超时，可重试" } });
             service.route("GET", path, detail(failed));
-            fixture.clock().advance(FoldStore::pollIntervalMs);
+            fixture.clock().advance(FoldOpenProject::pollIntervalMs);
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldFailedCard"), kWait);
             shots.take(run, "project-failed");
 
@@ -334,10 +334,10 @@ private Q_SLOTS:
             clickVisible(run.window, "foldFailedResume");
             QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "foldFailedCard"), kWait);
             service.route("GET", path, detail(done));
-            fixture.clock().advance(FoldStore::pollIntervalMs);
+            fixture.clock().advance(FoldOpenProject::pollIntervalMs);
             QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "foldResultPage"), kWait);
             QTRY_VERIFY(!run.window->findChild<QQuickItem*>(QStringLiteral("foldStack"))->property("busy").toBool());
-            QVERIFY(!store->openedID()); // covered: the project page let it go
+            QVERIFY(!store->project()->openedID()); // covered: the project page let it go
 
             // The tall leaflet is drawn, not blank: red left of its middle, blue right.
             QQuickItem* image = nullptr;

@@ -1,12 +1,16 @@
 #include "QmlHarness.h"
+#include "RoadRun.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/Brand/ModelBranding.h"
+#include "Core/State/PromptLibrary.h"
 #include "Core/State/VideoDraft.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,11 +28,86 @@ bool loadDemoPage(QmlHarness& harness, const QByteArray& item)
     return harness.loadPage(item) && harness.frame();
 }
 
+QJsonObject ledgerEntry(const char* id, qint64 amount, const char* type, const QJsonValue& remark,
+    const QJsonValue& createdAt, const QJsonValue& source = QJsonValue::Null)
+{
+    return QJsonObject { { "id", id }, { "amount", amount }, { "type", type }, { "remark", remark },
+        { "createdAt", createdAt }, { "source", source } };
+}
+
+/// `item`'s box in `in`'s coordinates.
+QRectF boxIn(QQuickItem* item, QQuickItem* in)
+{
+    return item->mapRectToItem(in, QRectF(0, 0, item->width(), item->height()));
+}
+
 /// The one visible text of `item`'s tree that reads `text`, or null.
 QQuickItem* visibleText(QQuickItem* item, const QString& text)
 {
     return WindowDriver::findVisibleWhere(
         item, [&text](QQuickItem* i) { return i->inherits("QQuickText") && i->property("text").toString() == text; });
+}
+
+/// Where `item` is drawn, in the window's coordinates.
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(item->boundingRect());
+}
+
+/// Why the title of the capsule `name` is not shown whole inside `console`,
+/// or an empty text: it must be laid out at its full width, lie inside the
+/// console and not be cut by anything that clips on the way there.
+QString titleCutOff(QQuickItem* console, const QString& name)
+{
+    QQuickItem* capsule = WindowDriver::findVisible(console, name);
+    if (!capsule)
+        return name + QStringLiteral(": not shown");
+    const QString title = capsule->property("title").toString();
+    QQuickItem* text = visibleText(capsule, title);
+    if (!text)
+        return name + QStringLiteral(": no text \"") + title + QLatin1Char('"');
+    if (text->width() < text->implicitWidth() - 0.5)
+        return QStringLiteral("%1: %2 of %3 wide").arg(name).arg(text->width()).arg(text->implicitWidth());
+    const QRectF drawn = sceneRect(text);
+    if (!sceneRect(console).contains(drawn))
+        return name + QStringLiteral(": past the console's edge");
+    for (QQuickItem* p = text->parentItem(); p && p != console; p = p->parentItem()) {
+        if (p->clip() && !sceneRect(p).contains(drawn))
+            return name + QStringLiteral(": cut by ") + QString::fromLatin1(p->metaObject()->className());
+    }
+    return {};
+}
+
+/// The nearest item around `item` that scrolls, or null.
+QQuickItem* scrollingAncestor(QQuickItem* item)
+{
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            return p;
+    }
+    return nullptr;
+}
+
+/// The demo project's board, pushed over the project list as a tap on a
+/// project card does, with its shots laid out; its grid, or null.
+QQuickItem* openDemoBoard(QmlHarness& harness)
+{
+    if (!loadDemoPage(harness,
+            "StackView { id: s; objectName: \"boardStack\"; anchors.fill: parent; initialItem: Item {} "
+            "function openBoard() { s.push(board, { projectID: \"demo-drama-1\" }) } "
+            "Component { id: board; DramaProjectDetailView {} } }")) {
+        qWarning("%s", qPrintable(harness.error()));
+        return nullptr;
+    }
+    QObject* stack = harness.find(QStringLiteral("boardStack"));
+    if (!stack || !QMetaObject::invokeMethod(stack, "openBoard"))
+        return nullptr;
+    QQuickItem* grid = nullptr;
+    const bool filled = QTest::qWaitFor([&] {
+        grid = WindowDriver::findVisible(harness.rootItem(), QStringLiteral("dramaShotGrid"));
+        return grid && grid->property("count").toInt() > 0;
+    });
+    return filled && harness.frame() ? grid : nullptr;
 }
 
 } // namespace
@@ -40,6 +119,8 @@ class PageLayoutTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
+    // With SORVEX_ROAD_SHOTS=<dir>, what the checks look at is saved there.
+    RoadShots shots { QStringLiteral("layout-") };
 
 private Q_SLOTS:
     void init() { fixture.begin(); }
@@ -73,30 +154,193 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
+    // In the main window, at its default size and at its narrowest, the
+    // consoles of both create pages show every capsule's title whole: no
+    // setting hides past the console's edge.
+    void consoleCapsulesFitTheWindow_data()
+    {
+        QTest::addColumn<CreateTab>("tab");
+        QTest::addColumn<QByteArray>("console");
+        QTest::addColumn<QStringList>("capsules");
+        QTest::newRow("video") << CreateTab::Video << QByteArray("videoConsole")
+                               << QStringList { "videoModeCapsule", "videoEngineCapsule", "videoParamsCapsule" };
+        QTest::newRow("image") << CreateTab::Image << QByteArray("consoleCard")
+                               << QStringList { "engineCapsule", "sizeCapsule", "countCapsule", "referenceCapsule" };
+    }
+    void consoleCapsulesFitTheWindow()
+    {
+        QFETCH(CreateTab, tab);
+        QFETCH(QByteArray, console);
+        QFETCH(QStringList, capsules);
+        QmlHarness harness(QStringLiteral("light"));
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.createTab = tab;
+        harness.makeApp(options);
+        QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::findVisible(window, console.constData()), SORVEX_TEST_WAIT_MS);
+        QQuickItem* consoleItem = WindowDriver::findVisible(window, console.constData());
+
+        const auto expectWhole = [&](const char* size) {
+            QVERIFY(harness.frame());
+            for (const QString& name : capsules) {
+                const QString cut = titleCutOff(consoleItem, name);
+                QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 window: %2").arg(QLatin1String(size), cut)));
+            }
+        };
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(window->width() > window->minimumWidth());
+        expectWhole("default");
+        shots.take(window, QStringLiteral("light"), tag + QStringLiteral("-console"));
+        window->resize(window->minimumWidth(), window->height());
+        QTRY_COMPARE(window->width(), window->minimumWidth());
+        expectWhole("narrowest");
+        shots.take(window, QStringLiteral("light"), tag + QStringLiteral("-console-narrowest"));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A prompt card's preview opens whole in the main window: the card with
+    // its heading, copy button and the whole prompt in view without
+    // scrolling, also under a title of two lines.
+    void promptPreviewOpensWhole_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<PromptCard>("card");
+        PromptCard long_;
+        long_.id = QStringLiteral("long");
+        long_.title = QStringLiteral("雨夜霓虹下的便利店门口，一只撑着透明伞的柴犬在等它的主人回家");
+        long_.prompt = QStringLiteral("雨夜的城市街角，便利店的暖光从玻璃门里洒出来，一只柴犬撑着透明雨伞坐在门口，"
+                                      "霓虹招牌倒映在积水里，电影感构图，浅景深，胶片颗粒，冷暖对比，酸橙绿点缀，"
+                                      "细节丰富，8K，超清");
+        long_.model = QStringLiteral("seedream-pro");
+        long_.size = QStringLiteral("1344x768");
+        for (const char* appearance : { "light", "dark" }) {
+            QTest::addRow("%s, built-in card", appearance) << appearance << PromptLibrary::builtInCards().first();
+            QTest::addRow("%s, two-line title", appearance) << appearance << long_;
+        }
+    }
+    void promptPreviewOpensWhole()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(PromptCard, card);
+        QmlHarness harness(appearance);
+        QVERIFY2(loadDemoPage(harness, "PromptPreviewSheet { objectName: \"preview\" }"), qPrintable(harness.error()));
+        QObject* sheet = harness.find(QStringLiteral("preview"));
+        QVERIFY(sheet);
+        sheet->setProperty("card", QVariant::fromValue(card));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(harness.frame());
+        QQuickItem* root = harness.rootItem();
+        for (const QString& text : { QStringLiteral("咒语全文"), QStringLiteral("复制"), card.prompt }) {
+            QQuickItem* shown = nullptr;
+            QTRY_VERIFY((shown = WindowDriver::findVisibleWhere(root, [&text](QQuickItem* i) {
+                return (i->inherits("QQuickText") || i->inherits("QQuickTextEdit")) && i->property("text") == text;
+            })));
+            QQuickItem* scroller = scrollingAncestor(shown);
+            QVERIFY(scroller);
+            QVERIFY2(sceneRect(scroller).contains(sceneRect(shown)), qPrintable(text + QStringLiteral(": cut off")));
+        }
+        shots.take(harness.window(), appearance,
+            QStringLiteral("prompt-preview-") + QString::fromLatin1(QTest::currentDataTag()).section(u',', 1).trimmed());
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A ledger row draws its amount at its right edge whatever its second line
+    // holds, and that line is the remark with the date right after it.
+    void ledgerRowsKeepTheirAmountAtTheRightEdge()
+    {
+        const QJsonArray ledger { ledgerEntry("a", 10, "CHECKIN", QJsonValue::Null, "2025-03-09T08:05:00Z"),
+            ledgerEntry("b", -15, "GENERATION_SETTLE", "Sorvex·Veyl Pro 精绘", "2025-03-08T21:40:00Z", "org"),
+            ledgerEntry("c", 400, "RECHARGE", QJsonValue::Null, QJsonValue::Null) };
+        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        fixture.service.route(
+            "GET", "/api/credits", FakeReply::ok(QJsonObject { { "balance", 400 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 3 } }));
+        QmlHarness harness(QStringLiteral("light"));
+        harness.makeApp().windowContentShown();
+        QVERIFY2(harness.loadPage("StackView { anchors.fill: parent; initialItem: LedgerView { pageSize: 20 } }"),
+            qPrintable(harness.error()));
+        QList<QQuickItem*> rows;
+        QTRY_VERIFY((rows.clear(), WindowDriver::allVisible(harness.rootItem(), QStringLiteral("ledgerRow"), rows),
+            rows.size() == 3));
+        QVERIFY(harness.frame());
+        for (QQuickItem* row : std::as_const(rows)) {
+            QQuickItem* amount = WindowDriver::findVisible(row, QStringLiteral("ledgerAmount"));
+            QQuickItem* type = WindowDriver::findVisible(row, QStringLiteral("ledgerType"));
+            QVERIFY(amount && type);
+            const QString which = type->property("text").toString();
+            QVERIFY2(row->width() > 300, qPrintable(which));
+            QVERIFY2(qAbs(boxIn(amount, row).right() - row->width()) < 0.5,
+                qPrintable(QStringLiteral("%1: the amount ends at %2 of %3")
+                               .arg(which)
+                               .arg(boxIn(amount, row).right())
+                               .arg(row->width())));
+            QQuickItem* remark = WindowDriver::findVisible(row, QStringLiteral("ledgerRemark"));
+            QQuickItem* date = WindowDriver::findVisible(row, QStringLiteral("ledgerDate"));
+            if (!date)
+                continue;
+            // The second line, under the type.
+            QVERIFY2(boxIn(date, row).top() >= boxIn(type, row).bottom(), qPrintable(which));
+            // Right after the remark, or at the left edge without one.
+            const qreal expectedLeft = remark ? boxIn(remark, row).right() + 8 : boxIn(type, row).left();
+            QVERIFY2(qAbs(boxIn(date, row).left() - expectedLeft) < 0.5,
+                qPrintable(QStringLiteral("%1: the date begins at %2, not %3")
+                               .arg(which)
+                               .arg(boxIn(date, row).left())
+                               .arg(expectedLeft)));
+            QVERIFY2(boxIn(date, row).right() < boxIn(amount, row).left(), qPrintable(which));
+        }
+        // Each kind of row was there: remark and date, date only, neither.
+        QVERIFY(WindowDriver::findVisible(rows.at(1), QStringLiteral("ledgerRemark")));
+        QVERIFY(WindowDriver::findVisible(rows.at(0), QStringLiteral("ledgerDate")));
+        QVERIFY(!WindowDriver::findVisible(rows.at(2), QStringLiteral("ledgerDate")));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
     // The drama board opens at its top: the header card (status, counts,
     // synopsis) in full under the title bar, though it grows as it fills.
     void dramaBoardOpensAtItsTop()
     {
         QmlHarness harness(QStringLiteral("light"));
-        // Pushed over the project list, as a tap on a project card does.
-        QVERIFY2(loadDemoPage(harness,
-                     "StackView { id: s; objectName: \"boardStack\"; anchors.fill: parent; initialItem: Item {} "
-                     "function openBoard() { s.push(board, { projectID: \"demo-drama-1\" }) } "
-                     "Component { id: board; DramaProjectDetailView {} } }"),
-            qPrintable(harness.error()));
-        QObject* stack = harness.find(QStringLiteral("boardStack"));
-        QVERIFY(stack);
-        QVERIFY(QMetaObject::invokeMethod(stack, "openBoard"));
-        QQuickItem* grid = nullptr;
-        QTRY_VERIFY((grid = WindowDriver::findVisible(harness.rootItem(), QStringLiteral("dramaShotGrid"))));
-        QTRY_VERIFY(grid->property("count").toInt() > 0);
-        QVERIFY(harness.frame());
+        QQuickItem* grid = openDemoBoard(harness);
+        QVERIFY(grid);
         auto* header = grid->property("headerItem").value<QQuickItem*>();
         QVERIFY(header);
         QTRY_VERIFY(header->height() > 100);
         QVERIFY(harness.frame());
         const qreal headerTop = header->mapToItem(grid, QPointF(0, 0)).y();
         QCOMPARE(headerTop, 0.0);
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // Every shot card holds its actions: with a dialogue line and a scene of
+    // two lines (the demo's first shot) as without.
+    void dramaShotCardsHoldTheirActions()
+    {
+        QmlHarness harness(QStringLiteral("light"));
+        QQuickItem* grid = openDemoBoard(harness);
+        QVERIFY(grid);
+        const int shotCount = grid->property("count").toInt();
+        int checked = 0;
+        for (int order = 1; order <= shotCount; ++order) {
+            QQuickItem* card = WindowDriver::findVisible(grid, QStringLiteral("dramaShot_%1").arg(order));
+            if (!card)
+                continue; // below the fold
+            for (const char* action : { "shotFrameAction", "shotVideoAction", "shotMenuButton" }) {
+                QQuickItem* button = WindowDriver::findVisible(card, QString::fromLatin1(action));
+                QVERIFY2(button, action);
+                QVERIFY2(sceneRect(card).contains(sceneRect(button)),
+                    qPrintable(QStringLiteral("shot %1: %2 past the card").arg(order).arg(QLatin1String(action))));
+            }
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+        shots.take(harness.window(), QStringLiteral("light"), QStringLiteral("drama-board"));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -345,9 +345,9 @@ private Q_SLOTS:
             QVERIFY(harness.frame());
             if (projects == QLatin1String("held") && signedIn) {
                 QVERIFY(service.waitForHeld("GET", projectsPath));
-                QVERIFY(app.foldStore()->listLoading());
+                QVERIFY(app.foldStore()->list()->listLoading());
             } else if (signedIn && item.startsWith("FoldHomeView")) {
-                QTRY_VERIFY(!app.foldStore()->listLoading());
+                QTRY_VERIFY(!app.foldStore()->list()->listLoading());
             }
             if (generate != QLatin1String("none")) {
                 const QList<QObject*> forms = harness.objectsOfType(QStringLiteral("FoldCreateController"));
@@ -357,7 +357,7 @@ private Q_SLOTS:
                 if (generate == QLatin1String("held"))
                     QVERIFY(service.waitForHeld("POST", generatePath));
                 else
-                    QTRY_VERIFY(!app.foldStore()->creating());
+                    QTRY_VERIFY(!app.foldStore()->list()->creating());
             }
             if (!harness.frame())
                 problems << QStringLiteral("no frame drawn");
@@ -433,10 +433,10 @@ private Q_SLOTS:
             if (state == QLatin1String("loading")) {
                 QVERIFY(service.waitForHeld("GET", path));
             } else {
-                QTRY_VERIFY(!app.foldStore()->detailLoading());
+                QTRY_VERIFY(!app.foldStore()->project()->detailLoading());
                 // A finished project goes on to its result page, which covers and closes it.
                 if (state != QLatin1String("done"))
-                    QCOMPARE(app.foldStore()->hasDetail(), state != QLatin1String("unreachable"));
+                    QCOMPARE(app.foldStore()->project()->hasDetail(), state != QLatin1String("unreachable"));
             }
             if (state == QLatin1String("done"))
                 QTRY_COMPARE(harness.objectsOfType(QStringLiteral("FoldResultController")).size(), 1);

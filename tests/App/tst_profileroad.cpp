@@ -143,22 +143,22 @@ private Q_SLOTS:
         service.route("POST", "/api/auth/send-code", FakeReply::okEmpty());
         go(run, QStringLiteral("个人资料"));
         EditProfileController* profile = waitFor<EditProfileController>(run);
-        QTRY_COMPARE_WITH_TIMEOUT(profile->nickname(), QStringLiteral("Alice"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(profile->nickname()->text(), QStringLiteral("Alice"), kWait);
         shots.take(run, "profile");
-        profile->setNewPassword("abc");
-        profile->setConfirmPassword("abd");
-        profile->setPhone("13912345678");
+        profile->password()->setNewPassword("abc");
+        profile->password()->setConfirmPassword("abd");
+        profile->phone()->setNumber("13912345678");
         clickVisible(run.window, "profileSendEmailCode");
-        QTRY_VERIFY_WITH_TIMEOUT(profile->emailCodeSent(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(profile->email()->codeSent(), kWait);
         // The code row pushes the phone card down: click once it stands.
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "profileEmailCode"), kWait);
         QTRY_VERIFY(findVisible(run.window, "profileSendPhoneCode")->isEnabled());
         // Under load a moving card can look still for a few polls: wait for its motion to end.
         QVERIFY(RoadShots::settle(run.window));
         clickVisible(run.window, "profileSendPhoneCode");
-        QTRY_VERIFY_WITH_TIMEOUT(profile->phoneCodeSent(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(profile->phone()->codeSent(), kWait);
         fixture.clock().advance(3000);
-        QTRY_COMPARE(profile->sendPhoneLabel(), QStringLiteral("57s 后重发"));
+        QTRY_COMPARE(profile->phone()->sendLabel(), QStringLiteral("57s 后重发"));
         QTRY_VERIFY(findVisible(run.window, "profilePasswordMismatch"));
         shots.take(run, "profile-codes");
 

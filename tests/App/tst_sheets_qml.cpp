@@ -124,6 +124,54 @@ void checkRowsClearOfTheBar(QmlHarness& harness, QObject* sheet)
     // The bar holds its actions side by side, each at least as wide as its title.
     QVERIFY2(bar->width() >= 64 * 2, qPrintable(QString::number(bar->width())));
 }
+/// Every text of `item`'s tree that is on screen, in the order of the tree.
+void visibleTexts(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
+        out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        visibleTexts(child, out);
+}
+
+/// As the sheet opens (scrolled to its top), no text of its rows lies under
+/// the floating action bar: what shows of each text in the scroll view is
+/// clear of the bar. The facts begin in view.
+void checkNothingUnderTheBarAtOpening(QmlHarness& harness, QObject* sheet)
+{
+    QQuickItem* scroll = contentChild(sheet, "detailScroll");
+    QQuickItem* bar = contentChild(sheet, "detailActionBar");
+    QQuickItem* column = contentChild(sheet, "detailColumn");
+    QQuickItem* meta = contentChild(sheet, "detailMeta");
+    QVERIFY(scroll && bar && column && meta);
+    QVERIFY(harness.frame());
+    auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+    QVERIFY(flickable);
+    QCOMPARE(flickable->property("contentY").toReal(), 0.0);
+    // The bar is drawn over the sheet's foot; the rows must be out of its way.
+    const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF view = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
+    QList<QQuickItem*> texts;
+    visibleTexts(column, texts);
+    QVERIFY(texts.size() >= 6);
+    for (QQuickItem* text : std::as_const(texts)) {
+        const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).intersected(view);
+        if (shown.isEmpty())
+            continue;
+        QVERIFY2(!shown.intersects(barRect),
+            qPrintable(QStringLiteral("\"%1\" shows at %2..%3 under the bar at %4..%5")
+                           .arg(text->property("text").toString())
+                           .arg(shown.top())
+                           .arg(shown.bottom())
+                           .arg(barRect.top())
+                           .arg(barRect.bottom())));
+    }
+    // Not an empty view either: the facts begin in it.
+    const QRectF metaRect = meta->mapRectToScene(QRectF(0, 0, meta->width(), meta->height()));
+    QVERIFY2(metaRect.top() < view.bottom(), qPrintable(QString::number(metaRect.top())));
+}
 } // namespace
 
 // Loads the polishing sheet and the generation detail sheet on fixtures, in
@@ -158,7 +206,8 @@ private Q_SLOTS:
     void cleanupTestCase() { fixture.end(); }
 
     // With the content scrolled to its end, the glass action bar of either
-    // detail sheet covers none of its rows; the video sheet has its title and
+    // detail sheet covers none of its rows, and the image sheet's rows are
+    // clear of it from the moment it opens; the video sheet has its title and
     // close button.
     void detailSheetsKeepTheirRowsClearOfTheBar()
     {
@@ -169,13 +218,16 @@ private Q_SLOTS:
         GenerationStore store(&appState);
         QVERIFY2(harness.loadData(kHarness), qPrintable(harness.error()));
         QQuickWindow* window = harness.window();
-        window->resize(900, 640);
+        // The main window's first size, then a small one for the scrolling.
+        window->resize(1320, 860);
         auto* detail = window->property("detail").value<QObject*>();
         detail->setProperty("appState", QVariant::fromValue(&appState));
         detail->setProperty("draft", QVariant::fromValue(&draft));
         detail->setProperty("store", QVariant::fromValue(&store));
         detail->setProperty("gen", QVariant::fromValue(fixtureJob(QStringLiteral("succeeded"), {}, true)));
         QTRY_VERIFY(detail->property("opened").toBool());
+        checkNothingUnderTheBarAtOpening(harness, detail);
+        window->resize(900, 640);
         checkRowsClearOfTheBar(harness, detail);
         detail->setProperty("gen", QVariant());
         QTRY_VERIFY(!detail->property("visible").toBool());

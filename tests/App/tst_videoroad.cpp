@@ -73,7 +73,7 @@ class VideoRoadTest : public QObject
         QVERIFY(page);
         // Demo mode shows its sample job from the start (the "demo-" run).
         if (shotPrefix.isEmpty())
-            QCOMPARE(page->stageState(), QStringLiteral("empty"));
+            QCOMPARE(page->stageState(), VideoStageState::Empty);
         shots.take(run, shotPrefix + QStringLiteral("empty"));
 
         WindowDriver::click(run.window, WindowDriver::findVisible(run.window, "videoPromptField"));
@@ -87,7 +87,7 @@ class VideoRoadTest : public QObject
         run.press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(ChargeNoticeCenter::shared().active(), kWait);
         shots.take(run, shotPrefix + QStringLiteral("charge-notice"));
-        QTRY_COMPARE(page->stageState(), QStringLiteral("active"));
+        QTRY_COMPARE(page->stageState(), VideoStageState::Active);
         // What was sent leaves the console.
         QCOMPARE(run.app->videoDraft()->prompt(), QString());
         shots.take(run, shotPrefix + QStringLiteral("developing"));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         FakeVideo::routeTask(service, done);
         QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
         fixture.clock().advance(5000);
-        QTRY_COMPARE_WITH_TIMEOUT(page->stageState(), QStringLiteral("playable"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->stageState(), VideoStageState::Playable, kWait);
         VideoPlayerController* player = stagePlayer(run.window);
         QVERIFY(player);
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPlayer(), kWait);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         // A demo job has no video: it develops into its placeholder.
         QTRY_VERIFY(fixture.clock().pendingSleeps() > 0);
         fixture.clock().advance(VideoStore::demoCompletionMs);
-        QTRY_COMPARE_WITH_TIMEOUT(page->stageState(), QStringLiteral("developed"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->stageState(), VideoStageState::Developed, kWait);
         QVERIFY(!stagePlayer(run.window)->hasPlayer());
         shots.take(run, QStringLiteral("demo-developed"));
 

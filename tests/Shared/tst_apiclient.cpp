@@ -6,6 +6,7 @@
 #include "Features/Create/PromptOptimize.h"
 #include "Shared/APIClient.h"
 #include "Shared/CookieJar.h"
+#include "Shared/CreditShortage.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QFile>
@@ -183,6 +184,56 @@ private Q_SLOTS:
         QCOMPARE(error->kind, unreadable ? APIError::Kind::Unrecognised : APIError::Kind::Service);
         QCOMPARE(error->retryAfterSec.value_or(-1), retryAfter);
         QVERIFY(!error->cancelled);
+    }
+
+    // A reply that carried no HTTP status (a body refused before its head was
+    // read) names none: no text the user sees shows "-1".
+    void textsWithoutAStatus_data()
+    {
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unreadable") << -1LL << QByteArray() << "服务返回了无法识别的数据，请稍后重试";
+        QTest::newRow("no data") << -1LL << QByteArray(R"({"ok":true})") << "服务返回了空数据，请稍后重试";
+        QTest::newRow("no error") << -1LL << QByteArray(R"({"ok":false})") << "请求失败";
+        QTest::newRow("a status is named")
+            << 502LL << QByteArray() << "服务返回了无法识别的数据（HTTP 502），请稍后重试";
+    }
+    void textsWithoutAStatus()
+    {
+        QFETCH(qint64, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        std::optional<APIError> error;
+        try {
+            APIClient::readEnvelope(status, body, false, [](const QJsonValue&) {});
+        } catch (const APIError& thrown) {
+            error = thrown;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->message, message);
+        const QString polish = PromptOptimizeService::httpFallbackText(status);
+        QCOMPARE(polish, status < 0 ? QStringLiteral("服务异常") : QStringLiteral("服务异常（HTTP 502）"));
+    }
+
+    // Only the service's own refusal counts as a refusal of that status: an
+    // unreadable reply of the same status, or no reply, says nothing.
+    void statusIsReadWithTheKind_data()
+    {
+        QTest::addColumn<APIError>("error");
+        QTest::addColumn<bool>("answered402");
+        QTest::addColumn<bool>("shortage");
+        QTest::newRow("service 402") << APIError(QStringLiteral("请先充值"), 402) << true << true;
+        QTest::newRow("unreadable 402") << APIError::unrecognised(QStringLiteral("页"), 402) << false << false;
+        QTest::newRow("service 500, credits named") << APIError(QStringLiteral("账户余额不足"), 500) << false << true;
+        QTest::newRow("no reply") << APIError::networkFailure() << false << false;
+        QTest::newRow("refused by the client") << APIError::refused(QStringLiteral("积分不足")) << false << true;
+    }
+    void statusIsReadWithTheKind()
+    {
+        QFETCH(APIError, error);
+        QTEST(error.serviceAnswered(402), "answered402");
+        QTEST(isCreditShortage(error), "shortage");
     }
 
     void transportFailures()

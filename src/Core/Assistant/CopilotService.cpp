@@ -157,13 +157,29 @@ void CopilotChatStream::takeEvent(const EventStreamData& data)
             return;
         }
     }
+    capWholeText(*event);
     emitEvent(std::move(*event));
 }
 
 void CopilotChatStream::takePlainReply(qint64 status, const QByteArray& body)
 {
-    for (CopilotStreamEvent& event : eventsForPlainReply(status, body))
+    for (CopilotStreamEvent& event : eventsForPlainReply(status, body)) {
+        capWholeText(event);
         emitEvent(std::move(event));
+    }
+}
+
+void CopilotChatStream::capWholeText(CopilotStreamEvent& event)
+{
+    // A closing reply or an error replaces the text so far: it alone counts.
+    if (event.kind == CopilotStreamEvent::Kind::Delta || event.text.size() <= maxReplyChars)
+        return;
+    qsizetype keep = maxReplyChars;
+    if (event.text.at(keep - 1).isHighSurrogate())
+        --keep;
+    event.text.truncate(keep);
+    event.text.squeeze();
+    m_tooLong = true;
 }
 
 std::optional<CopilotStreamEvent> CopilotChatStream::eventFor(const QString& name, const QJsonObject& node)
@@ -204,8 +220,7 @@ QList<CopilotStreamEvent> CopilotChatStream::eventsForPlainReply(qint64 status, 
     try {
         envelope = Json::decode<ChatEnvelope>(body);
     } catch (const Json::DecodeError&) {
-        return { CopilotStreamEvent::failure(
-            QStringLiteral("服务异常（HTTP ") + QString::number(status) + QStringLiteral("）")) };
+        return { CopilotStreamEvent::failure(QStringLiteral("服务异常") + APIError::statusNote(status)) };
     }
     if (envelope.ok && envelope.data && envelope.data->reply) {
         return { CopilotStreamEvent::withActions(

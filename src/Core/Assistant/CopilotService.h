@@ -24,8 +24,10 @@ class QNetworkAccessManager;
 ///
 /// The transfer may wait `idleTimeoutMs` for further data and take
 /// `wholeReplyTimeoutMs` in all, both measured on the shared clock. The
-/// reply's text is capped: a piece of text beyond `maxReplyChars` ends the
-/// stream normally, without that piece, and `replyTooLong()` tells so.
+/// reply's text is capped however it arrives: a streamed piece of text beyond
+/// `maxReplyChars` ends the stream normally, without that piece; a whole text
+/// (a plain reply, a stream's closing reply or error) longer than that keeps
+/// its first `maxReplyChars` units. `replyTooLong()` tells either.
 class CopilotChatStream : public EventStreamCall<CopilotStreamEvent>
 {
     Q_OBJECT
@@ -35,8 +37,8 @@ public:
     [[nodiscard]] bool replyTooLong() const { return m_tooLong; }
 
     static constexpr int idleTimeoutMs = 60 * 1000;
-    /// The most text (UTF-16 units, 4 MiB held) a streamed reply may bring:
-    /// far beyond any real answer, and small enough for the chat to show.
+    /// The most text (UTF-16 units, 4 MiB held) a reply may bring: far
+    /// beyond any real answer, and small enough for the chat to show.
     static constexpr qsizetype maxReplyChars = qsizetype(2) << 20;
     static constexpr int wholeReplyTimeoutMs = 300 * 1000;
 
@@ -57,6 +59,8 @@ private:
 
     void takeEvent(const EventStreamData& data) override;
     void takePlainReply(qint64 status, const QByteArray& body) override;
+    /// Cuts a text that replaces the reply's (not a piece) to the cap.
+    void capWholeText(CopilotStreamEvent& event);
 
     qsizetype m_replyChars = 0;
     bool m_tooLong = false;

@@ -3,7 +3,6 @@
 #include "Shared/Clock.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -73,10 +72,10 @@ QString ChargeNoticeCenter::accessibleLabel() const
 
 void ChargeNoticeCenter::show(const Notice& notice, double durationSec)
 {
-    const qint64 token = ++m_generation;
+    const LatestReply::Ticket shown = m_shown.take();
     setCurrent(notice);
     const double seconds = std::isfinite(durationSec) ? std::clamp(durationSec, 0.0, 1e9) : 0.0;
-    expireAfter(qint64(std::llround(seconds * 1000.0)), token);
+    expireAfter(qint64(std::llround(seconds * 1000.0)), shown);
 }
 
 void ChargeNoticeCenter::show(
@@ -94,12 +93,11 @@ void ChargeNoticeCenter::setCurrent(std::optional<Notice> notice)
     Q_EMIT sublineTextChanged();
 }
 
-QCoro::Task<> ChargeNoticeCenter::expireAfter(qint64 ms, qint64 token)
+QCoro::Task<> ChargeNoticeCenter::expireAfter(qint64 ms, LatestReply::Ticket shown)
 {
-    QPointer<ChargeNoticeCenter> self(this);
     co_await Clock::shared().sleep(std::chrono::milliseconds(ms));
-    if (self && self->m_generation == token)
-        self->setCurrent(std::nullopt);
+    if (shown.current())
+        setCurrent(std::nullopt);
 }
 
 #include "moc_ChargeNoticeCenter.cpp"

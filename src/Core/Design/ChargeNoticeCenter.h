@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/LatestReply.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -73,11 +75,11 @@ Q_SIGNALS:
 
 private:
     void setCurrent(std::optional<Notice> notice);
-    QCoro::Task<> expireAfter(qint64 ms, qint64 token);
+    QCoro::Task<> expireAfter(qint64 ms, LatestReply::Ticket shown);
 
     std::optional<Notice> m_current;
     std::optional<qint64> m_balance;
-    // Names the notice an auto-dismiss timer was started for: a later notice
-    // outdates the timer.
-    qint64 m_generation = 0;
+    // Each show's timer clears the notice it was started for, and only while
+    // no later notice came.
+    LatestReply m_shown;
 };

@@ -1,5 +1,7 @@
 #include "Core/Design/NRIconItem.h"
 
+#include "Core/Design/Brand.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -10,6 +12,17 @@ NRIconItem::NRIconItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    connect(&Brand::shared(), &Brand::appearanceChanged, this, &NRIconItem::updateMarkColor);
+}
+
+void NRIconItem::updateMarkColor()
+{
+    const Brand& brand = Brand::shared();
+    const QByteArray mark = m_color.rgb() == brand.lime().rgb() ? brand.acidInk().name(QColor::HexRgb).toLatin1() : QByteArray();
+    if (mark == m_markColor)
+        return;
+    m_markColor = mark;
+    update();
 }
 
 void NRIconItem::setName(const QString& name)
@@ -26,6 +39,7 @@ void NRIconItem::setColor(const QColor& color)
     if (color == m_color)
         return;
     m_color = color;
+    updateMarkColor();
     Q_EMIT colorChanged();
     update();
 }
@@ -69,6 +83,10 @@ void NRIconItem::paint(QPainter* painter)
     // SVG 1.1 colours carry no alpha: the colour goes in opaque and the
     // opacity is applied to the whole drawing.
     svg.replace("currentColor", m_color.name(QColor::HexRgb).toLatin1());
+    if (!m_markColor.isEmpty()) {
+        svg.replace("stroke=\"white\"", "stroke=\"" + m_markColor + '"');
+        svg.replace("fill=\"white\"", "fill=\"" + m_markColor + '"');
+    }
     QSvgRenderer renderer(svg);
     painter->setOpacity(painter->opacity() * m_color.alphaF());
     const QSizeF natural = renderer.defaultSize().isValid() ? QSizeF(renderer.defaultSize()) : box.size();

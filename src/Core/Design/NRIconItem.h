@@ -6,7 +6,9 @@
 
 /// Draws one icon of our SVG set (named after the symbol it stands for) in a
 /// colour. The SVGs draw with "currentColor", which is replaced by `color`;
-/// painting works with every scene-graph backend.
+/// a mark drawn white on a filled shape (a check, an arrow) takes the ink of
+/// text on lime where the colour is the lime, so that it stands out in both
+/// appearances. Painting works with every scene-graph backend.
 class NRIconItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -36,6 +38,11 @@ Q_SIGNALS:
     void colorChanged();
 
 private:
+    void updateMarkColor();
+
     QString m_name;
     QColor m_color = Qt::black;
+    // Read by painting, which may run on the render thread: set here, on the
+    // item's own thread, whenever the colour or the appearance changes.
+    QByteArray m_markColor;
 };

@@ -86,8 +86,7 @@ void NRThumbView::itemChange(ItemChange change, const ItemChangeData& value)
 
 void NRThumbView::cancel()
 {
-    ++m_loadId;
-    m_loading = false;
+    m_loads.bump();
     if (m_reply)
         m_reply->abort();
     m_reply = nullptr;
@@ -98,13 +97,11 @@ void NRThumbView::restart()
     cancel();
     if (!isComponentComplete() || !window())
         return;
-    m_loading = true;
-    load(m_loadId, m_url, m_targetPixels, m_cached);
+    load(m_loads.take(), m_url, m_targetPixels, m_cached);
 }
 
 void NRThumbView::setResult(Phase phase, const QImage& image)
 {
-    m_loading = false;
     if (phase == Success) {
         m_image = image;
         m_imageDirty = true;
@@ -116,9 +113,8 @@ void NRThumbView::setResult(Phase phase, const QImage& image)
     }
 }
 
-QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels, bool cached)
+QCoro::Task<> NRThumbView::load(LatestReply::Ticket mine, QUrl url, double targetPixels, bool cached)
 {
-    QPointer<NRThumbView> self(this);
     if (url.isEmpty() || !url.isValid()) {
         setResult(Failure);
         co_return;
@@ -135,7 +131,7 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels, bool 
     m_reply = reply;
     co_await reply;
     reply->deleteLater();
-    if (!self || self->m_loadId != id)
+    if (!mine.current())
         co_return;
     m_reply = nullptr;
 
@@ -149,7 +145,7 @@ QCoro::Task<> NRThumbView::load(quint64 id, QUrl url, double targetPixels, bool 
     }
 
     const QImage image = co_await decodeOffMainThread(reply->readAll(), targetPixels);
-    if (!self || self->m_loadId != id)
+    if (!mine.current())
         co_return;
     if (image.isNull()) {
         setResult(Failure);

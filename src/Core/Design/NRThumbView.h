@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/LatestReply.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -66,7 +68,7 @@ private:
     void restart();
     void cancel();
     void setResult(Phase phase, const QImage& image = {});
-    QCoro::Task<> load(quint64 id, QUrl url, double targetPixels, bool cached);
+    QCoro::Task<> load(LatestReply::Ticket mine, QUrl url, double targetPixels, bool cached);
 
     QUrl m_url;
     qreal m_targetPixels = 256;
@@ -75,7 +77,8 @@ private:
     bool m_cached = true;
     QImage m_image;
     bool m_imageDirty = false;
-    quint64 m_loadId = 0;
-    bool m_loading = false;
+    // A new url, leaving the window or the item's end outdates the load on
+    // its way (its fetch and its decode).
+    LatestReply m_loads;
     QPointer<QNetworkReply> m_reply;
 };

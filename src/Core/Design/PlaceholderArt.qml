@@ -7,6 +7,8 @@ import Sorvex
 Item {
     id: root
     property string prompt
+    /// The sparkle at the centre; off where something else sits there (a play mark).
+    property bool glyph: true
     readonly property real hue: NRDesign.promptHue(prompt)
     readonly property real hue2: (hue + 0.18) % 1
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
@@ -53,5 +55,5 @@ Item {
         y: (root.height - height) / 2 - 40
         color: Brand.withOpacity(Brand.neon, 0.18)
     }
-    NRIcon { anchors.centerIn: parent; name: "sparkles"; size: 28; color: Brand.withOpacity(Brand.neon, 0.9) }
+    NRIcon { anchors.centerIn: parent; visible: root.glyph; name: "sparkles"; size: 28; color: Brand.withOpacity(Brand.neon, 0.9) }
 }

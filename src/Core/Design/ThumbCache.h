@@ -25,7 +25,6 @@ public:
     void insert(const QUrl& url, const QImage& image);
     [[nodiscard]] qint64 totalBytes() const { return m_cache.totalCost(); }
     [[nodiscard]] int count() const { return int(m_cache.count()); }
-    void setByteBudget(qint64 bytes) { m_cache.setMaxCost(bytes); }
     void clear() { m_cache.clear(); }
 
     /// The network manager thumbnails are fetched with (shares the cookie jar,

@@ -3,7 +3,6 @@
 #include "Shared/Clock.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -28,7 +27,7 @@ ToastCenter* ToastCenter::create(QQmlEngine*, QJSEngine*)
 
 void ToastCenter::show(const QString& text, bool isError, const QVariant& duration)
 {
-    const qint64 token = ++m_generation;
+    const LatestReply::Ticket shown = m_shown.take();
     setCurrent(Toast { text, isError });
 
     qint64 lifetimeMs = isError ? errorLifetimeMs : defaultLifetimeMs;
@@ -36,12 +35,12 @@ void ToastCenter::show(const QString& text, bool isError, const QVariant& durati
     const double seconds = duration.toDouble(&ok);
     if (duration.isValid() && !duration.isNull() && ok && std::isfinite(seconds))
         lifetimeMs = qint64(std::llround(std::clamp(seconds, 0.0, 1e9) * 1000.0));
-    expireAfter(lifetimeMs, token);
+    expireAfter(lifetimeMs, shown);
 }
 
 void ToastCenter::dismiss()
 {
-    ++m_generation;
+    m_shown.bump();
     setCurrent(std::nullopt);
 }
 
@@ -53,12 +52,11 @@ void ToastCenter::setCurrent(std::optional<Toast> toast)
     Q_EMIT currentChanged();
 }
 
-QCoro::Task<> ToastCenter::expireAfter(qint64 ms, qint64 token)
+QCoro::Task<> ToastCenter::expireAfter(qint64 ms, LatestReply::Ticket shown)
 {
-    QPointer<ToastCenter> self(this);
     co_await Clock::shared().sleep(std::chrono::milliseconds(ms));
-    if (self && self->m_generation == token)
-        self->setCurrent(std::nullopt);
+    if (shown.current())
+        setCurrent(std::nullopt);
 }
 
 #include "moc_ToastCenter.cpp"

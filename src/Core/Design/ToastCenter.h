@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/LatestReply.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -57,10 +59,10 @@ Q_SIGNALS:
 
 private:
     void setCurrent(std::optional<Toast> toast);
-    QCoro::Task<> expireAfter(qint64 ms, qint64 token);
+    QCoro::Task<> expireAfter(qint64 ms, LatestReply::Ticket shown);
 
     std::optional<Toast> m_current;
-    // Names the toast an auto-dismiss timer was started for: a later toast
-    // or a dismissal outdates the timer.
-    qint64 m_generation = 0;
+    // Each show's timer clears the toast it was started for, and only while
+    // no later show or dismissal came.
+    LatestReply m_shown;
 };

@@ -5,6 +5,8 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 
+#include <utility>
+
 namespace {
 
 VideoPlayerController::BackendFactory& factoryOverride()
@@ -121,6 +123,7 @@ void VideoPlayerController::installPlayer(const QUrl& url, bool force)
 {
     if (!force && m_backend && m_url == url)
         return;
+    m_playWhenReady = false;
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         setState(PlayerState::Failed);
@@ -136,8 +139,15 @@ void VideoPlayerController::installPlayer(const QUrl& url, bool force)
     m_soundOpened = false;
     VideoPlayerBackend* backend = m_backend.get();
     // Reports of a replaced player are dropped with it (the connections go with the object).
-    connect(backend, &VideoPlayerBackend::ready, this, [this] { setState(PlayerState::Ready); });
-    connect(backend, &VideoPlayerBackend::failed, this, [this] { setState(PlayerState::Failed); });
+    connect(backend, &VideoPlayerBackend::ready, this, [this] {
+        setState(PlayerState::Ready);
+        if (std::exchange(m_playWhenReady, false) && !m_playing)
+            togglePlay();
+    });
+    connect(backend, &VideoPlayerBackend::failed, this, [this] {
+        m_playWhenReady = false;
+        setState(PlayerState::Failed);
+    });
     connect(backend, &VideoPlayerBackend::ended, this, [this] { setPlaying(false); });
     m_url = url;
     if (m_output)
@@ -166,6 +176,16 @@ void VideoPlayerController::togglePlay()
     setPlaying(!m_playing);
 }
 
+void VideoPlayerController::play()
+{
+    if (!m_backend || m_playing)
+        return;
+    if (m_state == PlayerState::Ready)
+        togglePlay();
+    else if (m_state == PlayerState::Loading)
+        m_playWhenReady = true;
+}
+
 void VideoPlayerController::openSound()
 {
     m_backend->setAudible(true);
@@ -174,6 +194,7 @@ void VideoPlayerController::openSound()
 
 void VideoPlayerController::stageHidden()
 {
+    m_playWhenReady = false;
     if (m_backend)
         m_backend->pause();
     setPlaying(false);

@@ -37,9 +37,13 @@ Q_SIGNALS:
 /// loads, is ready or failed, and whether the stage told it to play. No media
 /// player exists before the first address is installed, so a stage that never
 /// shows a playable video costs nothing; the same address is not installed
-/// twice unless forced (the retry). Playback starts only by `togglePlay`.
+/// twice unless forced (the retry). Playback starts only by `togglePlay` or `play`.
 /// A player opens the sound device on its first play, not while it is only
-/// shown, so a page full of stills keeps the device closed.
+/// shown, so a page full of stills keeps the device closed; where the machine
+/// has no sound device it plays silently. Every video of the program plays
+/// through here (QML makes no player or sound output of its own; the voice
+/// clips' player asks the same `hasSoundOutput`): the media backend of this
+/// Qt crashes when it plays sound into a device that does not exist.
 class VideoPlayerController : public QObject
 {
     Q_OBJECT
@@ -48,6 +52,9 @@ class VideoPlayerController : public QObject
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY hasPlayerChanged)
     Q_PROPERTY(QUrl playerURL READ playerURL NOTIFY hasPlayerChanged)
+    /// The address to play, for QML: setting it installs a player unless
+    /// that address is installed already.
+    Q_PROPERTY(QUrl source READ playerURL WRITE setSource NOTIFY hasPlayerChanged)
     /// The play glyph over the picture: a ready player that is not playing.
     Q_PROPERTY(bool showPlayGlyph READ showPlayGlyph NOTIFY playerStateChanged)
     /// The installed player was told to play its sound track.
@@ -84,10 +91,19 @@ public:
     /// (`force` installs anew). Only http and https addresses are played:
     /// anything else fails at once and leaves the installed player alone.
     Q_INVOKABLE void installPlayer(const QUrl& url, bool force = false);
+    /// An empty address (a binding not yet set) installs nothing.
+    void setSource(const QUrl& url)
+    {
+        if (!url.isEmpty())
+            installPlayer(url, false);
+    }
     /// Players installed from now on open their sound at once, not on their first play.
     void setAudible(bool audible) { m_audible = audible; }
     /// Pauses a playing player, plays a paused one; nothing while it is not ready.
     Q_INVOKABLE void togglePlay();
+    /// Plays now when ready, else as soon as the installed player is; a new
+    /// address, a failure or `stageHidden` drops the wish.
+    Q_INVOKABLE void play();
     /// The stage left the screen: pause, the player stays installed.
     Q_INVOKABLE void stageHidden();
 
@@ -110,4 +126,5 @@ private:
     QPointer<QObject> m_output;
     bool m_audible = false;
     bool m_soundOpened = false;
+    bool m_playWhenReady = false;
 };

@@ -34,10 +34,21 @@ Preferences::Preferences(const QString& path, QString dataFolder, QObject* paren
     // Made private before QSettings makes it on its first write.
     PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
     PrivateFiles::restrictFile(file);
-    if (m_settings->status() != QSettings::FormatError)
+    judge();
+}
+
+void Preferences::judge()
+{
+    // QSettings parses its file lazily, a section at a time: its status says
+    // nothing until every key has been read.
+    const QStringList keys = m_settings->allKeys();
+    if (m_settings->status() != QSettings::FormatError) {
+        rememberFile();
         return;
+    }
     // QSettings would write what it could read over what it could not: the
     // original bytes go aside first, and the file starts again from what read.
+    const QString file = fileName();
     QFile original(file);
     const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
     original.close();
@@ -47,7 +58,7 @@ Preferences::Preferences(const QString& path, QString dataFolder, QObject* paren
         return;
     }
     QVariantMap readable;
-    for (const QString& key : m_settings->allKeys())
+    for (const QString& key : keys)
         readable.insert(key, m_settings->value(key));
     m_settings.reset();
     QFile::remove(file);
@@ -56,6 +67,26 @@ Preferences::Preferences(const QString& path, QString dataFolder, QObject* paren
         m_settings->setValue(it.key(), it.value());
     writeThrough();
     report(Problem::UnreadableSettings, kept);
+}
+
+void Preferences::rememberFile()
+{
+    const QFileInfo info(fileName());
+    m_seenSize = info.exists() ? info.size() : -1;
+    m_seenModified = info.exists() ? info.lastModified() : QDateTime();
+}
+
+void Preferences::judgeIfChangedElsewhere()
+{
+    const QFileInfo info(fileName());
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (size == m_seenSize && (size < 0 || info.lastModified() == m_seenModified))
+        return;
+    // Written by something else since it was read here: read it again, as a
+    // new start would, before writing over it.
+    m_settings.reset();
+    open();
+    judge();
 }
 
 void Preferences::open()
@@ -69,10 +100,12 @@ void Preferences::writeThrough()
 {
     m_settings->sync();
     // QSettings keeps the value in memory either way; only its status tells.
-    if (m_settings->status() != QSettings::NoError)
+    // (A format error is about what it read, not about this write.)
+    if (m_settings->status() == QSettings::AccessError)
         report(Problem::Unsaved, fileName());
     else
         PrivateFiles::restrictFile(fileName());
+    rememberFile();
 }
 
 QString Preferences::problemText(Problem problem, const QString& path)
@@ -149,6 +182,7 @@ QByteArray Preferences::bytesValue(const QString& key) const
 
 void Preferences::setValue(const QString& key, const QVariant& value)
 {
+    judgeIfChangedElsewhere();
     m_settings->setValue(key, value);
     // Written through at once: QSettings would otherwise write on a later turn
     // of the event loop, and a crash before that loses the change.
@@ -158,6 +192,7 @@ void Preferences::setValue(const QString& key, const QVariant& value)
 
 void Preferences::remove(const QString& key)
 {
+    judgeIfChangedElsewhere();
     m_settings->remove(key);
     writeThrough();
     Q_EMIT changed(key);
@@ -165,6 +200,7 @@ void Preferences::remove(const QString& key)
 
 void Preferences::sync()
 {
+    judgeIfChangedElsewhere();
     writeThrough();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QSettings>
 #include <QVariant>
@@ -13,7 +14,8 @@
 ///
 /// Every write is checked: when the file cannot be written the user is told,
 /// once, that changes will not be kept and where. A file that does not read
-/// is copied aside before anything is written over it.
+/// (at start, or after something else wrote it) is copied aside before
+/// anything is written over it.
 class Preferences : public QObject
 {
     Q_OBJECT
@@ -59,10 +61,19 @@ Q_SIGNALS:
 private:
     Preferences(const QString& path, QString dataFolder, QObject* parent);
     void open();
+    /// Reads the whole file; one that does not read is kept aside and
+    /// started again from what did.
+    void judge();
+    /// Judges the file again when it changed on disk since it was last read
+    /// or written here.
+    void judgeIfChangedElsewhere();
+    void rememberFile();
     void writeThrough();
 
     QString m_path; // empty: the platform's location
     QString m_dataFolder;
     std::unique_ptr<QSettings> m_settings;
     QList<std::pair<Problem, QString>> m_told;
+    qint64 m_seenSize = -1;
+    QDateTime m_seenModified;
 };

@@ -4,6 +4,7 @@
 #include "Core/State/SmsCooldowns.h"
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 
 #include <algorithm>
 
@@ -226,7 +227,7 @@ QCoro::Task<> AccountService::loadReferral()
         co_return; // the demo figures stay
     QPointer<AccountService> self(this);
     const QPointer<AppState> session = m_session;
-    const quint64 epoch = session->sessionEpoch();
+    const LatestReply::Ticket sessionTicket = session->sessionTicket();
     // Not a LatestReply: the account is asked for from many places, and any
     // reply newer than the one applied is news even while a later one is out.
     const quint64 sequence = ++m_referralIssued;
@@ -237,7 +238,7 @@ QCoro::Task<> AccountService::loadReferral()
         loaded.reset();
     }
     // A reply from before the session changed, or older than one applied, is dropped.
-    if (!self || !session || epoch != session->sessionEpoch() || sequence < m_referralApplied)
+    if (!self || !sessionTicket.current() || sequence < m_referralApplied)
         co_return;
     m_referralApplied = sequence;
     session->setReferral(loaded);
@@ -253,17 +254,16 @@ QCoro::Task<SmsCodeResult> AccountService::requestSmsCode(QString phone, QString
     if (m_cooldowns && m_cooldowns->smsCodeRemaining(purpose) >= 1)
         co_return SmsCodeResult { SmsCodeResult::Kind::CoolingDown, {} };
     const QPointer<SmsCooldowns> cooldowns = m_cooldowns;
-    try {
-        co_await sendCode(phone, purpose);
-    } catch (const APIError& error) {
-        if (error.status == 429 && error.retryAfterSec && *error.retryAfterSec >= 1) {
+    const auto sent = co_await outcomeOf(sendCode(std::move(phone), purpose));
+    if (!sent.ok()) {
+        const std::optional<APIError>& error = sent.error;
+        if (error && error->serviceAnswered(429) && error->retryAfterSec && *error->retryAfterSec >= 1) {
             if (cooldowns)
-                cooldowns->startSmsCodeCountdown(purpose, std::min(*error.retryAfterSec, SmsCooldowns::maxCooldownSec));
+                cooldowns->startSmsCodeCountdown(
+                    purpose, std::min(*error->retryAfterSec, SmsCooldowns::maxCooldownSec));
             co_return SmsCodeResult { SmsCodeResult::Kind::RateLimited, smsRateLimitedText };
         }
-        co_return SmsCodeResult { SmsCodeResult::Kind::Failed, error.message };
-    } catch (...) {
-        co_return SmsCodeResult { SmsCodeResult::Kind::Failed, smsSendFailedText };
+        co_return SmsCodeResult { SmsCodeResult::Kind::Failed, sent.failureText(smsSendFailedText) };
     }
     if (cooldowns)
         cooldowns->startSmsCodeCountdown(purpose, smsCodeCooldownSec);

@@ -7,6 +7,7 @@
 #include "Shared/NotificationCenter.h"
 
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 const QString AppState::sessionExpiredText = QStringLiteral("登录已过期，请重新登录");
@@ -53,6 +54,21 @@ QVariant AppState::statsValue() const
 QVariant AppState::referralValue() const
 {
     return AccountModels::optionalValue(m_referral);
+}
+
+QString AppState::avatarInitial(const std::optional<NRUser>& user)
+{
+    std::optional<QString> source;
+    if (user && user->nickname)
+        source = user->nickname;
+    else if (user && user->username)
+        source = user->username;
+    if (!source)
+        return QStringLiteral("N");
+    // The first user-perceived character, not the first UTF-16 unit.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, *source);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? source->left(end).toUpper() : QString();
 }
 
 void AppState::setUser(const std::optional<NRUser>& user)
@@ -181,7 +197,7 @@ void AppState::showToast(const QString& text, bool isError)
 
 void AppState::clearLocalSession()
 {
-    ++m_sessionEpoch;
+    m_sessions.bump();
     setUser(std::nullopt);
     setCredits(std::nullopt);
     setStats(std::nullopt);
@@ -227,16 +243,15 @@ QCoro::Task<MeResponse> AppState::refreshMe()
         co_return demo;
     }
 
-    QPointer<AppState> self(this);
     const bool hadUser = m_user.has_value();
-    const quint64 epoch = m_sessionEpoch;
+    const LatestReply::Ticket session = m_sessions.watch();
     // Not a LatestReply: the account is asked for from many places, and any
     // reply newer than the one applied is news even while a later one is out.
     const quint64 sequence = ++m_meIssued;
 
     MeResponse reply = co_await APIClient::shared().get<MeResponse>(QStringLiteral("/api/auth/me"));
 
-    if (!self || epoch != m_sessionEpoch || sequence < m_meApplied)
+    if (!session.current() || sequence < m_meApplied)
         co_return reply;
     m_meApplied = sequence;
     setUser(reply.user);
@@ -254,7 +269,7 @@ QCoro::Task<MeResponse> AppState::refreshMe()
 QCoro::Task<> AppState::logout()
 {
     if (m_demoMode) {
-        ++m_sessionEpoch;
+        m_sessions.bump();
         setDemoMode(false);
         setUser(std::nullopt);
         setCredits(std::nullopt);
@@ -283,7 +298,7 @@ QCoro::Task<> AppState::logout()
 
 void AppState::enterDemoMode()
 {
-    ++m_sessionEpoch;
+    m_sessions.bump();
     setDemoMode(true);
 
     NRUser user;

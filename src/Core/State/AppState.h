@@ -7,6 +7,7 @@
 #include "Core/State/SmsCooldowns.h"
 #include "Shared/APIModels/Account.h"
 #include "Shared/APIModels/Credits.h"
+#include "Shared/LatestReply.h"
 
 #include <QObject>
 #include <QVariant>
@@ -89,9 +90,13 @@ public:
     [[nodiscard]] bool bootstrapped() const { return m_bootstrapped; }
     [[nodiscard]] AccountService* account() const { return m_account; }
     [[nodiscard]] SmsCooldowns* smsCooldowns() const { return m_smsCooldowns; }
-    /// Changes whenever the session ends or demo mode begins: work started in
-    /// an older session applies nothing.
-    [[nodiscard]] quint64 sessionEpoch() const { return m_sessionEpoch; }
+    /// Current until the session ends or demo mode begins: work started in an
+    /// older session applies nothing.
+    [[nodiscard]] LatestReply::Ticket sessionTicket() const { return m_sessions.watch(); }
+    /// The letter avatar's text for `user`: the first user-perceived character
+    /// of the nickname, else of the username, in upper case; "N" with neither
+    /// name, and nothing for an empty one.
+    [[nodiscard]] static QString avatarInitial(const std::optional<NRUser>& user);
     /// The referral figures, as the account calls load them.
     void setReferral(const std::optional<ReferralStats>& referral);
 
@@ -198,9 +203,10 @@ private:
     SmsCooldowns* m_smsCooldowns;
     AccountService* m_account;
 
-    // Late replies: the epoch changes whenever the session ends or demo mode
-    // begins; the sequence numbers keep an older reply from replacing a newer one.
-    quint64 m_sessionEpoch = 0;
+    // Late replies: the session's tickets end whenever the session ends or demo
+    // mode begins; the sequence numbers keep an older reply from replacing a
+    // newer one.
+    LatestReply m_sessions;
     quint64 m_meIssued = 0;
     quint64 m_meApplied = 0;
 };

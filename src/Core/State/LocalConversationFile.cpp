@@ -16,16 +16,24 @@ LocalConversationFile::Stored LocalConversationFile::load()
     // A folder in the file's place, or a file that does not open, hides
     // nothing: until the file has been written the old preference still holds
     // the conversations.
+    // An empty file (or value) holds nothing to read or keep: the list
+    // is written as "[]" when it has no records.
     QFile file(path());
-    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly))
-        return { file.readAll(), true, false };
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (!bytes.trimmed().isEmpty())
+            return { std::move(bytes), true, false };
+    }
     const QVariant value = Preferences::shared().value(settingsKey);
-    if (value.typeId() == QMetaType::QByteArray)
-        return { value.toByteArray(), true, true };
+    QByteArray bytes;
     // QSettings reads a byte value whose closing bracket is gone as text that
     // still carries its marker.
     static const QLatin1String marker("@ByteArray(");
-    if (value.typeId() == QMetaType::QString && value.toString().startsWith(marker))
-        return { value.toString().mid(marker.size()).toUtf8(), true, true };
-    return {};
+    if (value.typeId() == QMetaType::QByteArray)
+        bytes = value.toByteArray();
+    else if (value.typeId() == QMetaType::QString && value.toString().startsWith(marker))
+        bytes = value.toString().mid(marker.size()).toUtf8();
+    if (bytes.trimmed().isEmpty())
+        return {};
+    return { std::move(bytes), true, true };
 }

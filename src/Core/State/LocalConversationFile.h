@@ -6,7 +6,8 @@
 /// The file that keeps the assistant's conversations on this machine: JSON
 /// bytes, in the preferences' data folder. Earlier versions kept the same
 /// bytes in the preferences under "nr.copilot.sessions.v2"; they stay there
-/// until the file has been written once.
+/// until the file has been written once (a start that finds both finishes
+/// the move: the file is the newer).
 namespace LocalConversationFile {
 
 inline const QString fileName = QStringLiteral("copilot-sessions.json");
@@ -27,7 +28,8 @@ struct Stored {
 /// What is stored: the file, or before its first write the old preference.
 /// A preference cut off inside its value (which QSettings hands back as
 /// text) still gives the bytes that are left; any other value that is not
-/// bytes counts as nothing stored.
+/// bytes counts as nothing stored. An empty file or value holds nothing: it
+/// is neither read nor damaged.
 [[nodiscard]] Stored load();
 
 } // namespace LocalConversationFile

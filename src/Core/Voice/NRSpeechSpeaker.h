@@ -68,6 +68,8 @@ private:
     QPointer<SpeechEngine> m_engine;
     SpeechEngine* m_systemEngine = nullptr;
     QString m_speaking;
+    // Not a LatestReply: the engine names the utterance that ended by number,
+    // in a signal, so each reading gets a number the engine can hand back.
     quint64 m_token = 0;
     quint64 m_readingToken = 0;
 };

@@ -1,6 +1,7 @@
 #include "Core/Voice/NRVoiceFlow.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Shared/ScopeGuard.h"
 
 namespace {
 const QString kTooShort = QStringLiteral("说话时间太短");
@@ -24,6 +25,11 @@ void NRVoiceFlow::setStep(Step step, NRVoiceResult confirm)
     m_step = step;
     m_confirm = std::move(confirm);
     Q_EMIT stepChanged();
+}
+
+void NRVoiceFlow::setStartPending(bool pending)
+{
+    m_startPending = pending;
 }
 
 void NRVoiceFlow::setPermissionDenied(bool denied)
@@ -79,12 +85,14 @@ void NRVoiceFlow::beginPress()
 QCoro::Task<> NRVoiceFlow::runStart()
 {
     QPointer<NRVoiceFlow> self(this);
-    m_startPending = true;
-    QCoro::Task<bool> starting = m_recorder->start();
-    const bool started = co_await std::move(starting);
+    bool started = false;
+    {
+        const BusyFlag pending(this, &NRVoiceFlow::setStartPending);
+        QCoro::Task<bool> starting = m_recorder->start();
+        started = co_await std::move(starting);
+    }
     if (!self)
         co_return;
-    m_startPending = false;
     if (started && m_releaseBeforeStart) {
         const NRVoiceRecorder::ArmedAction armed = m_recorder->armedAction();
         m_recorder->discard();

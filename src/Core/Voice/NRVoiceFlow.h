@@ -71,6 +71,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runStart();
     void setStep(Step step, NRVoiceResult confirm = {});
+    void setStartPending(bool pending);
 
     Step m_step = Step::Idle;
     NRVoiceResult m_confirm;

@@ -4,6 +4,7 @@
 #include "Core/Voice/ClipWriter.h"
 #include "Core/Voice/SpeechRecognizer.h"
 #include "Shared/Clock.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -188,7 +189,7 @@ QCoro::Task<bool> NRVoiceRecorder::start()
     // An overlapping start would open a second clip and steal the route.
     if (m_phase != Phase::Idle || m_startPending)
         co_return false;
-    m_startPending = true;
+    const BusyFlag pending(this, &NRVoiceRecorder::setStartPending);
     QPointer<NRVoiceRecorder> self(this);
 
     QCoro::Task<bool> asking = NRVoicePermission::request();
@@ -209,14 +210,14 @@ QCoro::Task<bool> NRVoiceRecorder::start()
 
     auto box = std::make_shared<RequestBox>();
     SpeechRecognizer& recognizer = SpeechRecognizer::shared();
-    const quint64 recording = m_recording + 1;
+    // A late partial of an earlier recording never lands on this one.
+    const LatestReply::Ticket recording = m_recordings.take();
     if (recognizer.isAvailable()) {
         box->request = recognizer.startLive([self, recording](QString text) {
             QMetaObject::invokeMethod(
                 qApp,
                 [self, recording, text] {
-                    // A late partial of an earlier recording never lands on this one.
-                    if (self && self->m_recording == recording && !text.isEmpty())
+                    if (recording.current() && !text.isEmpty())
                         self->setTranscript(text);
                 },
                 Qt::QueuedConnection);
@@ -245,13 +246,11 @@ QCoro::Task<bool> NRVoiceRecorder::start()
         co_return false;
     }
 
-    m_recording = recording;
     m_captureRunning = true;
     m_writer = writer;
     m_fileName = fileName;
     if (!m_startedAtMs)
         m_startedAtMs = Clock::shared().monotonicMs();
-    m_startPending = false;
     setPhase(Phase::Recording);
     startTicker();
     co_return true;
@@ -259,8 +258,9 @@ QCoro::Task<bool> NRVoiceRecorder::start()
 
 void NRVoiceRecorder::failStart(const std::shared_ptr<ClipWriter>& writer, const QString& fileName)
 {
-    // Nothing of a failed start stays behind: no clip, no clock, no press mark.
-    m_startPending = false;
+    // Nothing of a failed start stays behind: no clip, no clock, no press
+    // mark, no late partial text.
+    m_recordings.bump();
     if (writer)
         writer->abort();
     if (!fileName.isEmpty())
@@ -365,7 +365,7 @@ std::shared_ptr<ClipWriter> NRVoiceRecorder::teardown()
         m_requestBox->endAndCancel();
         m_requestBox.reset();
     }
-    ++m_recording;
+    m_recordings.bump();
     std::shared_ptr<ClipWriter> writer = std::move(m_writer);
     m_writer.reset();
     m_startedAtMs.reset();
@@ -379,6 +379,11 @@ void NRVoiceRecorder::releaseWarmSession()
     if (m_phase != Phase::Idle || m_startedAtMs || m_startPending)
         return;
     // The kept capture is idle between recordings; nothing further to let go of.
+}
+
+void NRVoiceRecorder::setStartPending(bool pending)
+{
+    m_startPending = pending;
 }
 
 void NRVoiceRecorder::setPhase(Phase phase)

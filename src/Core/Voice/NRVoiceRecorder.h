@@ -2,6 +2,7 @@
 
 #include "Core/Voice/NRVoiceStore.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QMutex>
@@ -116,6 +117,7 @@ private:
     std::shared_ptr<ClipWriter> teardown();
     void failStart(const std::shared_ptr<ClipWriter>& writer, const QString& fileName);
     void appendLevel(qreal level);
+    void setStartPending(bool pending);
     void setPhase(Phase phase);
     void setElapsed(double seconds);
     void setTranscript(const QString& text);
@@ -133,7 +135,8 @@ private:
     std::optional<qint64> m_startedAtMs;
     CancelSource m_ticker;
     bool m_startPending = false;
-    quint64 m_recording = 0;
+    // Taken by each start; ended by the recording's end and by a failed start.
+    LatestReply m_recordings;
     std::unique_ptr<AudioCapture> m_capture;
     bool m_captureRunning = false;
     std::shared_ptr<ClipWriter> m_writer;

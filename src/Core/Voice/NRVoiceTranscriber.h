@@ -17,13 +17,6 @@ public:
     virtual QCoro::Task<std::optional<QString>> transcribe(QString fileName) = 0;
 };
 
-/// The transcriber of a machine without a recogniser: never recognises anything.
-class NRUnavailableTranscriber final : public NRVoiceTranscriber
-{
-public:
-    QCoro::Task<std::optional<QString>> transcribe(QString) override { co_return std::nullopt; }
-};
-
 /// The transcriber of this program: the shared speech recogniser over a
 /// stored clip, given up after 30 s without an answer.
 class NRSpeechTranscriber final : public NRVoiceTranscriber

@@ -4,7 +4,7 @@
 #include "Core/Platform/LaunchOptions.h"
 #include "Core/Platform/NRAppInfo.h"
 #include "Core/State/AppState.h"
-#include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
 #include "Shared/ScopeGuard.h"
 
@@ -141,22 +141,17 @@ QCoro::Task<> LoginController::submitTask()
     AccountService* account = m_appState->account();
     const BusyFlag busy(this, &LoginController::setBusy);
     setError(std::nullopt);
-    std::optional<QString> failure;
-    try {
-        // Sent as typed: the service judges empty or malformed values.
+    // Sent as typed: the service judges empty or malformed values.
+    const auto send = [this, account]() -> QCoro::Task<> {
         if (m_tab != 0)
-            co_await account->verifyPhone(m_phone, m_code);
-        else if (m_isRegister)
-            co_await account->registerAccount(m_username, m_password, m_inviteRef);
-        else
-            co_await account->login(m_username, m_password);
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-        failure = QStringLiteral("操作失败，请重试");
-    }
-    if (self && failure)
-        setError(failure);
+            return account->verifyPhone(m_phone, m_code);
+        if (m_isRegister)
+            return account->registerAccount(m_username, m_password, m_inviteRef);
+        return account->login(m_username, m_password);
+    };
+    const auto signedIn = co_await outcomeOf(send());
+    if (self && !signedIn.ok())
+        setError(signedIn.failureText(QStringLiteral("操作失败，请重试")));
 }
 
 void LoginController::sendCode()

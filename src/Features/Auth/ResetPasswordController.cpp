@@ -2,7 +2,7 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
-#include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/ScopeGuard.h"
 
 namespace {
@@ -131,24 +131,23 @@ QCoro::Task<> ResetPasswordController::sendCodeTask()
     m_errorText.reset();
     const BusyFlag sending(this, &ResetPasswordController::setSending);
 
-    std::optional<QString> failure;
-    try {
-        const SendEmailCodeResponse reply = co_await account->sendResetCode(trimmedOfWhitespace(m_email));
+    const auto sent = co_await outcomeOf(account->sendResetCode(trimmedOfWhitespace(m_email)));
+    if (sent.ok()) {
         // The toast is shown even when the sheet was closed meanwhile.
+        const SendEmailCodeResponse& reply = *sent.reply;
         if (reply.devCode && !reply.devCode->isEmpty())
             ToastCenter::shared().show(QStringLiteral("您的验证码：") + *reply.devCode, false, 6.0);
         else
             ToastCenter::shared().show(QStringLiteral("验证码已发送，请查收邮件"));
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-        failure = QStringLiteral("发送失败，请重试");
     }
     if (!self)
         co_return;
-    if (!failure)
+    if (sent.ok()) {
         m_codeSent = true;
-    setError(failure);
+        setError(std::nullopt);
+    } else {
+        setError(sent.failureText(QStringLiteral("发送失败，请重试")));
+    }
 }
 
 void ResetPasswordController::submit()
@@ -166,19 +165,14 @@ QCoro::Task<> ResetPasswordController::submitTask()
     {
         m_errorText.reset();
         const BusyFlag submitting(this, &ResetPasswordController::setSubmitting);
-        std::optional<QString> failure;
-        try {
-            co_await account->resetPassword(trimmedOfWhitespace(m_email), trimmedOfWhitespace(m_code), m_newPassword);
-            done = true;
+        const auto reset = co_await outcomeOf(
+            account->resetPassword(trimmedOfWhitespace(m_email), trimmedOfWhitespace(m_code), m_newPassword));
+        done = reset.ok();
+        if (done)
             ToastCenter::shared().show(QStringLiteral("密码已重置，请用新密码登录"), false, 3.0);
-        } catch (const APIError& error) {
-            failure = error.message;
-        } catch (...) {
-            failure = QStringLiteral("重置失败，请重试");
-        }
         if (!self)
             co_return;
-        setError(failure);
+        setError(done ? std::nullopt : std::optional(reset.failureText(QStringLiteral("重置失败，请重试"))));
     }
     // The sheet closes once the flag is down.
     if (done)

@@ -2,6 +2,7 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/State/GenerationStore.h"
+#include "Shared/Connections.h"
 #include "Shared/MediaLocation.h"
 
 #include <QUuid>
@@ -236,9 +237,7 @@ void CopilotGenerationCardState::setGenStore(GenerationStore* store)
 
 void CopilotGenerationCardState::connectStore()
 {
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
+    Connections::disconnectAll(m_storeConnections);
     if (!m_genStore)
         return;
     const auto changed = [this] { Q_EMIT stateChanged(); };

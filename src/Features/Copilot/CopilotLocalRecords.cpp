@@ -127,6 +127,15 @@ void CopilotLocalRecords::load()
         // Moved to a file of its own: the preference goes once the file holds the list.
         m_retireAfterWrite.append(localSessionsKey);
         rewrite = true;
+    } else if (prefs.contains(localSessionsKey) && !m_keepStoredBytes) {
+        // A move cut short after the file was written: the file was written
+        // from the preference and has changed since, so the preference holds
+        // nothing newer. It goes now (or with the rewrite of a damaged file,
+        // whose original bytes are kept aside), finishing the move.
+        if (rewrite)
+            m_retireAfterWrite.append(localSessionsKey);
+        else
+            prefs.remove(localSessionsKey);
     }
     // Earlier versions kept unreadable bytes in one slot of the settings,
     // which every preference write carried along: they move to a copy.

@@ -9,6 +9,7 @@
 #include "Features/Copilot/CopilotCards.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/CallOutcome.h"
+#include "Shared/Connections.h"
 
 #include <QSaveFile>
 
@@ -65,9 +66,7 @@ void CopilotPageController::setGenStore(GenerationStore* store)
 
 void CopilotPageController::connectStore()
 {
-    for (const auto& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
+    Connections::disconnectAll(m_storeConnections);
     CopilotStore* s = m_context.store;
     if (!s)
         return;
@@ -103,9 +102,7 @@ void CopilotPageController::connectStore()
 
 void CopilotPageController::connectAppState()
 {
-    for (const auto& c : std::as_const(m_appConnections))
-        disconnect(c);
-    m_appConnections.clear();
+    Connections::disconnectAll(m_appConnections);
     // Only a change of who is signed in chooses the conversations anew.
     m_signIn.follow(
         this, m_context.appState, [this] { Q_EMIT frameChanged(); },

@@ -27,22 +27,22 @@ Item {
             implicitWidth: 34
             implicitHeight: 34
             Accessible.name: "会话选项"
-            onClicked: sessionMenu.popup(menuButton, 0, menuButton.height + 6)
+            onClicked: sessionMenu.popupBelow(menuButton)
             background: null
             contentItem: Item {
                 NRIcon { anchors.centerIn: parent; name: "ellipsis.circle"; size: NRType.iconSize + 4; color: Brand.secondary }
             }
-            Menu {
+            NRMenu {
                 id: sessionMenu
                 objectName: "sessionMenu"
                 Instantiator {
                     model: controller.menu.menuItems
-                    delegate: MenuItem {
+                    delegate: NRMenuItem {
                         required property var modelData
                         objectName: "sessionMenu-" + modelData.op
                         text: modelData.title
-                        Accessible.name: modelData.title
-                        palette.windowText: modelData.destructive ? Brand.danger : Brand.primary
+                        icon.name: modelData.icon
+                        destructive: modelData.destructive
                         onTriggered: controller.menu.menuAction(modelData.op)
                     }
                     onObjectAdded: (index, object) => sessionMenu.insertItem(index, object)

@@ -95,7 +95,9 @@ void MarkdownBlockView::resetRows()
     for (auto& [row, live] : m_live)
         release(live.item);
     m_live.clear();
-    m_blocks.assign(m_model ? std::size_t(m_model->rowCount()) : 0, Block {});
+    m_knownHeight = 0;
+    m_knownCount = 0;
+    m_blocks.assign(m_model ? std::size_t(m_model->rowCount()) : 0, Block { guessedBlockHeight(), 0, false });
     m_topsValid = 0;
     m_widest = 0;
     m_widestRow = -1;
@@ -112,32 +114,32 @@ void MarkdownBlockView::measureAll()
     for (auto& [row, live] : m_live)
         live.generation = m_generation;
     polish();
+    Q_EMIT pendingCountChanged();
 }
 
 void MarkdownBlockView::rowsInserted(int first, int last)
 {
     const int count = last - first + 1;
-    m_blocks.insert(m_blocks.begin() + first, std::size_t(count), Block {});
-    std::map<int, Live> live;
-    for (auto& [row, entry] : m_live) {
-        if (row >= first) {
-            live.emplace(row + count, entry);
-            entry.item->setProperty("index", row + count);
-        } else {
-            live.emplace(row, entry);
-        }
+    m_blocks.insert(m_blocks.begin() + first, std::size_t(count), Block { guessedBlockHeight(), 0, false });
+    // Only the rows after the new ones move (none while a reply grows at its end).
+    std::vector<std::pair<int, Live>> moved;
+    for (auto it = m_live.lower_bound(first); it != m_live.end(); it = m_live.erase(it))
+        moved.emplace_back(it->first + count, it->second);
+    for (const auto& [row, entry] : moved) {
+        entry.item->setProperty("index", row);
+        m_live.emplace(row, entry);
     }
-    m_live.swap(live);
-    std::set<int> toMeasure;
-    for (const int row : m_toMeasure)
-        toMeasure.insert(row >= first ? row + count : row);
+    std::vector<int> later(m_toMeasure.lower_bound(first), m_toMeasure.end());
+    m_toMeasure.erase(m_toMeasure.lower_bound(first), m_toMeasure.end());
+    for (const int row : later)
+        m_toMeasure.insert(m_toMeasure.end(), row + count);
     for (int row = first; row <= last; ++row)
-        toMeasure.insert(row);
-    m_toMeasure.swap(toMeasure);
+        m_toMeasure.insert(row);
     if (m_widestRow >= first)
         m_widestRow += count;
     m_topsValid = std::min(m_topsValid, first);
     polish();
+    Q_EMIT pendingCountChanged();
 }
 
 void MarkdownBlockView::rowsRemoved(int first, int last)
@@ -163,6 +165,12 @@ void MarkdownBlockView::rowsRemoved(int first, int last)
             toMeasure.insert(row > last ? row - count : row);
     }
     m_toMeasure.swap(toMeasure);
+    for (int row = first; row <= last; ++row) {
+        if (m_blocks[row].known) {
+            m_knownHeight -= m_blocks[row].height;
+            --m_knownCount;
+        }
+    }
     m_blocks.erase(m_blocks.begin() + first, m_blocks.begin() + last + 1);
     if (m_widestRow >= first) {
         if (m_widestRow > last) {
@@ -175,22 +183,28 @@ void MarkdownBlockView::rowsRemoved(int first, int last)
     if (released)
         Q_EMIT itemCountChanged();
     polish();
+    Q_EMIT pendingCountChanged();
 }
 
 void MarkdownBlockView::rowsChanged(int first, int last)
 {
     if (first < 0 || last >= int(m_blocks.size()))
         return;
+    const int laidOut = m_layoutCount;
     for (int row = first; row <= last; ++row) {
         const auto it = m_live.find(row);
         if (it != m_live.end()) {
             writeRow(it->second.item, row);
             it->second.generation = m_generation;
+            ++m_layoutCount;
         } else {
             m_toMeasure.insert(row);
         }
     }
     polish();
+    if (m_layoutCount != laidOut)
+        Q_EMIT layoutCountChanged();
+    Q_EMIT pendingCountChanged();
 }
 
 void MarkdownBlockView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -312,6 +326,7 @@ void MarkdownBlockView::writeRow(QQuickItem* item, int row) const
 
 QQuickItem* MarkdownBlockView::makeItem(int row)
 {
+    ++m_layoutCount;
     if (!m_pool.empty()) {
         QQuickItem* item = m_pool.back();
         m_pool.pop_back();
@@ -363,6 +378,27 @@ void MarkdownBlockView::setWidthOf(int row, qreal width)
     }
 }
 
+void MarkdownBlockView::setHeightOf(int row, qreal height)
+{
+    Block& block = m_blocks[row];
+    if (!block.known) {
+        block.known = true;
+        ++m_knownCount;
+        m_knownHeight += height;
+    } else {
+        m_knownHeight += height - block.height;
+    }
+    if (height != block.height) {
+        block.height = height;
+        m_topsValid = std::min(m_topsValid, row);
+    }
+}
+
+qreal MarkdownBlockView::guessedBlockHeight() const
+{
+    return m_knownCount > 0 ? m_knownHeight / m_knownCount : guessedHeight;
+}
+
 void MarkdownBlockView::findWidest()
 {
     // Only when the widest block narrows or goes: every other change compares with it alone.
@@ -379,14 +415,9 @@ void MarkdownBlockView::findWidest()
 void MarkdownBlockView::harvest()
 {
     for (const auto& [row, live] : m_live) {
-        Block& block = m_blocks[row];
-        const qreal height = live.item->height();
-        if (height != block.height) {
-            block.height = height;
-            m_topsValid = std::min(m_topsValid, row);
-        }
+        setHeightOf(row, live.item->height());
         const qreal width = live.item->implicitWidth();
-        if (width != block.width)
+        if (width != m_blocks[row].width)
             setWidthOf(row, width);
     }
 }
@@ -405,19 +436,45 @@ void MarkdownBlockView::scheduleNextGeneration()
     });
 }
 
+bool MarkdownBlockView::measureSome(int& measured, const QElapsedTimer& spent)
+{
+    bool made = false;
+    for (auto it = m_toMeasure.begin(); it != m_toMeasure.end();) {
+        const int row = *it;
+        // A block with an item is measured with the others that have one.
+        if (!m_live.count(row)) {
+            if (measured >= measuresPerFrame || (measured > 0 && spent.elapsed() >= measureBudgetMs))
+                break;
+            if (QQuickItem* item = makeItem(row)) {
+                m_live.emplace(row, Live { item, m_generation });
+                made = true;
+            }
+            ++measured;
+        }
+        it = m_toMeasure.erase(it);
+    }
+    return made;
+}
+
 void MarkdownBlockView::updatePolish()
 {
     if (!m_model || !m_delegate)
         return;
     const std::size_t itemsBefore = m_live.size();
+    const int laidOut = m_layoutCount;
     const auto area = sight();
     harvest();
-    // Items for the blocks in sight and the blocks to measure; new items can
-    // move the blocks in sight, so look again until nothing more is made.
+    // Items for the blocks in sight and, within the frame's budget, for
+    // blocks to measure; new items can move the blocks in sight, so look
+    // again until nothing more is made.
+    QElapsedTimer spent;
+    spent.start();
+    int measured = 0;
     for (int round = 0; round < 8; ++round) {
         bool made = false;
         const auto [first, last] = rowsIn(area);
         for (int row = first; row <= last; ++row) {
+            m_toMeasure.erase(row);
             if (m_live.count(row))
                 continue;
             if (QQuickItem* item = makeItem(row)) {
@@ -425,15 +482,7 @@ void MarkdownBlockView::updatePolish()
                 made = true;
             }
         }
-        for (const int row : m_toMeasure) {
-            if (m_live.count(row))
-                continue;
-            if (QQuickItem* item = makeItem(row)) {
-                m_live.emplace(row, Live { item, m_generation });
-                made = true;
-            }
-        }
-        m_toMeasure.clear();
+        made = measureSome(measured, spent) || made;
         harvest();
         if (!made)
             break;
@@ -441,7 +490,7 @@ void MarkdownBlockView::updatePolish()
     // Blocks out of sight keep their items until the frame after they were
     // made or changed, then only their sizes.
     const auto [first, last] = rowsIn(area);
-    bool waiting = false;
+    bool waiting = !m_toMeasure.empty();
     for (auto it = m_live.begin(); it != m_live.end();) {
         const bool inSight = it->first >= first && it->first <= last;
         if (inSight || it->second.generation >= m_generation) {
@@ -452,6 +501,7 @@ void MarkdownBlockView::updatePolish()
         release(it->second.item);
         it = m_live.erase(it);
     }
+    // The next frame measures more, and lets go of what this one measured.
     if (waiting)
         scheduleNextGeneration();
     layoutTops();
@@ -465,6 +515,9 @@ void MarkdownBlockView::updatePolish()
     }
     if (m_live.size() != itemsBefore)
         Q_EMIT itemCountChanged();
+    if (m_layoutCount != laidOut)
+        Q_EMIT layoutCountChanged();
+    Q_EMIT pendingCountChanged();
 }
 
 #include "moc_MarkdownBlockView.cpp"

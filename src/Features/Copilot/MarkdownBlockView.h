@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -18,9 +19,13 @@ class QQmlComponent;
 ///
 /// Each block is measured by an item of its own when it comes, changes, or
 /// the width changes; the item of a block out of sight is let go a frame
-/// later and its size kept. The column's height and `naturalWidth` are so the
-/// same as if every block had its item, and a piece that changes only the
-/// last block lays out only that one.
+/// later and its size kept. A frame measures the blocks in sight and at most
+/// `measuresPerFrame` others (fewer once `measureBudgetMs` is spent); a block
+/// not measured yet counts as high as the blocks measured so far on average.
+/// Once every block is measured, the column's height and `naturalWidth` are
+/// the same as if every block had its item, and a piece that changes only the
+/// last block lays out only that one. So a whole long reply arriving at once,
+/// or a new width, costs a frame no more than a short reply does.
 ///
 /// The delegate gets the model's roles and `index` as properties; its
 /// `height` is the block's height, its `implicitWidth` the block's own width.
@@ -36,8 +41,20 @@ class MarkdownBlockView : public QQuickItem
     Q_PROPERTY(qreal naturalWidth READ naturalWidth NOTIFY naturalWidthChanged)
     /// How many blocks have an item now.
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
+    /// How many blocks wait to be measured.
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    /// How many times a block was laid out (an item made for it or given
+    /// its changed block), since the view was made.
+    Q_PROPERTY(int layoutCount READ layoutCount NOTIFY layoutCountChanged)
 
 public:
+    /// Blocks out of sight measured in one frame, at most.
+    static constexpr int measuresPerFrame = 8;
+    /// Out-of-sight blocks are measured in a frame until this is spent (at least one).
+    static constexpr int measureBudgetMs = 4;
+    /// The height counted for a block before any block is measured.
+    static constexpr qreal guessedHeight = 32;
+
     explicit MarkdownBlockView(QQuickItem* parent = nullptr);
     ~MarkdownBlockView() override;
 
@@ -49,6 +66,8 @@ public:
     void setCacheBuffer(qreal buffer);
     [[nodiscard]] qreal naturalWidth() const { return m_naturalWidth; }
     [[nodiscard]] int itemCount() const { return int(m_live.size()); }
+    [[nodiscard]] int pendingCount() const { return int(m_toMeasure.size()); }
+    [[nodiscard]] int layoutCount() const { return m_layoutCount; }
 
     /// The item of block `row`, or null while it has none.
     Q_INVOKABLE QQuickItem* itemAtRow(int row) const;
@@ -59,6 +78,8 @@ Q_SIGNALS:
     void cacheBufferChanged();
     void naturalWidthChanged();
     void itemCountChanged();
+    void pendingCountChanged();
+    void layoutCountChanged();
 
 protected:
     void updatePolish() override;
@@ -72,6 +93,8 @@ private:
     struct Block {
         qreal height = 0;
         qreal width = 0;
+        /// The height is one an item had (else a guess).
+        bool known = false;
     };
     struct Live {
         QQuickItem* item = nullptr;
@@ -99,6 +122,12 @@ private:
     /// Reads the sizes of the blocks that have items.
     void harvest();
     void setWidthOf(int row, qreal width);
+    void setHeightOf(int row, qreal height);
+    /// What a block not measured yet counts as.
+    [[nodiscard]] qreal guessedBlockHeight() const;
+    /// Makes items for blocks waiting to be measured, within the frame's
+    /// budget; whether any was made.
+    bool measureSome(int& measured, const QElapsedTimer& spent);
     void findWidest();
     void layoutTops();
     void scheduleNextGeneration();
@@ -118,6 +147,10 @@ private:
     /// once a pass after the one that made or measured it has run.
     quint64 m_generation = 0;
     bool m_nextGenerationScheduled = false;
+    /// The heights of the blocks measured at least once, and how many.
+    qreal m_knownHeight = 0;
+    int m_knownCount = 0;
+    int m_layoutCount = 0;
     qreal m_widest = 0;
     int m_widestRow = -1;
     qreal m_naturalWidth = 0;

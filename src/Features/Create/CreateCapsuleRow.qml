@@ -14,82 +14,75 @@ Item {
 
     implicitHeight: row.implicitHeight
 
-    // One line that scrolls sideways (wheel, drag or touchpad) when the
-    // capsules are wider than the console.
-    Flickable {
-        objectName: "capsuleScroller"
-        anchors.fill: parent
-        contentWidth: row.implicitWidth
-        contentHeight: row.implicitHeight
-        clip: true
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        Row {
-            id: row
-            spacing: 8
+    // The capsules wrap onto a second line where the console is too narrow
+    // for one: every setting stays in view with its whole title.
+    Flow {
+        id: row
+        objectName: "capsuleRow"
+        width: parent.width
+        spacing: 8
 
-            IndustryContextChip {
-                objectName: "industryChip"
-                visible: root.page.industryMode.industryActive
-                page: root.page
+        IndustryContextChip {
+            objectName: "industryChip"
+            visible: root.page.industryMode.industryActive
+            page: root.page
+        }
+        Repeater {
+            model: root.page.industryMode.styleChips
+            delegate: NRChip {
+                required property string modelData
+                title: modelData
+                onClicked: root.page.industryMode.appendStylePrompt(modelData)
             }
-            Repeater {
-                model: root.page.industryMode.styleChips
-                delegate: NRChip {
-                    required property string modelData
-                    title: modelData
-                    onClicked: root.page.industryMode.appendStylePrompt(modelData)
-                }
-            }
-            NRParamCapsule {
-                objectName: "negativeCapsule"
-                visible: root.page.industryMode.industryActive
-                icon.name: "hand.raised"
-                title: root.page.industryMode.negativeCapsuleTitle
-                minHeight: 44
-                Accessible.name: root.page.industryMode.negativeCapsuleAccessibleName
-                onClicked: root.page.industryMode.openNegativeSheet()
-            }
-            Item {
-                visible: root.page.industryMode.industryActive
-                width: 9; height: 32
-                Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
-            }
-            CreatePolishCapsule {
-                objectName: "polishCapsule"
-                page: root.page
-                loading: root.polishLoading
-                onClicked: root.polishRequested()
-            }
-            NRParamCapsule {
-                objectName: "engineCapsule"
-                icon.name: "cpu"
-                title: root.page.submitFlow.engineLabel
-                highlighted: true
-                minHeight: 32
-                onClicked: root.page.panels.openPanel("model")
-            }
-            NRParamCapsule {
-                objectName: "sizeCapsule"
-                icon.name: "aspectratio"
-                title: root.page.submitFlow.sizeSummary
-                minHeight: 32
-                onClicked: root.page.panels.openPanel("size")
-            }
-            NRParamCapsule {
-                objectName: "countCapsule"
-                icon.name: "square.stack.3d.up"
-                title: root.page.submitFlow.countTitle
-                minHeight: 32
-                onClicked: root.page.panels.openPanel("count")
-            }
-            NRParamCapsule {
-                objectName: "referenceCapsule"
-                icon.name: "photo.badge.plus"
-                title: root.page.submitFlow.referenceTitle
-                minHeight: 32
-                onClicked: root.page.panels.openPanel("reference")
-            }
+        }
+        NRParamCapsule {
+            objectName: "negativeCapsule"
+            visible: root.page.industryMode.industryActive
+            icon.name: "hand.raised"
+            title: root.page.industryMode.negativeCapsuleTitle
+            minHeight: 44
+            Accessible.name: root.page.industryMode.negativeCapsuleAccessibleName
+            onClicked: root.page.industryMode.openNegativeSheet()
+        }
+        Item {
+            visible: root.page.industryMode.industryActive
+            width: 9; height: 32
+            Rectangle { x: 4; y: 7; width: 1; height: 18; color: Brand.withOpacity(Brand.primary, 0.15) }
+        }
+        CreatePolishCapsule {
+            objectName: "polishCapsule"
+            page: root.page
+            loading: root.polishLoading
+            onClicked: root.polishRequested()
+        }
+        NRParamCapsule {
+            objectName: "engineCapsule"
+            icon.name: "cpu"
+            title: root.page.submitFlow.engineLabel
+            highlighted: true
+            minHeight: 32
+            onClicked: root.page.panels.openPanel("model")
+        }
+        NRParamCapsule {
+            objectName: "sizeCapsule"
+            icon.name: "aspectratio"
+            title: root.page.submitFlow.sizeSummary
+            minHeight: 32
+            onClicked: root.page.panels.openPanel("size")
+        }
+        NRParamCapsule {
+            objectName: "countCapsule"
+            icon.name: "square.stack.3d.up"
+            title: root.page.submitFlow.countTitle
+            minHeight: 32
+            onClicked: root.page.panels.openPanel("count")
+        }
+        NRParamCapsule {
+            objectName: "referenceCapsule"
+            icon.name: "photo.badge.plus"
+            title: root.page.submitFlow.referenceTitle
+            minHeight: 32
+            onClicked: root.page.panels.openPanel("reference")
         }
     }
 }

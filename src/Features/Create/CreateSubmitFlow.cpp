@@ -11,7 +11,7 @@
 #include "Features/Create/CreateIndustryMode.h"
 #include "Features/Create/CreatePageController.h"
 #include "Features/Create/CreateStageSelection.h"
-#include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Connections.h"
 #include "Shared/ScopeGuard.h"
 
@@ -167,43 +167,30 @@ QCoro::Task<> CreateSubmitFlow::submit()
     const QString label = brandedModelName(draft->model());
     const QStringList notes
         = NRPricing::surchargeNotes(draft->engine(), draft->sizeId(), draft->n(), draft->referenceCount() > 0);
-    draft->setIsSubmitting(true);
+    const bool demo = m_page.appState() && m_page.appState()->demoMode();
     // Every way out frees the button again, even when the page is gone by then.
-    ScopeGuard freeButton([draft] {
-        if (draft)
-            draft->setIsSubmitting(false);
-    });
+    const BusyFlag busy(draft.data(), &CreateDraft::setIsSubmitting);
 
-    std::optional<Generation> job;
-    std::optional<APIError> apiError;
-    try {
-        const bool demo = m_page.appState() && m_page.appState()->demoMode();
-        Generation submitted = co_await store->submit(draft, demo);
-        job = std::move(submitted);
-    } catch (const APIError& error) {
-        apiError = error;
-    } catch (...) {
-        // Reported below with the generic text.
-    }
+    const auto submitted = co_await outcomeOf(store->submit(draft, demo));
     if (!self || !draft)
         co_return;
-
-    if (!job) {
-        reportRefusal(apiError, CreateConsole::submitFailedText);
+    if (!submitted.ok()) {
+        reportRefusal(submitted.error, CreateConsole::submitFailedText);
         co_return;
     }
+    const Generation& job = *submitted.reply;
 
     m_page.requestPromptFocus(false);
     // The store has already emptied the prompt and the references when they
     // still held what was sent; text typed during the wait is kept.
     draft->setPromptPlaceholderOverride(std::nullopt);
-    m_page.selection()->showSubmitted(*job);
+    m_page.selection()->showSubmitted(job);
 
     QPointer<AppState> appState = m_page.appState();
     const bool demoNow = appState && appState->demoMode();
     QStringList subline { label };
     subline << notes;
-    co_await announceCharge(subline, job->creditsCost.value_or(estimate), demoNow, appState);
+    co_await announceCharge(subline, job.creditsCost.value_or(estimate), demoNow, appState);
 }
 
 #include "moc_CreateSubmitFlow.cpp"

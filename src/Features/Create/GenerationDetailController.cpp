@@ -9,7 +9,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
-#include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
 #include "Shared/Network.h"
@@ -38,12 +38,6 @@ const QString GenerationDetailController::publishFailedText = QStringLiteral("�
 const QString GenerationDetailController::deleteFailedText = QStringLiteral("删除失败，请检查网络后重试");
 
 namespace {
-
-// One plain GET of a picture; anything but a whole 2xx reply throws.
-QCoro::Task<QByteArray> download(QUrl url)
-{
-    return MediaDownload::fetch(std::move(url));
-}
 
 // Decoding and re-encoding a full-size picture is kept off the main thread.
 QFuture<std::optional<EncodedImage>> prepareOffMainThread(QByteArray bytes)
@@ -290,20 +284,13 @@ QCoro::Task<> GenerationDetailController::startEdit()
     const std::optional<QString> size = m_gen.size;
     const BusyFlag loading(this, &GenerationDetailController::setEditLoading);
 
-    QByteArray bytes;
-    bool downloaded = false;
-    try {
-        QCoro::Task<QByteArray> fetch = download(url);
-        bytes = co_await std::move(fetch);
-        downloaded = true;
-    } catch (...) {
-    }
-    if (!downloaded) {
+    auto downloaded = co_await outcomeOf(MediaDownload::fetch(url));
+    if (!downloaded.ok()) {
         ToastCenter::shared().show(editDownloadFailedText, true);
         co_return;
     }
 
-    QFuture<std::optional<EncodedImage>> preparing = prepareOffMainThread(std::move(bytes));
+    QFuture<std::optional<EncodedImage>> preparing = prepareOffMainThread(std::move(*downloaded.reply));
     const std::optional<EncodedImage> prepared = co_await preparing;
     if (!prepared) {
         ToastCenter::shared().show(editPrepareFailedText, true);
@@ -330,18 +317,17 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
     const bool demo = m_appState && m_appState->demoMode();
     const BusyFlag busy(this, &GenerationDetailController::setPublishBusy);
 
-    std::optional<QString> failure;
-    try {
-        if (!store)
-            throw std::runtime_error("no job store");
-        QCoro::Task<> call = store->setPublished(gen, value, demo);
-        co_await std::move(call);
-    } catch (const APIError& error) {
-        // Work the store cancelled (the session ended) reports nothing.
-        failure = error.cancelled ? QString() : error.message;
-    } catch (...) {
-        failure = publishFailedText;
+    if (!store) {
+        ToastCenter::shared().show(publishFailedText, true);
+        co_return;
     }
+    const auto published = co_await outcomeOf(store->setPublished(gen, value, demo));
+    // Work the store cancelled (the session ended) reports nothing.
+    if (published.error && published.error->cancelled)
+        co_return;
+    std::optional<QString> failure;
+    if (!published.ok())
+        failure = published.failureText(publishFailedText);
 
     // The switch shows what the service confirmed, which the store holds; a
     // reply that kept the old state is no success.
@@ -354,6 +340,7 @@ QCoro::Task<> GenerationDetailController::runTogglePublish(bool value)
         failure = publishFailedText;
 
     if (failure) {
+        // An empty message from the service has nothing to say.
         if (!failure->isEmpty())
             ToastCenter::shared().show(*failure, true);
     } else {
@@ -369,20 +356,17 @@ QCoro::Task<> GenerationDetailController::runDelete()
     QPointer<GenerationStore> store = m_store;
     const Generation gen = m_gen;
     const bool demo = m_appState && m_appState->demoMode();
-    std::optional<QString> failure;
-    try {
-        if (!store)
-            throw std::runtime_error("no job store");
-        QCoro::Task<> call = store->deleteGeneration(gen, demo);
-        co_await std::move(call);
-    } catch (const APIError& error) {
-        failure = error.cancelled ? QString() : error.message;
-    } catch (...) {
-        failure = deleteFailedText;
+    if (!store) {
+        ToastCenter::shared().show(deleteFailedText, true);
+        co_return;
     }
-    if (failure) {
-        if (!failure->isEmpty())
-            ToastCenter::shared().show(*failure, true);
+    const auto deleted = co_await outcomeOf(store->deleteGeneration(gen, demo));
+    if (!deleted.ok()) {
+        // Work the store cancelled (the session ended) reports nothing, nor
+        // does an empty message from the service.
+        const QString failure = deleted.failureText(deleteFailedText);
+        if (!(deleted.error && deleted.error->cancelled) && !failure.isEmpty())
+            ToastCenter::shared().show(failure, true);
         co_return;
     }
     if (self)

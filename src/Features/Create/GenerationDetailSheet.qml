@@ -36,18 +36,23 @@ NRSheet {
             onDismissRequested: root.close()
         }
 
+        // The rows scroll above the action bar, never under it: a row the
+        // sheet opens on is either whole above the bar or out of view.
         ScrollView {
             id: scroller
             objectName: "detailScroll"
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: actionBar.top
+            anchors.bottomMargin: 4
             contentWidth: availableWidth
             clip: true
 
             Item {
                 width: scroller.availableWidth
-                // The glass bar floats over the foot of the sheet: the content
-                // ends 72 points above it, as over a bar pinned to the foot.
-                implicitHeight: column.implicitHeight + 32 + 72 + actionBar.height + actionBar.anchors.bottomMargin
+                // 16 points round the rows and 72 more under them.
+                implicitHeight: column.implicitHeight + 32 + 72
                 ColumnLayout {
                     id: column
                     objectName: "detailColumn"

@@ -62,6 +62,8 @@ protected:
 
 private:
     Kind m_kind;
+    // Tells QML bindings that the rows changed; no reply waits on it, so it
+    // is no LatestReply.
     int m_revision = 0;
 };
 

@@ -169,7 +169,7 @@ const QString PromptOptimizeService::failedText = QStringLiteral("优化失败�
 
 QString PromptOptimizeService::httpFallbackText(qint64 status)
 {
-    return QStringLiteral("服务异常（HTTP ") + QString::number(status) + QStringLiteral("）");
+    return QStringLiteral("服务异常") + APIError::statusNote(status);
 }
 
 QNetworkAccessManager* PromptOptimizeService::streamManager()

@@ -181,23 +181,20 @@ private:
 ///
 ///     std::unique_ptr<PromptOptimizeStream> stream =
 ///         PromptOptimizeService::optimizeStream(prompt, reference, cancelToken);
-///     try {
-///         while (std::optional<PromptOptimizeStreamEvent> event = co_await stream->next()) {
-///             ... apply *event ...
-///         }
-///         // the stream ended normally (the body ended, or it was cancelled)
-///     } catch (const APIError &error) {
-///         // transport failure, time-out or read error
-///     }
+///     while (std::optional<PromptOptimizeStreamEvent> event = co_await stream->next())
+///         ... apply *event ...
+///     // the stream ended normally (the body ended, or it was cancelled), or
+///     // next() threw its APIError after the events that came before
 ///
 /// The transfer waits at most 60 s for the next data (the request's transfer
 /// timeout) and at most 300 s for the whole reply (measured on the shared
-/// clock, stopped when the stream ends); either failure ends the stream with
-/// the network-failure error. So does an event-stream line longer than
-/// `EventStreamReader::defaultMaxLineBytes`: the body is broken, and the
-/// caller falls back as after any failed stream. A plain reply longer than
-/// `APIClient::maxReplyBytes` is not collected further and yields the HTTP
-/// fallback failure, as any other unreadable plain reply.
+/// clock, stopped when the stream ends); either ends the stream with the
+/// time-out error. An event-stream line longer than
+/// `EventStreamReader::defaultMaxLineBytes` ends it with the transport error:
+/// the body is broken, and the caller falls back as after any failed stream.
+/// A plain reply longer than `APIClient::maxReplyBytes` is not collected
+/// further and yields the HTTP fallback failure, as any other unreadable
+/// plain reply.
 class PromptOptimizeStream : public EventStreamCall<PromptOptimizeStreamEvent>
 {
     Q_OBJECT
@@ -240,7 +237,8 @@ public:
     /// `error` of a plain reply {ok: false, error: "..."} with a non-empty text.
     static std::optional<QString> decodeEnvelopeError(const QByteArray& body);
 
-    /// "服务异常（HTTP <status>）": a plain reply that says nothing usable.
+    /// "服务异常（HTTP <status>）": a plain reply that says nothing usable
+    /// ("服务异常" alone for a status below zero, which names none).
     static QString httpFallbackText(qint64 status);
     static const QString failedText;
 

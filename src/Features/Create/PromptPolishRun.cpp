@@ -3,6 +3,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/ScopeGuard.h"
 
 const QString PromptPolishRun::signInRequiredText = QStringLiteral("登录后可使用咒语优化");
@@ -171,23 +172,14 @@ QCoro::Task<> PromptPolishRun::runOptimize()
     // Fallback: the reason it was needed is not shown.
     if (sheetOpened && m_optimizeFlow == flow)
         setOptimizeFlow(nullptr);
-    std::optional<QString> failure;
-    try {
-        // A page that goes away meanwhile aborts the request.
-        QCoro::Task<PromptOptimizeResult> call = PromptOptimizeService::optimize(prompt, reference, cancel);
-        PromptOptimizeResult result = co_await std::move(call);
-        if (!self || cancel.isCancelled())
-            co_return;
-        setOptimizeFlow(new PromptOptimizeFlow(std::move(result), this));
-    } catch (const APIError& error) {
-        if (!self || cancel.isCancelled())
-            co_return;
-        failure = error.message;
-    } catch (...) {
-        failure = PromptOptimizeService::failedText;
-    }
-    if (self && failure)
-        ToastCenter::shared().show(*failure, true);
+    // A page that goes away meanwhile aborts the request.
+    auto polished = co_await outcomeOf(PromptOptimizeService::optimize(prompt, reference, cancel));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (polished.ok())
+        setOptimizeFlow(new PromptOptimizeFlow(std::move(*polished.reply), this));
+    else
+        ToastCenter::shared().show(polished.failureText(PromptOptimizeService::failedText), true);
 }
 
 void PromptPolishRun::onReplace(const QString& text)

@@ -134,6 +134,8 @@ private:
     void endPending();
 
     QPointer<CreateDraft> m_draft;
+    // Counts, not LatestReply tickets: pictures taken at once are all kept,
+    // none outdates another, and each takes its spinner tile away as it ends.
     int m_refsProcessing = 0;
     int m_pending = 0;
 };

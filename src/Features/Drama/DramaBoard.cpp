@@ -49,7 +49,7 @@ QCoro::Task<> DramaBoard::openDetail(QString id)
     CallOutcome<DramaProjectDetailResponse> reply;
     {
         const CallCancel call({ sessionToken(), m_openCancel->token() });
-        reply = co_await outcomeOf(APIClient::shared().get<DramaProjectDetailResponse>(
+        reply = co_await call.outcomeOf(APIClient::shared().get<DramaProjectDetailResponse>(
             projectPath(id), noQuery, std::nullopt, false, call.token()));
     }
     // Left while it loaded: nothing to say and nothing to watch.
@@ -273,7 +273,8 @@ QCoro::Task<> DramaBoard::render(DramaShot shot, Step step)
     {
         const CallCancel call({ sessionToken() }, longTimeout);
         const double timeout = double(longTimeout.count());
-        rendered = co_await outcomeOf(APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
+        rendered
+            = co_await call.outcomeOf(APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
     }
     if (!self || !session.current())
         co_return;
@@ -370,7 +371,7 @@ QCoro::Task<> DramaBoard::refreshDetailSilently()
     CallOutcome<DramaProjectDetailResponse> loaded;
     {
         const CallCancel call({ sessionToken(), m_openCancel->token() });
-        loaded = co_await outcomeOf(
+        loaded = co_await call.outcomeOf(
             APIClient::shared().get<DramaProjectDetailResponse>(path, noQuery, std::nullopt, false, call.token()));
     }
     if (self && loaded.ok() && opening.current())
@@ -471,7 +472,7 @@ QCoro::Task<bool> DramaBoard::renderSilent(DramaShot shot, Step step, CancelToke
     const CallCancel call({ sessionToken(), token }, longTimeout);
     const double timeout = double(longTimeout.count());
     const auto rendered
-        = co_await outcomeOf(APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
+        = co_await call.outcomeOf(APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
     if (rendered.ok())
         co_return rendered.reply->status != DramaStepStatus::failed;
     // No answer at all: the step goes on in the background.
@@ -499,14 +500,13 @@ QCoro::Task<> DramaBoard::compose()
     // through, the composition goes on and the watchdog sees it end.
     setComposing(true);
     const auto settle = [self, opening] {
-        if (self && opening.current()) {
-            self->setComposing(false);
-            self->setComposeMark(std::nullopt);
-        }
+        if (self && opening.current())
+            self->endComposition();
     };
 
     if (m_demo) {
-        co_await m_demo->compose(projectID, session, opening);
+        const CancelToken cancel = sessionToken();
+        co_await m_demo->compose(projectID, cancel, session, opening);
         co_return;
     }
 
@@ -516,7 +516,8 @@ QCoro::Task<> DramaBoard::compose()
     {
         const CallCancel call({ sessionToken() }, longTimeout);
         const double timeout = double(longTimeout.count());
-        composed = co_await outcomeOf(APIClient::shared().post<DramaComposeResult>(path, body, timeout, call.token()));
+        composed
+            = co_await call.outcomeOf(APIClient::shared().post<DramaComposeResult>(path, body, timeout, call.token()));
     }
     const bool ok = composed.ok();
     const std::optional<APIError>& error = composed.error;
@@ -536,6 +537,17 @@ QCoro::Task<> DramaBoard::compose()
         settle();
         toast(error ? error->message : QStringLiteral("合成失败，请重试"), true);
     }
+}
+
+void DramaBoard::applyDemoProject(const DramaProject& project)
+{
+    setDetail(project);
+}
+
+void DramaBoard::endComposition()
+{
+    setComposing(false);
+    setComposeMark(std::nullopt);
 }
 
 qint64 DramaBoard::frameRate()

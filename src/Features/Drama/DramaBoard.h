@@ -130,6 +130,14 @@ public:
     [[nodiscard]] static qint64 frameRate();
     [[nodiscard]] static qint64 videoRatePerSec();
 
+    // The demo simulation answers in place of the service through these.
+    /// Cancelled at session end: every request and wait of the session.
+    [[nodiscard]] CancelToken sessionToken() const { return m_session->token(); }
+    /// Shows `project` as the open project, as a reply of the service would.
+    void applyDemoProject(const DramaProject& project);
+    /// The composition of the open project has ended: its flag and mark go.
+    void endComposition();
+
     [[nodiscard]] QVariant openedIDValue() const;
     [[nodiscard]] QVariant detailValue() const;
     [[nodiscard]] QStringList shotBusyList() const;
@@ -147,9 +155,6 @@ Q_SIGNALS:
     void detailRemainingEstimateChanged();
 
 private:
-    friend class DramaDemo;
-
-    [[nodiscard]] CancelToken sessionToken() const { return m_session->token(); }
     /// Lets go of a batch and a composition: they belong to the board they began on.
     void dropBoardWork();
     QCoro::Task<> render(DramaShot shot, Step step);

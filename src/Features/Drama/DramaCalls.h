@@ -1,10 +1,11 @@
 #pragma once
 
 // What the drama list and the drama board share when they talk to the
-// service: the paths, the toast and the token of one request.
+// service: the paths, the toast and the token of one request with its time limit.
 
 #include "Core/Design/ToastCenter.h"
 #include "Shared/APIClient.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
 
@@ -40,8 +41,10 @@ inline void toast(const QString& text, bool isError = false)
 }
 
 /// The token of one request: it fires when any of its owners cancels, or when
-/// `limit` has passed on the shared clock first (the request then fails as a
-/// network failure that may have gone through, as a time-out does).
+/// `limit` has passed on the shared clock first. A call read through
+/// `outcomeOf` then fails as a time-out, as the client's own deadline
+/// reports one (it may have gone through), not as a cancel: only its owners
+/// cancel it.
 class CallCancel
 {
 public:
@@ -51,23 +54,39 @@ public:
         for (const CancelToken& owner : owners)
             owner.onCancel(&m_context, [call = m_call] { call->cancel(); });
         if (limit)
-            expire(*limit, m_stop.token(), m_call);
+            expire(*limit, m_stop.token(), m_call, m_expired);
     }
     ~CallCancel() { m_stop.cancel(); }
     CallCancel(const CallCancel&) = delete;
     CallCancel& operator=(const CallCancel&) = delete;
 
     [[nodiscard]] CancelToken token() const { return m_call->token(); }
+    /// The time limit ran out before any owner cancelled.
+    [[nodiscard]] bool expired() const { return *m_expired; }
+
+    /// Awaits `call`, sent with `token()`, and keeps how it ended: a call
+    /// that the time limit stopped ends as a time-out.
+    template<typename T> QCoro::Task<CallOutcome<T>> outcomeOf(QCoro::Task<T> call) const
+    {
+        CallOutcome<T> outcome = co_await ::outcomeOf(std::move(call));
+        if (outcome.error && outcome.error->cancelled && expired())
+            outcome.error = APIError::timedOut();
+        co_return outcome;
+    }
 
 private:
-    static QCoro::Task<> expire(std::chrono::milliseconds limit, CancelToken stop, std::shared_ptr<CancelSource> call)
+    static QCoro::Task<> expire(std::chrono::milliseconds limit, CancelToken stop, std::shared_ptr<CancelSource> call,
+        std::shared_ptr<bool> expired)
     {
         co_await Clock::shared().sleepForTimeLimit(limit, stop);
-        if (!stop.isCancelled())
-            call->cancel();
+        if (stop.isCancelled() || call->isCancelled())
+            co_return;
+        *expired = true;
+        call->cancel();
     }
 
     std::shared_ptr<CancelSource> m_call = std::make_shared<CancelSource>();
+    std::shared_ptr<bool> m_expired = std::make_shared<bool>(false);
     CancelSource m_stop;
     QObject m_context;
 };

@@ -125,37 +125,34 @@ DramaProject DramaDemo::draftProject()
 
 // The list --------------------------------------------------------------------
 
-void DramaDemo::seedIfNeeded()
+const QString DramaDemo::createdText = QStringLiteral("项目已创建（AI 拆解）🎬");
+
+QList<DramaProject> DramaDemo::fixtureProjects()
 {
-    if (!m_list || !m_list->m_projects.isEmpty())
-        return;
-    m_list->setProjects({ boardProject(QStringLiteral("demo-drama-1")), draftProject() });
+    return { boardProject(QStringLiteral("demo-drama-1")), draftProject() };
 }
 
-QCoro::Task<std::optional<QString>> DramaDemo::create(
-    QString title, QString synopsis, QString style, qint64 episodeSec, bool aiMode, CancelToken session)
+QCoro::Task<std::optional<DramaProject>> DramaDemo::create(QString title, QString synopsis, QString style,
+    qint64 episodeSec, bool aiMode, CancelToken cancel, LatestReply::Ticket session,
+    std::function<void(const QString&)> stage)
 {
-    QPointer<DramaProjectList> list = m_list;
-    if (!list)
-        co_return std::nullopt;
-    const LatestReply::Ticket current = list->m_sessions.watch();
     const bool hold = m_launchArguments.contains(QStringLiteral("-demoDramaStageHold"));
-    const auto wait = [&session](std::chrono::milliseconds d) { return Clock::shared().sleep(d, session); };
+    const auto wait = [&cancel](std::chrono::milliseconds d) { return Clock::shared().sleep(d, cancel); };
     if (aiMode) {
-        list->setCreateStage(stageUnderstanding);
+        stage(stageUnderstanding);
         co_await wait(stageStep);
-        if (!current.current())
+        if (!session.current())
             co_return std::nullopt;
-        list->setCreateStage(stageOutline);
+        stage(stageOutline);
         co_await wait(stageStep);
-        if (!current.current())
+        if (!session.current())
             co_return std::nullopt;
-        list->setCreateStage(stageScript);
+        stage(stageScript);
         co_await wait(hold ? std::chrono::milliseconds(stageHold) : stageStep);
     } else {
         co_await wait(manualCreate);
     }
-    if (!current.current())
+    if (!session.current())
         co_return std::nullopt;
 
     const QString id = QStringLiteral("demo-drama-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(6);
@@ -167,21 +164,7 @@ QCoro::Task<std::optional<QString>> DramaDemo::create(
     project.shots = aiMode ? scriptShots(id, episodeSec) : QList<DramaShot> {};
     project.status = project.shots->isEmpty() ? QStringLiteral("draft") : QStringLiteral("boarding");
     project.episodeSec = episodeSec;
-    QList<DramaProject> projects = list->m_projects;
-    projects.prepend(project);
-    list->setProjects(projects);
-    toast(QStringLiteral("项目已创建（AI 拆解）🎬"));
-    list->setCreatedProjectID(id);
-    co_return id;
-}
-
-void DramaDemo::removeProject(const QString& id)
-{
-    if (!m_list)
-        return;
-    QList<DramaProject> kept = m_list->m_projects;
-    kept.removeIf([&id](const DramaProject& p) { return p.id == id; });
-    m_list->setProjects(kept);
+    co_return project;
 }
 
 // The board -------------------------------------------------------------------
@@ -190,12 +173,11 @@ void DramaDemo::open(const QString& id)
 {
     if (!m_board)
         return;
-    const QList<DramaProject> projects = m_list ? m_list->m_projects : QList<DramaProject> {};
+    const QList<DramaProject> projects = m_list ? m_list->projectList() : QList<DramaProject> {};
     const auto it
         = std::find_if(projects.cbegin(), projects.cend(), [&id](const DramaProject& p) { return p.id == id; });
-    m_board->setDetail(it != projects.cend() ? *it : boardProject(id));
-    m_board->setDetailLoading(false);
-    for (const DramaShot& shot : m_board->m_detail->shotList()) {
+    m_board->applyDemoProject(it != projects.cend() ? *it : boardProject(id));
+    for (const DramaShot& shot : m_board->detail()->shotList()) {
         if (shot.frameStatus == DramaStepStatus::rendering)
             scheduleStep(shot.id, QStringLiteral("frameStatus"), frameAfter);
         if (shot.videoStatus == DramaStepStatus::rendering)
@@ -205,15 +187,15 @@ void DramaDemo::open(const QString& id)
 
 void DramaDemo::addShot(const QString& sceneDesc, const QString& dialogue)
 {
-    if (m_board && m_board->m_detail && m_board->m_openedID) {
-        const DramaProject& project = *m_board->m_detail;
+    if (m_board && m_board->detail() && m_board->openedID()) {
+        const DramaProject& project = *m_board->detail();
         const QList<DramaShot> shots = project.shotList();
         qint64 highest = 0;
         for (const DramaShot& s : shots)
             highest = std::max(highest, s.order);
         const DramaShot shot
             = pendingShot(QStringLiteral("demo-shot-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8),
-                *m_board->m_openedID, ModelSupport::saturatingAdd(highest, 1), sceneDesc,
+                *m_board->openedID(), ModelSupport::saturatingAdd(highest, 1), sceneDesc,
                 dialogue.isEmpty() ? std::nullopt : std::optional<QString>(dialogue), project.episodeSec.value_or(6));
         setShots(shots + QList<DramaShot> { shot });
     }
@@ -222,9 +204,9 @@ void DramaDemo::addShot(const QString& sceneDesc, const QString& dialogue)
 
 void DramaDemo::deleteShot(const QString& shotID)
 {
-    if (m_board && m_board->m_detail) {
+    if (m_board && m_board->detail()) {
         QList<DramaShot> kept;
-        for (const DramaShot& s : m_board->m_detail->shotList()) {
+        for (const DramaShot& s : m_board->detail()->shotList()) {
             if (s.id != shotID)
                 kept.append(s);
         }
@@ -237,9 +219,9 @@ void DramaDemo::deleteShot(const QString& shotID)
 
 void DramaDemo::moveShot(const QString& shotID, qint64 newOrder)
 {
-    if (!m_board || !m_board->m_detail)
+    if (!m_board || !m_board->detail())
         return;
-    QList<DramaShot> shots = m_board->m_detail->shotList();
+    QList<DramaShot> shots = m_board->detail()->shotList();
     const auto from
         = std::find_if(shots.cbegin(), shots.cend(), [&shotID](const DramaShot& s) { return s.id == shotID; });
     const auto to
@@ -278,18 +260,15 @@ QCoro::Task<bool> DramaDemo::batchStep(QString shotID, DramaBoard::Step step, Ca
     co_return true;
 }
 
-QCoro::Task<> DramaDemo::compose(QString projectID, LatestReply::Ticket session, LatestReply::Ticket opening)
+QCoro::Task<> DramaDemo::compose(
+    QString projectID, CancelToken cancel, LatestReply::Ticket session, LatestReply::Ticket opening)
 {
     QPointer<DramaDemo> self(this);
-    // A named token: GCC 12 destroys a temporary made by a conditional inside
-    // a co_await expression twice, which frees the session's cancel state early.
-    const CancelToken token = m_board ? m_board->sessionToken() : CancelToken();
-    co_await Clock::shared().sleep(composeAfter, token);
+    co_await Clock::shared().sleep(composeAfter, cancel);
     if (!self || !m_board || !session.current())
         co_return;
     if (opening.current()) {
-        m_board->setComposing(false);
-        m_board->setComposeMark(std::nullopt);
+        m_board->endComposition();
         const QString episode = QStringLiteral("demo://episode/") + projectID;
         mutateProject([&episode](QHash<QString, QString>& kv) {
             kv.insert(QStringLiteral("status"), QStringLiteral("done"));
@@ -322,16 +301,16 @@ QCoro::Task<> DramaDemo::step(QString shotID, QString key, std::chrono::millisec
 
 void DramaDemo::setShots(const QList<DramaShot>& shots)
 {
-    DramaProject project = *m_board->m_detail;
+    DramaProject project = *m_board->detail();
     project.shots = shots;
-    m_board->setDetail(project);
+    m_board->applyDemoProject(project);
 }
 
 void DramaDemo::mutateShot(const QString& shotID, const Change& change)
 {
-    if (!m_board || !m_board->m_detail)
+    if (!m_board || !m_board->detail())
         return;
-    QList<DramaShot> shots = m_board->m_detail->shotList();
+    QList<DramaShot> shots = m_board->detail()->shotList();
     for (DramaShot& shot : shots) {
         if (shot.id != shotID)
             continue;
@@ -363,9 +342,9 @@ void DramaDemo::mutateShot(const QString& shotID, const Change& change)
 
 void DramaDemo::mutateProject(const Change& change)
 {
-    if (!m_board || !m_board->m_detail)
+    if (!m_board || !m_board->detail())
         return;
-    const DramaProject& project = *m_board->m_detail;
+    const DramaProject& project = *m_board->detail();
     QHash<QString, QString> kv { { QStringLiteral("status"), project.status },
         { QStringLiteral("episodeUrl"), project.episodeUrl.value_or(QString()) } };
     change(kv);
@@ -373,7 +352,7 @@ void DramaDemo::mutateProject(const Change& change)
         const auto it = kv.constFind(key);
         return it != kv.cend() ? std::optional<QString>(*it) : std::nullopt;
     };
-    m_board->setDetail(project.replacing(entry(QStringLiteral("status")), entry(QStringLiteral("episodeUrl"))));
+    m_board->applyDemoProject(project.replacing(entry(QStringLiteral("status")), entry(QStringLiteral("episodeUrl"))));
 }
 
 // QML entry points --------------------------------------------------------------

@@ -22,8 +22,9 @@ class DramaProjectList;
 
 /// The drama feature without the service: built-in fixtures, simulated
 /// delays, and nothing sent. While the drama store runs as a demo, the list
-/// and the board hand each operation here where they would call the service;
-/// the simulation then writes their state itself.
+/// and the board hand each operation here where they would call the service.
+/// The list keeps its state itself; the board's open project is rewritten
+/// through the two methods the board keeps for the simulation.
 ///
 /// Its steps sleep on `Clock::shared()` and end with `stop` (the end of the
 /// session) or with the simulation itself.
@@ -55,17 +56,21 @@ public:
     /// The fresh fixture "demo-drama-2".
     [[nodiscard]] static DramaProject draftProject();
 
+    /// What an empty demo list shows: the board fixture and the draft.
+    [[nodiscard]] static QList<DramaProject> fixtureProjects();
+    /// The toast of a simulated creation.
+    static const QString createdText;
+
     // The list's operations.
-    /// The two fixtures, when the list is empty.
-    void seedIfNeeded();
-    /// The simulated creation; the list raised and lowers its flags.
-    QCoro::Task<std::optional<QString>> create(
-        QString title, QString synopsis, QString style, qint64 episodeSec, bool aiMode, CancelToken session);
-    void removeProject(const QString& id);
+    /// The simulated creation: its stages pass on the shared clock, each
+    /// told to `stage`, then the project is made (the list adds it). None
+    /// when `session` ended or `cancel` fired meanwhile.
+    QCoro::Task<std::optional<DramaProject>> create(QString title, QString synopsis, QString style, qint64 episodeSec,
+        bool aiMode, CancelToken cancel, LatestReply::Ticket session, std::function<void(const QString&)> stage);
 
     // The board's operations.
-    /// Fills the board the list's copy of the project (the board fixture for
-    /// an unknown id) and finishes its rendering steps.
+    /// Fills the board with the list's copy of the project (the board
+    /// fixture for an unknown id) and finishes its rendering steps.
     void open(const QString& id);
     void addShot(const QString& sceneDesc, const QString& dialogue);
     void deleteShot(const QString& shotID);
@@ -74,7 +79,8 @@ public:
     void render(const QString& shotID, DramaBoard::Step step);
     /// One step of a batch: always succeeds.
     QCoro::Task<bool> batchStep(QString shotID, DramaBoard::Step step, CancelToken token);
-    QCoro::Task<> compose(QString projectID, LatestReply::Ticket session, LatestReply::Ticket opening);
+    QCoro::Task<> compose(
+        QString projectID, CancelToken cancel, LatestReply::Ticket session, LatestReply::Ticket opening);
 
     /// Session end: the scheduled steps apply nothing.
     void stop();

@@ -117,15 +117,10 @@ Item {
                         Layout.fillWidth: true
                         Layout.topMargin: 80
                         spacing: 12
-                        Text {
+                        NRFailureText {
                             objectName: "dramaListError"
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
                             text: home.errorText
-                            textFormat: Text.PlainText
-                            font: NRType.footnote
-                            color: Brand.danger
                         }
                         NRPressableButton {
                             objectName: "dramaReload"

@@ -70,7 +70,11 @@ Item {
         ScrollBar.vertical: ScrollBar { }
         readonly property int columns: Math.max(1, Math.floor((width + 12) / (260 + 12)))
         cellWidth: width / columns
-        cellHeight: (cellWidth - 12) / 1.45 + 150
+        // A card at its fullest under the frame: its margins, a scene of two
+        // lines and a dialogue line, the status chips and the actions, with
+        // the spacing between them; then the gap between cards.
+        cellHeight: (cellWidth - 12) / 1.45 + 24 + 3 * Math.ceil(shotTextMetrics.lineSpacing) + 22 + 28 + 3 * 8 + 12
+        FontMetrics { id: shotTextMetrics; font: NRType.footnote }
         model: board.shots
         // No current item: the view would scroll the header away to show it.
         currentIndex: -1

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 using namespace DramaCalls;
 
 namespace {
@@ -40,8 +42,21 @@ QCoro::Task<std::optional<QString>> DramaProjectList::createProject(
         setCreateStage(QString());
     });
 
-    if (m_demo)
-        co_return co_await m_demo->create(title, synopsis, style, episodeSec, aiMode, m_session->token());
+    if (m_demo) {
+        // Named first: temporaries inside a co_await expression are not safe with this compiler.
+        const CancelToken cancel = m_session->token();
+        const std::function<void(const QString&)> stage = [this](const QString& text) { setCreateStage(text); };
+        const std::optional<DramaProject> made
+            = co_await m_demo->create(title, synopsis, style, episodeSec, aiMode, cancel, session, stage);
+        if (!made || !self || !session.current())
+            co_return std::nullopt;
+        QList<DramaProject> projects = m_projects;
+        projects.prepend(*made);
+        setProjects(projects);
+        toast(DramaDemo::createdText);
+        setCreatedProjectID(made->id);
+        co_return made->id;
+    }
 
     CancelSource stages;
     if (aiMode)
@@ -60,7 +75,7 @@ QCoro::Task<std::optional<QString>> DramaProjectList::createProject(
     {
         const CallCancel call({ m_session->token() }, createTimeout);
         const double timeout = double(createTimeout.count());
-        created = co_await outcomeOf(
+        created = co_await call.outcomeOf(
             APIClient::shared().post<DramaCreateResponse>(projectsPath, body, timeout, call.token()));
     }
     const std::optional<DramaCreateResponse>& reply = created.reply;
@@ -113,7 +128,8 @@ QCoro::Task<> DramaProjectList::stageTimer(CancelToken token)
 QCoro::Task<> DramaProjectList::loadProjects(CancelToken pageGone)
 {
     if (m_demo) {
-        m_demo->seedIfNeeded();
+        if (m_projects.isEmpty())
+            setProjects(DramaDemo::fixtureProjects());
         co_return;
     }
     QPointer<DramaProjectList> self(this);
@@ -126,7 +142,7 @@ QCoro::Task<> DramaProjectList::loadProjects(CancelToken pageGone)
     CallOutcome<DramaProjectListResponse> loaded;
     {
         const CallCancel call({ m_session->token(), pageGone });
-        loaded = co_await outcomeOf(APIClient::shared().get<DramaProjectListResponse>(
+        loaded = co_await call.outcomeOf(APIClient::shared().get<DramaProjectListResponse>(
             projectsPath, noQuery, std::nullopt, false, call.token()));
     }
     // A load whose page went ends without a word.
@@ -141,7 +157,9 @@ QCoro::Task<> DramaProjectList::loadProjects(CancelToken pageGone)
 QCoro::Task<> DramaProjectList::deleteProject(QString id)
 {
     if (m_demo) {
-        m_demo->removeProject(id);
+        QList<DramaProject> kept = m_projects;
+        kept.removeIf([&id](const DramaProject& p) { return p.id == id; });
+        setProjects(kept);
         Q_EMIT projectDeleted(id);
         toast(QStringLiteral("项目已删除"));
         co_return;

@@ -89,8 +89,6 @@ Q_SIGNALS:
     void projectDeleted(const QString& id);
 
 private:
-    friend class DramaDemo;
-
     QCoro::Task<> stageTimer(CancelToken token);
 
     void setProjects(const QList<DramaProject>& projects);

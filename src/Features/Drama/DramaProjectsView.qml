@@ -64,16 +64,11 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 80
             }
-            Text {
+            NRFailureText {
                 visible: dramas.content === DramaListState.Failed
                 Layout.fillWidth: true
                 Layout.topMargin: 80
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
                 text: dramas.errorText
-                textFormat: Text.PlainText
-                font: NRType.footnote
-                color: Brand.danger
             }
             Repeater {
                 model: dramas.content === DramaListState.Loaded ? App.dramaStore.list.projects : []

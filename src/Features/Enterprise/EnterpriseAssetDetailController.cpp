@@ -7,8 +7,10 @@
 #include "Core/State/VideoDraft.h"
 #include "Features/Enterprise/EnterpriseReplicate.h"
 #include "Features/Enterprise/EnterpriseStore.h"
+#include "Shared/Connections.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
+#include "Shared/ScopeGuard.h"
 
 EnterpriseAssetDetailController::EnterpriseAssetDetailController(QObject* parent)
     : QObject(parent)
@@ -21,9 +23,7 @@ void EnterpriseAssetDetailController::setStore(EnterpriseStore* store)
 {
     if (m_store == store)
         return;
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
+    Connections::disconnectAll(m_storeConnections);
     m_store = store;
     if (store) {
         m_storeConnections << connect(store->itemsModel(), &EnterpriseAssetsModel::assetsChanged, this,
@@ -204,16 +204,18 @@ void EnterpriseAssetDetailController::replicate()
 {
     if (!replicateEnabled() || !m_store)
         return;
-    setReplicating(true);
     QPointer<EnterpriseAssetDetailController> self(this);
-    [](QPointer<EnterpriseAssetDetailController> self, QCoro::Task<bool> work) -> QCoro::Task<> {
-        const bool filled = co_await std::move(work);
-        if (!self)
-            co_return; // the page went first; the work has finished all the same
-        self->setReplicating(false);
-        if (filled)
+    [](QPointer<EnterpriseAssetDetailController> self) -> QCoro::Task<> {
+        bool filled = false;
+        {
+            // The work goes on when the page goes first; the flag is the page's.
+            const BusyFlag replicating(self.data(), &EnterpriseAssetDetailController::setReplicating);
+            filled = co_await EnterpriseReplicate::run(
+                self->m_store, self->m_appState, self->m_draft, self->m_videoDraft, self->m_assetID);
+        }
+        if (self && filled)
             Q_EMIT self->closeRequested();
-    }(self, EnterpriseReplicate::run(m_store, m_appState, m_draft, m_videoDraft, m_assetID));
+    }(self);
 }
 
 void EnterpriseAssetDetailController::shareLink()

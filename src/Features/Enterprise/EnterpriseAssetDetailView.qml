@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtMultimedia
 import Sorvex
 
 // One asset of the shared space, read live from the store by id: the
@@ -172,20 +171,10 @@ Item {
                         objectName: "enterpriseVideoPlayer"
                         anchors.fill: parent
                         active: detail.playerActive
-                        sourceComponent: Item {
-                            MediaPlayer {
-                                id: player
-                                source: detail.resultUrl
-                                videoOutput: output
-                                audioOutput: AudioOutput { }
-                                Component.onCompleted: play()
-                                Component.onDestruction: stop()
-                            }
-                            VideoOutput {
-                                id: output
-                                anchors.fill: parent
-                                fillMode: VideoOutput.PreserveAspectFit
-                            }
+                        sourceComponent: VideoClipPlayer {
+                            source: detail.resultUrl
+                            autoPlay: true
+                            controls: false
                         }
                     }
                     TapHandler { onTapped: detail.play() }

@@ -3,6 +3,7 @@
 #include "Core/Platform/LinkOpener.h"
 #include "Core/State/AppState.h"
 #include "Features/Enterprise/EnterpriseStore.h"
+#include "Shared/Connections.h"
 
 #include <array>
 #include <optional>
@@ -53,9 +54,7 @@ void EnterpriseLibraryController::setStore(EnterpriseStore* store)
 {
     if (m_store == store)
         return;
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
+    Connections::disconnectAll(m_storeConnections);
     m_store = store;
     if (store) {
         const auto changed = [this] { Q_EMIT contentChanged(); };

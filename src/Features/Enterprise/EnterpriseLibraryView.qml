@@ -218,27 +218,15 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 80
                 spacing: 12
-                Text {
+                NRFailureText {
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
                     text: library.errorText
-                    textFormat: Text.PlainText
-                    font: NRType.footnote
-                    color: Brand.danger
                 }
-                Button {
+                NRRetryButton {
                     objectName: "enterpriseRetry"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "重新加载"
-                    Accessible.name: text
+                    title: "重新加载"
                     onClicked: library.reload()
-                    contentItem: Text {
-                        text: "重新加载"
-                        font: NRType.withWeight(NRType.footnote, Font.DemiBold)
-                        color: Brand.lime
-                        horizontalAlignment: Text.AlignHCenter
-                    }
                 }
             }
 

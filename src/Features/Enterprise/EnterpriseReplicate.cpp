@@ -7,7 +7,7 @@
 #include "Core/State/CreateDraft.h"
 #include "Core/State/VideoDraft.h"
 #include "Features/Enterprise/EnterpriseStore.h"
-#include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/OffMainThread.h"
 
@@ -42,13 +42,10 @@ QCoro::Task<std::optional<QByteArray>> firstFrame(QUrl url)
 {
     if (!url.isValid() || url.isEmpty())
         co_return std::nullopt;
-    QByteArray bytes;
-    try {
-        bytes = co_await MediaDownload::fetch(url);
-    } catch (...) {
+    auto fetched = co_await outcomeOf(MediaDownload::fetch(url));
+    if (!fetched.ok())
         co_return std::nullopt; // no frame; the recipe still goes through
-    }
-    const std::optional<EncodedImage> encoded = co_await encodeOffMainThread(std::move(bytes));
+    const std::optional<EncodedImage> encoded = co_await encodeOffMainThread(std::move(*fetched.reply));
     if (!encoded)
         co_return std::nullopt;
     co_return encoded->data;
@@ -65,20 +62,17 @@ QCoro::Task<bool> run(
         co_return false;
     const LatestReply::Ticket session = store->sessionTicket();
 
-    OrgAssetUseResponse recipe;
-    try {
-        recipe = co_await store->useAsset(assetID);
-    } catch (const APIError& e) {
-        if (!store || session.current())
-            ToastCenter::shared().show(e.message, true);
-        co_return false;
-    } catch (...) {
-        ToastCenter::shared().show(failedText, true);
+    const CallOutcome<OrgAssetUseResponse> used = co_await store->useAsset(assetID);
+    if (!used.ok()) {
+        // A failure of an ended sign-in is not told to the next one.
+        if (!used.error || !store || session.current())
+            ToastCenter::shared().show(used.failureText(failedText), true);
         co_return false;
     }
     // The sign-in this was asked under has ended: its recipe fills nothing.
     if (!session.current())
         co_return false;
+    const OrgAssetUseResponse& recipe = *used.reply;
 
     const std::optional<OrgAssetParams>& params = recipe.params;
     if (recipe.kind == QLatin1String("video")) {

@@ -6,6 +6,7 @@
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/MediaLocation.h"
+#include "Shared/ScopeGuard.h"
 
 // EnterpriseShareWorksModel -------------------------------------------------------
 
@@ -214,23 +215,20 @@ void EnterpriseSharePickerController::shareRow(int row)
     QPointer<EnterpriseSharePickerController> self(this);
     [](QPointer<EnterpriseSharePickerController> self, QPointer<EnterpriseStore> store, QString id,
         bool video) -> QCoro::Task<> {
-        bool ok = false;
+        // The row's spinner stops however the share ends, once the sheet has heard of it.
+        const ScopeGuard stopped([self] {
+            if (self)
+                self->setSharingID(std::nullopt);
+        });
         if (!store)
             co_return;
         // Named first: temporaries inside a co_await expression are not safe with this compiler.
         const std::optional<QString> generationId = video ? std::nullopt : std::optional<QString>(id);
         const std::optional<QString> videoTaskId = video ? std::optional<QString>(id) : std::nullopt;
-        try {
-            co_await store->share(generationId, videoTaskId);
-            ok = true;
-        } catch (...) {
-            // The store has toasted the failure; the sheet stays usable.
-        }
-        if (!self)
-            co_return;
-        if (ok)
+        const CallOutcome<void> shared = co_await store->share(generationId, videoTaskId);
+        // A failure was toasted by the store; the sheet stays usable.
+        if (self && shared.ok())
             Q_EMIT self->shared();
-        self->setSharingID(std::nullopt);
     }(self, m_store, id, video);
 }
 

@@ -5,6 +5,7 @@
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Pager.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QPointer>
 
@@ -113,7 +114,7 @@ QCoro::Task<> EnterpriseStore::loadInitial()
         setTotal(loaded.reply->total);
         m_myRole = loaded.reply->myRole;
     } else {
-        if (loaded.error && loaded.error->status == 403)
+        if (loaded.error && loaded.error->serviceAnswered(403))
             setNoOrg(true);
         setListError(loaded.failureText(loadFailedText));
     }
@@ -137,69 +138,71 @@ QCoro::Task<> EnterpriseStore::loadMoreIfNeeded(QString id)
         co_return;
     QPointer<EnterpriseStore> self(this);
     const LatestReply::Ticket mine = m_pages.watch();
-    setLoadingMore(true);
+    // Lowered by the request even after `stopAll`: no other page load runs beside it.
+    const BusyFlag more(this, &EnterpriseStore::setLoadingMore);
 
     const auto loaded = co_await outcomeOf(fetch(Pager::next(m_page)));
-    if (!self)
-        co_return;
     // A page of an older filter or session joins nothing.
-    if (loaded.ok() && mine.current()) {
-        m_page = loaded.reply->page ? *loaded.reply->page : Pager::next(m_page);
-        m_items.append(loaded.reply->items);
-        setTotal(loaded.reply->total);
-    }
-    setLoadingMore(false);
+    if (!self || !loaded.ok() || !mine.current())
+        co_return;
+    m_page = loaded.reply->page ? *loaded.reply->page : Pager::next(m_page);
+    m_items.append(loaded.reply->items);
+    setTotal(loaded.reply->total);
 }
 
 // Share, use, remove -------------------------------------------------------------
 
-QCoro::Task<> EnterpriseStore::share(std::optional<QString> generationId, std::optional<QString> videoTaskId)
+QCoro::Task<CallOutcome<void>> EnterpriseStore::share(
+    std::optional<QString> generationId, std::optional<QString> videoTaskId)
 {
-    if (m_sharing)
-        co_return;
+    CallOutcome<void> outcome;
+    if (m_sharing) {
+        outcome.reply.emplace();
+        co_return outcome;
+    }
     const LatestReply::Ticket session = m_sessions.watch();
     setSharing(true);
+    // `stopAll` lowers it for an ended session, whose share must not lower a newer one's.
+    const auto lowered = lowerIfNewest(session, [this] { setSharing(false); });
 
     OrgAssetShareBody body;
     body.generationId = generationId;
     body.videoTaskId = videoTaskId;
     const QString path = assetsPath;
     const auto shared = co_await outcomeOf(APIClient::shared().post<EmptyOK>(path, body));
-    if (!session.current())
-        co_return; // the session ended meanwhile: nothing of it is news now
+    if (!session.current()) {
+        // The session ended meanwhile: nothing of it is news now.
+        outcome.reply.emplace();
+        co_return outcome;
+    }
     if (shared.ok()) {
         toast(sharedText);
         co_await loadInitial();
-        if (session.current())
-            setSharing(false);
-        co_return;
+        outcome.reply.emplace();
+        co_return outcome;
     }
-    setSharing(false);
-    if (shared.error) {
-        toast(shared.error->message, true);
-        throw *shared.error;
-    }
-    toast(shareFailedToastText, true);
-    throw APIError::refused(shareFailedText);
+    toast(shared.failureText(shareFailedToastText), true);
+    outcome.error = shared.error.value_or(APIError::refused(shareFailedText));
+    co_return outcome;
 }
 
-QCoro::Task<OrgAssetUseResponse> EnterpriseStore::useAsset(QString id)
+QCoro::Task<CallOutcome<OrgAssetUseResponse>> EnterpriseStore::useAsset(QString id)
 {
-    if (m_usingID)
-        throw APIError::refused(busyText);
+    CallOutcome<OrgAssetUseResponse> used;
+    if (m_usingID) {
+        used.error = APIError::refused(busyText);
+        co_return used;
+    }
     const LatestReply::Ticket session = m_sessions.watch();
     setUsingID(id);
+    const auto lowered = lowerIfNewest(session, [this] { setUsingID(std::nullopt); });
 
     const EmptyBody body;
     const QString path = assetPath(id) + QStringLiteral("/use");
-    const auto used = co_await outcomeOf(APIClient::shared().post<OrgAssetUseResponse>(path, body));
-    if (session.current())
-        setUsingID(std::nullopt);
-    if (used.ok())
-        co_return *used.reply;
-    if (used.error)
-        throw *used.error;
-    throw APIError::networkFailure();
+    used = co_await outcomeOf(APIClient::shared().post<OrgAssetUseResponse>(path, body));
+    if (!used.ok() && !used.error)
+        used.error = APIError::networkFailure();
+    co_return used;
 }
 
 QCoro::Task<> EnterpriseStore::remove(QString id)
@@ -208,6 +211,7 @@ QCoro::Task<> EnterpriseStore::remove(QString id)
         co_return;
     const LatestReply::Ticket session = m_sessions.watch();
     setRemovingID(id);
+    const auto lowered = lowerIfNewest(session, [this] { setRemovingID(std::nullopt); });
 
     const QString path = assetPath(id);
     const auto removed = co_await outcomeOf(APIClient::shared().deleteRequest(path));
@@ -220,7 +224,6 @@ QCoro::Task<> EnterpriseStore::remove(QString id)
     } else {
         toast(removed.failureText(removeFailedText), true);
     }
-    setRemovingID(std::nullopt);
 }
 
 void EnterpriseStore::startLoadInitial()

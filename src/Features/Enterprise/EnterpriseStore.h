@@ -2,6 +2,7 @@
 
 #include "Features/Enterprise/EnterpriseAssetsModel.h"
 #include "Shared/APIModels/Enterprise.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/LatestReply.h"
 
 #include <QObject>
@@ -85,11 +86,13 @@ public:
     /// Fetches the next page when `id` is the last asset listed and more exist.
     QCoro::Task<> loadMoreIfNeeded(QString id);
     /// Shares a work; on success toasts and reloads the first page before it
-    /// returns. A share while one runs is ignored. Throws APIError after its toast.
-    QCoro::Task<> share(std::optional<QString> generationId, std::optional<QString> videoTaskId);
-    /// The recipe of an asset. Throws "操作进行中" while another use runs, and
-    /// the call's APIError unchanged. Shows nothing.
-    QCoro::Task<OrgAssetUseResponse> useAsset(QString id);
+    /// returns. A failure is toasted and is the outcome's error. A share
+    /// while one runs is ignored, and one that ends after `stopAll` reports
+    /// nothing: both end well.
+    QCoro::Task<CallOutcome<void>> share(std::optional<QString> generationId, std::optional<QString> videoTaskId);
+    /// The recipe of an asset, or the call's error; "操作进行中" while
+    /// another use runs. Shows nothing.
+    QCoro::Task<CallOutcome<OrgAssetUseResponse>> useAsset(QString id);
     /// Removes an asset from the space; the outcome is a toast. A removal
     /// while one runs is ignored. Never throws.
     QCoro::Task<> remove(QString id);

@@ -56,7 +56,7 @@ void FoldCreateController::setStore(FoldStore* store)
     disconnect(m_creatingConnection);
     m_store = store;
     if (m_store) {
-        m_creatingConnection = connect(m_store, &FoldStore::creatingChanged, this, [this] {
+        m_creatingConnection = connect(m_store->list(), &FoldProjectList::creatingChanged, this, [this] {
             Q_EMIT creatingChanged();
             Q_EMIT canSubmitChanged();
             Q_EMIT submitTitleChanged();
@@ -217,7 +217,7 @@ QString FoldCreateController::estimateAccessibility() const
 
 bool FoldCreateController::creating() const
 {
-    return m_store && m_store->creating();
+    return m_store && m_store->list()->creating();
 }
 
 bool FoldCreateController::canSubmit() const
@@ -245,7 +245,7 @@ void FoldCreateController::submit()
 {
     if (!canSubmit())
         return;
-    submitTask(); // catches everything
+    submitTask(); // never throws
 }
 
 QCoro::Task<> FoldCreateController::submitTask()
@@ -260,30 +260,24 @@ QCoro::Task<> FoldCreateController::submitTask()
     const QString content = m_content.trimmed();
     const qint64 folds = m_folds;
     const FoldCatalog::DesignMode mode = m_mode;
-    std::optional<APIError> failure;
-    try {
-        co_await store->createProject(theme, brand, content, folds, mode);
-    } catch (const APIError& e) {
-        failure = e;
-    } catch (...) {
-        failure = APIError::refused(FoldStore::createFailedText);
-    }
-    if (!failure) {
+    const CallOutcome<void> created = co_await store->list()->createProject(theme, brand, content, folds, mode);
+    if (!created.error) {
         // Closed on every normal return, whoever took the new id meanwhile:
         // a filled sheet must not invite a second paid creation.
         if (self)
             Q_EMIT self->dismissRequested();
         co_return;
     }
-    if (isCreditShortage(*failure)) {
+    const APIError& failure = *created.error;
+    if (isCreditShortage(failure)) {
         if (self)
-            self->setInsufficientCreditsText(failure->message);
+            self->setInsufficientCreditsText(failure.message);
         co_return;
     }
     // The toast is seen even when the sheet was closed meanwhile.
-    ToastCenter::shared().show(failure->message, true);
+    ToastCenter::shared().show(failure.message, true);
     if (self)
-        self->setLocalError(failure->message);
+        self->setLocalError(failure.message);
 }
 
 void FoldCreateController::closeShortageAlert()

@@ -12,7 +12,7 @@ NRSheet {
     objectName: "foldCreateSheet"
     property var appState: App.appState
     property var store: App.foldStore
-    readonly property bool planning: store !== null && store.creating
+    readonly property bool planning: store !== null && store.list.creating
 
     title: "新建折页"
     closeButton: true

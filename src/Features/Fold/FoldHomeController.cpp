@@ -3,6 +3,7 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Features/Fold/FoldStore.h"
+#include "Shared/Connections.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/NRFormat.h"
 
@@ -26,7 +27,7 @@ void FoldHomeController::setAppState(AppState* appState)
         this, appState, [this] { Q_EMIT contentChanged(); },
         [this](bool now) {
             if (now && m_store)
-                m_store->startLoadProjects(demo());
+                m_store->list()->startLoadProjects(demo());
         });
     Q_EMIT appStateChanged();
     Q_EMIT contentChanged();
@@ -36,20 +37,20 @@ void FoldHomeController::setStore(FoldStore* store)
 {
     if (m_store == store)
         return;
-    for (const QMetaObject::Connection& c : std::as_const(m_storeConnections))
-        disconnect(c);
-    m_storeConnections.clear();
+    Connections::disconnectAll(m_storeConnections);
     m_store = store;
     if (m_store) {
-        m_storeConnections << connect(m_store, &FoldStore::projectsChanged, this, [this] {
+        const FoldProjectList* list = m_store->list();
+        m_storeConnections << connect(list, &FoldProjectList::projectsChanged, this, [this] {
             rebuildCards();
             Q_EMIT contentChanged();
         });
         m_storeConnections << connect(
-            m_store, &FoldStore::listLoadingChanged, this, &FoldHomeController::contentChanged);
-        m_storeConnections << connect(m_store, &FoldStore::listErrorChanged, this, &FoldHomeController::contentChanged);
+            list, &FoldProjectList::listLoadingChanged, this, &FoldHomeController::contentChanged);
         m_storeConnections << connect(
-            m_store, &FoldStore::createdProjectIDChanged, this, &FoldHomeController::onCreatedProjectID);
+            list, &FoldProjectList::listErrorChanged, this, &FoldHomeController::contentChanged);
+        m_storeConnections << connect(
+            list, &FoldProjectList::createdProjectIDChanged, this, &FoldHomeController::onCreatedProjectID);
     }
     rebuildCards();
     Q_EMIT storeChanged();
@@ -72,10 +73,10 @@ FoldHomeController::Content FoldHomeController::content() const
         return Content::SignedOut;
     if (!m_store)
         return Content::Empty;
-    const bool empty = m_store->projects().isEmpty();
-    if (m_store->listLoading() && empty)
+    const bool empty = m_store->list()->projects().isEmpty();
+    if (m_store->list()->listLoading() && empty)
         return Content::FirstLoad;
-    if (m_store->listError() && empty)
+    if (m_store->list()->listError() && empty)
         return Content::LoadFailed;
     if (!empty)
         return Content::List;
@@ -84,7 +85,7 @@ FoldHomeController::Content FoldHomeController::content() const
 
 QString FoldHomeController::errorText() const
 {
-    return m_store && m_store->listError() ? *m_store->listError() : QString();
+    return m_store && m_store->list()->listError() ? *m_store->list()->listError() : QString();
 }
 
 QVariantMap FoldHomeController::card(const FoldProject& project)
@@ -115,8 +116,8 @@ void FoldHomeController::rebuildCards()
 {
     QVariantList cards;
     if (m_store) {
-        cards.reserve(m_store->projects().size());
-        for (const FoldProject& project : m_store->projects())
+        cards.reserve(m_store->list()->projects().size());
+        for (const FoldProject& project : m_store->list()->projects())
             cards.append(card(project));
     }
     m_cards = cards;
@@ -126,7 +127,7 @@ void FoldHomeController::rebuildCards()
 void FoldHomeController::pageShown()
 {
     if (m_store && signedIn())
-        m_store->startLoadProjects(demo());
+        m_store->list()->startLoadProjects(demo());
 }
 
 bool FoldHomeController::requestCreate()
@@ -141,16 +142,16 @@ bool FoldHomeController::requestCreate()
 void FoldHomeController::reload()
 {
     if (m_store)
-        m_store->startLoadProjects(demo());
+        m_store->list()->startLoadProjects(demo());
 }
 
 void FoldHomeController::onCreatedProjectID()
 {
-    if (!m_store || !m_store->createdProjectID())
+    if (!m_store || !m_store->list()->createdProjectID())
         return;
     // Cleared first, so that the new project opens once only.
-    const QString id = *m_store->createdProjectID();
-    m_store->setCreatedProjectID(std::nullopt);
+    const QString id = *m_store->list()->createdProjectID();
+    m_store->list()->setCreatedProjectID(std::nullopt);
     openProject(id);
 }
 
@@ -173,7 +174,7 @@ void FoldHomeController::openProject(const QString& id)
 QString FoldHomeController::titleOf(const QString& id) const
 {
     if (m_store) {
-        for (const FoldProject& project : m_store->projects()) {
+        for (const FoldProject& project : m_store->list()->projects()) {
             if (project.id == id && !project.title.isEmpty())
                 return project.title;
         }
@@ -202,7 +203,7 @@ void FoldHomeController::confirmDelete()
         return;
     Q_EMIT deleteTargetChanged();
     if (m_store)
-        m_store->startDelete(*target);
+        m_store->list()->startDelete(*target);
 }
 
 void FoldHomeController::cancelDelete()
@@ -219,11 +220,11 @@ QCoro::Task<RefreshOutcome> FoldHomeController::reloadSection()
     QPointer<FoldStore> store = m_store;
     if (!store)
         co_return RefreshOutcome::done();
-    co_await store->loadProjects(demo());
+    co_await store->list()->loadProjects(demo());
     if (!self || !store)
         co_return RefreshOutcome::cancelled();
-    if (store->listError())
-        co_return RefreshOutcome::failed(*store->listError());
+    if (store->list()->listError())
+        co_return RefreshOutcome::failed(*store->list()->listError());
     co_return RefreshOutcome::done();
 }
 

@@ -147,14 +147,9 @@ Item {
                         Layout.fillWidth: true
                         Layout.topMargin: 80
                         spacing: 12
-                        Text {
+                        NRFailureText {
                             width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
                             text: controller.errorText
-                            textFormat: Text.PlainText
-                            font: NRType.footnote
-                            color: Brand.danger
                         }
                         NRPressableButton {
                             objectName: "foldRetryButton"

@@ -3,7 +3,7 @@
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Features/Fold/FoldStore.h"
-#include "Shared/APIError.h"
+#include "Shared/Connections.h"
 #include "Shared/CreditShortage.h"
 #include "Shared/MediaLocation.h"
 
@@ -51,14 +51,14 @@ void FoldPanelEditor::setStore(FoldStore* store)
 {
     if (m_store == store)
         return;
-    for (const auto& c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    Connections::disconnectAll(m_connections);
     m_store = store;
     if (m_store) {
-        m_connections << connect(m_store, &FoldStore::detailChanged, this, &FoldPanelEditor::onDetailChanged);
-        m_connections << connect(m_store, &FoldStore::savingPanelChanged, this, &FoldPanelEditor::busyChanged);
-        m_connections << connect(m_store, &FoldStore::regeneratingPanelChanged, this, &FoldPanelEditor::busyChanged);
+        const FoldPanelWork* work = m_store->panelWork();
+        m_connections << connect(
+            m_store->project(), &FoldOpenProject::detailChanged, this, &FoldPanelEditor::onDetailChanged);
+        m_connections << connect(work, &FoldPanelWork::savingPanelChanged, this, &FoldPanelEditor::busyChanged);
+        m_connections << connect(work, &FoldPanelWork::regeneratingPanelChanged, this, &FoldPanelEditor::busyChanged);
     }
     Q_EMIT storeChanged();
     Q_EMIT busyChanged();
@@ -83,9 +83,9 @@ void FoldPanelEditor::onDetailChanged()
 
 std::optional<FoldPanel> FoldPanelEditor::panel() const
 {
-    if (!m_store || !m_store->detail())
+    if (!m_store || !m_store->project()->detail())
         return std::nullopt;
-    for (const FoldPanel& p : m_store->detail()->panelList()) {
+    for (const FoldPanel& p : m_store->project()->detail()->panelList()) {
         if (p.index == m_panelIndex)
             return p;
     }
@@ -118,7 +118,7 @@ QString FoldPanelEditor::navigationTitle() const
 
 bool FoldPanelEditor::isAIMode() const
 {
-    return m_store && m_store->detail() && m_store->detail()->designMode == QStringLiteral("ai");
+    return m_store && m_store->project()->detail() && m_store->project()->detail()->designMode == QStringLiteral("ai");
 }
 
 QUrl FoldPanelEditor::previewUrl() const
@@ -135,7 +135,7 @@ QString FoldPanelEditor::placeholderSeed() const
     const std::optional<FoldPanel> p = panel();
     if (p && p->title)
         return *p->title;
-    return m_store && m_store->detail() ? m_store->detail()->title : QString();
+    return m_store && m_store->project()->detail() ? m_store->project()->detail()->title : QString();
 }
 
 bool FoldPanelEditor::showFailedBanner() const
@@ -234,12 +234,12 @@ void FoldPanelEditor::removeStat(int row)
 
 bool FoldPanelEditor::saving() const
 {
-    return m_store && m_store->savingPanel() == m_panelIndex;
+    return m_store && m_store->panelWork()->savingPanel() == m_panelIndex;
 }
 
 bool FoldPanelEditor::regenerating() const
 {
-    return m_store && m_store->regeneratingPanel() == m_panelIndex;
+    return m_store && m_store->panelWork()->regeneratingPanel() == m_panelIndex;
 }
 
 QString FoldPanelEditor::saveTitle() const
@@ -297,15 +297,11 @@ QCoro::Task<> FoldPanelEditor::saveTask()
         co_return;
     QPointer<FoldPanelEditor> self(this);
     const FoldPanelPatch body = patch();
-    bool sent = false;
-    try {
-        QCoro::Task<bool> saving = m_store->savePanel(body);
-        sent = co_await std::move(saving);
-    } catch (...) {
-        // The store has shown the failure; the form keeps the user's edits.
+    const CallOutcome<bool> saved = co_await m_store->panelWork()->savePanel(body);
+    // A failure was shown by the store; the form keeps the user's edits.
+    if (!saved.ok())
         co_return;
-    }
-    if (!sent) {
+    if (!*saved.reply) {
         // Another panel's save holds the store: nothing went out, nothing was saved.
         ToastCenter::shared().show(otherSavingText);
         co_return;
@@ -326,18 +322,15 @@ QCoro::Task<> FoldPanelEditor::regenerateTask()
     if (!m_store || busy())
         co_return;
     QPointer<FoldPanelEditor> self(this);
-    bool sent = false;
-    try {
-        QCoro::Task<bool> regenerating = m_store->regeneratePanel(m_panelIndex);
-        sent = co_await std::move(regenerating);
-    } catch (const APIError& error) {
-        if (self && isCreditShortage(error))
-            self->setInsufficientCreditsText(error.message);
-        co_return;
-    } catch (...) {
+    const qint64 index = m_panelIndex;
+    const CallOutcome<bool> regenerated = co_await m_store->panelWork()->regeneratePanel(index);
+    // Every other failure was shown by the store.
+    if (regenerated.error && isCreditShortage(*regenerated.error)) {
+        if (self)
+            self->setInsufficientCreditsText(regenerated.error->message);
         co_return;
     }
-    if (!sent)
+    if (regenerated.ok() && !*regenerated.reply)
         ToastCenter::shared().show(otherRegeneratingText);
 }
 

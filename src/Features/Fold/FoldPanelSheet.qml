@@ -150,6 +150,8 @@ NRSheet {
                         text: editor.briefCounter
                         font.pixelSize: 11
                         color: editor.briefAtLimit ? Brand.danger : Brand.secondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "字数 " + text
                     }
                 }
 
@@ -204,6 +206,8 @@ NRSheet {
                             text: editor.bodyCounter
                             font.pixelSize: 11
                             color: editor.bodyAtLimit ? Brand.danger : Brand.secondary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "字数 " + text
                         }
                     }
                     ColumnLayout {
@@ -290,6 +294,8 @@ NRSheet {
                         text: "已保存 · 重出该面后才生效"
                         font.pixelSize: 11
                         color: Brand.secondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     RowLayout {
                         Layout.fillWidth: true

@@ -2,7 +2,7 @@
 
 #include "Core/Design/RechargeCenter.h"
 #include "Features/Fold/FoldStore.h"
-#include "Shared/APIError.h"
+#include "Shared/Connections.h"
 #include "Shared/CreditShortage.h"
 #include "Shared/MediaLocation.h"
 
@@ -127,22 +127,23 @@ FoldProgressController::~FoldProgressController()
 {
     // A page dropped while on screen still gives its project back.
     if (m_opened && m_store)
-        m_store->closeDetail();
+        m_store->project()->closeDetail();
 }
 
 void FoldProgressController::setStore(FoldStore* store)
 {
     if (m_store == store)
         return;
-    for (const auto& c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    Connections::disconnectAll(m_connections);
     m_store = store;
     if (m_store) {
-        m_connections << connect(m_store, &FoldStore::detailChanged, this, &FoldProgressController::onDetailChanged);
+        const FoldOpenProject* project = m_store->project();
         m_connections << connect(
-            m_store, &FoldStore::detailLoadingChanged, this, &FoldProgressController::detailChanged);
-        m_connections << connect(m_store, &FoldStore::resumingChanged, this, &FoldProgressController::resumingChanged);
+            project, &FoldOpenProject::detailChanged, this, &FoldProgressController::onDetailChanged);
+        m_connections << connect(
+            project, &FoldOpenProject::detailLoadingChanged, this, &FoldProgressController::detailChanged);
+        m_connections << connect(
+            project, &FoldOpenProject::resumingChanged, this, &FoldProgressController::resumingChanged);
     }
     Q_EMIT storeChanged();
     onDetailChanged();
@@ -171,7 +172,7 @@ void FoldProgressController::setActive(bool active)
         // Covered by the result page, or gone: the project closes and is loaded anew on return.
         m_opened = false;
         if (m_store)
-            m_store->closeDetail();
+            m_store->project()->closeDetail();
     }
 }
 
@@ -180,13 +181,13 @@ void FoldProgressController::openIfReady()
     if (!m_active || m_opened || !m_store || m_projectID.isEmpty())
         return;
     m_opened = true;
-    m_store->openDetail(m_projectID); // never throws
+    m_store->project()->openDetail(m_projectID); // never throws
 }
 
 const std::optional<FoldProject>& FoldProgressController::detail() const
 {
     static const std::optional<FoldProject> none;
-    return m_store ? m_store->detail() : none;
+    return m_store ? m_store->project()->detail() : none;
 }
 
 void FoldProgressController::onDetailChanged()
@@ -217,7 +218,7 @@ FoldProgressController::State FoldProgressController::state() const
 {
     if (detail())
         return State::Shown;
-    if (m_store && m_store->detailLoading())
+    if (m_store && m_store->project()->detailLoading())
         return State::Loading;
     return State::Failed;
 }
@@ -291,7 +292,7 @@ bool FoldProgressController::showDoneEntry() const
 
 bool FoldProgressController::resuming() const
 {
-    return m_store && m_store->resuming();
+    return m_store && m_store->project()->resuming();
 }
 
 QString FoldProgressController::draftResumeTitle() const
@@ -328,7 +329,7 @@ void FoldProgressController::reload()
     if (!m_store || m_projectID.isEmpty())
         return;
     m_opened = m_opened || m_active;
-    m_store->openDetail(m_projectID); // never throws
+    m_store->project()->openDetail(m_projectID); // never throws
 }
 
 void FoldProgressController::resume()
@@ -341,15 +342,10 @@ QCoro::Task<> FoldProgressController::resumeTask()
     if (!m_store)
         co_return;
     QPointer<FoldProgressController> self(this);
-    try {
-        QCoro::Task<> resuming = m_store->resumeRender();
-        co_await std::move(resuming);
-    } catch (const APIError& error) {
-        if (self && isCreditShortage(error))
-            self->setInsufficientCreditsText(error.message);
-    } catch (...) {
-        // The store reports every other failure itself.
-    }
+    const CallOutcome<void> resumed = co_await m_store->project()->resumeRender();
+    // The store shows every other failure itself.
+    if (self && resumed.error && isCreditShortage(*resumed.error))
+        self->setInsufficientCreditsText(resumed.error->message);
 }
 
 void FoldProgressController::openResult()

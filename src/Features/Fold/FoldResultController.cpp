@@ -5,7 +5,9 @@
 #include "Core/Media/MediaShare.h"
 #include "Core/Media/PhotoSaver.h"
 #include "Core/Platform/FilePanels.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/MediaLocation.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +138,11 @@ void FoldResultController::setSaveState(SaveState state, const QString& failure)
     Q_EMIT saveStateChanged();
 }
 
+void FoldResultController::setExporting(bool on)
+{
+    m_exporting = on;
+}
+
 void FoldResultController::setPdfDownloading(bool on)
 {
     if (m_pdfDownloading == on)
@@ -223,22 +230,16 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
         co_return;
     QPointer<FoldResultController> self(this);
     const QString name = pdfFileName(m_project->title, m_project->id);
-    setPdfDownloading(true);
+    const BusyFlag downloading(this, &FoldResultController::setPdfDownloading);
 
-    QByteArray bytes;
-    bool fetched = false;
-    try {
-        QCoro::Task<QByteArray> fetch = MediaDownload::fetch(url);
-        bytes = co_await std::move(fetch);
-        fetched = true;
-    } catch (...) {
-    }
+    const auto fetched = co_await outcomeOf(MediaDownload::fetch(url));
     if (!self)
         co_return;
     // Only a document that opens replaces an earlier file of that name.
     bool written = false;
     const QString path = QDir(QDir::tempPath()).filePath(name);
-    if (fetched && opensAsPdf(bytes)) {
+    if (fetched.ok() && opensAsPdf(*fetched.reply)) {
+        const QByteArray& bytes = *fetched.reply;
         QSaveFile file(path);
         // In the shared temporary folder: readable by the user only.
         written = file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
@@ -247,11 +248,10 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
     if (written) {
         m_localPdfPath = path;
         ToastCenter::shared().show(pdfReadyText);
+        Q_EMIT pdfChanged();
     } else {
         ToastCenter::shared().show(pdfFailedText, true);
     }
-    setPdfDownloading(false);
-    Q_EMIT pdfChanged();
 }
 
 void FoldResultController::sharePdf()
@@ -263,15 +263,12 @@ QCoro::Task<> FoldResultController::sharePdfTask()
 {
     if (!hasLocalPdf() || m_exporting)
         co_return;
-    QPointer<FoldResultController> self(this);
-    m_exporting = true;
+    const BusyFlag exporting(this, &FoldResultController::setExporting);
     const QString source = m_localPdfPath;
     const QStringList filters { QStringLiteral("PDF 文档 (*.pdf)") };
     const QString start = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
     const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(
         QStringLiteral("导出折页 PDF"), QFileInfo(source).fileName(), filters, start);
-    if (self)
-        self->m_exporting = false;
     if (!chosen || chosen->isEmpty())
         co_return;
     // The copy replaces what is there only once it is whole.

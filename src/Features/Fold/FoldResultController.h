@@ -100,6 +100,8 @@ Q_SIGNALS:
 private:
     void setSaveState(SaveState state, const QString& failure = {});
     void setPdfDownloading(bool on);
+    /// The save panel of "分享 PDF" is open: a second tap opens no second one.
+    void setExporting(bool on);
 
     std::optional<FoldProject> m_project;
     SaveState m_saveState = SaveState::Idle;

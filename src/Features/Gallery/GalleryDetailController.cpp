@@ -1,69 +1,15 @@
 #include "Features/Gallery/GalleryDetailController.h"
 
 #include "Core/Brand/ModelBranding.h"
-#include "Core/Design/ToastCenter.h"
-#include "Core/Media/PhotoSaver.h"
+#include "Core/Media/SaveToFile.h"
 #include "Core/State/AppSection.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Features/Gallery/GalleryPageController.h"
 #include "Shared/MediaLocation.h"
-#include "Shared/Network.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QRegularExpression>
-
-#include <QCoro/QCoroNetworkReply>
+#include "Shared/ScopeGuard.h"
 
 #include <cmath>
-#include <memory>
-
-const QString GalleryDetailController::savedText = QStringLiteral("已保存到文件");
-const QString GalleryDetailController::saveFailedText = QStringLiteral("保存失败，请重试");
-
-namespace {
-
-constexpr int kDownloadTimeoutMs = 60 * 1000;
-
-struct DownloadFailed {
-};
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-QNetworkAccessManager* downloads()
-{
-    static QNetworkAccessManager* manager = Network::makeManager(QCoreApplication::instance());
-    return manager;
-}
-
-// The bytes of the picture. Only a whole 2xx reply counts: an error page must
-// never reach the saver as if it were the picture.
-QCoro::Task<QByteArray> fetchBytes(QUrl url)
-{
-    if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly))
-            throw DownloadFailed {};
-        co_return file.readAll();
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kDownloadTimeoutMs);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(downloads()->get(request));
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool ok = reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() >= 200
-        && status.toInt() <= 299;
-    if (!ok)
-        throw DownloadFailed {};
-    co_return reply->readAll();
-}
-
-} // namespace
 
 GalleryDetailController::GalleryDetailController(QObject* parent)
     : QObject(parent)
@@ -169,26 +115,10 @@ void GalleryDetailController::download()
 
 QCoro::Task<> GalleryDetailController::runDownload(QUrl url)
 {
-    QPointer<GalleryDetailController> self(this);
-    setSaving(true);
-    std::optional<QString> failure;
-    try {
-        // Named tasks: g++ 12 may destroy the arguments of a call inside co_await twice.
-        QCoro::Task<QByteArray> fetch = fetchBytes(url);
-        QByteArray bytes = co_await std::move(fetch);
-        QCoro::Task<> saving = PhotoSaver::save(std::move(bytes));
-        co_await std::move(saving);
-    } catch (const PhotoSaver::SaveError& error) {
-        failure = error.description().isEmpty() ? saveFailedText : error.description();
-    } catch (...) {
-        failure = saveFailedText;
-    }
-    if (failure)
-        ToastCenter::shared().show(*failure, true);
-    else
-        ToastCenter::shared().show(savedText);
-    if (self)
-        self->setSaving(false);
+    // The button is busy for the whole save; the toasts and a closed panel
+    // go as on every other page that saves a picture.
+    const BusyFlag saving(this, &GalleryDetailController::setSaving);
+    co_await SaveToFile::savePicture(this, std::move(url), [](SaveToFile::State, const QString&) {});
 }
 
 void GalleryDetailController::replicate()

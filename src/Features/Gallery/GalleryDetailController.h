@@ -40,8 +40,6 @@ class GalleryDetailController : public QObject
     Q_PROPERTY(double backdropFactor READ backdropFactor NOTIFY dragOffsetChanged)
 
 public:
-    static const QString savedText;
-    static const QString saveFailedText;
     static constexpr double dragMinimum = 12;
     static constexpr double verticalDominance = 1.2;
     static constexpr double dismissDistance = 130;
@@ -76,7 +74,7 @@ public:
     Q_INVOKABLE bool dragEnded(double dx, double dy, double vy);
     /// Puts the picture back (the spring's end, or the closing).
     Q_INVOKABLE void resetDrag();
-    /// Saves the picture to a file the user picks.
+    /// Saves the picture to a file the user picks (`SaveToFile::savePicture`).
     Q_INVOKABLE void download();
     /// "复刻这句咒语": the work's prompt, engine and size into the draft, then
     /// the image tab of Create; `closeRequested` follows at once.

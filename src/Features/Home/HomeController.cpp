@@ -159,24 +159,28 @@ QCoro::Task<> HomeController::reloadAfterJobs()
     co_await std::move(cards);
 }
 
+void HomeController::setPromptsLoading(bool on)
+{
+    if (m_promptsLoading == on)
+        return;
+    m_promptsLoading = on;
+    Q_EMIT promptsLoadingChanged();
+}
+
 QCoro::Task<> HomeController::loadPromptCards()
 {
-    QPointer<HomeController> self(this);
-    if (!m_promptsLoading) {
-        m_promptsLoading = true;
-        Q_EMIT promptsLoadingChanged();
-    }
+    // The page's reload and the refresh command may load the cards at once:
+    // the newest load's cards show, and only its end lowers the spinner.
+    const LatestReply::Ticket mine = m_promptLoads.take();
+    setPromptsLoading(true);
+    const auto lowered = lowerIfNewest(mine, [this] { setPromptsLoading(false); });
     const QList<Generation> generations = m_genStore ? m_genStore->generations() : QList<Generation> {};
     QCoro::Task<QList<PromptCard>> fetching = PromptLibrary::fetch(demo(), generations);
     const QList<PromptCard> cards = co_await std::move(fetching);
-    if (!self)
+    if (!mine.current())
         co_return;
-    self->m_promptCards = cards;
-    Q_EMIT self->promptCardsChanged();
-    if (self->m_promptsLoading) {
-        self->m_promptsLoading = false;
-        Q_EMIT self->promptsLoadingChanged();
-    }
+    m_promptCards = cards;
+    Q_EMIT promptCardsChanged();
 }
 
 QCoro::Task<RefreshOutcome> HomeController::reloadSection()

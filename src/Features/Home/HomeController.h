@@ -3,6 +3,7 @@
 #include "Core/State/SectionRefresh.h"
 #include "Shared/APIModels/Gallery.h"
 #include "Shared/APIModels/Jobs.h"
+#include "Shared/LatestReply.h"
 
 #include <QList>
 #include <QObject>
@@ -112,6 +113,7 @@ private:
     /// Steps 2 and 3 of `reload`: the industries, then the prompt cards.
     QCoro::Task<> reloadAfterJobs();
     [[nodiscard]] bool demo() const;
+    void setPromptsLoading(bool on);
 
     QPointer<AppState> m_appState;
     QPointer<GenerationStore> m_genStore;
@@ -119,6 +121,7 @@ private:
     QPointer<CreateDraft> m_draft;
     QList<PromptCard> m_promptCards;
     bool m_promptsLoading = false;
+    LatestReply m_promptLoads;
     std::optional<Generation> m_detailGen;
     std::optional<PromptCard> m_previewCard;
 };

@@ -44,13 +44,18 @@ NRSheet {
                     GalleryPicture {
                         objectName: "previewPicture"
                         width: parent.width
-                        height: root.card ? PromptCardActions.previewImageHeightOf(root.card) : 240
+                        // Never so tall that the prompt opens below the
+                        // fold: the picture gives way to the title and the
+                        // prompt card, down to a strip of 120.
+                        height: Math.max(120, Math.min(root.card ? PromptCardActions.previewImageHeightOf(root.card) : 240,
+                            scroller.availableHeight - titleRow.height - promptBox.height - 16 * 3 - 16))
                         radius: 16
                         url: root.card ? PromptCardActions.thumbUrlOf(root.card) : ""
                         targetPixels: 1080
                         prompt: root.card ? root.card.prompt : ""
                     }
                     RowLayout {
+                        id: titleRow
                         width: parent.width
                         spacing: 8
                         Text {
@@ -75,6 +80,7 @@ NRSheet {
                         }
                     }
                     Item {
+                        id: promptBox
                         width: parent.width
                         height: promptColumn.implicitHeight + 32
                         NRGlassCard { anchors.fill: parent; radius: 16 }

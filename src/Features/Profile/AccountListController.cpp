@@ -154,41 +154,43 @@ void AccountListController::load()
 QCoro::Task<> AccountListController::fetch()
 {
     const LatestReply::Ticket mine = m_loads.take();
-    const bool orders = isOrders();
-    m_loading = true;
-    Q_EMIT listChanged();
-    QVariantList rows;
-    QString failure;
-    bool ok = false;
-    bool cancelled = false;
-    try {
-        if (orders) {
-            const OrdersResponse reply = co_await APIClient::shared().get<OrdersResponse>(
-                QStringLiteral("/api/orders"), {}, std::nullopt, false, m_life.token());
-            for (const NROrder& order : reply.orders)
-                rows.append(orderRow(order));
-        } else {
-            const BoardsResponse reply = co_await APIClient::shared().get<BoardsResponse>(
-                QStringLiteral("/api/boards"), {}, std::nullopt, false, m_life.token());
-            for (const BoardSummary& board : reply.boards)
-                rows.append(boardRow(board));
-        }
-        ok = true;
-    } catch (const APIError& error) {
-        failure = error.message;
-        cancelled = error.cancelled;
-    } catch (...) {
-        failure = loadFailedText;
-    }
-    if (!mine.current() || cancelled)
+    setLoading(true);
+    const auto lowered = lowerIfNewest(mine, [this] { setLoading(false); });
+    const auto loaded = co_await outcomeOf(fetchRows(isOrders(), m_life.token()));
+    if (!mine.current())
         co_return;
-    if (ok) {
-        m_rows = rows;
+    if (loaded.ok()) {
+        m_rows = *loaded.reply;
         m_error.clear();
     } else {
-        m_error = failure;
+        m_error = loaded.failureText(loadFailedText);
     }
-    m_loading = false;
+    Q_EMIT listChanged();
+}
+
+QCoro::Task<QVariantList> AccountListController::fetchRows(bool orders, CancelToken cancel)
+{
+    const QueryItems noQuery;
+    QVariantList rows;
+    if (orders) {
+        const OrdersResponse reply = co_await APIClient::shared().get<OrdersResponse>(
+            QStringLiteral("/api/orders"), noQuery, std::nullopt, false, cancel);
+        for (const NROrder& order : reply.orders)
+            rows.append(orderRow(order));
+    } else {
+        const BoardsResponse reply = co_await APIClient::shared().get<BoardsResponse>(
+            QStringLiteral("/api/boards"), noQuery, std::nullopt, false, cancel);
+        for (const BoardSummary& board : reply.boards)
+            rows.append(boardRow(board));
+    }
+    co_return rows;
+}
+
+void AccountListController::setLoading(bool on)
+{
+    if (m_loading == on)
+        return;
+    m_loading = on;
     Q_EMIT listChanged();
 }
 

@@ -75,12 +75,18 @@ Q_SIGNALS:
 private:
     [[nodiscard]] bool isOrders() const { return m_kind == QLatin1String("orders"); }
     QCoro::Task<> fetch();
+    /// The rows of one list; throws what the call throws.
+    static QCoro::Task<QVariantList> fetchRows(bool orders, CancelToken cancel);
+    void setLoading(bool on);
 
     QPointer<AppState> m_appState;
     QString m_kind = QStringLiteral("boards");
     QVariantList m_rows;
     bool m_loading = false;
     QString m_error;
-    LatestReply m_loads;
+    // Declared before the tickets, so destroyed after them: the page's end
+    // outdates its loads before it cancels them, and a cancelled load
+    // touches nothing.
     CancelSource m_life;
+    LatestReply m_loads;
 };

@@ -46,17 +46,12 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 80
             }
-            Text {
+            NRFailureText {
                 objectName: "listError"
                 visible: !list.loading && list.error !== ""
                 Layout.fillWidth: true
                 Layout.topMargin: 80
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
                 text: list.error
-                textFormat: Text.PlainText
-                font: NRType.footnote
-                color: Brand.danger
             }
             Repeater {
                 model: !list.loading && list.error === "" ? list.rows : []

@@ -129,12 +129,12 @@ QCoro::Task<> ApiKeysController::runLoad()
     }
     // Of overlapping loads (a create and a revoke each reload) the newest wins.
     const LatestReply::Ticket mine = m_loads.take();
-    m_isLoading = true;
-    Q_EMIT keysChanged();
+    setLoading(true);
+    const auto lowered = lowerIfNewest(mine, [this] { setLoading(false); });
     const QueryItems noQuery;
     const auto loaded = co_await outcomeOf(
         APIClient::shared().get<ApiKeysResponse>(keysPath, noQuery, std::nullopt, false, m_life.token()));
-    if (!mine.current() || (loaded.error && loaded.error->cancelled))
+    if (!mine.current())
         co_return;
     if (loaded.ok()) {
         m_keys = loaded.reply->keys;
@@ -142,7 +142,14 @@ QCoro::Task<> ApiKeysController::runLoad()
     } else {
         m_error = loaded.failureText(loadFailedText);
     }
-    m_isLoading = false;
+    Q_EMIT keysChanged();
+}
+
+void ApiKeysController::setLoading(bool on)
+{
+    if (m_isLoading == on)
+        return;
+    m_isLoading = on;
     Q_EMIT keysChanged();
 }
 
@@ -159,24 +166,17 @@ QCoro::Task<> ApiKeysController::runCreate()
         co_return;
     const QPointer<ApiKeysController> self(this);
     const QJsonObject body { { QStringLiteral("name"), m_newName.trimmed() } };
-    std::optional<CreateApiKeyResponse> reply;
-    QString failure;
-    try {
-        const std::optional<double> defaultTimeout;
-        reply = co_await APIClient::shared().post<CreateApiKeyResponse>(keysPath, body, defaultTimeout);
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-        failure = createFailedText;
-    }
+    const std::optional<double> defaultTimeout;
+    const auto created
+        = co_await outcomeOf(APIClient::shared().post<CreateApiKeyResponse>(keysPath, body, defaultTimeout));
     if (!self)
         co_return; // the page is gone, and the key with it
-    if (!reply) {
-        ToastCenter::shared().show(failure, true);
+    if (!created.ok()) {
+        ToastCenter::shared().show(created.failureText(createFailedText), true);
         setNewName(QString());
         co_return;
     }
-    m_revealedKey = reply->key;
+    m_revealedKey = created.reply->key;
     Q_EMIT revealedKeyChanged();
     co_await runLoad();
     if (self)
@@ -201,18 +201,9 @@ QCoro::Task<> ApiKeysController::runRevoke(QString id)
         co_return;
     const QPointer<ApiKeysController> self(this);
     const QueryItems query { { QStringLiteral("id"), id } };
-    QString failure;
-    bool ok = false;
-    try {
-        co_await APIClient::shared().deleteRequest(keysPath, query);
-        ok = true;
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-        failure = revokeFailedText;
-    }
-    if (!ok) {
-        ToastCenter::shared().show(failure, true);
+    const auto revoked = co_await outcomeOf(APIClient::shared().deleteRequest(keysPath, query));
+    if (!revoked.ok()) {
+        ToastCenter::shared().show(revoked.failureText(revokeFailedText), true);
         co_return;
     }
     ToastCenter::shared().show(revokedText);

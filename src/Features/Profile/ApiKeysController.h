@@ -102,6 +102,7 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] bool demo() const;
+    void setLoading(bool on);
     void setCopied(bool on);
     QCoro::Task<> runCopiedTimer(CancelToken token);
 
@@ -113,7 +114,10 @@ private:
     QString m_newName;
     QString m_revealedKey;
     bool m_copied = false;
-    LatestReply m_loads;
     CancelSource m_copiedTimer;
+    // Declared before the tickets, so destroyed after them: the page's end
+    // outdates its loads before it cancels them, and a cancelled load
+    // touches nothing.
     CancelSource m_life;
+    LatestReply m_loads;
 };

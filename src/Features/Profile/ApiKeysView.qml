@@ -145,17 +145,12 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 60
             }
-            Text {
+            NRFailureText {
                 objectName: "keysError"
                 visible: keys.content === ApiKeysController.Error
                 Layout.fillWidth: true
                 Layout.topMargin: 60
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
                 text: keys.error
-                textFormat: Text.PlainText
-                font: NRType.footnote
-                color: Brand.danger
             }
             Repeater {
                 model: keys.content === ApiKeysController.List ? keys.rows : []

@@ -120,19 +120,19 @@ Item {
                 Card {
                     RowLayout {
                         spacing: 16
-                        ProfileAvatar { size: 64; url: account.avatarUrl; initial: account.avatarInitial }
+                        NRAvatar { size: 64; url: account.avatarUrl; initial: account.avatarInitial }
                         ColumnLayout {
                             spacing: 8
                             NRPressableButton {
                                 id: pickButton
                                 objectName: "profilePickAvatar"
-                                enabled: profile.canPickAvatar
+                                enabled: profile.avatar.canPick
                                 opacity: enabled ? 1 : 0.5
                                 implicitWidth: pickRow.implicitWidth + 28
                                 implicitHeight: pickRow.implicitHeight + 16
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "更换头像"
-                                onClicked: profile.pickAvatar()
+                                onClicked: profile.avatar.pick()
                                 background: Rectangle { radius: height / 2; color: Brand.lime }
                                 contentItem: Item {
                                     Row {
@@ -149,7 +149,7 @@ Item {
                                     }
                                 }
                             }
-                            Note { objectName: "profileAvatarHint"; text: profile.avatarHint }
+                            Note { objectName: "profileAvatarHint"; text: profile.avatar.hint }
                         }
                         Item { Layout.fillWidth: true }
                     }
@@ -164,15 +164,15 @@ Item {
                     Field {
                         objectName: "profileNickname"
                         placeholderText: "1–20 个字符"
-                        text: profile.nickname
-                        onTextEdited: profile.nickname = text
+                        text: profile.nickname.text
+                        onTextEdited: profile.nickname.text = text
                     }
                     NRLimeCTA {
                         objectName: "profileSaveNickname"
                         Layout.fillWidth: true
-                        text: profile.saveNicknameLabel
-                        enabled: profile.canSaveNickname
-                        onClicked: profile.saveNickname()
+                        text: profile.nickname.saveLabel
+                        enabled: profile.nickname.canSave
+                        onClicked: profile.nickname.save()
                     }
                 }
             }
@@ -186,26 +186,26 @@ Item {
                         objectName: "profileOldPassword"
                         placeholderText: "原密码"
                         echoMode: TextInput.Password
-                        text: profile.oldPassword
-                        onTextEdited: profile.oldPassword = text
+                        text: profile.password.oldPassword
+                        onTextEdited: profile.password.oldPassword = text
                     }
                     Field {
                         objectName: "profileNewPassword"
                         placeholderText: "新密码"
                         echoMode: TextInput.Password
-                        text: profile.newPassword
-                        onTextEdited: profile.newPassword = text
+                        text: profile.password.newPassword
+                        onTextEdited: profile.password.newPassword = text
                     }
                     Field {
                         objectName: "profileConfirmPassword"
                         placeholderText: "确认新密码"
                         echoMode: TextInput.Password
-                        text: profile.confirmPassword
-                        onTextEdited: profile.confirmPassword = text
+                        text: profile.password.confirmPassword
+                        onTextEdited: profile.password.confirmPassword = text
                     }
                     Text {
                         objectName: "profilePasswordMismatch"
-                        visible: profile.showsPasswordMismatch
+                        visible: profile.password.showsMismatch
                         Layout.fillWidth: true
                         text: "两次输入的新密码不一致"
                         font: NRType.footnote
@@ -214,9 +214,9 @@ Item {
                     NRLimeCTA {
                         objectName: "profileChangePassword"
                         Layout.fillWidth: true
-                        text: profile.changePasswordLabel
-                        enabled: profile.canChangePassword
-                        onClicked: profile.changePassword()
+                        text: profile.password.changeLabel
+                        enabled: profile.password.canChange
+                        onClicked: profile.password.change()
                     }
                     Note { text: "修改成功后其他设备将自动下线" }
                 }
@@ -228,11 +228,11 @@ Item {
                 SectionLabel { text: "绑定邮箱" }
                 Card {
                     RowLayout {
-                        visible: profile.currentEmail !== ""
+                        visible: profile.email.current !== ""
                         spacing: 6
                         NRIcon { name: "envelope.fill"; size: NRType.smallIconSize; color: Brand.lime }
                         Text {
-                            text: "当前：" + profile.currentEmail
+                            text: "当前：" + profile.email.current
                             textFormat: Text.PlainText
                             font: NRType.footnote
                             color: Brand.secondary
@@ -245,32 +245,32 @@ Item {
                         Field {
                             objectName: "profileEmail"
                             placeholderText: "邮箱地址"
-                            text: profile.email
-                            onTextEdited: profile.email = text
+                            text: profile.email.address
+                            onTextEdited: profile.email.address = text
                         }
                         CodeButton {
                             objectName: "profileSendEmailCode"
-                            text: profile.sendEmailLabel
-                            enabled: profile.canSendEmailCode
-                            onClicked: profile.sendEmailCode()
+                            text: profile.email.sendLabel
+                            enabled: profile.email.canSendCode
+                            onClicked: profile.email.sendCode()
                         }
                     }
                     RowLayout {
-                        visible: profile.emailCodeSent
+                        visible: profile.email.codeSent
                         Layout.fillWidth: true
                         spacing: 8
                         Field {
                             objectName: "profileEmailCode"
                             placeholderText: "6 位验证码"
-                            text: profile.emailCode
-                            onTextEdited: profile.emailCode = text
+                            text: profile.email.code
+                            onTextEdited: profile.email.code = text
                         }
                         CodeButton {
                             objectName: "profileBindEmail"
                             sidePadding: 16
-                            text: profile.bindEmailLabel
-                            enabled: profile.canBindEmail
-                            onClicked: profile.bindEmail()
+                            text: profile.email.bindLabel
+                            enabled: profile.email.canBind
+                            onClicked: profile.email.bind()
                         }
                     }
                 }
@@ -282,11 +282,11 @@ Item {
                 SectionLabel { text: "绑定手机号" }
                 Card {
                     RowLayout {
-                        visible: profile.currentPhone !== ""
+                        visible: profile.phone.current !== ""
                         spacing: 6
                         NRIcon { name: "phone.fill"; size: NRType.smallIconSize; color: Brand.lime }
                         Text {
-                            text: "当前：" + profile.currentPhone
+                            text: "当前：" + profile.phone.current
                             textFormat: Text.PlainText
                             font: NRType.footnote
                             color: Brand.secondary
@@ -299,33 +299,33 @@ Item {
                         Field {
                             objectName: "profilePhone"
                             placeholderText: "新手机号"
-                            text: profile.phone
-                            onTextEdited: profile.phone = text
+                            text: profile.phone.number
+                            onTextEdited: profile.phone.number = text
                         }
                         CodeButton {
                             objectName: "profileSendPhoneCode"
-                            text: profile.sendPhoneLabel
-                            muted: profile.sendPhoneMuted
-                            enabled: profile.canSendPhoneCode
-                            onClicked: profile.sendPhoneCode()
+                            text: profile.phone.sendLabel
+                            muted: profile.phone.sendMuted
+                            enabled: profile.phone.canSendCode
+                            onClicked: profile.phone.sendCode()
                         }
                     }
                     RowLayout {
-                        visible: profile.phoneCodeSent
+                        visible: profile.phone.codeSent
                         Layout.fillWidth: true
                         spacing: 8
                         Field {
                             objectName: "profilePhoneCode"
                             placeholderText: "6 位验证码"
-                            text: profile.phoneCode
-                            onTextEdited: profile.phoneCode = text
+                            text: profile.phone.code
+                            onTextEdited: profile.phone.code = text
                         }
                         CodeButton {
                             objectName: "profileChangePhone"
                             sidePadding: 16
-                            text: profile.changePhoneLabel
-                            enabled: profile.canChangePhone
-                            onClicked: profile.changePhone()
+                            text: profile.phone.changeLabel
+                            enabled: profile.phone.canChange
+                            onClicked: profile.phone.change()
                         }
                     }
                 }

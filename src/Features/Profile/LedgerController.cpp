@@ -228,14 +228,13 @@ QCoro::Task<> LedgerController::fetch(qint64 page)
     // A reply for a page the user has left never shows under another number;
     // the spinner stays until the newest page asked for answers.
     const LatestReply::Ticket mine = m_loads.take();
-    m_loading = true;
-    Q_EMIT pageChanged();
+    setLoading(true);
+    const auto lowered = lowerIfNewest(mine, [this] { setLoading(false); });
     const QueryItems query = Pager::query(page, m_pageSize);
     const auto loaded = co_await outcomeOf(APIClient::shared().get<CreditsResponse>(
         QStringLiteral("/api/credits"), query, std::nullopt, false, m_life.token()));
-    if (!mine.current() || (loaded.error && loaded.error->cancelled))
+    if (!mine.current())
         co_return;
-    m_loading = false;
     if (const auto& reply = loaded.reply) {
         m_entries = reply->ledger;
         m_total = reply->total.value_or(reply->ledger.size());
@@ -243,6 +242,14 @@ QCoro::Task<> LedgerController::fetch(qint64 page)
     } else {
         m_error = loaded.failureText(loadFailedText);
     }
+    Q_EMIT pageChanged();
+}
+
+void LedgerController::setLoading(bool on)
+{
+    if (m_loading == on)
+        return;
+    m_loading = on;
     Q_EMIT pageChanged();
 }
 

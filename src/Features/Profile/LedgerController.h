@@ -90,6 +90,7 @@ Q_SIGNALS:
 private:
     [[nodiscard]] bool demo() const;
     QCoro::Task<> fetch(qint64 page);
+    void setLoading(bool on);
 
     QPointer<AppState> m_appState;
     int m_pageSize = 20;
@@ -98,6 +99,9 @@ private:
     QList<LedgerEntry> m_entries;
     bool m_loading = false;
     QString m_error;
-    LatestReply m_loads;
+    // Declared before the tickets, so destroyed after them: the page's end
+    // outdates its loads before it cancels them, and a cancelled load
+    // touches nothing.
     CancelSource m_life;
+    LatestReply m_loads;
 };

@@ -53,25 +53,31 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 16
                     spacing: 20
+                    // Each figure is read with its caption, once.
                     ColumnLayout {
                         spacing: 2
-                        Text { text: "余额"; font: NRType.footnote; color: Brand.secondary }
+                        Text { text: "余额"; font: NRType.footnote; color: Brand.secondary; Accessible.ignored: true }
                         Text {
+                            objectName: "ledgerBalance"
                             text: NRDesign.plainInteger(ledger.balance)
                             font.pixelSize: NRType.title3.pixelSize
                             font.weight: Font.Black
                             color: Brand.lime
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "余额 " + text
                         }
                     }
                     ColumnLayout {
                         visible: ledger.frozen >= 1
                         spacing: 2
-                        Text { text: "冻结"; font: NRType.footnote; color: Brand.secondary }
+                        Text { text: "冻结"; font: NRType.footnote; color: Brand.secondary; Accessible.ignored: true }
                         Text {
                             text: NRDesign.plainInteger(ledger.frozen)
                             font.pixelSize: NRType.title3.pixelSize
                             font.weight: Font.Bold
                             color: Brand.primary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "冻结 " + text
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -80,6 +86,8 @@ Item {
                         text: ledger.countText
                         font: NRType.footnote
                         color: Brand.secondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
             }
@@ -102,98 +110,23 @@ Item {
                         topPadding: 32
                         bottomPadding: 32
                     }
-                    Text {
+                    NRFailureText {
                         objectName: "ledgerError"
                         visible: !ledger.loading && ledger.error !== ""
                         width: parent.width
                         topPadding: 32
                         bottomPadding: 32
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
                         text: ledger.error
-                        textFormat: Text.PlainText
-                        font: NRType.footnote
-                        color: Brand.danger
                     }
                     Repeater {
                         model: !ledger.loading && ledger.error === "" ? ledger.rows : []
-                        delegate: Item {
-                            id: entryRow
+                        delegate: LedgerRow {
                             required property var modelData
                             required property int index
+                            objectName: "ledgerRow"
                             width: listColumn.width
-                            height: entryLine.implicitHeight + 24
-                            RowLayout {
-                                id: entryLine
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 3
-                                    RowLayout {
-                                        spacing: 8
-                                        Text {
-                                            text: entryRow.modelData.typeText
-                                            textFormat: Text.PlainText
-                                            font: NRType.callout
-                                            color: Brand.primary
-                                        }
-                                        Rectangle {
-                                            visible: entryRow.modelData.badge !== ""
-                                            implicitWidth: badgeText.implicitWidth + 12
-                                            implicitHeight: badgeText.implicitHeight + 4
-                                            radius: height / 2
-                                            color: Brand.withOpacity(Brand.lime, 0.12)
-                                            Text {
-                                                id: badgeText
-                                                anchors.centerIn: parent
-                                                text: entryRow.modelData.badge
-                                                textFormat: Text.PlainText
-                                                font.pixelSize: NRType.caption2Size
-                                                font.weight: Font.Bold
-                                                color: Brand.lime
-                                            }
-                                        }
-                                    }
-                                    RowLayout {
-                                        spacing: 8
-                                        Layout.fillWidth: true
-                                        Text {
-                                            visible: entryRow.modelData.remark !== ""
-                                            Layout.fillWidth: true
-                                            text: entryRow.modelData.remark
-                                            textFormat: Text.PlainText
-                                            maximumLineCount: 1
-                                            elide: Text.ElideRight
-                                            font: NRType.footnote
-                                            color: Brand.secondary
-                                        }
-                                        Text {
-                                            visible: entryRow.modelData.date !== ""
-                                            text: entryRow.modelData.date
-                                            textFormat: Text.PlainText
-                                            font: NRType.footnote
-                                            color: Brand.secondary
-                                        }
-                                    }
-                                }
-                                Text {
-                                    text: entryRow.modelData.amountText
-                                    font.pixelSize: NRType.headline.pixelSize
-                                    font.weight: NRType.headline.weight
-                                    color: entryRow.modelData.negative ? Brand.secondary : Brand.lime
-                                }
-                            }
-                            Rectangle {
-                                visible: entryRow.index < ledger.rows.length - 1
-                                anchors.bottom: parent.bottom
-                                width: parent.width
-                                // One whole pixel: the row's height is fractional, and a
-                                // half-pixel line there is snapped away.
-                                height: 1
-                                color: Brand.withOpacity(Brand.hairline, 0.4)
-                            }
+                            entry: modelData
+                            divider: index < ledger.rows.length - 1
                         }
                     }
                     Column {
@@ -212,6 +145,8 @@ Item {
                             text: "暂无流水记录"
                             font: NRType.footnote
                             color: Brand.secondary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }

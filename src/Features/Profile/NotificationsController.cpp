@@ -223,23 +223,23 @@ QCoro::Task<> NotificationsController::runLoadNextPage()
         Q_EMIT stateChanged();
         co_return;
     }
-    const QPointer<NotificationsController> self(this);
-    const LatestReply::Ticket mine = m_pages.watch();
+    const LatestReply::Ticket list = m_pages.watch();
+    const LatestReply::Ticket load = m_loads.take();
     const qint64 pageNumber = Pager::next(m_page);
-    m_isLoading = true;
-    Q_EMIT stateChanged();
-
-    const QueryItems query = Pager::query(pageNumber, m_pageSize);
-    const auto loaded = co_await outcomeOf(
-        APIClient::shared().get<NotificationsResponse>(listPath, query, std::nullopt, false, m_life.token()));
-    if (!self || (loaded.error && loaded.error->cancelled))
-        co_return;
-    m_isLoading = false;
-    if (!mine.current()) {
+    CallOutcome<NotificationsResponse> loaded;
+    {
+        setLoading(true);
+        const auto lowered = lowerIfNewest(load, [this] { setLoading(false); });
+        const QueryItems query = Pager::query(pageNumber, m_pageSize);
+        loaded = co_await outcomeOf(
+            APIClient::shared().get<NotificationsResponse>(listPath, query, std::nullopt, false, m_life.token()));
+    }
+    if (!load.current())
+        co_return; // the page is gone
+    if (!list.current()) {
         // The list started over while this page was on its way: the page
         // would land in the emptied list without the ones before it. Drop it
         // and load the first page of the new list.
-        Q_EMIT stateChanged();
         co_await runLoadNextPage();
         co_return;
     }
@@ -252,6 +252,14 @@ QCoro::Task<> NotificationsController::runLoadNextPage()
     } else {
         m_error = loaded.failureText(loadFailedText);
     }
+    Q_EMIT stateChanged();
+}
+
+void NotificationsController::setLoading(bool on)
+{
+    if (m_isLoading == on)
+        return;
+    m_isLoading = on;
     Q_EMIT stateChanged();
 }
 
@@ -286,15 +294,10 @@ QCoro::Task<> NotificationsController::runMarkAllRead()
 QCoro::Task<> NotificationsController::sendRead(QJsonObject body, bool toastOnFailure)
 {
     // Not tied to the page: the service is told even when the page has gone.
-    bool ok = false;
-    try {
-        const std::optional<double> defaultTimeout;
-        co_await APIClient::shared().post<EmptyOK>(readPath, body, defaultTimeout);
-        ok = true;
-    } catch (...) {
-        // A single mark that fails is not undone and not reported.
-    }
-    if (!ok && toastOnFailure)
+    const std::optional<double> defaultTimeout;
+    const auto sent = co_await outcomeOf(APIClient::shared().post<EmptyOK>(readPath, body, defaultTimeout));
+    // A single mark that fails is not undone and not reported.
+    if (!sent.ok() && toastOnFailure)
         ToastCenter::shared().show(markAllFailedText, true);
 }
 

@@ -124,6 +124,7 @@ Q_SIGNALS:
 private:
     [[nodiscard]] bool demo() const;
     void seedDemo();
+    void setLoading(bool on);
     QCoro::Task<> sendRead(QJsonObject body, bool toastOnFailure);
 
     QPointer<AppState> m_appState;
@@ -134,8 +135,14 @@ private:
     bool m_hasMore = true;
     bool m_isLoading = false;
     QString m_error;
+    // Declared before the tickets, so destroyed after them: the page's end
+    // outdates its loads before it cancels them, and a cancelled load
+    // touches nothing.
+    CancelSource m_life;
     /// Bumped each time the list starts over; a page asked for before belongs
     /// to the old list and is dropped.
     LatestReply m_pages;
-    CancelSource m_life;
+    /// One page loads at a time (the flag lets no second one start), so a
+    /// load's ticket ends only with the page, which then lowers nothing.
+    LatestReply m_loads;
 };

@@ -208,7 +208,7 @@ Item {
         anchors.top: header.bottom
         anchors.topMargin: 80
     }
-    Text {
+    NRFailureText {
         objectName: "notificationsError"
         visible: centre.content === NotificationsController.Error
         anchors.left: parent.left
@@ -216,12 +216,7 @@ Item {
         anchors.top: header.bottom
         anchors.margins: 16
         anchors.topMargin: 80
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         text: centre.error
-        textFormat: Text.PlainText
-        font: NRType.footnote
-        color: Brand.danger
     }
     NREmptyState {
         visible: centre.content === NotificationsController.Empty

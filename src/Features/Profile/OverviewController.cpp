@@ -9,6 +9,7 @@
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Json.h"
+#include "Shared/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -204,7 +205,8 @@ QCoro::Task<> OverviewController::doCheckIn()
 {
     if (m_checking)
         co_return;
-    setChecking(true);
+    // The check-in outlives the page: the flag comes down only while the page exists.
+    const BusyFlag checking(this, &OverviewController::setChecking);
 
     if (!m_appState || m_appState->demoMode()) {
         if (m_checkin && !m_checkin->todayChecked) {
@@ -213,29 +215,20 @@ QCoro::Task<> OverviewController::doCheckIn()
                                            .arg(ModelSupport::saturatingAdd(m_checkin->streak, 1)));
             setCheckin(demoStatus(true));
         }
-        setChecking(false);
         co_return;
     }
 
-    // The check-in outlives the page: after the reply only what still exists is touched.
+    // After the reply only what still exists is touched.
     QPointer<OverviewController> self(this);
     const QPointer<AppState> state = m_appState;
-    CheckInResult result;
-    try {
-        result = co_await APIClient::shared().postNoBody<CheckInResult>(checkinPath);
-    } catch (const APIError& error) {
-        if (!error.cancelled)
-            ToastCenter::shared().show(error.message, true);
-        if (self)
-            setChecking(false);
-        co_return;
-    } catch (...) {
-        ToastCenter::shared().show(checkInFailedText, true);
-        if (self)
-            setChecking(false);
+    const auto checked = co_await outcomeOf(APIClient::shared().postNoBody<CheckInResult>(checkinPath));
+    if (!checked.ok()) {
+        if (!(checked.error && checked.error->cancelled))
+            ToastCenter::shared().show(checked.failureText(checkInFailedText), true);
         co_return;
     }
 
+    const CheckInResult& result = *checked.reply;
     if (result.already) {
         ToastCenter::shared().show(QStringLiteral("今天已签到，连续 %1 天").arg(result.streak));
     } else if (!result.milestone) {
@@ -256,8 +249,6 @@ QCoro::Task<> OverviewController::doCheckIn()
             // An expired sign-in is handled app-wide.
         }
     }
-    if (self)
-        setChecking(false);
 }
 
 void OverviewController::setCheckin(const std::optional<CheckInStatus>& status)

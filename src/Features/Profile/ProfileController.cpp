@@ -7,7 +7,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTextBoundaryFinder>
 
 #include <array>
 
@@ -211,18 +210,7 @@ QString ProfileController::handleLine() const
 
 QString ProfileController::avatarInitial() const
 {
-    const auto* user = m_appState && m_appState->user() ? &*m_appState->user() : nullptr;
-    std::optional<QString> source;
-    if (user && user->nickname)
-        source = user->nickname;
-    else if (user && user->username)
-        source = user->username;
-    if (!source)
-        return QStringLiteral("N");
-    // The first user-perceived character; an empty name leaves the circle empty.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, *source);
-    const qsizetype end = finder.toNextBoundary();
-    return end > 0 ? source->left(end).toUpper() : QString();
+    return AppState::avatarInitial(m_appState ? m_appState->user() : std::nullopt);
 }
 
 QUrl ProfileController::avatarUrl() const

@@ -71,7 +71,7 @@ Item {
                             anchors.fill: parent
                             anchors.margins: 16
                             spacing: 16
-                            ProfileAvatar {
+                            NRAvatar {
                                 url: profile.avatarUrl
                                 initial: profile.avatarInitial
                             }

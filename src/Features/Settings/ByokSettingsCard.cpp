@@ -22,22 +22,13 @@ void ByokSettingsCard::setAppState(AppState* appState)
 {
     if (m_appState == appState)
         return;
-    if (m_appState)
-        disconnect(m_appState, nullptr, this, nullptr);
     m_appState = appState;
-    m_signedIn = appState && appState->signedIn();
-    if (appState) {
-        // Only a move between signed in and signed out reloads; a refreshed
-        // profile of the same user does not.
-        connect(appState, &AppState::userChanged, this, [this] {
-            const bool signedIn = m_appState && m_appState->signedIn();
-            if (signedIn == m_signedIn)
-                return;
-            m_signedIn = signedIn;
-            if (m_shown)
-                reload();
-        });
-    }
+    // Only a move between signed in and signed out reloads; a refreshed
+    // profile of the same user does not.
+    m_signIn.follow(this, appState, nullptr, [this](bool) {
+        if (m_shown)
+            reload();
+    });
     Q_EMIT appStateChanged();
     if (m_shown)
         reload();

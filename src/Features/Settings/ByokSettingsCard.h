@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/State/SignInWatch.h"
 #include "Features/Settings/ByokSettingsStore.h"
 
 #include <QObject>
@@ -91,5 +92,5 @@ private:
     ByokSettingsStore* m_store = nullptr;
     bool m_expanded = false;
     bool m_shown = false;
-    bool m_signedIn = false;
+    SignInWatch m_signIn;
 };

@@ -4,6 +4,8 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -21,6 +23,13 @@ namespace {
 void showError(const QString& text, const QVariant& durationSec = {})
 {
     ToastCenter::shared().show(text, true, durationSec);
+}
+
+/// A reply of 401, readable or not: the service no longer knows the session.
+bool signedOut(const APIError& error)
+{
+    const bool replied = error.kind == APIError::Kind::Service || error.kind == APIError::Kind::Unrecognised;
+    return replied && error.status == 401;
 }
 } // namespace
 
@@ -187,25 +196,19 @@ QCoro::Task<> ByokSettingsStore::load(AppState* appState)
 QCoro::Task<bool> ByokSettingsStore::fetch()
 {
     QPointer<ByokSettingsStore> self(this);
-    try {
-        const ByokStatus status = co_await CopilotService::fetchByok();
-        if (!self)
-            co_return false;
-        apply(status);
+    const auto fetched = co_await outcomeOf(CopilotService::fetchByok());
+    if (!self)
+        co_return false;
+    if (fetched.ok()) {
+        apply(*fetched.reply);
         setLoadState(LoadState::Ready);
         co_return true;
-    } catch (const APIError& error) {
-        if (!self)
-            co_return false;
-        if (error.status == 401) {
-            resetLocal();
-            setLoadState(LoadState::LoginRequired);
-        } else {
-            setLoadState(LoadState::Error, error.message);
-        }
-    } catch (...) {
-        if (self)
-            setLoadState(LoadState::Error, loadFailedText);
+    }
+    if (fetched.error && signedOut(*fetched.error)) {
+        resetLocal();
+        setLoadState(LoadState::LoginRequired);
+    } else {
+        setLoadState(LoadState::Error, fetched.failureText(loadFailedText));
     }
     co_return false;
 }
@@ -244,23 +247,14 @@ QCoro::Task<> ByokSettingsStore::fetchModels()
     setModelsState(ModelsState::Loading);
     const QString endpoint = m_endpoint.trimmed();
     const QString apiKey = m_apiKey;
-    QString failure;
-    try {
-        const QStringList ids = co_await CopilotService::fetchByokModels(endpoint, apiKey);
-        if (!self)
-            co_return;
-        if (!ids.isEmpty()) {
-            setModelsState(ModelsState::Loaded, ids);
-            co_return;
-        }
-        failure = noModelsText;
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-        failure = APIError::networkFailureText;
-    }
+    const auto fetched = co_await outcomeOf(CopilotService::fetchByokModels(endpoint, apiKey));
     if (!self)
         co_return;
+    if (fetched.ok() && !fetched.reply->isEmpty()) {
+        setModelsState(ModelsState::Loaded, *fetched.reply);
+        co_return;
+    }
+    const QString failure = fetched.ok() ? noModelsText : fetched.failureText(APIError::networkFailureText);
     setModelsState(ModelsState::Failed, {}, failure);
     showError(failure);
 }
@@ -274,21 +268,15 @@ QCoro::Task<> ByokSettingsStore::test()
     const QString endpoint = m_endpoint.trimmed();
     const QString apiKey = m_apiKey;
     const QString model = m_model.trimmed();
-    try {
-        const ByokTestResult result = co_await CopilotService::testByok(endpoint, apiKey, model);
-        if (!self)
-            co_return;
-        if (result.ok)
-            setTestState(TestState::Ok, result.latencyMs.value_or(0));
-        else
-            setTestState(TestState::Fail, 0, result.error.value_or(testFailedText));
-    } catch (const APIError& error) {
-        if (self)
-            setTestState(TestState::Fail, 0, error.message);
-    } catch (...) {
-        if (self)
-            setTestState(TestState::Fail, 0, APIError::networkFailureText);
-    }
+    const auto tested = co_await outcomeOf(CopilotService::testByok(endpoint, apiKey, model));
+    if (!self)
+        co_return;
+    if (!tested.ok())
+        setTestState(TestState::Fail, 0, tested.failureText(APIError::networkFailureText));
+    else if (tested.reply->ok)
+        setTestState(TestState::Ok, tested.reply->latencyMs.value_or(0));
+    else
+        setTestState(TestState::Fail, 0, tested.reply->error.value_or(testFailedText));
 }
 
 QCoro::Task<> ByokSettingsStore::save()
@@ -296,7 +284,7 @@ QCoro::Task<> ByokSettingsStore::save()
     if (!canSave())
         co_return;
     QPointer<ByokSettingsStore> self(this);
-    setSaving(true);
+    const BusyFlag saving(this, &ByokSettingsStore::setSaving);
     const bool onlyDisable = disableOnly();
     ByokPutBody body;
     body.enabled = false;
@@ -306,50 +294,35 @@ QCoro::Task<> ByokSettingsStore::save()
         body.model = m_model.trimmed();
         body.enabled = m_formEnabled;
     }
-    try {
-        co_await CopilotService::putByok(body);
-    } catch (const APIError& error) {
-        if (self) {
-            showError(error.message, saveErrorToastSec);
-            setSaving(false);
-        }
-        co_return;
-    } catch (...) {
-        if (self) {
-            showError(APIError::networkFailureText);
-            setSaving(false);
-        }
-        co_return;
-    }
+    const auto put = co_await outcomeOf(CopilotService::putByok(body));
     if (!self)
         co_return;
+    if (!put.ok()) {
+        if (put.error)
+            showError(put.error->message, saveErrorToastSec);
+        else
+            showError(APIError::networkFailureText);
+        co_return;
+    }
     if (onlyDisable) {
         setSaved(m_configured, false, m_endpointMasked, m_savedModel, m_hasKey);
         ToastCenter::shared().show(disabledText);
-        setSaving(false);
         co_return;
     }
     // The saved state comes from the service; when it cannot be read back,
     // from what was just sent.
-    bool reloaded = false;
-    try {
-        const ByokStatus status = co_await CopilotService::fetchByok();
-        if (!self)
-            co_return;
-        apply(status);
-        reloaded = true;
-    } catch (...) {
-    }
+    const auto reloaded = co_await outcomeOf(CopilotService::fetchByok());
     if (!self)
         co_return;
-    if (!reloaded)
+    if (reloaded.ok())
+        apply(*reloaded.reply);
+    else
         setSaved(true, body.enabled, maskEndpoint(*body.endpoint), body.model, true);
     setEndpoint({});
     setApiKey({});
     setTestState(TestState::Idle);
-    const bool nowEnabled = reloaded ? m_formEnabled : body.enabled;
+    const bool nowEnabled = reloaded.ok() ? m_formEnabled : body.enabled;
     ToastCenter::shared().show(nowEnabled ? savedText : savedDisabledText);
-    setSaving(false);
 }
 
 QCoro::Task<> ByokSettingsStore::disableFromSwitch()
@@ -359,19 +332,13 @@ QCoro::Task<> ByokSettingsStore::disableFromSwitch()
     QPointer<ByokSettingsStore> self(this);
     ByokPutBody body;
     body.enabled = false;
-    try {
-        co_await CopilotService::putByok(body);
-    } catch (const APIError& error) {
-        if (self)
-            showError(error.message);
-        co_return;
-    } catch (...) {
-        if (self)
-            showError(APIError::networkFailureText);
-        co_return;
-    }
+    const auto put = co_await outcomeOf(CopilotService::putByok(body));
     if (!self)
         co_return;
+    if (!put.ok()) {
+        showError(put.failureText(APIError::networkFailureText));
+        co_return;
+    }
     setSaved(m_configured, false, m_endpointMasked, m_savedModel, m_hasKey);
     setFormEnabled(false);
     ToastCenter::shared().show(disabledText);
@@ -382,24 +349,16 @@ QCoro::Task<> ByokSettingsStore::remove()
     if (m_saving || m_deleting)
         co_return;
     QPointer<ByokSettingsStore> self(this);
-    setDeleting(true);
-    QString failure;
-    try {
-        co_await CopilotService::deleteByok();
-    } catch (const APIError& error) {
-        failure = error.message;
-    } catch (...) {
-        failure = removeFailedText;
-    }
+    const BusyFlag deleting(this, &ByokSettingsStore::setDeleting);
+    const auto removed = co_await outcomeOf(CopilotService::deleteByok());
     if (!self)
         co_return;
-    if (failure.isEmpty()) {
+    if (removed.ok()) {
         resetLocal();
         ToastCenter::shared().show(removedText);
     } else {
-        showError(failure);
+        showError(removed.failureText(removeFailedText));
     }
-    setDeleting(false);
 }
 
 QString ByokSettingsStore::maskEndpoint(const QString& endpoint)

@@ -137,7 +137,7 @@ NRServiceStatus ServiceStatusStore::readReply(qint64 httpStatus, const QByteArra
         failure && failure->ok == false && failure->error && !failure->error->isEmpty())
         throw APIError(*failure->error, httpStatus);
     throw APIError::unrecognised(
-        QStringLiteral("服务状态接口返回了无法识别的数据（HTTP %1）").arg(httpStatus), httpStatus);
+        QStringLiteral("服务状态接口返回了无法识别的数据") + APIError::statusNote(httpStatus), httpStatus);
 }
 
 QCoro::Task<NRServiceStatus> ServiceStatusStore::fetch()
@@ -170,7 +170,7 @@ QCoro::Task<NRServiceStatus> ServiceStatusStore::fetch()
     const qint64 httpStatus = statusAttribute.isValid() ? statusAttribute.toLongLong() : -1;
     if (tooLarge)
         throw APIError::unrecognised(
-            QStringLiteral("服务状态接口返回了无法识别的数据（HTTP %1）").arg(httpStatus), httpStatus);
+            QStringLiteral("服务状态接口返回了无法识别的数据") + APIError::statusNote(httpStatus), httpStatus);
     // A reply with an HTTP status is read whatever the status. Failures of
     // the connection itself (codes below 200: network and proxy) are
     // transport failures, even after the headers came.

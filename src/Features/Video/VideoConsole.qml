@@ -68,87 +68,83 @@ Item {
             }
         }
 
-        Flickable {
+        // The capsules wrap onto a second line where the console is too
+        // narrow for one: every setting stays in view with its whole title.
+        Flow {
+            id: capsules
             Layout.fillWidth: true
-            Layout.preferredHeight: capsules.implicitHeight
-            contentWidth: capsules.implicitWidth
-            clip: true
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            Row {
-                id: capsules
-                spacing: 8
-                NRPressableButton {
-                    id: polish
-                    objectName: "videoPolishButton"
-                    readonly property bool dim: root.page.submitFlow.promptEmpty || root.page.submitFlow.optimizeLoading
-                    enabled: !dim
-                    opacity: dim ? 0.6 : 1
-                    Accessible.name: "咒语优化"
-                    implicitWidth: polishRow.implicitWidth + 24
-                    implicitHeight: Math.max(32, polishRow.implicitHeight + 16)
-                    onClicked: root.page.submitFlow.startOptimize()
-                    background: Item {
-                        NRGlassCapsule { anchors.fill: parent }
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: height / 2
-                            color: "transparent"
-                            border.width: 1
-                            border.color: polish.dim ? "transparent" : Brand.withOpacity(Brand.lime, 0.35)
-                            antialiasing: true
-                        }
+            Layout.preferredHeight: implicitHeight
+            spacing: 8
+            NRPressableButton {
+                id: polish
+                objectName: "videoPolishButton"
+                readonly property bool dim: root.page.submitFlow.promptEmpty || root.page.submitFlow.optimizeLoading
+                enabled: !dim
+                opacity: dim ? 0.6 : 1
+                Accessible.name: "咒语优化"
+                implicitWidth: polishRow.implicitWidth + 24
+                implicitHeight: Math.max(32, polishRow.implicitHeight + 16)
+                onClicked: root.page.submitFlow.startOptimize()
+                background: Item {
+                    NRGlassCapsule { anchors.fill: parent }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: "transparent"
+                        border.width: 1
+                        border.color: polish.dim ? "transparent" : Brand.withOpacity(Brand.lime, 0.35)
+                        antialiasing: true
                     }
-                    contentItem: Item {
-                        Row {
-                            id: polishRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            BusyIndicator {
-                                visible: root.page.submitFlow.optimizeLoading
-                                running: visible
-                                width: 12; height: 12
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Text {
-                                visible: !root.page.submitFlow.optimizeLoading
-                                text: "◈"
-                                font.pixelSize: NRType.captionSize
-                                font.weight: Font.DemiBold
-                                color: polish.dim ? Brand.secondary : Brand.lime
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Text {
-                                text: root.page.submitFlow.optimizeLoading ? "优化中" : "咒语优化"
-                                font: NRType.withWeight(NRType.footnote, Font.Medium)
-                                color: polish.dim ? Brand.secondary : Brand.lime
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
+                }
+                contentItem: Item {
+                    Row {
+                        id: polishRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        BusyIndicator {
+                            visible: root.page.submitFlow.optimizeLoading
+                            running: visible
+                            width: 12; height: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            visible: !root.page.submitFlow.optimizeLoading
+                            text: "◈"
+                            font.pixelSize: NRType.captionSize
+                            font.weight: Font.DemiBold
+                            color: polish.dim ? Brand.secondary : Brand.lime
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            text: root.page.submitFlow.optimizeLoading ? "优化中" : "咒语优化"
+                            font: NRType.withWeight(NRType.footnote, Font.Medium)
+                            color: polish.dim ? Brand.secondary : Brand.lime
+                            anchors.verticalCenter: parent.verticalCenter
                         }
                     }
                 }
-                NRParamCapsule {
-                    objectName: "videoModeCapsule"
-                    icon.name: "film"
-                    title: root.page.submitFlow.modeTitle
-                    minHeight: 32
-                    onClicked: root.page.panels.activePanel = "mode"
-                }
-                NRParamCapsule {
-                    objectName: "videoEngineCapsule"
-                    icon.name: "cpu"
-                    title: root.page.submitFlow.engineTitle
-                    highlighted: true
-                    minHeight: 32
-                    onClicked: root.page.panels.activePanel = "model"
-                }
-                NRParamCapsule {
-                    objectName: "videoParamsCapsule"
-                    icon.name: "slider.horizontal.3"
-                    title: root.page.submitFlow.paramsTitle
-                    minHeight: 32
-                    onClicked: root.page.panels.activePanel = "params"
-                }
+            }
+            NRParamCapsule {
+                objectName: "videoModeCapsule"
+                icon.name: "film"
+                title: root.page.submitFlow.modeTitle
+                minHeight: 32
+                onClicked: root.page.panels.activePanel = "mode"
+            }
+            NRParamCapsule {
+                objectName: "videoEngineCapsule"
+                icon.name: "cpu"
+                title: root.page.submitFlow.engineTitle
+                highlighted: true
+                minHeight: 32
+                onClicked: root.page.panels.activePanel = "model"
+            }
+            NRParamCapsule {
+                objectName: "videoParamsCapsule"
+                icon.name: "slider.horizontal.3"
+                title: root.page.submitFlow.paramsTitle
+                minHeight: 32
+                onClicked: root.page.panels.activePanel = "params"
             }
         }
 

@@ -1,20 +1,14 @@
 #include "Features/Video/VideoDetailController.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/MediaDownload.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Create/ReferenceIntake.h" // the upload preparation of pictures the image page uses too
 #include "Features/Video/VideoPageRules.h"
-#include "Shared/APIClient.h"
-#include "Shared/APIError.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-
-#include <QCoro/QCoroNetworkReply>
-
-#include <memory>
+#include "Shared/CallOutcome.h"
+#include "Shared/ScopeGuard.h"
 
 const QString VideoDetailController::publishedText = QStringLiteral("已公开到主页");
 const QString VideoDetailController::unpublishedText = QStringLiteral("已取消公开");
@@ -83,35 +77,45 @@ bool VideoDetailController::isDone() const
     return m_task && m_task->status == QLatin1String("succeeded");
 }
 
+void VideoDetailController::setPublishBusy(bool on)
+{
+    if (m_publishBusy == on)
+        return;
+    m_publishBusy = on;
+    Q_EMIT publishChanged();
+}
+
+void VideoDetailController::setEditLoading(bool on)
+{
+    if (m_editLoading == on)
+        return;
+    m_editLoading = on;
+    Q_EMIT editLoadingChanged();
+}
+
 QCoro::Task<> VideoDetailController::togglePublish(bool value)
 {
     QPointer<VideoDetailController> self(this);
     QPointer<VideoStore> store = m_store;
     if (!m_task || !store || m_publishBusy || !isDone())
         co_return;
-    m_publishBusy = true;
-    Q_EMIT publishChanged();
     const VideoTask task = *m_task;
     const bool demo = m_appState && m_appState->demoMode();
-    bool ok = false;
-    try {
-        co_await store->setPublished(task, value, demo);
-        ok = true;
-    } catch (const APIError& error) {
-        if (!error.cancelled)
-            ToastCenter::shared().show(error.message, true);
-    } catch (...) {
-        ToastCenter::shared().show(VideoPage::publishFailedText, true);
+    {
+        const BusyFlag busy(this, &VideoDetailController::setPublishBusy);
+        const auto published = co_await outcomeOf(store->setPublished(task, value, demo));
+        if (!published.ok()) {
+            // Work the store cancelled (the session ended) reports nothing.
+            if (!(published.error && published.error->cancelled))
+                ToastCenter::shared().show(published.failureText(VideoPage::publishFailedText), true);
+        } else if (self) {
+            // Announced as the flag comes down.
+            m_published = value;
+            ToastCenter::shared().show(value ? publishedText : unpublishedText);
+        }
     }
-    if (!self)
-        co_return;
-    if (ok) {
-        m_published = value;
-        ToastCenter::shared().show(value ? publishedText : unpublishedText);
-    }
-    m_publishBusy = false;
-    Q_EMIT publishChanged();
-    Q_EMIT publishFinished();
+    if (self)
+        Q_EMIT publishFinished();
 }
 
 void VideoDetailController::startTogglePublish(bool value)
@@ -119,41 +123,42 @@ void VideoDetailController::startTogglePublish(bool value)
     togglePublish(value);
 }
 
+QCoro::Task<std::optional<QByteArray>> VideoDetailController::posterFrame(VideoTask task)
+{
+    // The poster stands in for the first frame; the job's own first-frame
+    // address is never fetched.
+    const QUrl poster = VideoPage::posterUrl(task);
+    if (!poster.isValid())
+        co_return std::nullopt;
+    auto downloaded = co_await outcomeOf(MediaDownload::fetch(poster));
+    if (!downloaded.ok())
+        co_return std::nullopt;
+    const std::optional<EncodedImage> prepared = co_await ReferenceIntake::prepare(std::move(*downloaded.reply));
+    if (!prepared)
+        co_return std::nullopt;
+    co_return prepared->data;
+}
+
 QCoro::Task<> VideoDetailController::startEdit()
 {
     QPointer<VideoDetailController> self(this);
     if (!m_task || m_editLoading)
         co_return;
-    m_editLoading = true;
-    Q_EMIT editLoadingChanged();
     const VideoTask task = *m_task;
-    std::optional<QByteArray> frame;
-    // The poster stands in for the first frame; the job's own first-frame
-    // address is never fetched.
-    const QUrl poster = VideoPage::posterUrl(task);
-    if (poster.isValid()) {
-        std::unique_ptr<QNetworkReply> reply(APIClient::shared().networkManager()->get(QNetworkRequest(poster)));
-        co_await reply.get();
+    {
+        const BusyFlag loading(this, &VideoDetailController::setEditLoading);
+        const std::optional<QByteArray> frame = co_await posterFrame(task);
         if (!self)
             co_return;
-        if (reply->error() == QNetworkReply::NoError || reply->bytesAvailable() > 0) {
-            std::optional<EncodedImage> prepared = co_await ReferenceIntake::prepare(reply->readAll());
-            if (!self)
-                co_return;
-            if (prepared)
-                frame = prepared->data;
+        if (VideoDraft* draft = m_draft)
+            draft->prefillEdit(task.prompt, task.model, task.duration, task.ratio, task.resolution, frame);
+        if (AppState* appState = m_appState) {
+            appState->setCreateTab(CreateTab::Video);
+            appState->setSection(AppSection::Create);
         }
+        Q_EMIT dismissRequested();
+        ToastCenter::shared().show(VideoPage::editToast(frame.has_value()));
     }
-    if (VideoDraft* draft = m_draft)
-        draft->prefillEdit(task.prompt, task.model, task.duration, task.ratio, task.resolution, frame);
-    if (AppState* appState = m_appState) {
-        appState->setCreateTab(CreateTab::Video);
-        appState->setSection(AppSection::Create);
-    }
-    Q_EMIT dismissRequested();
-    ToastCenter::shared().show(VideoPage::editToast(frame.has_value()));
-    m_editLoading = false;
-    Q_EMIT editLoadingChanged();
     Q_EMIT editFinished();
 }
 

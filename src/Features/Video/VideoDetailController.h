@@ -71,6 +71,12 @@ Q_SIGNALS:
     void editFinished();
 
 private:
+    void setPublishBusy(bool on);
+    void setEditLoading(bool on);
+    /// The job's poster, fetched and prepared as a first frame; nothing when
+    /// it has none or it cannot be had.
+    static QCoro::Task<std::optional<QByteArray>> posterFrame(VideoTask task);
+
     std::optional<VideoTask> m_task;
     QPointer<AppState> m_appState;
     QPointer<VideoDraft> m_draft;

@@ -6,12 +6,15 @@
 #include "Core/State/VideoStore.h"
 #include "Features/Video/VideoPageRules.h"
 #include "Shared/APIClient.h"
-#include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
+#include "Shared/PrivateFiles.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -25,9 +28,9 @@ DownloadError::DownloadError(QString text)
 {
 }
 
-QString temporaryPath(const QString& id)
+QString exportFolder()
 {
-    return QDir(QDir::tempPath()).filePath(VideoPage::exportFileName(id));
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports");
 }
 
 QCoro::Task<> download(QUrl url, QString path)
@@ -35,6 +38,8 @@ QCoro::Task<> download(QUrl url, QString path)
     auto file = std::make_shared<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
         throw DownloadError(VideoPage::saveFailedText);
+    // The user's video is nobody else's to read, not even before it is saved.
+    file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QNetworkRequest request(url);
     QNetworkReply* raw = APIClient::shared().networkManager()->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
@@ -62,7 +67,15 @@ QCoro::Task<> saveVideoToAlbum(VideoTask task)
     const QUrl url = VideoPage::videoUrl(task);
     if (!url.isValid())
         co_return;
-    const QString path = temporaryPath(task.id);
+    // Each save downloads into a private folder of its own inside the
+    // program's, which goes with the file when the save ends, however it
+    // ends; two saves of one job never share a file.
+    if (!PrivateFiles::makeFolder(exportFolder()))
+        throw DownloadError(VideoPage::saveFailedText);
+    const QTemporaryDir folder(exportFolder() + QStringLiteral("/save-XXXXXX"));
+    if (!folder.isValid())
+        throw DownloadError(VideoPage::saveFailedText);
+    const QString path = folder.filePath(VideoPage::exportFileName(task.id));
     co_await download(url, path);
     co_await PhotoSaver::saveVideo(QUrl::fromLocalFile(path));
 }
@@ -213,19 +226,12 @@ QCoro::Task<> VideoJobActions::deleteJob()
         co_return;
     const VideoTask task = *m_task;
     const bool demo = m_appState && m_appState->demoMode();
-    bool ok = false;
-    try {
-        co_await store->deleteTask(task, demo);
-        ok = true;
-    } catch (const APIError& error) {
-        if (!error.cancelled)
-            ToastCenter::shared().show(error.message, true);
-    } catch (...) {
-        ToastCenter::shared().show(VideoPage::deleteFailedText, true);
-    }
+    const auto removed = co_await outcomeOf(store->deleteTask(task, demo));
+    if (!removed.ok() && !(removed.error && removed.error->cancelled))
+        ToastCenter::shared().show(removed.failureText(VideoPage::deleteFailedText), true);
     if (!self)
         co_return;
-    if (ok)
+    if (removed.ok())
         Q_EMIT deleted();
     Q_EMIT actionFinished();
 }

@@ -20,9 +20,10 @@ class AppState;
 class VideoStore;
 
 /// Saving a finished job's video to a file the user picks: the video is
-/// downloaded into the temporary folder as "tolven-<id>.mp4" (streamed to
-/// disk, replacing an earlier export of the job only once the download is
-/// whole) and then handed to the save panel.
+/// downloaded as "tolven-<id>.mp4" (streamed to disk, readable by the user
+/// only) into a private folder of the save's own under `exportFolder()`,
+/// handed to the save panel, and removed with its folder when the save ends,
+/// saved, cancelled or failed.
 namespace VideoExport {
 
 /// A download that failed: the text the user is shown.
@@ -38,11 +39,11 @@ private:
     std::string m_what;
 };
 
-/// The temporary file of a job's export.
-[[nodiscard]] QString temporaryPath(const QString& id);
+/// The program's own folder (0700, in its cache) of the saves in progress.
+[[nodiscard]] QString exportFolder();
 
-/// Downloads `url` to `path`. Only a 2xx reply is kept; anything else, or a
-/// transport failure, throws DownloadError and leaves `path` as it was.
+/// Downloads `url` to `path` (mode 0600). Only a 2xx reply is kept; anything
+/// else, or a transport failure, throws DownloadError and leaves `path` as it was.
 QCoro::Task<> download(QUrl url, QString path);
 
 /// The whole export; returns at once for a job without a video address.

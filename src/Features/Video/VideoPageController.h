@@ -93,7 +93,7 @@ public:
     // The parts' state as drivers, benchmarks and the page tests read and set it.
     [[nodiscard]] const std::optional<QString>& selectedTaskID() const { return m_selection->selectedTaskID(); }
     [[nodiscard]] std::optional<VideoTask> currentTask() const { return m_selection->currentTask(); }
-    [[nodiscard]] QString stageState() const { return m_selection->stageState(); }
+    [[nodiscard]] VideoStageState::State stageState() const { return m_selection->stageState(); }
     void select(const std::optional<QString>& id) { m_selection->select(id); }
     [[nodiscard]] QVariant detailTaskValue() const { return m_selection->detailTaskValue(); }
     void setDetailTaskValue(const QVariant& value) { m_selection->setDetailTaskValue(value); }

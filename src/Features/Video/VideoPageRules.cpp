@@ -154,32 +154,15 @@ QUrl posterUrl(const VideoTask& task)
     return location.kind() == MediaLocation::Kind::Web ? location.url() : QUrl();
 }
 
-StageState stageState(const std::optional<VideoTask>& task)
+VideoStageState::State stageState(const std::optional<VideoTask>& task)
 {
     if (!task)
-        return StageState::Empty;
+        return VideoStageState::Empty;
     if (isActiveStatus(task->status))
-        return StageState::Active;
+        return VideoStageState::Active;
     if (task->status == QLatin1String("succeeded"))
-        return videoUrl(*task).isValid() ? StageState::Playable : StageState::Developed;
-    return StageState::Failed;
-}
-
-QString stageStateName(StageState state)
-{
-    switch (state) {
-    case StageState::Empty:
-        return QStringLiteral("empty");
-    case StageState::Active:
-        return QStringLiteral("active");
-    case StageState::Playable:
-        return QStringLiteral("playable");
-    case StageState::Developed:
-        return QStringLiteral("developed");
-    case StageState::Failed:
-        break;
-    }
-    return QStringLiteral("failed");
+        return videoUrl(*task).isValid() ? VideoStageState::Playable : VideoStageState::Developed;
+    return VideoStageState::Failed;
 }
 
 QString failureText(const std::optional<QString>& error)
@@ -241,3 +224,5 @@ QString editToast(bool withFrame)
 }
 
 } // namespace VideoPage
+
+#include "moc_VideoPageRules.cpp"

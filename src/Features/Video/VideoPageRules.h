@@ -3,12 +3,23 @@
 #include "Shared/APIModels/Jobs.h"
 
 #include <QList>
+#include <QObject>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+/// The five things the video stage can show: no job, a running one, a
+/// finished one with its video (or without any), a failed one.
+namespace VideoStageState {
+Q_NAMESPACE
+QML_ELEMENT
+enum State { Empty, Active, Playable, Developed, Failed };
+Q_ENUM_NS(State)
+} // namespace VideoStageState
 
 /// The rules of the video page that need no pixels: layout sizes, which job
 /// is on the stage, the texts of the console, the panels, the stage, the
@@ -86,9 +97,7 @@ struct Row {
 
 // Stage -----------------------------------------------------------------------
 
-enum class StageState { Empty, Active, Playable, Developed, Failed };
-[[nodiscard]] StageState stageState(const std::optional<VideoTask>& task);
-[[nodiscard]] QString stageStateName(StageState state);
+[[nodiscard]] VideoStageState::State stageState(const std::optional<VideoTask>& task);
 /// The failure card's line: the job's error text, or the busy engine text
 /// when it has none (an empty text counts as none).
 [[nodiscard]] QString failureText(const std::optional<QString>& error);

@@ -71,21 +71,11 @@ Item {
         Accessible.role: Accessible.Button
         onClicked: root.player.togglePlay()
     }
-    // A white triangle on a dark disc reads on a light frame as on a dark
-    // one, and before the first frame is drawn.
-    Rectangle {
+    // The play mark reads on a light frame as on a dark one, and before the
+    // first frame is drawn.
+    NRPlayBadge {
         anchors.centerIn: parent
         visible: root.player.showPlayGlyph
-        width: 48
-        height: 48
-        radius: 24
-        color: Qt.rgba(0, 0, 0, 0.45)
-        NRIcon {
-            anchors.centerIn: parent
-            anchors.horizontalCenterOffset: 2
-            name: "play.fill"
-            size: 20
-            color: Qt.rgba(1, 1, 1, 0.95)
-        }
+        size: 48
     }
 }

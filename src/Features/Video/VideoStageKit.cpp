@@ -11,9 +11,9 @@ std::optional<VideoTask> taskOf(const QVariant& value)
 }
 } // namespace
 
-QString VideoStageKit::stageState(const QVariant& task)
+int VideoStageKit::stageState(const QVariant& task)
 {
-    return VideoPage::stageStateName(VideoPage::stageState(taskOf(task)));
+    return int(VideoPage::stageState(taskOf(task)));
 }
 
 QString VideoStageKit::failureText(const QVariant& task)

@@ -17,8 +17,8 @@ class VideoStageKit : public QObject
 public:
     using QObject::QObject;
 
-    /// "empty", "active", "playable", "developed" or "failed".
-    Q_INVOKABLE [[nodiscard]] static QString stageState(const QVariant& task);
+    /// A `VideoStageState` (as an int: QML compares it with the enumerators).
+    Q_INVOKABLE [[nodiscard]] static int stageState(const QVariant& task);
     Q_INVOKABLE [[nodiscard]] static QString failureText(const QVariant& task);
     Q_INVOKABLE [[nodiscard]] static bool showsStatusHint(const QVariant& task);
     Q_INVOKABLE [[nodiscard]] static QUrl videoUrl(const QVariant& task);

@@ -75,9 +75,9 @@ QVariant VideoStageSelection::currentTaskValue() const
     return task ? QVariant::fromValue(*task) : QVariant();
 }
 
-QString VideoStageSelection::stageState() const
+VideoStageState::State VideoStageSelection::stageState() const
 {
-    return VideoPage::stageStateName(VideoPage::stageState(currentTask()));
+    return VideoPage::stageState(currentTask());
 }
 
 bool VideoStageSelection::showActionBar() const

@@ -27,8 +27,7 @@ class VideoStageSelection : public QObject
     Q_PROPERTY(QVariant selectedTaskID READ selectedTaskIDValue NOTIFY selectionChanged)
     /// The job on the stage (a videoTask), null for an empty list.
     Q_PROPERTY(QVariant currentTask READ currentTaskValue NOTIFY currentTaskChanged)
-    /// "empty", "active", "playable", "developed" or "failed".
-    Q_PROPERTY(QString stageState READ stageState NOTIFY currentTaskChanged)
+    Q_PROPERTY(VideoStageState::State stageState READ stageState NOTIFY currentTaskChanged)
     Q_PROPERTY(bool showActionBar READ showActionBar NOTIFY currentTaskChanged)
     Q_PROPERTY(QUrl currentVideoUrl READ currentVideoUrl NOTIFY currentTaskChanged)
     /// The job whose detail sheet is open (a videoTask), or null.
@@ -45,7 +44,7 @@ public:
     [[nodiscard]] QVariant selectedTaskIDValue() const;
     [[nodiscard]] std::optional<VideoTask> currentTask() const;
     [[nodiscard]] QVariant currentTaskValue() const;
-    [[nodiscard]] QString stageState() const;
+    [[nodiscard]] VideoStageState::State stageState() const;
     [[nodiscard]] bool showActionBar() const;
     [[nodiscard]] QUrl currentVideoUrl() const;
     [[nodiscard]] const std::optional<VideoTask>& detailTask() const { return m_detailTask; }

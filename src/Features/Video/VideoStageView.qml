@@ -10,8 +10,8 @@ Item {
     id: root
     property var task: null
     property real radius: 16
-    readonly property string state_: VideoStageKit.stageState(task)
-    readonly property bool failed: state_ === "failed"
+    readonly property int stageState: VideoStageKit.stageState(task)
+    readonly property bool failed: stageState === VideoStageState.Failed
     readonly property alias player: player
     property string spell: StageKit.randomVideoSpell()
 
@@ -29,7 +29,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 20
-            visible: root.state_ === "empty"
+            visible: root.stageState === VideoStageState.Empty
             BreathingGlow { size: 12; onDarkSurface: Brand.dark; anchors.horizontalCenter: parent.horizontalCenter }
             Column {
                 width: parent.width
@@ -63,7 +63,7 @@ Item {
         // Active
         Item {
             anchors.fill: parent
-            visible: root.state_ === "active"
+            visible: root.stageState === VideoStageState.Active
             Loader { anchors.fill: parent; active: parent.visible; sourceComponent: NRDevelopingFlow {} }
             Column {
                 anchors.centerIn: parent
@@ -98,7 +98,7 @@ Item {
         Loader {
             id: playable
             anchors.fill: parent
-            active: root.state_ === "playable"
+            active: root.stageState === VideoStageState.Playable
             sourceComponent: VideoPlayerSurface {
                 player: root.player
                 task: root.task
@@ -108,9 +108,9 @@ Item {
         // Developed without a video
         Item {
             anchors.fill: parent
-            visible: root.state_ === "developed"
-            PlaceholderArt { anchors.fill: parent; prompt: root.task ? root.task.prompt : "" }
-            NRIcon { anchors.centerIn: parent; name: "play.circle.fill"; size: 44; color: Qt.rgba(1, 1, 1, 0.9) }
+            visible: root.stageState === VideoStageState.Developed
+            PlaceholderArt { anchors.fill: parent; glyph: false; prompt: root.task ? root.task.prompt : "" }
+            NRPlayBadge { anchors.centerIn: parent }
         }
 
         // Failed

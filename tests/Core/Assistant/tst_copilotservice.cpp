@@ -309,6 +309,48 @@ private Q_SLOTS:
         QCOMPARE(drained.events.constLast(), tooLong ? QStringLiteral("delta:") + text : QStringLiteral("done:|e"));
     }
 
+    // A whole text (a plain reply, its error) is capped too: it keeps the
+    // cap's worth of units, never half a character, and the stream says why.
+    void wholeTextIsCapped_data()
+    {
+        QTest::addColumn<QByteArray>("key"); // "reply" or "error"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("tooLong");
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        const QString full(cap, u'x');
+        QTest::newRow("reply up to the cap") << QByteArray("reply") << full << full << false;
+        QTest::newRow("reply past the cap") << QByteArray("reply") << full + "yz" << full << true;
+        const QString pairAtCut = QString(cap - 1, u'x') + QStringLiteral("😀y");
+        QTest::newRow("a pair across the cut stays whole")
+            << QByteArray("reply") << pairAtCut << QString(cap - 1, u'x') << true;
+        QTest::newRow("error past the cap") << QByteArray("error") << full + "y" << full << true;
+    }
+
+    void wholeTextIsCapped()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(bool, tooLong);
+        const bool isReply = key == "reply";
+        const QJsonObject envelope = isReply
+            ? QJsonObject { { "ok", true }, { "data", QJsonObject { { "reply", text } } } }
+            : QJsonObject { { "ok", false }, { "error", text } };
+        service.route("POST", kChat, FakeReply::json(200, QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
+
+        auto stream = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt);
+        QList<CopilotStreamEvent> events;
+        while (std::optional<CopilotStreamEvent> event = awaitTask(nextOf(stream.get())))
+            events.append(std::move(*event));
+        QCOMPARE(stream->replyTooLong(), tooLong);
+        QVERIFY(!events.isEmpty());
+        const CopilotStreamEvent& last = events.constLast();
+        QCOMPARE(last.kind, isReply ? CopilotStreamEvent::Kind::Done : CopilotStreamEvent::Kind::Failure);
+        QCOMPARE(last.text.size(), kept.size());
+        QVERIFY(last.text == kept);
+    }
+
     void idleAndWholeLimits_data()
     {
         QTest::addColumn<bool>("trickle"); // data keeps coming, so only the whole limit ends it
@@ -353,6 +395,7 @@ private Q_SLOTS:
         const Drained drained = awaitTask(drain(stream.get()));
         QVERIFY(drained.error);
         QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+        QCOMPARE(drained.error->kind, APIError::Kind::TimedOut);
     }
 
     void cancelledTurnEndsQuietly()

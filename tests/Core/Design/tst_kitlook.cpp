@@ -1,10 +1,13 @@
 #include "QmlHarness.h"
 #include "TestMain.h"
 
+#include "Core/Design/Brand.h"
 #include "Core/Design/DesignSystem.h"
 #include "Core/Design/NRIconItem.h"
 
 #include <QColor>
+#include <QImage>
+#include <QPointF>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 
@@ -86,6 +89,54 @@ private Q_SLOTS:
         // Composed over the window, the track stays on the window's side of grey.
         const double over = drawn.alphaF() * drawn.lightnessF() + (1 - drawn.alphaF()) * window.lightnessF();
         QCOMPARE(over < 0.5, dark);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A filled icon's mark (check, arrow) on the lime fill is drawn in the
+    // ink of text on lime, which stands out in both appearances; elsewhere
+    // it stays white.
+    void marksOnLimeTakeTheInk_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QPointF>("mark"); // a point on the mark, in the icon's 24-point grid
+        QTest::addColumn<QPointF>("fill"); // a point on the fill around it
+        for (const char* appearance : { "light", "dark" }) {
+            QTest::addRow("%s, check in a disc", appearance)
+                << appearance << "checkmark.circle.fill" << QPointF(13.4, 12) << QPointF(12, 4.5);
+            QTest::addRow("%s, arrow in a disc", appearance)
+                << appearance << "arrow.down.circle.fill" << QPointF(12, 10) << QPointF(12, 4.5);
+            QTest::addRow("%s, check in a seal", appearance)
+                << appearance << "checkmark.seal.fill" << QPointF(13.75, 12.25) << QPointF(12, 5.5);
+        }
+    }
+    void marksOnLimeTakeTheInk()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(QString, icon);
+        QFETCH(QPointF, mark);
+        QFETCH(QPointF, fill);
+        QmlHarness harness(appearance);
+        const QString items = QStringLiteral("Row { NRIcon { name: \"%1\"; size: 96; color: Brand.lime } "
+                                             "NRIcon { name: \"%1\"; size: 96; color: Brand.danger } }")
+                                  .arg(icon);
+        QVERIFY2(harness.loadPage(items.toUtf8()), qPrintable(harness.error()));
+        QVERIFY(harness.frame());
+        const QImage shot = harness.window()->grabWindow();
+        const qreal pixelRatio = shot.width() / qreal(harness.window()->width());
+        // The point `p` of the grid in the `nth` icon of the row, 96 points wide.
+        const auto at = [&](QPointF p, int nth) {
+            return shot.pixelColor(((p * 4 + QPointF(96 * nth, 0)) * pixelRatio).toPoint());
+        };
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) })
+                < 48;
+        };
+        const Brand& brand = Brand::shared();
+        QVERIFY2(near(at(fill, 0), brand.lime()), qPrintable(at(fill, 0).name()));
+        QVERIFY2(near(at(mark, 0), brand.acidInk()), qPrintable(at(mark, 0).name()));
+        // Off lime the mark keeps its white.
+        QVERIFY2(near(at(mark, 1), QColor(Qt::white)), qPrintable(at(mark, 1).name()));
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 

@@ -2,12 +2,60 @@
 
 #include "ClipServer.h"
 #include "FakeVoice.h"
+#include "QmlHarness.h"
 
 #include "Core/Media/VideoPlayerController.h"
 #include "Core/Voice/AudioCapture.h"
 
+#include <QAudioOutput>
+#include <QDirIterator>
 #include <QFile>
+#include <QMediaPlayer>
+#include <QQmlExtensionPlugin>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+namespace {
+/// A player that reports what the test tells it.
+class ScriptedBackend final : public VideoPlayerBackend
+{
+public:
+    QStringList calls;
+    void load(const QUrl& url) override { calls << QStringLiteral("load ") + url.path(); }
+    void play() override { calls << QStringLiteral("play"); }
+    void pause() override { calls << QStringLiteral("pause"); }
+    void setVideoOutput(QObject*) override { }
+    void becomeReady() { Q_EMIT ready(); }
+    void fail() { Q_EMIT failed(); }
+};
+
+/// A clip with a sound track and no picture.
+QByteArray toneClip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.m4a"));
+    if (!writeToneClip(path, 0.5))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The media player under `root`: made in QML, or by a player controller.
+QMediaPlayer* mediaPlayerIn(QObject* root)
+{
+    if (auto* player = root->findChild<QMediaPlayer*>())
+        return player;
+    for (auto* controller : root->findChildren<VideoPlayerController*>()) {
+        if (controller->backend()) {
+            if (auto* player = controller->backend()->findChild<QMediaPlayer*>())
+                return player;
+        }
+    }
+    return nullptr;
+}
+} // namespace
 
 // The real media player, headless and silent, on a small clip served over
 // HTTP; and on an address that answers 404.
@@ -16,6 +64,50 @@ class VideoPlayerTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { VideoPlayerController::setBackendFactory({}); }
+
+    // `play` on a player still loading plays it once it is ready; a new
+    // address, a failure or leaving the screen drops the wish.
+    void playWaitsUntilReady_data()
+    {
+        QTest::addColumn<QString>("between"); // what happens before the player is ready
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("another address") << QStringLiteral("address") << false;
+        QTest::newRow("a failure") << QStringLiteral("failure") << false;
+        QTest::newRow("the stage hidden") << QStringLiteral("hidden") << false;
+    }
+    void playWaitsUntilReady()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, plays);
+        QList<ScriptedBackend*> made;
+        VideoPlayerController::setBackendFactory([&made] {
+            auto backend = std::make_unique<ScriptedBackend>();
+            made << backend.get();
+            return backend;
+        });
+        VideoPlayerController player;
+        player.setSource(QUrl(QStringLiteral("http://127.0.0.1:9/a.mp4")));
+        player.play();
+        QVERIFY(!player.playing());
+        if (between == QLatin1String("address"))
+            player.setSource(QUrl(QStringLiteral("http://127.0.0.1:9/b.mp4")));
+        else if (between == QLatin1String("failure"))
+            made.last()->fail();
+        else if (between == QLatin1String("hidden"))
+            player.stageHidden();
+        made.last()->becomeReady();
+        QCOMPARE(player.playing(), plays);
+        QCOMPARE(made.last()->calls.contains(QStringLiteral("play")), plays);
+        // Once ready, `play` plays at once, and again after a pause.
+        player.play();
+        QVERIFY(player.playing());
+        player.togglePlay();
+        player.play();
+        QVERIFY(player.playing());
+    }
+
     void playerLoads_data()
     {
         QTest::addColumn<bool>("found");
@@ -64,6 +156,70 @@ private Q_SLOTS:
         QVERIFY(player.playing());
         QVERIFY(player.audible());
         QCOMPARE(player.backend()->audioOutput() != nullptr, hasSoundOutput());
+    }
+
+    // The players of the pages play a clip with a sound track to its end
+    // through the one device check above: silently where the machine has no
+    // sound device (the media backend crashes writing sound to a device that
+    // is not there), with the sound where it has one.
+    void pagePlayersPlaySoundSafely_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<bool>("tapped");
+        QTest::newRow("the assistant's inline player, tapped")
+            << QByteArray("CopilotInlineVideo { objectName: \"clip\"; width: 320; height: 180; source: \"%1\" }")
+            << true;
+        QTest::newRow("a player that starts by itself (an enterprise asset's)") << QByteArray(
+            "VideoClipPlayer { objectName: \"clip\"; width: 320; height: 180; source: \"%1\"; "
+            "autoPlay: true; controls: false }") << false;
+    }
+    void pagePlayersPlaySoundSafely()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(bool, tapped);
+        const QString path = QStringLiteral("/media/tone.m4a");
+        const QByteArray clip = toneClip();
+        QVERIFY(!clip.isEmpty());
+        ClipServer server(path, clip);
+        QmlHarness harness(QStringLiteral("light"));
+        QVERIFY2(harness.loadPage(QString::fromUtf8(item).arg(server.url(path).toString()).toUtf8()),
+            qPrintable(harness.error()));
+        auto* frame = harness.find<QQuickItem>(QStringLiteral("clip"));
+        QVERIFY(frame);
+        if (tapped) {
+            // Tapped once it shows the clip, as a user would.
+            QTRY_VERIFY(mediaPlayerIn(frame) && mediaPlayerIn(frame)->mediaStatus() == QMediaPlayer::LoadedMedia);
+            QCoreApplication::processEvents();
+            QTest::mouseClick(harness.window(), Qt::LeftButton, Qt::NoModifier,
+                frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
+        }
+        QTRY_VERIFY(mediaPlayerIn(frame) && mediaPlayerIn(frame)->playbackState() == QMediaPlayer::PlayingState);
+        QMediaPlayer* player = mediaPlayerIn(frame);
+        QCOMPARE(player->audioOutput() != nullptr, hasSoundOutput());
+        // The crash came from the sound thread within the clip's first
+        // moments. Without a sound device the backend holds a sound-only clip
+        // where it is rather than play it to its end, so the player is given
+        // three times the clip's length and must have met no error.
+        QTest::qWait(1500);
+        QCOMPARE(player->error(), QMediaPlayer::NoError);
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // No page makes a player or a sound output of its own past that check.
+    void noQmlFileMakesItsOwnSoundOutput()
+    {
+        const QRegularExpression made(QStringLiteral("\\b(MediaPlayer|AudioOutput)\\s*\\{"));
+        QDirIterator files(QStringLiteral(SORVEX_SOURCE_DIR "/src"), { QStringLiteral("*.qml") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        int seen = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++seen;
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(!text.contains(made), qPrintable(file.fileName() + " makes a player of its own"));
+        }
+        QVERIFY(seen > 100);
     }
 };
 

@@ -141,31 +141,63 @@ private Q_SLOTS:
 
     // A settings file that does not read is copied aside before anything is
     // written over it; what did read stays, and the user learns where the
-    // original is.
+    // original is, and of no failure: the change is written. QSettings finds
+    // some damage only when it reads the part of the file that holds it.
+    void unreadableSettingsAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("garbage");
+        QTest::addColumn<bool>("whileOpen"); // damaged by something else after the start
+        QTest::newRow("a broken section header")
+            << QByteArray("[General]\nnr.appearance=dark\n\x01\x02garbage\n[broken\nzzz\xff\xfe\n") << false;
+        QTest::newRow("a line without \"=\"")
+            << QByteArray("[General]\nnr.appearance=dark\nnr.enterToSend\nnr.other=1\n") << false;
+        QTest::newRow("a line without \"=\", written while open")
+            << QByteArray("[General]\nnr.appearance=dark\nnr.enterToSend\nnr.other=1\n") << true;
+    }
     void unreadableSettingsAreKeptAside()
     {
-        const QString folder = dir.filePath(QStringLiteral("garbled"));
+        QFETCH(QByteArray, garbage);
+        QFETCH(bool, whileOpen);
+        const QTemporaryDir rowDir;
+        const QString folder = rowDir.filePath(QStringLiteral("garbled"));
         const QString path = folder + QStringLiteral("/Sorvex.conf");
         QVERIFY(QDir().mkpath(folder));
-        const QByteArray garbage("[General]\nnr.appearance=dark\n\x01\x02garbage\n[broken\nzzz\xff\xfe\n");
-        putFile(path, garbage);
         const QString kept = folder + QStringLiteral("/Sorvex-unreadable-20260102-030405.conf");
         {
-            Preferences prefs(path);
-            QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableSettings, kept));
+            std::unique_ptr<Preferences> prefs;
+            if (whileOpen) {
+                prefs = std::make_unique<Preferences>(path);
+                prefs->setValue(QStringLiteral("nr.first"), QStringLiteral("1"));
+                QVERIFY(!QFile::exists(kept));
+                putFile(path, garbage);
+            } else {
+                putFile(path, garbage);
+                prefs = std::make_unique<Preferences>(path);
+                QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableSettings, kept));
+                QCOMPARE(prefs->stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+                ToastCenter::shared().dismiss();
+            }
+            // A change of the appearance.
+            prefs->setValue(QStringLiteral("nr.appearance"), QStringLiteral("light"));
             QCOMPARE(fileBytes(kept), garbage);
             QCOMPARE(fileMode(kept), 0600);
-            QCOMPARE(prefs.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+            const QString told = whileOpen ? Preferences::problemText(Preferences::Problem::UnreadableSettings, kept)
+                                           : QString(); // the file writes again, and was told of already
+            QCOMPARE(toast(), told);
             ToastCenter::shared().dismiss();
-            prefs.setValue(QStringLiteral("nr.enterToSend"), false);
-            QCOMPARE(toast(), QString()); // the file writes again
+            prefs->setValue(QStringLiteral("nr.enterToSend"), false);
+            QCOMPARE(toast(), QString());
         }
         // Read cleanly from now on: no second copy.
         clock->clock.advance(5000);
         Preferences again(path);
-        QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+        QCOMPARE(again.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("light"));
         QCOMPARE(again.boolValue(QStringLiteral("nr.enterToSend"), true), false);
-        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+        if (garbage.contains("nr.other=1"))
+            QCOMPARE(again.stringValue(QStringLiteral("nr.other")), QStringLiteral("1"));
+        QCOMPARE(toast(), QString());
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+            (QStringList { "Sorvex-unreadable-20260102-030405.conf", "Sorvex.conf" }));
         QCOMPARE(fileBytes(kept), garbage);
     }
 };

@@ -308,6 +308,7 @@ private Q_SLOTS:
         r.onAutoFinish = [&calls] { ++calls; };
         r.beginPressMark();
         QVERIFY(!awaitTask(r.start()));
+        QVERIFY(!r.startPending()); // the next press may start
         QVERIFY(kit.files().isEmpty());
         QVERIFY(!r.pressMarked());
         QCOMPARE(clock.clock.pendingSleeps(), 0);
@@ -378,6 +379,7 @@ private Q_SLOTS:
         flow.beginPress();
         QTRY_COMPARE(flow.step(), Step::Idle);
         QVERIFY(flow.permissionDenied());
+        QVERIFY(!flow.startPending()); // the next press may start
         QVERIFY(kit.files().isEmpty());
     }
 

@@ -706,6 +706,65 @@ private Q_SLOTS:
         QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
     }
 
+    // What a start finds where the conversations are kept. A move to the file
+    // cut short before the old preference went is finished: the file was
+    // written from the preference and changed since, so it wins and the
+    // preference goes (deleting the file later brings nothing back). An empty
+    // file or preference holds nothing, and is neither damage nor kept.
+    void whatAStartFinds_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<QByteArray>("preference"); // null: none
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("damaged");
+        QJsonObject newer = record("a", "2026-01-03T00:00:00.000Z", false, 2);
+        const QByteArray file = bytes({ newer, record("b", "2026-01-02T00:00:00.000Z") });
+        const QByteArray older
+            = bytes({ record("a", "2026-01-01T00:00:00.000Z"), record("c", "2026-01-01T00:00:00.000Z") });
+        QTest::newRow("the file and the preference of a move cut short")
+            << file << older << QStringList { "a", "b" } << false;
+        QTest::newRow("a damaged file and the preference")
+            << file.left(file.indexOf("\"id\":\"b\"")) << older << QStringList { "a" } << true;
+        QTest::newRow("an empty file") << QByteArray("") << QByteArray() << QStringList() << false;
+        QTest::newRow("an empty file and the preference")
+            << QByteArray("") << older << QStringList { "a", "c" } << false;
+        QTest::newRow("an empty preference") << QByteArray() << QByteArray("") << QStringList() << false;
+    }
+    void whatAStartFinds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, preference);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, damaged);
+        const QString path = LocalConversationFile::path();
+        if (!file.isNull())
+            putFile(path, file);
+        if (!preference.isNull())
+            fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey, preference);
+        restart();
+        CopilotLocalWriter::waitForDone();
+        QCOMPARE(ids(store->sessions()), shown);
+        QVERIFY(!fixture.prefs().contains(CopilotLocalRecords::localSessionsKey));
+        const QStringList copies = keptCopies();
+        QCOMPARE(copies.size(), damaged ? 1 : 0);
+        if (damaged) {
+            QCOMPARE(fileBytes(copies[0]), file);
+            QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::UnreadableConversations, copies[0]));
+        } else {
+            QCOMPARE(toast(), QString());
+        }
+        if (!shown.isEmpty())
+            QCOMPARE(stored().sessions, store->localSessions());
+        if (!file.isEmpty() && !damaged)
+            QCOMPARE(fileBytes(path), file); // nothing to write: the file holds the list
+        if (file == QByteArray("") && preference.isNull())
+            QCOMPARE(fileBytes(path), QByteArray("")); // and nothing was made of it
+
+        QVERIFY(!QFile::exists(path) || QFile::remove(path));
+        restart();
+        QVERIFY(store->sessions().isEmpty());
+    }
+
     // Unreadable bytes an earlier version kept in the settings leave them for
     // a copy of their own.
     void oldUnreadableSlotMovesToACopy()

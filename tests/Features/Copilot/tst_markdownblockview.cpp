@@ -69,8 +69,17 @@ struct Scene {
         referenceView->setCacheBuffer(1e9);
         return true;
     }
-    /// Two frames: items made for measuring only are let go in the second.
-    bool settle() { return harness.frame() && harness.frame(); }
+    /// Frames until every block of both bubbles is measured, then two more:
+    /// items made for measuring only are let go in the second.
+    bool settle()
+    {
+        auto* referenceView = reference->findChild<MarkdownBlockView*>();
+        for (int frames = 0; view->pendingCount() > 0 || referenceView->pendingCount() > 0; ++frames) {
+            if (frames > 2000 || !harness.frame())
+                return false;
+        }
+        return harness.frame() && harness.frame();
+    }
     void scrollTo(qreal y) { list->setProperty("contentY", y); }
     qreal bottom() const { return std::max<qreal>(0, bubble->height() - list->height()); }
 };
@@ -100,6 +109,69 @@ private Q_SLOTS:
         QVERIFY(!scene.view->itemAtRow(0));
         QVERIFY(scene.view->itemAtRow(299));
         QVERIFY2(scene.view->itemCount() <= 40, qPrintable(QString::number(scene.view->itemCount())));
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // A long reply that comes whole (a reply not streamed, a conversation
+    // opened) is measured a few blocks a frame: no frame lays it all out.
+    void aWholeReplyIsMeasuredAFewBlocksAFrame()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        QVERIFY(scene.settle());
+        const int before = scene.view->layoutCount();
+        scene.bubble->setProperty("text", paragraphs(300));
+        QVERIFY(scene.harness.frame());
+        // The blocks in sight (the view and its cache buffer, a few dozen at
+        // most) and a frame's share of the others.
+        const int first = scene.view->layoutCount() - before;
+        QVERIFY2(first <= 60, qPrintable(QString::number(first)));
+        QVERIFY(scene.view->pendingCount() > 0);
+        int frames = 1;
+        int most = first;
+        while (scene.view->pendingCount() > 0) {
+            const int laidOut = scene.view->layoutCount();
+            QVERIFY(scene.harness.frame());
+            most = std::max(most, scene.view->layoutCount() - laidOut);
+            QVERIFY(++frames < 200);
+        }
+        QVERIFY2(most <= 60, qPrintable(QString::number(most)));
+        // Each block is laid out about once.
+        QVERIFY2(scene.view->layoutCount() - before <= 300 + 60, qPrintable(QString::number(scene.view->layoutCount())));
+
+        // Once measured, the bubble is as high as with every block laid out.
+        scene.reference->setProperty("text", paragraphs(300));
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.bubble->height(), scene.reference->height());
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // A piece added to a long reply lays out the last blocks only, and a new
+    // width is taken in a few blocks a frame.
+    void aPieceOrAWidthLaysOutABoundedPart()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        QString reply = paragraphs(300);
+        scene.bubble->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        scene.scrollTo(scene.bottom());
+        QVERIFY(scene.settle());
+        for (int piece = 0; piece < 5; ++piece) {
+            const int laidOut = scene.view->layoutCount();
+            reply += QStringLiteral("再补一句，");
+            scene.bubble->setProperty("text", reply);
+            QVERIFY(scene.harness.frame());
+            QVERIFY2(scene.view->layoutCount() - laidOut <= 2, qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
+        }
+        const int laidOut = scene.view->layoutCount();
+        scene.bubble->setProperty("width", 300);
+        QVERIFY(scene.harness.frame());
+        QVERIFY2(scene.view->layoutCount() - laidOut <= 60, qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
+        scene.reference->setProperty("width", 300);
+        scene.reference->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.bubble->height(), scene.reference->height());
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 

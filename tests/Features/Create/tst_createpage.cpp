@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 namespace {
 QJsonObject job(const QString& id, const QString& status, int images = 0)
 {
@@ -298,21 +300,25 @@ private Q_SLOTS:
 
     void failures_data()
     {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("shortage");
-        QTest::newRow("402") << 402 << "请先充值" << true;
-        QTest::newRow("积分不足") << 400 << "积分不足，请充值" << true;
-        QTest::newRow("余额不足 on 500") << 500 << "账户余额不足" << true;
-        QTest::newRow("other") << 500 << "引擎繁忙" << false;
+        QTest::newRow("402") << FakeReply::fail(402, "请先充值") << "请先充值" << true;
+        QTest::newRow("积分不足") << FakeReply::fail(400, "积分不足，请充值") << "积分不足，请充值" << true;
+        QTest::newRow("余额不足 on 500") << FakeReply::fail(500, "账户余额不足") << "账户余额不足" << true;
+        QTest::newRow("other") << FakeReply::fail(500, "引擎繁忙") << "引擎繁忙" << false;
+        // Only the service's own refusal speaks of credits: an unreadable 402
+        // page is shown as what it is.
+        QTest::newRow("unreadable 402") << FakeReply::text(402, "<html>payment</html>")
+                                        << "服务返回了无法识别的数据（HTTP 402），请稍后重试" << false;
     }
     void failures()
     {
-        QFETCH(int, status);
+        QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         QFETCH(bool, shortage);
         signIn();
-        service.route("POST", "/api/generate", FakeReply::fail(status, message));
+        service.route("POST", "/api/generate", reply);
         draft->setPrompt(QStringLiteral("一只猫"));
         awaitTask(page->submitFlow()->submit());
         QCOMPARE(page->submitFlow()->insufficientCreditsOpen(), shortage);

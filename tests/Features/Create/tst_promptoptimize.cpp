@@ -299,7 +299,7 @@ private Q_SLOTS:
         APIClient::setShared(&fixture.client());
         QVERIFY(drained.error);
         QCOMPARE(drained.error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
-        QCOMPARE(drained.error->status, -1);
+        QCOMPARE(drained.error->kind, APIError::Kind::Transport);
         QVERIFY(!drained.error->retryAfterSec);
         QVERIFY(drained.events.isEmpty());
     }
@@ -334,6 +334,8 @@ private Q_SLOTS:
         const auto error = awaitError(nextOf(stream.get()));
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+        // A wait that ran out, after which the service may have acted all the same.
+        QCOMPARE(error->kind, APIError::Kind::TimedOut);
         QVERIFY(!error->cancelled);
     }
 

@@ -6,6 +6,7 @@
 
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/PricingStore.h"
+#include "Features/Drama/DramaCalls.h"
 #include "Features/Drama/DramaListState.h"
 #include "Features/Drama/DramaStore.h"
 
@@ -249,6 +250,41 @@ private Q_SLOTS:
         QCOMPARE(toasts, QList<Toast> { error("请求超时，若项目已创建会出现在列表中") });
         QVERIFY(!store->list()->creating());
         QVERIFY(!store->list()->createdProjectID());
+    }
+
+    // A call that its time limit stopped fails as a time-out, one that its
+    // owner stopped as a cancel: only the cancel may pass in silence.
+    void aTimeLimitReadsAsATimeOut_data()
+    {
+        QTest::addColumn<bool>("ownerCancels");
+        QTest::newRow("the limit runs out") << false;
+        QTest::newRow("the owner cancels first") << true;
+    }
+    void aTimeLimitReadsAsATimeOut()
+    {
+        QFETCH(bool, ownerCancels);
+        const QString path = QStringLiteral("/api/drama/shots/s1/frame");
+        service->route("POST", path, FakeReply { .hang = true });
+        CancelSource owner;
+        std::optional<CallOutcome<DramaShotStepResult>> outcome;
+        [](QString path, CancelToken owner, std::optional<CallOutcome<DramaShotStepResult>>* out) -> QCoro::Task<> {
+            const DramaCalls::CallCancel call({ owner }, std::chrono::seconds(10));
+            const DramaEmptyBody body;
+            const std::optional<double> timeout;
+            *out = co_await call.outcomeOf(
+                APIClient::shared().post<DramaShotStepResult>(path, body, timeout, call.token()));
+        }(path, owner.token(), &outcome);
+        QVERIFY(service->waitForRequests(1));
+        clock().advance(9999);
+        settle();
+        QVERIFY(!outcome);
+        if (ownerCancels)
+            owner.cancel();
+        clock().advance(1);
+        QTRY_VERIFY(outcome);
+        QVERIFY(outcome->error);
+        QCOMPARE(outcome->error->kind, ownerCancels ? APIError::Kind::Transport : APIError::Kind::TimedOut);
+        QCOMPARE(outcome->error->cancelled, ownerCancels);
     }
 
     void createRefusedShowsTheMessage()

@@ -230,32 +230,27 @@ private Q_SLOTS:
         QVERIFY(!store->sharing());
         QCOMPARE(ids(*store), (QStringList { "s0", "s1" }));
 
-        // A failed share toasts and throws the service's error.
+        // A failed share toasts and reports the service's error.
         service.route("POST", kAssets, FakeReply::fail(409, "已分享过"));
-        try {
-            awaitTask(store->share(QStringLiteral("g1"), std::nullopt));
-            QFAIL("no error");
-        } catch (const APIError& e) {
-            QCOMPARE(e.status, 409);
-        }
+        const auto failed = awaitTask(store->share(QStringLiteral("g1"), std::nullopt));
+        QVERIFY(failed.error);
+        QCOMPARE(failed.error->status, 409);
         QCOMPARE(toastText(), QStringLiteral("已分享过"));
         QVERIFY(!store->sharing());
 
-        // A second use throws at once; the first goes on.
+        // A second use is refused at once; the first goes on.
         const QString use = kAssets + "/s0/use";
         service.route("POST", use, FakeReply::ok(QJsonObject { { "kind", "image" } }).heldBack());
         std::optional<OrgAssetUseResponse> recipe;
         [](EnterpriseStore* s, std::optional<OrgAssetUseResponse>* out) -> QCoro::Task<> {
             const QString id = QStringLiteral("s0");
-            *out = co_await s->useAsset(id);
+            const auto used = co_await s->useAsset(id);
+            *out = used.reply;
         }(store.get(), &recipe);
-        try {
-            awaitTask(store->useAsset(QStringLiteral("s1")));
-            QFAIL("no error");
-        } catch (const APIError& e) {
-            QCOMPARE(e.message, QStringLiteral("操作进行中"));
-            QCOMPARE(e.kind, APIError::Kind::Refused);
-        }
+        const auto refused = awaitTask(store->useAsset(QStringLiteral("s1")));
+        QVERIFY(refused.error);
+        QCOMPARE(refused.error->message, QStringLiteral("操作进行中"));
+        QCOMPARE(refused.error->kind, APIError::Kind::Refused);
         QVERIFY(service.waitForHeld("POST", use));
         QCOMPARE(service.requestsTo("POST", use).first().jsonBody(), QJsonObject {});
         QVERIFY(service.release("POST", use));

@@ -129,7 +129,7 @@ private Q_SLOTS:
     void contentFollowsTheList()
     {
         signIn();
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         service.route("GET", kProjects, FakeReply::fail(500, "服务繁忙").heldBack());
         home->reload();
         QVERIFY(service.waitForHeld("GET", kProjects));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(service.waitForHeld("GET", kProjects));
         QCOMPARE(home->content(), Content::List);
         QVERIFY(service.release("GET", kProjects));
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         QCOMPARE(home->content(), Content::List);
         QCOMPARE(home->cards().size(), 1);
     }
@@ -234,10 +234,10 @@ private Q_SLOTS:
     void aCreatedProjectOpensOnce()
     {
         QSignalSpy opened(home.get(), &FoldHomeController::projectOpened);
-        store->setCreatedProjectID(QStringLiteral("new1"));
+        store->list()->setCreatedProjectID(QStringLiteral("new1"));
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.first().first().toString(), QStringLiteral("new1"));
-        QVERIFY(!(store->createdProjectID()).has_value());
+        QVERIFY(!(store->list()->createdProjectID()).has_value());
         QCOMPARE(home->openTarget(), QStringLiteral("new1"));
         home->projectClosed();
         QCOMPARE(home->openTarget(), QString());
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void deleteAfterConfirmationOnly()
     {
         signIn();
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         home->requestDelete("a");
         QVERIFY(home->confirmingDelete());
         home->cancelDelete();
@@ -362,7 +362,7 @@ private Q_SLOTS:
     void submitSendsTrimmedInputAndClosesOnce()
     {
         signIn();
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         service.route(
             "POST", "/api/fold/generate", FakeReply::ok(QJsonObject { { "project", projectJson("n1", "composing") } }));
         auto sheet = makeSheet();
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, shortage);
         signIn();
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         ToastCenter::shared().dismiss();
         service.route("POST", "/api/fold/generate", FakeReply::fail(status, message));
         auto sheet = makeSheet();
@@ -423,7 +423,7 @@ private Q_SLOTS:
     void planningFollowsTheStore()
     {
         signIn();
-        QTRY_VERIFY(!store->listLoading());
+        QTRY_VERIFY(!store->list()->listLoading());
         service.route(
             "POST", "/api/fold/generate", FakeReply::ok(QJsonObject { { "project", projectJson("n1") } }).heldBack());
         auto sheet = makeSheet();

@@ -102,7 +102,7 @@ class FoldProjectPagesTest : public QObject
         page->setStore(&store);
         page->setProjectID(QStringLiteral("p1"));
         page->setActive(true);
-        if (!QTest::qWaitFor([&store] { return store.detail().has_value(); }))
+        if (!QTest::qWaitFor([&store] { return store.project()->detail().has_value(); }))
             qWarning("the project did not load");
         return page;
     }
@@ -111,7 +111,7 @@ class FoldProjectPagesTest : public QObject
     std::unique_ptr<FoldPanelEditor> showEditor(FoldStore& store, const QJsonObject& project, int index = 0)
     {
         service.route("GET", kPath, FakeReply::ok(QJsonObject { { "project", project } }));
-        awaitTask(store.openDetail(QStringLiteral("p1")));
+        awaitTask(store.project()->openDetail(QStringLiteral("p1")));
         auto editor = std::make_unique<FoldPanelEditor>();
         editor->setStore(&store);
         editor->setPanelIndex(index);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QJsonObject first = steps.isEmpty() || openBefore ? projectFor("done") : projectFor(steps.first());
         if (openBefore) {
             service.route("GET", kPath, FakeReply::ok(QJsonObject { { "project", first } }));
-            awaitTask(store.openDetail(QStringLiteral("p1")));
+            awaitTask(store.project()->openDetail(QStringLiteral("p1")));
         }
         service.route("GET", kPath, FakeReply::ok(QJsonObject { { "project", first } }));
         auto page = std::make_unique<FoldProgressController>();
@@ -171,18 +171,18 @@ private Q_SLOTS:
         page->setStore(&store);
         page->setProjectID(QStringLiteral("p1"));
         page->setActive(true);
-        QTRY_VERIFY(store.detail());
+        QTRY_VERIFY(store.project()->detail());
         QVERIFY(fixture.sync());
         for (qsizetype i = openBefore ? 0 : 1; i < steps.size(); ++i) {
             const QString& step = steps.at(i);
             if (step == QLatin1String("leave")) {
                 page->setActive(false);
-                QVERIFY(!store.detail());
+                QVERIFY(!store.project()->detail());
             } else if (step == QLatin1String("return")) {
                 page->setActive(true);
-                QTRY_VERIFY(store.detail());
+                QTRY_VERIFY(store.project()->detail());
             } else {
-                store.applyDetailReply(detailOf(projectFor(step)));
+                store.project()->applyDetailReply(detailOf(projectFor(step)));
             }
         }
         QCOMPARE(requested.size(), opens);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(page.title(), QStringLiteral("折页进度"));
         service.route("GET", kPath, FakeReply::fail(500, QStringLiteral("服务繁忙")));
         QVERIFY(service.release("GET", kPath));
-        QTRY_VERIFY(!store.detailLoading());
+        QTRY_VERIFY(!store.project()->detailLoading());
         // The held reply was the first; the page shows what it brought.
         QCOMPARE(page.state(), FoldProgressController::State::Shown);
 
@@ -372,7 +372,7 @@ private Q_SLOTS:
         };
         for (const auto& [expected, changes] : polls) {
             changed.clear();
-            fixture.clock().advance(FoldStore::pollIntervalMs);
+            fixture.clock().advance(FoldOpenProject::pollIntervalMs);
             QTRY_COMPARE(changed.size(), changes);
             QVERIFY(fixture.sync());
             QCOMPARE(changed.size(), changes);
@@ -390,10 +390,10 @@ private Q_SLOTS:
         // Covered by the result page: the project closes; back, it is loaded anew and not reopened.
         const int loads = service.count("GET", kPath);
         page.setActive(false);
-        QVERIFY(!store.openedID());
+        QVERIFY(!store.project()->openedID());
         page.setActive(true);
         QTRY_COMPARE(service.count("GET", kPath), loads + 1);
-        QTRY_VERIFY(store.detail());
+        QTRY_VERIFY(store.project()->detail());
         QCOMPARE(requested.size(), 1);
         QCOMPARE(page.panels()->rowCount(), 3);
     }
@@ -469,14 +469,16 @@ private Q_SLOTS:
         auto editor = showEditor(store, projectJson("done", { panelJson(0, "done") }), 4);
         QVERIFY(!editor->hasPanel());
         QCOMPARE(editor->navigationTitle(), QStringLiteral("面板编辑"));
-        store.applyDetailReply(detailOf(projectJson("done", { panelJson(4, "failed", { { "title", "封底" } }) })));
+        store.project()->applyDetailReply(
+            detailOf(projectJson("done", { panelJson(4, "failed", { { "title", "封底" } }) })));
         QVERIFY(editor->seeded());
         QCOMPARE(editor->title(), QStringLiteral("封底"));
         QCOMPARE(editor->regenerateTitle(), QStringLiteral("重试该面"));
         QCOMPARE(editor->failedText(), QStringLiteral("该面渲染失败"));
         editor->setTitle(QStringLiteral("我的标题"));
         // A poll that brings new texts leaves the form alone.
-        store.applyDetailReply(detailOf(projectJson("done", { panelJson(4, "done", { { "title", "服务端" } }) })));
+        store.project()->applyDetailReply(
+            detailOf(projectJson("done", { panelJson(4, "done", { { "title", "服务端" } }) })));
         QCOMPARE(editor->title(), QStringLiteral("我的标题"));
         QCOMPARE(editor->regenerateTitle(), QStringLiteral("重出该面"));
         QVERIFY(!editor->showFailedBanner());
@@ -646,23 +648,23 @@ private Q_SLOTS:
     void demoProjectStaysLocal()
     {
         FoldStore store;
-        awaitTask(store.loadProjects(true));
-        const QString id = FoldStore::demoProject().id;
+        awaitTask(store.list()->loadProjects(true));
+        const QString id = FoldProjectList::demoProject().id;
         auto page = std::make_unique<FoldProgressController>();
         page->setStore(&store);
         page->setProjectID(id);
         page->setActive(true);
-        QTRY_VERIFY(store.detail().has_value());
-        QVERIFY(!store.detailLoading());
-        QCOMPARE(page->title(), FoldStore::demoProject().title);
+        QTRY_VERIFY(store.project()->detail().has_value());
+        QVERIFY(!store.project()->detailLoading());
+        QCOMPARE(page->title(), FoldProjectList::demoProject().title);
         QCOMPARE(page->state(), FoldProgressController::State::Shown);
         QCOMPARE(toastText(), QString());
-        fixture.clock().advance(FoldStore::pollIntervalMs * 3);
-        QVERIFY(!store.polling() && !store.refreshing());
+        fixture.clock().advance(FoldOpenProject::pollIntervalMs * 3);
+        QVERIFY(!store.project()->polling() && !store.project()->refreshing());
 
         awaitTask(page->resumeTask());
         QCOMPARE(toastText(), QStringLiteral("已继续渲染，逐面出图中 🎨"));
-        QVERIFY(!store.resuming());
+        QVERIFY(!store.project()->resuming());
 
         auto editor = std::make_unique<FoldPanelEditor>();
         editor->setStore(&store);
@@ -671,11 +673,12 @@ private Q_SLOTS:
         awaitTask(editor->saveTask());
         QCOMPARE(toastText(), QStringLiteral("已保存，重抽该面后生效"));
         QVERIFY(!toastIsError());
-        QCOMPARE(store.detail()->panelList().at(2).designBrief, std::optional<QString>(QStringLiteral("开业第一杯")));
-        QVERIFY(!store.savingPanel());
+        QCOMPARE(store.project()->detail()->panelList().at(2).designBrief,
+            std::optional<QString>(QStringLiteral("开业第一杯")));
+        QVERIFY(!store.panelWork()->savingPanel());
         awaitTask(editor->regenerateTask());
         QCOMPARE(toastText(), QStringLiteral("该面已重出 ✨"));
-        QVERIFY(!store.regeneratingPanel());
+        QVERIFY(!store.panelWork()->regeneratingPanel());
 
         page->openResult();
         QVERIFY(page->resultProject());
@@ -686,14 +689,15 @@ private Q_SLOTS:
 
         // Left and opened again: the edit is kept, still nothing sent.
         page->setActive(false);
-        QVERIFY(!store.openedID());
-        QCOMPARE(store.projectCount(), 1);
+        QVERIFY(!store.project()->openedID());
+        QCOMPARE(store.list()->projectCount(), 1);
         page->setActive(true);
-        QTRY_VERIFY(store.detail().has_value());
-        QCOMPARE(store.detail()->panelList().at(2).designBrief, std::optional<QString>(QStringLiteral("开业第一杯")));
+        QTRY_VERIFY(store.project()->detail().has_value());
+        QCOMPARE(store.project()->detail()->panelList().at(2).designBrief,
+            std::optional<QString>(QStringLiteral("开业第一杯")));
         page.reset();
-        awaitTask(store.deleteProject(id));
-        QCOMPARE(store.projectCount(), 0);
+        awaitTask(store.list()->deleteProject(id));
+        QCOMPARE(store.list()->projectCount(), 0);
         QCOMPARE(toastText(), QStringLiteral("项目已删除"));
 
         QVERIFY(fixture.sync());

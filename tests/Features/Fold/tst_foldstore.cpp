@@ -71,36 +71,45 @@ class FoldStoreTest : public QObject
     void open(FoldStore& store, const QString& id, const QJsonObject& project, const QJsonValue& rendering = {})
     {
         service.route("GET", "/api/fold/" + id, FakeReply::ok(detailReply(project, rendering)));
-        awaitTask(store.openDetail(id));
-        QVERIFY(store.detail());
+        awaitTask(store.project()->openDetail(id));
+        QVERIFY(store.project()->detail());
     }
 
     /// Lets one poll interval pass and waits until any refresh it started is applied.
     void tickOnce(const FoldStore& store)
     {
-        fixture.clock().advance(FoldStore::pollIntervalMs);
+        fixture.clock().advance(FoldOpenProject::pollIntervalMs);
         QVERIFY(fixture.sync());
-        QTRY_VERIFY(!store.refreshing());
+        QTRY_VERIFY(!store.project()->refreshing());
     }
 
-    /// The store's call that sends `method` to `path`.
-    static QCoro::Task<> callTo(FoldStore& store, QByteArray method, QString path)
+    /// The store's call that sends `method` to `path`, and the failure it reports.
+    static QCoro::Task<std::optional<APIError>> callTo(FoldStore& store, QByteArray method, QString path)
     {
         if (path == QLatin1String("/api/fold/generate")) {
-            co_await store.createProject("t", "", "", 3, FoldCatalog::DesignMode::Ai);
-        } else if (path == kProjects) {
-            co_await store.loadProjects(false);
-        } else if (path == QLatin1String("/api/fold/f2")) {
-            co_await store.openDetail("f2");
-        } else if (path.endsWith(QLatin1String("/render"))) {
-            co_await store.resumeRender();
-        } else if (method == "PATCH") {
+            const auto created = co_await store.list()->createProject("t", "", "", 3, FoldCatalog::DesignMode::Ai);
+            co_return created.error;
+        }
+        if (path == kProjects) {
+            co_await store.list()->loadProjects(false);
+            co_return std::nullopt;
+        }
+        if (path == QLatin1String("/api/fold/f2")) {
+            co_await store.project()->openDetail("f2");
+            co_return std::nullopt;
+        }
+        if (path.endsWith(QLatin1String("/render"))) {
+            const auto resumed = co_await store.project()->resumeRender();
+            co_return resumed.error;
+        }
+        if (method == "PATCH") {
             FoldPanelPatch patch;
             patch.index = 1;
-            co_await store.savePanel(patch);
-        } else {
-            co_await store.regeneratePanel(1);
+            const auto saved = co_await store.panelWork()->savePanel(patch);
+            co_return saved.error;
         }
+        const auto regenerated = co_await store.panelWork()->regeneratePanel(1);
+        co_return regenerated.error;
     }
 
 private Q_SLOTS:
@@ -142,12 +151,12 @@ private Q_SLOTS:
         connect(&fixture.client(), &APIClient::requestStarted, &scope,
             [&timeouts](const QNetworkRequest& r, const QByteArray&) { timeouts << r.transferTimeout(); });
 
-        awaitTask(store.createProject("主题", "", "", 3, FoldCatalog::DesignMode::Ai));
-        QCOMPARE(store.createdProjectID(), std::optional<QString>("new1"));
+        awaitTask(store.list()->createProject("主题", "", "", 3, FoldCatalog::DesignMode::Ai));
+        QCOMPARE(store.list()->createdProjectID(), std::optional<QString>("new1"));
         QCOMPARE(toastText(), toast);
         QCOMPARE(toastIsError(), isError);
-        QCOMPARE(store.projectCount(), 1); // the list was reloaded
-        QVERIFY(!store.creating());
+        QCOMPARE(store.list()->projectCount(), 1); // the list was reloaded
+        QVERIFY(!store.list()->creating());
         const auto sent = service.requestsTo("POST", "/api/fold/generate");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(
@@ -160,29 +169,29 @@ private Q_SLOTS:
         service.route("POST", "/api/fold/generate", lost());
         service.route("GET", kProjects, FakeReply::ok(list({ projectJson("maybe", "draft") })).heldBack());
         FoldStore store;
-        auto task = store.createProject("t", "b", "c", 4, FoldCatalog::DesignMode::Compose);
+        auto task = store.list()->createProject("t", "b", "c", 4, FoldCatalog::DesignMode::Compose);
         QVERIFY(service.waitForHeld("GET", kProjects));
-        QVERIFY(store.creating());
+        QVERIFY(store.list()->creating());
         QVERIFY(service.release("GET", kProjects));
-        const auto error = awaitError(std::move(task));
+        const auto error = awaitTask(std::move(task)).error;
         QVERIFY(error);
         QCOMPARE(error->message, QStringLiteral("请求超时，若项目已创建会出现在列表中"));
         QCOMPARE(error->kind, APIError::Kind::TimedOut);
-        QVERIFY(!store.creating());
-        QCOMPARE(store.projectCount(), 1);
+        QVERIFY(!store.list()->creating());
+        QCOMPARE(store.list()->projectCount(), 1);
         QVERIFY(!ToastCenter::shared().current());
     }
 
-    void createRefusedIsRethrownWithoutToast()
+    void createRefusedIsReportedWithoutToast()
     {
         service.route("POST", "/api/fold/generate", FakeReply::fail(402, "积分不足"));
         FoldStore store;
-        const auto error = awaitError(store.createProject("t", "", "", 3, FoldCatalog::DesignMode::Ai));
+        const auto error = awaitTask(store.list()->createProject("t", "", "", 3, FoldCatalog::DesignMode::Ai)).error;
         QVERIFY(error);
         QCOMPARE(error->status, 402);
         QVERIFY(!ToastCenter::shared().current());
         QCOMPARE(service.count("GET", kProjects), 0);
-        QVERIFY(!store.creating());
+        QVERIFY(!store.list()->creating());
     }
 
     // Every call that raises a flag lowers it again however it fails: refused,
@@ -192,7 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("thrown");
+        QTest::addColumn<bool>("reported"); // the outcome carries the failure to the caller
         const QString regenerate = QStringLiteral("/api/fold/f1/panels/1/regenerate");
         const QString render = QStringLiteral("/api/fold/f1/render");
         // clang-format off
@@ -200,7 +209,7 @@ private Q_SLOTS:
         QTest::newRow("create lost") << QByteArray("POST") << "/api/fold/generate" << lost() << true;
         QTest::newRow("list refused") << QByteArray("GET") << kProjects << FakeReply::fail(500, "不行") << false;
         QTest::newRow("detail refused") << QByteArray("GET") << "/api/fold/f2" << FakeReply::fail(500, "不行") << false;
-        QTest::newRow("resume refused") << QByteArray("POST") << render << FakeReply::fail(500, "不行") << false;
+        QTest::newRow("resume refused") << QByteArray("POST") << render << FakeReply::fail(500, "不行") << true;
         QTest::newRow("resume short of credits") << QByteArray("POST") << render << FakeReply::fail(402, "积分不足") << true;
         QTest::newRow("save refused") << QByteArray("PATCH") << "/api/fold/f1" << FakeReply::fail(500, "不行") << true;
         QTest::newRow("save unreadable") << QByteArray("PATCH") << "/api/fold/f1" << FakeReply::ok(QJsonArray {}) << true;
@@ -214,19 +223,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(FakeReply, reply);
-        QFETCH(bool, thrown);
+        QFETCH(bool, reported);
         FoldStore store;
         open(store, "f1", projectJson("f1", "done"));
         service.route(method, path, reply);
-        QCOMPARE(awaitError(callTo(store, method, path)).has_value(), thrown);
+        QCOMPARE(awaitTask(callTo(store, method, path)).has_value(), reported);
         QVERIFY(fixture.sync());
         QCOMPARE(service.count(method, path), 1);
-        QVERIFY(!store.creating());
-        QVERIFY(!store.listLoading());
-        QVERIFY(!store.detailLoading());
-        QVERIFY(!store.resuming());
-        QVERIFY(!store.savingPanel().has_value());
-        QVERIFY(!store.regeneratingPanel().has_value());
+        QVERIFY(!store.list()->creating());
+        QVERIFY(!store.list()->listLoading());
+        QVERIFY(!store.project()->detailLoading());
+        QVERIFY(!store.project()->resuming());
+        QVERIFY(!store.panelWork()->savingPanel().has_value());
+        QVERIFY(!store.panelWork()->regeneratingPanel().has_value());
     }
 
     // Whichever list load answers last, the newest one's outcome shows, and
@@ -243,10 +252,10 @@ private Q_SLOTS:
         QFETCH(bool, overlapping);
         FoldStore store;
         loadOverlapping(
-            service, "GET", kProjects, older, newer, overlapping, [&] { return store.loadProjects(false); });
-        QTEST(int(store.projectCount()), "shown");
-        QTEST(store.listError().value_or(QString()), "error");
-        QVERIFY(!store.listLoading());
+            service, "GET", kProjects, older, newer, overlapping, [&] { return store.list()->loadProjects(false); });
+        QTEST(int(store.list()->projectCount()), "shown");
+        QTEST(store.list()->listError().value_or(QString()), "error");
+        QVERIFY(!store.list()->listLoading());
     }
 
     // A panel save answering after another project was opened changes
@@ -256,7 +265,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("leaves"); // another project opens while the save waits
-        QTest::addColumn<bool>("thrown");
+        QTest::addColumn<bool>("reported");
         QTest::addColumn<QString>("toast");
         const FakeReply saved = FakeReply::ok(QJsonObject { { "project", projectJson("f1", "done") } });
         QTest::newRow("stale success") << saved << true << false << QString();
@@ -274,27 +283,27 @@ private Q_SLOTS:
         FoldPanelPatch patch;
         patch.index = 1;
         patch.title = QStringLiteral("新标题");
-        auto save = store.savePanel(patch);
+        auto save = store.panelWork()->savePanel(patch);
         QVERIFY(service.waitForHeld("PATCH", "/api/fold/f1"));
-        QCOMPARE(store.savingPanel(), std::optional<qint64>(1));
+        QCOMPARE(store.panelWork()->savingPanel(), std::optional<qint64>(1));
         if (leaves) {
             open(store, "f2", projectJson("f2", "done"));
             ToastCenter::shared().dismiss();
         }
         QVERIFY(service.release("PATCH", "/api/fold/f1"));
-        QTEST(awaitError(std::move(save)).has_value(), "thrown");
-        QCOMPARE(store.detail()->id, leaves ? QStringLiteral("f2") : QStringLiteral("f1"));
+        QTEST(awaitTask(std::move(save)).error.has_value(), "reported");
+        QCOMPARE(store.project()->detail()->id, leaves ? QStringLiteral("f2") : QStringLiteral("f1"));
         QTEST(toastText(), "toast");
-        QVERIFY(!store.savingPanel().has_value());
-        QVERIFY(!store.detailLoading());
+        QVERIFY(!store.panelWork()->savingPanel().has_value());
+        QVERIFY(!store.project()->detailLoading());
     }
 
     void demoListNeedsNoRequest()
     {
         FoldStore store;
-        awaitTask(store.loadProjects(true));
-        QVERIFY(store.projects() == QList<FoldProject> { FoldStore::demoProject() });
-        const FoldProject demo = FoldStore::demoProject();
+        awaitTask(store.list()->loadProjects(true));
+        QVERIFY(store.list()->projects() == QList<FoldProject> { FoldProjectList::demoProject() });
+        const FoldProject demo = FoldProjectList::demoProject();
         QCOMPARE(demo.title, QStringLiteral("社区咖啡店开业宣传"));
         QCOMPARE(demo.panelList().last().label, QStringLiteral("内页4"));
         QCOMPARE(demo.doneCount(), 0);
@@ -306,34 +315,34 @@ private Q_SLOTS:
     {
         service.route("GET", kProjects, FakeReply::ok(list({ projectJson("a", "done") })));
         FoldStore store;
-        awaitTask(store.loadProjects(false));
+        awaitTask(store.list()->loadProjects(false));
         service.route("GET", kProjects, FakeReply::fail(500, "坏了"));
-        awaitTask(store.loadProjects(false));
-        QCOMPARE(store.projectCount(), 1);
-        QCOMPARE(store.listError(), std::optional<QString>("坏了"));
-        QVERIFY(!store.listLoading());
+        awaitTask(store.list()->loadProjects(false));
+        QCOMPARE(store.list()->projectCount(), 1);
+        QCOMPARE(store.list()->listError(), std::optional<QString>("坏了"));
+        QVERIFY(!store.list()->listLoading());
     }
 
+    // Both refusals are reported; only the credit shortage is left to the caller to show.
     void resumeRefusals_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("thrown");
         QTest::addColumn<bool>("toasted");
-        QTest::newRow("402 is thrown without toast") << 402 << true << false;
-        QTest::newRow("500 is a toast") << 500 << false << true;
+        QTest::newRow("402 is reported without toast") << 402 << false;
+        QTest::newRow("500 is a toast") << 500 << true;
     }
     void resumeRefusals()
     {
         QFETCH(int, status);
-        QFETCH(bool, thrown);
         QFETCH(bool, toasted);
         FoldStore store;
         open(store, "f1", projectJson("f1", "draft"));
         service.route("POST", "/api/fold/f1/render", FakeReply::fail(status, "不行"));
-        const auto error = awaitError(store.resumeRender());
-        QCOMPARE(error.has_value(), thrown);
+        const auto error = awaitTask(store.project()->resumeRender()).error;
+        QVERIFY(error);
+        QCOMPARE(error->status, status);
         QCOMPARE(ToastCenter::shared().current().has_value(), toasted);
-        QVERIFY(!store.resuming());
+        QVERIFY(!store.project()->resuming());
         // The render call has no body.
         QCOMPARE(service.requestsTo("POST", "/api/fold/f1/render").first().body, QByteArray());
     }
@@ -348,13 +357,13 @@ private Q_SLOTS:
         const QObject scope;
         connect(&fixture.client(), &APIClient::requestStarted, &scope,
             [&timeouts](const QNetworkRequest& r, const QByteArray&) { timeouts << r.transferTimeout(); });
-        awaitTask(store.regeneratePanel(2));
+        awaitTask(store.panelWork()->regeneratePanel(2));
         QCOMPARE(toastText(), QStringLiteral("重抽耗时较长，已转后台渲染并轮询恢复"));
         QVERIFY(!toastIsError());
-        QVERIFY(store.rendering());
-        QVERIFY(store.polling());
-        QVERIFY(!(store.regeneratingPanel()).has_value());
-        QCOMPARE(store.detail()->status, QStringLiteral("composing"));
+        QVERIFY(store.project()->rendering());
+        QVERIFY(store.project()->polling());
+        QVERIFY(!(store.panelWork()->regeneratingPanel()).has_value());
+        QCOMPARE(store.project()->detail()->status, QStringLiteral("composing"));
         QCOMPARE(timeouts.value(0), 280000);
         QCOMPARE(service.requestsTo("POST", "/api/fold/f1/panels/2/regenerate").first().jsonBody(), QJsonObject {});
         const int before = service.count("GET", "/api/fold/f1");
@@ -386,21 +395,21 @@ private Q_SLOTS:
         open(store, "f1", projectJson("f1", status, panels), rendering);
         const QString path = QStringLiteral("/api/fold/f1");
         QCOMPARE(service.count("GET", path), 1);
-        fixture.clock().advance(FoldStore::pollIntervalMs - 1);
+        fixture.clock().advance(FoldOpenProject::pollIntervalMs - 1);
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", path), 1);
         for (int n = 1; n <= 3; ++n) {
-            fixture.clock().advance(n == 1 ? 1 : FoldStore::pollIntervalMs);
+            fixture.clock().advance(n == 1 ? 1 : FoldOpenProject::pollIntervalMs);
             QVERIFY(fixture.sync());
             QTRY_COMPARE(service.count("GET", path), followed ? 1 + n : 1);
-            QTRY_VERIFY(!store.refreshing());
+            QTRY_VERIFY(!store.project()->refreshing());
         }
-        store.closeDetail();
+        store.project()->closeDetail();
         const int after = service.count("GET", path);
-        fixture.clock().advance(10 * FoldStore::pollIntervalMs);
+        fixture.clock().advance(10 * FoldOpenProject::pollIntervalMs);
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", path), after);
-        QVERIFY(!store.polling());
+        QVERIFY(!store.project()->polling());
     }
 
     void unchangedPollEmitsNothing()
@@ -408,9 +417,9 @@ private Q_SLOTS:
         FoldStore store;
         const QJsonObject composing = projectJson("f1", "composing", { panelJson(0, "rendering") });
         open(store, "f1", composing, true);
-        QSignalSpy detailSpy(&store, &FoldStore::detailChanged);
-        QSignalSpy renderingSpy(&store, &FoldStore::renderingChanged);
-        QSignalSpy projectsSpy(&store, &FoldStore::projectsChanged);
+        QSignalSpy detailSpy(store.project(), &FoldOpenProject::detailChanged);
+        QSignalSpy renderingSpy(store.project(), &FoldOpenProject::renderingChanged);
+        QSignalSpy projectsSpy(store.list(), &FoldProjectList::projectsChanged);
         for (int i = 0; i < 3; ++i)
             tickOnce(store);
         QCOMPARE(service.count("GET", "/api/fold/f1"), 4);
@@ -422,8 +431,8 @@ private Q_SLOTS:
         service.route("GET", "/api/fold/f1", FakeReply::ok(detailReply(projectJson("f1", "done"), false)));
         tickOnce(store);
         QTRY_COMPARE(detailSpy.count(), 1);
-        QCOMPARE(store.detail()->status, QStringLiteral("done"));
-        QVERIFY(!store.rendering());
+        QCOMPARE(store.project()->detail()->status, QStringLiteral("done"));
+        QVERIFY(!store.project()->rendering());
     }
 
     void anOlderProjectsReplyIsDropped()
@@ -431,42 +440,42 @@ private Q_SLOTS:
         FoldStore store;
         // A's load is still on its way when B is opened: it is aborted and shows nothing.
         service.route("GET", "/api/fold/A", FakeReply::fail(500, "A 的错误").heldBack());
-        auto openA = store.openDetail("A");
+        auto openA = store.project()->openDetail("A");
         QVERIFY(service.waitForHeld("GET", "/api/fold/A"));
         open(store, "B", projectJson("B", "composing"));
         awaitTask(std::move(openA));
-        QCOMPARE(store.openedID(), std::optional<QString>("B"));
-        QVERIFY(!store.detailLoading());
+        QCOMPARE(store.project()->openedID(), std::optional<QString>("B"));
+        QVERIFY(!store.project()->detailLoading());
         QVERIFY(!ToastCenter::shared().current());
 
         // A regenerate of B that answers after A was opened again writes nothing.
         service.route("POST", "/api/fold/B/panels/1/regenerate",
             FakeReply::ok(QJsonObject { { "project", projectJson("B", "done") } }).heldBack());
-        auto regenerate = store.regeneratePanel(1);
+        auto regenerate = store.panelWork()->regeneratePanel(1);
         QVERIFY(service.waitForHeld("POST", "/api/fold/B/panels/1/regenerate"));
         open(store, "A", projectJson("A", "draft"));
-        QSignalSpy detailSpy(&store, &FoldStore::detailChanged);
+        QSignalSpy detailSpy(store.project(), &FoldOpenProject::detailChanged);
         QVERIFY(service.release("POST", "/api/fold/B/panels/1/regenerate"));
         awaitTask(std::move(regenerate));
-        QCOMPARE(store.detail()->id, QStringLiteral("A"));
+        QCOMPARE(store.project()->detail()->id, QStringLiteral("A"));
         QCOMPARE(detailSpy.count(), 0);
         QVERIFY(!ToastCenter::shared().current());
-        QVERIFY(!store.regeneratingPanel().has_value());
+        QVERIFY(!store.panelWork()->regeneratingPanel().has_value());
     }
 
     void leavingWhileItLoadsShowsNothing()
     {
         FoldStore store;
         service.route("GET", "/api/fold/A", FakeReply::fail(500, "x").heldBack());
-        auto openA = store.openDetail("A");
+        auto openA = store.project()->openDetail("A");
         QVERIFY(service.waitForHeld("GET", "/api/fold/A"));
-        QVERIFY(store.detailLoading());
-        store.closeDetail();
+        QVERIFY(store.project()->detailLoading());
+        store.project()->closeDetail();
         awaitTask(std::move(openA)); // its request was aborted
-        QVERIFY(!store.detailLoading());
-        QVERIFY(!store.polling());
+        QVERIFY(!store.project()->detailLoading());
+        QVERIFY(!store.project()->polling());
         QVERIFY(!ToastCenter::shared().current());
-        fixture.clock().advance(5 * FoldStore::pollIntervalMs);
+        fixture.clock().advance(5 * FoldOpenProject::pollIntervalMs);
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", "/api/fold/A"), 1);
     }
@@ -474,19 +483,19 @@ private Q_SLOTS:
     void aListReplyAfterStopAllIsDropped()
     {
         FoldStore store;
-        awaitTask(store.loadProjects(true));
+        awaitTask(store.list()->loadProjects(true));
         service.route("GET", kProjects, FakeReply::ok(list({ projectJson("old", "done") })).heldBack());
-        auto load = store.loadProjects(false);
+        auto load = store.list()->loadProjects(false);
         QVERIFY(service.waitForHeld("GET", kProjects));
         QSignalSpy stopped(&store, &FoldStore::stopped);
         store.stopAll();
         QCOMPARE(stopped.count(), 1);
-        QCOMPARE(store.projectCount(), 0);
-        QVERIFY(store.listLoading()); // still its own flag
+        QCOMPARE(store.list()->projectCount(), 0);
+        QVERIFY(store.list()->listLoading()); // still its own flag
         QVERIFY(service.release("GET", kProjects));
         awaitTask(std::move(load));
-        QCOMPARE(store.projectCount(), 0);
-        QVERIFY(!store.listLoading());
+        QCOMPARE(store.list()->projectCount(), 0);
+        QVERIFY(!store.list()->listLoading());
     }
 
     void replyAfterStopAllWritesNothing()
@@ -494,14 +503,14 @@ private Q_SLOTS:
         FoldStore store;
         open(store, "f1", projectJson("f1", "draft"));
         service.route("POST", "/api/fold/f1/render", FakeReply::fail(402, "积分不足").heldBack());
-        auto resume = store.resumeRender();
+        auto resume = store.project()->resumeRender();
         QVERIFY(service.waitForHeld("POST", "/api/fold/f1/render"));
         store.stopAll();
-        QVERIFY(!store.resuming());
+        QVERIFY(!store.project()->resuming());
         QVERIFY(service.release("POST", "/api/fold/f1/render"));
-        QVERIFY(!awaitError(std::move(resume))); // nobody is left to show the alert
-        QVERIFY(!store.detail());
-        QVERIFY(!store.polling());
+        QVERIFY(!awaitTask(std::move(resume)).error); // nobody is left to show the alert
+        QVERIFY(!store.project()->detail());
+        QVERIFY(!store.project()->polling());
     }
 
     void aSlowRefreshIsNotOvertaken()
@@ -509,18 +518,40 @@ private Q_SLOTS:
         FoldStore store;
         open(store, "f1", projectJson("f1", "composing"));
         service.route("GET", "/api/fold/f1", FakeReply::ok(detailReply(projectJson("f1", "done"))).heldBack());
-        fixture.clock().advance(FoldStore::pollIntervalMs);
+        fixture.clock().advance(FoldOpenProject::pollIntervalMs);
         QVERIFY(service.waitForHeld("GET", "/api/fold/f1"));
         for (int i = 0; i < 3; ++i) {
-            fixture.clock().advance(FoldStore::pollIntervalMs);
+            fixture.clock().advance(FoldOpenProject::pollIntervalMs);
             QVERIFY(fixture.sync());
         }
-        QVERIFY(store.refreshing());
+        QVERIFY(store.project()->refreshing());
         QCOMPARE(service.count("GET", "/api/fold/f1"), 2); // one load, one refresh
         QVERIFY(service.release("GET", "/api/fold/f1"));
-        QTRY_COMPARE(store.detail()->status, QStringLiteral("done"));
+        QTRY_COMPARE(store.project()->detail()->status, QStringLiteral("done"));
         tickOnce(store);
         QCOMPARE(service.count("GET", "/api/fold/f1"), 2); // done: nothing more to follow
+    }
+
+    // A refresh that fails leaves no flag up: the next tick asks again.
+    void aFailedRefreshLetsTheNextTickAsk_data()
+    {
+        QTest::addColumn<FakeReply>("failure");
+        QTest::newRow("refused") << FakeReply::fail(500, "坏了");
+        QTest::newRow("lost") << lost();
+    }
+    void aFailedRefreshLetsTheNextTickAsk()
+    {
+        QFETCH(FakeReply, failure);
+        FoldStore store;
+        open(store, "f1", projectJson("f1", "composing"));
+        service.route("GET", "/api/fold/f1", failure);
+        tickOnce(store);
+        QCOMPARE(service.count("GET", "/api/fold/f1"), 2);
+        service.route("GET", "/api/fold/f1", FakeReply::ok(detailReply(projectJson("f1", "done"))));
+        tickOnce(store);
+        QCOMPARE(service.count("GET", "/api/fold/f1"), 3);
+        QCOMPARE(store.project()->detail()->status, QStringLiteral("done"));
+        QVERIFY(!ToastCenter::shared().current()); // a refresh fails in silence
     }
 
     void identifiersStayOnePathSegment()
@@ -528,8 +559,8 @@ private Q_SLOTS:
         FoldStore store;
         const QString id = QStringLiteral("a/b?c#d");
         service.route("GET", "/api/fold/" + id, FakeReply::ok(detailReply(projectJson(id, "draft"))));
-        awaitTask(store.openDetail(id));
-        QVERIFY(store.detail());
+        awaitTask(store.project()->openDetail(id));
+        QVERIFY(store.project()->detail());
         const auto sent = service.requestsTo("GET", "/api/fold/" + id);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().rawPath, QByteArray("/api/fold/a%2Fb%3Fc%23d"));
@@ -540,15 +571,15 @@ private Q_SLOTS:
         service.route(
             "GET", kProjects, FakeReply::ok(list({ projectJson("f1", "composing"), projectJson("f2", "done") })));
         FoldStore store;
-        awaitTask(store.loadProjects(false));
+        awaitTask(store.list()->loadProjects(false));
         open(store, "f1", projectJson("f1", "composing"));
         service.route("DELETE", "/api/fold/f1", FakeReply::okEmpty());
         service.route("GET", kProjects, FakeReply::ok(list({ projectJson("f2", "done") })).heldBack());
-        awaitTask(store.deleteProject("f1"));
+        awaitTask(store.list()->deleteProject("f1"));
         QCOMPARE(toastText(), QStringLiteral("项目已删除"));
-        QVERIFY(!store.openedID());
-        QVERIFY(!store.polling());
-        QCOMPARE(store.projectCount(), 1);
+        QVERIFY(!store.project()->openedID());
+        QVERIFY(!store.project()->polling());
+        QCOMPARE(store.list()->projectCount(), 1);
         QVERIFY(service.waitForHeld("GET", kProjects)); // the close reloads the list
         QVERIFY(service.release("GET", kProjects));
     }
@@ -563,12 +594,12 @@ private Q_SLOTS:
         FoldPanelPatch patch;
         patch.index = 1;
         patch.title = QStringLiteral("新标题");
-        awaitTask(store.savePanel(patch));
+        awaitTask(store.panelWork()->savePanel(patch));
         QCOMPARE(toastText(), QStringLiteral("已保存并重合成 ✨"));
         QCOMPARE(service.requestsTo("PATCH", "/api/fold/f1").first().jsonBody(),
             (QJsonObject { { "panels", QJsonArray { QJsonObject { { "index", 1 }, { "title", "新标题" } } } } }));
-        QCOMPARE(store.detail()->panels->size(), 1);
-        QVERIFY(!(store.savingPanel()).has_value());
+        QCOMPARE(store.project()->detail()->panels->size(), 1);
+        QVERIFY(!(store.panelWork()->savingPanel()).has_value());
     }
 
     // A save or regenerate the store skips tells its caller that nothing went out.
@@ -583,23 +614,23 @@ private Q_SLOTS:
         QFETCH(bool, regenerate);
         const auto call = [regenerate](FoldStore& store, qint64 index) {
             if (regenerate)
-                return store.regeneratePanel(index);
+                return store.panelWork()->regeneratePanel(index);
             FoldPanelPatch patch;
             patch.index = index;
-            return store.savePanel(patch);
+            return store.panelWork()->savePanel(patch);
         };
         const QByteArray method = regenerate ? "POST" : "PATCH";
         const QString path
             = regenerate ? QStringLiteral("/api/fold/f1/panels/0/regenerate") : QStringLiteral("/api/fold/f1");
         FoldStore store;
-        QVERIFY(!awaitTask(call(store, 0))); // nothing open
+        QCOMPARE(awaitTask(call(store, 0)).reply, std::optional<bool>(false)); // nothing open
         open(store, "f1", projectJson("f1", "done"));
         service.route(method, path, FakeReply::ok(QJsonObject { { "project", projectJson("f1", "done") } }).heldBack());
         auto first = call(store, 0);
         QVERIFY(service.waitForHeld(method, path));
-        QVERIFY(!awaitTask(call(store, 1))); // another panel's call is running
+        QCOMPARE(awaitTask(call(store, 1)).reply, std::optional<bool>(false)); // another panel's call is running
         QVERIFY(service.release(method, path));
-        QVERIFY(awaitTask(std::move(first)));
+        QCOMPARE(awaitTask(std::move(first)).reply, std::optional<bool>(true));
         QCOMPARE(
             service.requests().count() - service.count("GET", "/api/fold/f1") - service.count("GET", kProjects), 1);
     }

@@ -441,7 +441,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isError");
         QTest::addColumn<int>("panels");
         QTest::newRow("saved") << 200 << true << "已保存到文件" << false << 1;
-        QTest::newRow("panel cancelled") << 200 << false << "已取消保存" << true << 1;
+        // A closed panel returns quietly, as on every page that saves.
+        QTest::newRow("panel cancelled") << 200 << false << "" << false << 1;
         QTest::newRow("error status") << 404 << true << "保存失败，请重试" << true << 0;
     }
     void download()
@@ -462,6 +463,7 @@ private Q_SLOTS:
         w.images = QStringList { QStringLiteral("/media/w.jpg") };
         GalleryDetailController controller;
         controller.setWork(w);
+        ToastCenter::shared().dismiss();
         QSignalSpy saving(&controller, &GalleryDetailController::savingChanged);
         awaitTask(controller.runDownload(controller.mediaUrl()));
         QCOMPARE(saving.count(), 2);

@@ -181,6 +181,34 @@ private Q_SLOTS:
         QCOMPARE(service->count("GET", "/api/prompts"), 2);
     }
 
+    // The page's own reload and the refresh command may ask for the cards at
+    // once: whichever answer comes last, the newest request's cards show,
+    // and the spinner is down once that one is in.
+    void newestPromptCardsWin()
+    {
+        const auto cards = [](const QString& id) {
+            const QJsonObject card { { "id", id }, { "prompt", "灯塔" }, { "model", "seedream-pro" },
+                { "size", "1024x1024" } };
+            return FakeReply::ok(QJsonObject { { "total", 1 }, { "page", 1 }, { "pageSize", 8 }, { "hasMore", false },
+                { "prompts", QJsonArray { card } } });
+        };
+        service->route("GET", "/api/industries", FakeReply::ok(QJsonObject { { "industries", QJsonArray {} } }));
+        service->routeSequence("GET", "/api/prompts", { cards("old").heldBack(), cards("new") });
+        QCoro::Task<RefreshOutcome> older = home->reloadSection();
+        QVERIFY(service->waitForHeld("GET", "/api/prompts"));
+        QVERIFY(home->promptsLoading());
+        awaitTask(home->reloadSection());
+        QCOMPARE(cardIds(home->promptCards()), QStringList { "new" });
+        QVERIFY(!home->promptsLoading());
+
+        QSignalSpy loading(home.get(), &HomeController::promptsLoadingChanged);
+        QVERIFY(service->release("GET", "/api/prompts"));
+        awaitTask(std::move(older));
+        QCOMPARE(cardIds(home->promptCards()), QStringList { "new" });
+        QVERIFY(!home->promptsLoading());
+        QCOMPARE(loading.count(), 0);
+    }
+
     void demoReloadSendsNothing()
     {
         appState->enterDemoMode();

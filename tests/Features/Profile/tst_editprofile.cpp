@@ -95,12 +95,12 @@ private Q_SLOTS:
 
     void appearFillsNicknameAndEmail()
     {
-        profile->setNickname("改过");
+        profile->nickname()->setText("改过");
         profile->appear();
-        QCOMPARE(profile->nickname(), QStringLiteral("小明"));
-        QCOMPARE(profile->email(), QStringLiteral("old@example.com"));
-        QCOMPARE(profile->phone(), QString()); // the new number is never filled in
-        QCOMPARE(profile->currentPhone(), QStringLiteral("13800000000"));
+        QCOMPARE(profile->nickname()->text(), QStringLiteral("小明"));
+        QCOMPARE(profile->email()->address(), QStringLiteral("old@example.com"));
+        QCOMPARE(profile->phone()->number(), QString()); // the new number is never filled in
+        QCOMPARE(profile->phone()->current(), QStringLiteral("13800000000"));
     }
 
     void nicknameRule_data()
@@ -118,23 +118,23 @@ private Q_SLOTS:
     void nicknameRule()
     {
         QFETCH(QString, nickname);
-        profile->setNickname(nickname);
-        QTEST(profile->canSaveNickname(), "can");
+        profile->nickname()->setText(nickname);
+        QTEST(profile->nickname()->canSave(), "can");
     }
 
     // The trimmed name is sent, the field keeps its own text, the session reloads.
     void saveNicknameSendsTrimmed()
     {
         service.route("PUT", "/api/profile", FakeReply::ok(QJsonObject { { "id", "u1" } }));
-        profile->setNickname("  新名字 ");
-        awaitTask(profile->runSaveNickname());
+        profile->nickname()->setText("  新名字 ");
+        awaitTask(profile->nickname()->runSave());
         const QList<RecordedRequest> puts = service.requestsTo("PUT", "/api/profile");
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().jsonBody(), (QJsonObject { { "nickname", "新名字" } }));
-        QCOMPARE(profile->nickname(), QStringLiteral("  新名字 "));
+        QCOMPARE(profile->nickname()->text(), QStringLiteral("  新名字 "));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("昵称已更新"));
         QCOMPARE(service.count("GET", "/api/auth/me"), 1);
-        QCOMPARE(profile->saveNicknameLabel(), QStringLiteral("保存昵称"));
+        QCOMPARE(profile->nickname()->saveLabel(), QStringLiteral("保存昵称"));
     }
 
     void passwordRule_data()
@@ -165,11 +165,11 @@ private Q_SLOTS:
         QFETCH(QString, oldPassword);
         QFETCH(QString, newPassword);
         QFETCH(QString, confirm);
-        profile->setOldPassword(oldPassword);
-        profile->setNewPassword(newPassword);
-        profile->setConfirmPassword(confirm);
-        QTEST(profile->showsPasswordMismatch(), "mismatch");
-        QTEST(profile->canChangePassword(), "can");
+        profile->password()->setOldPassword(oldPassword);
+        profile->password()->setNewPassword(newPassword);
+        profile->password()->setConfirmPassword(confirm);
+        QTEST(profile->password()->showsMismatch(), "mismatch");
+        QTEST(profile->password()->canChange(), "can");
     }
 
     void changePassword_data()
@@ -185,15 +185,15 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(bool, emptied);
         service.route("POST", "/api/auth/change-password", reply);
-        profile->setOldPassword("old");
-        profile->setNewPassword("new");
-        profile->setConfirmPassword("new");
-        awaitTask(profile->runChangePassword());
+        profile->password()->setOldPassword("old");
+        profile->password()->setNewPassword("new");
+        profile->password()->setConfirmPassword("new");
+        awaitTask(profile->password()->runChange());
         QCOMPARE(service.requestsTo("POST", "/api/auth/change-password").first().jsonBody(),
             (QJsonObject { { "oldPassword", "old" }, { "newPassword", "new" } }));
         QTEST(ToastCenter::shared().text(), "toast");
-        QCOMPARE(profile->oldPassword().isEmpty() && profile->newPassword().isEmpty()
-                && profile->confirmPassword().isEmpty(),
+        QCOMPARE(profile->password()->oldPassword().isEmpty() && profile->password()->newPassword().isEmpty()
+                && profile->password()->confirmPassword().isEmpty(),
             emptied);
         QCOMPARE(service.count("GET", "/api/auth/me"), 0); // no reload after a password change
     }
@@ -216,41 +216,41 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         service.route(method, path, FakeReply::fail(400, "不行"));
-        profile->setNickname("新名字");
-        profile->setOldPassword("old");
-        profile->setNewPassword("new");
-        profile->setConfirmPassword("new");
-        profile->setEmail("a@b.c");
-        profile->setEmailCode("123456");
-        profile->setPhone("13912345678");
-        profile->setPhoneCode("123456");
+        profile->nickname()->setText("新名字");
+        profile->password()->setOldPassword("old");
+        profile->password()->setNewPassword("new");
+        profile->password()->setConfirmPassword("new");
+        profile->email()->setAddress("a@b.c");
+        profile->email()->setCode("123456");
+        profile->phone()->setNumber("13912345678");
+        profile->phone()->setCode("123456");
         const QString row = QString::fromLatin1(QTest::currentDataTag());
         const auto can = [&] {
             if (row == "nickname")
-                return profile->canSaveNickname();
+                return profile->nickname()->canSave();
             if (row == "password")
-                return profile->canChangePassword();
+                return profile->password()->canChange();
             if (row == "e-mail code")
-                return profile->canSendEmailCode();
+                return profile->email()->canSendCode();
             if (row == "bind e-mail")
-                return profile->canBindEmail();
+                return profile->email()->canBind();
             if (row == "phone code")
-                return profile->canSendPhoneCode() && !profile->sendPhoneMuted();
-            return profile->canChangePhone();
+                return profile->phone()->canSendCode() && !profile->phone()->sendMuted();
+            return profile->phone()->canChange();
         };
         QVERIFY(can());
         if (row == "nickname")
-            profile->saveNickname();
+            profile->nickname()->save();
         else if (row == "password")
-            profile->changePassword();
+            profile->password()->change();
         else if (row == "e-mail code")
-            profile->sendEmailCode();
+            profile->email()->sendCode();
         else if (row == "bind e-mail")
-            profile->bindEmail();
+            profile->email()->bind();
         else if (row == "phone code")
-            profile->sendPhoneCode();
+            profile->phone()->sendCode();
         else
-            profile->changePhone();
+            profile->phone()->change();
         QVERIFY(!can()); // busy while it runs
         QTRY_COMPARE(ToastCenter::shared().text(), QStringLiteral("不行"));
         QVERIFY(fixture.sync());
@@ -285,14 +285,14 @@ private Q_SLOTS:
         QFETCH(QString, phone);
         QFETCH(QString, code);
         QFETCH(bool, codeComplete);
-        profile->setEmail(email);
-        profile->setPhone(phone);
-        profile->setEmailCode(code);
-        profile->setPhoneCode(code);
-        QTEST(profile->canSendEmailCode(), "canSendEmail");
-        QTEST(profile->canSendPhoneCode(), "canSendPhone");
-        QCOMPARE(profile->canBindEmail(), codeComplete);
-        QCOMPARE(profile->canChangePhone(), codeComplete);
+        profile->email()->setAddress(email);
+        profile->phone()->setNumber(phone);
+        profile->email()->setCode(code);
+        profile->phone()->setCode(code);
+        QTEST(profile->email()->canSendCode(), "canSendEmail");
+        QTEST(profile->phone()->canSendCode(), "canSendPhone");
+        QCOMPARE(profile->email()->canBind(), codeComplete);
+        QCOMPARE(profile->phone()->canChange(), codeComplete);
     }
 
     // A sent code turns the button into "重发" and shows the code row; a dev
@@ -302,26 +302,26 @@ private Q_SLOTS:
         service.route("POST", "/api/profile/send-email-code",
             FakeReply::ok(QJsonObject { { "sent", true }, { "devCode", "246810" } }));
         service.route("POST", "/api/profile/verify-email", FakeReply::okEmpty());
-        profile->setEmail(" \tnew@example.com \t");
-        QCOMPARE(profile->sendEmailLabel(), QStringLiteral("发验证码"));
-        awaitTask(profile->runSendEmailCode());
+        profile->email()->setAddress(" \tnew@example.com \t");
+        QCOMPARE(profile->email()->sendLabel(), QStringLiteral("发验证码"));
+        awaitTask(profile->email()->runSendCode());
         QCOMPARE(service.requestsTo("POST", "/api/profile/send-email-code").first().jsonBody(),
             (QJsonObject { { "email", "new@example.com" } }));
-        QVERIFY(profile->emailCodeSent());
-        QCOMPARE(profile->sendEmailLabel(), QStringLiteral("重发"));
+        QVERIFY(profile->email()->codeSent());
+        QCOMPARE(profile->email()->sendLabel(), QStringLiteral("重发"));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("您的验证码：246810"));
         fixture.clock().advance(5999);
         QVERIFY(ToastCenter::shared().active());
         fixture.clock().advance(1);
         QVERIFY(!ToastCenter::shared().active());
 
-        profile->setEmailCode("246810");
-        awaitTask(profile->runBindEmail());
+        profile->email()->setCode("246810");
+        awaitTask(profile->email()->runBind());
         QCOMPARE(service.requestsTo("POST", "/api/profile/verify-email").first().jsonBody(),
             (QJsonObject { { "email", "new@example.com" }, { "code", "246810" } }));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("邮箱已绑定"));
-        QVERIFY(!profile->emailCodeSent());
-        QCOMPARE(profile->emailCode(), QString());
+        QVERIFY(!profile->email()->codeSent());
+        QCOMPARE(profile->email()->code(), QString());
         QCOMPARE(service.count("GET", "/api/auth/me"), 1);
     }
 
@@ -329,22 +329,22 @@ private Q_SLOTS:
     void phoneCooldownCountsDown()
     {
         service.route("POST", "/api/auth/send-code", FakeReply::okEmpty());
-        profile->setPhone("13912345678");
-        awaitTask(profile->runSendPhoneCode());
+        profile->phone()->setNumber("13912345678");
+        awaitTask(profile->phone()->runSendCode());
         QCOMPARE(service.requestsTo("POST", "/api/auth/send-code").first().jsonBody(),
             (QJsonObject { { "phone", "13912345678" }, { "purpose", "bind" } }));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("验证码已发送"));
-        QVERIFY(profile->phoneCodeSent());
-        QCOMPARE(profile->sendPhoneLabel(), QStringLiteral("60s 后重发"));
-        QVERIFY(profile->sendPhoneMuted());
-        QVERIFY(!profile->canSendPhoneCode());
+        QVERIFY(profile->phone()->codeSent());
+        QCOMPARE(profile->phone()->sendLabel(), QStringLiteral("60s 后重发"));
+        QVERIFY(profile->phone()->sendMuted());
+        QVERIFY(!profile->phone()->canSendCode());
         fixture.clock().advance(1000);
-        QCOMPARE(profile->sendPhoneLabel(), QStringLiteral("59s 后重发"));
+        QCOMPARE(profile->phone()->sendLabel(), QStringLiteral("59s 后重发"));
         for (int i = 0; i < 59; ++i)
             fixture.clock().advance(1000);
-        QCOMPARE(profile->sendPhoneLabel(), QStringLiteral("重发"));
-        QVERIFY(!profile->sendPhoneMuted());
-        QVERIFY(profile->canSendPhoneCode());
+        QCOMPARE(profile->phone()->sendLabel(), QStringLiteral("重发"));
+        QVERIFY(!profile->phone()->sendMuted());
+        QVERIFY(profile->phone()->canSendCode());
     }
 
     // The cooldown lives in the application state: a new page shows the
@@ -352,21 +352,21 @@ private Q_SLOTS:
     void cooldownSurvivesLeavingThePage()
     {
         service.route("POST", "/api/auth/send-code", FakeReply::okEmpty());
-        profile->setPhone("13912345678");
-        awaitTask(profile->runSendPhoneCode());
+        profile->phone()->setNumber("13912345678");
+        awaitTask(profile->phone()->runSendCode());
         profile.reset();
         fixture.clock().advance(10000);
         profile = std::make_unique<EditProfileController>();
         profile->setAppState(state.get());
         profile->setShown(true);
         profile->appear();
-        QCOMPARE(profile->sendPhoneLabel(), QStringLiteral("50s 后重发"));
-        QVERIFY(!profile->phoneCodeSent());
+        QCOMPARE(profile->phone()->sendLabel(), QStringLiteral("50s 后重发"));
+        QVERIFY(!profile->phone()->codeSent());
         profile->setShown(false);
         fixture.clock().advance(5000);
-        QCOMPARE(profile->phoneRemaining(), 50); // hidden: no ticking
+        QCOMPARE(profile->phone()->remaining(), 50); // hidden: no ticking
         profile->setShown(true);
-        QCOMPARE(profile->phoneRemaining(), 45);
+        QCOMPARE(profile->phone()->remaining(), 45);
     }
 
     void rateLimited_data()
@@ -391,12 +391,12 @@ private Q_SLOTS:
     {
         QFETCH(FakeReply, reply);
         service.route("POST", "/api/auth/send-code", reply);
-        profile->setPhone("13912345678");
-        awaitTask(profile->runSendPhoneCode());
-        QTEST(profile->sendPhoneLabel(), "label");
+        profile->phone()->setNumber("13912345678");
+        awaitTask(profile->phone()->runSendCode());
+        QTEST(profile->phone()->sendLabel(), "label");
         QTEST(ToastCenter::shared().text(), "toast");
         QTEST(ToastCenter::shared().isError(), "toastIsError");
-        QTEST(profile->phoneCodeSent(), "codeRow");
+        QTEST(profile->phone()->codeSent(), "codeRow");
     }
 
     // A 4000 × 3000 picture goes as a JPEG of at most 512 px, in the part
@@ -409,7 +409,7 @@ private Q_SLOTS:
         big.fill(QColor(30, 140, 90));
         QVERIFY(big.save(path, "PNG"));
         service.route("POST", "/api/profile/avatar", FakeReply::ok(QJsonObject { { "avatarUrl", "/a.jpg" } }));
-        awaitTask(profile->uploadPickedAvatar(path));
+        awaitTask(profile->avatar()->uploadPicked(path));
         const QList<RecordedRequest> uploads = service.requestsTo("POST", "/api/profile/avatar");
         QCOMPARE(uploads.size(), 1);
         QByteArray head;
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(reader.size(), QSize(512, 384));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("头像已更新"));
         QCOMPARE(service.count("GET", "/api/auth/me"), 1);
-        QVERIFY(!profile->isUploadingAvatar());
+        QVERIFY(!profile->avatar()->uploading());
     }
 
     // A file that is no picture, and any pick in demo mode, send nothing.
@@ -435,16 +435,16 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is not a picture");
         file.close();
-        awaitTask(profile->uploadPickedAvatar(path));
+        awaitTask(profile->avatar()->uploadPicked(path));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("图片读取失败"));
         QVERIFY(ToastCenter::shared().isError());
-        QVERIFY(!profile->isUploadingAvatar());
+        QVERIFY(!profile->avatar()->uploading());
 
         state->enterDemoMode();
-        QVERIFY(!profile->canPickAvatar());
+        QVERIFY(!profile->avatar()->canPick());
         ScopedFilePanels panels;
         panels.panels.openScript = { QStringList { path } };
-        awaitTask(profile->runPickAvatar());
+        awaitTask(profile->avatar()->runPick());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("演示模式不保存修改"));
         QVERIFY(!ToastCenter::shared().isError());
         QVERIFY(fixture.sync());
@@ -454,20 +454,20 @@ private Q_SLOTS:
     // Demo mode: no saving control is enabled.
     void demoDisablesSaving()
     {
-        profile->setNickname("名字");
-        profile->setOldPassword("a");
-        profile->setNewPassword("b");
-        profile->setConfirmPassword("b");
-        profile->setEmail("a@b.c");
-        profile->setPhone("13912345678");
-        QVERIFY(profile->canSaveNickname() && profile->canChangePassword() && profile->canSendEmailCode()
-            && profile->canSendPhoneCode() && profile->canPickAvatar());
+        profile->nickname()->setText("名字");
+        profile->password()->setOldPassword("a");
+        profile->password()->setNewPassword("b");
+        profile->password()->setConfirmPassword("b");
+        profile->email()->setAddress("a@b.c");
+        profile->phone()->setNumber("13912345678");
+        QVERIFY(profile->nickname()->canSave() && profile->password()->canChange() && profile->email()->canSendCode()
+            && profile->phone()->canSendCode() && profile->avatar()->canPick());
         state->enterDemoMode();
-        QVERIFY(!profile->canSaveNickname());
-        QVERIFY(!profile->canChangePassword());
-        QVERIFY(!profile->canSendEmailCode());
-        QVERIFY(!profile->canSendPhoneCode());
-        QVERIFY(!profile->canPickAvatar());
+        QVERIFY(!profile->nickname()->canSave());
+        QVERIFY(!profile->password()->canChange());
+        QVERIFY(!profile->email()->canSendCode());
+        QVERIFY(!profile->phone()->canSendCode());
+        QVERIFY(!profile->avatar()->canPick());
     }
 
     // A 401 on the profile path ends the session app-wide; one on the password path does not.
@@ -487,14 +487,14 @@ private Q_SLOTS:
             NRNotification::sessionExpired, &context, [&](const QVariant&) { ++posts; });
         service.route("PUT", "/api/profile", FakeReply::fail(401, "请先登录"));
         service.route("POST", "/api/auth/change-password", FakeReply::fail(401, "原密码错误"));
-        profile->setNickname("名字");
-        profile->setOldPassword("a");
-        profile->setNewPassword("b");
-        profile->setConfirmPassword("b");
+        profile->nickname()->setText("名字");
+        profile->password()->setOldPassword("a");
+        profile->password()->setNewPassword("b");
+        profile->password()->setConfirmPassword("b");
         if (action == "nickname")
-            awaitTask(profile->runSaveNickname());
+            awaitTask(profile->nickname()->runSave());
         else
-            awaitTask(profile->runChangePassword());
+            awaitTask(profile->password()->runChange());
         QTEST(posts > 0, "expires");
     }
 
@@ -504,8 +504,8 @@ private Q_SLOTS:
     {
         service.route("PUT", "/api/profile", FakeReply::ok(QJsonObject { { "id", "u1" } }).heldBack());
         service.route("GET", "/api/auth/me", FakeReply::ok(meData("新名字")));
-        profile->setNickname("新名字");
-        profile->saveNickname();
+        profile->nickname()->setText("新名字");
+        profile->nickname()->save();
         QVERIFY(service.waitForHeld("PUT", "/api/profile"));
         profile.reset();
         QVERIFY(service.release("PUT", "/api/profile"));

@@ -5,6 +5,7 @@
 #include "LateReplies.h"
 #include "ScriptedFilePanels.h"
 #include "ServiceFixture.h"
+#include "TestFiles.h"
 
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
@@ -13,10 +14,12 @@
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Create/PromptOptimize.h"
+#include "Features/Video/VideoDetailController.h"
 #include "Features/Video/VideoExport.h"
 #include "Features/Video/VideoPageController.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -41,6 +44,17 @@ QByteArray pngBytes(int w = 8, int h = 6)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+/// What the video saves under way (or left behind) hold in the export folder.
+QStringList exportLeftovers(QDir::Filters filters = QDir::AllEntries)
+{
+    QStringList found;
+    QDirIterator it(
+        VideoExport::exportFolder(), filters | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 /// A player that does what the test tells it.
@@ -511,6 +525,89 @@ private Q_SLOTS:
         QCOMPARE(player.playerState(), VideoPlayerController::PlayerState::Failed);
     }
 
+    // The detail sheet's publish switch shows what the service confirmed; a
+    // failure says so, work the session's end cancelled says nothing, and
+    // the busy flag comes down on every way out.
+    void detailPublish_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("sessionEnds");
+        QTest::addColumn<bool>("published");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("published") << FakeReply::ok(QJsonObject { { "id", "v1" }, { "isPublic", true } }) << false
+                                   << true << "已公开到主页";
+        QTest::newRow("refused") << FakeReply::fail(500, "服务繁忙") << false << false << "服务繁忙";
+        QTest::newRow("unreadable") << FakeReply::text(502, "<html>bad gateway</html>") << false << false
+                                    << "服务返回了无法识别的数据（HTTP 502），请稍后重试";
+        QTest::newRow("session ended") << FakeReply::ok(QJsonObject { { "id", "v1" }, { "isPublic", true } }).heldBack()
+                                       << true << false << "";
+    }
+    void detailPublish()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, sessionEnds);
+        QFETCH(bool, published);
+        QFETCH(QString, toast);
+        makePage(false);
+        const VideoTask t
+            = Json::read<VideoTask>(QJsonObject { { "id", "v1" }, { "status", "succeeded" }, { "prompt", "雪山日出" },
+                { "model", "seedance-2.5" }, { "duration", 5 }, { "ratio", "16:9" }, { "resolution", "720p" } });
+        fixture->service.route("POST", "/api/video/v1/publish", reply);
+        VideoDetailController detail;
+        detail.setAppState(appState.get());
+        detail.setStore(store.get());
+        detail.setTask(t);
+        QSignalSpy finished(&detail, &VideoDetailController::publishFinished);
+        QCoro::Task<> publishing = detail.togglePublish(true);
+        QVERIFY(detail.publishBusy());
+        if (sessionEnds) {
+            QVERIFY(fixture->service.waitForHeld("POST", "/api/video/v1/publish"));
+            store->resetForSessionEnd();
+        }
+        awaitTask(std::move(publishing));
+        QCOMPARE(detail.published(), published);
+        QVERIFY(!detail.publishBusy());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(ToastCenter::shared().text(), toast);
+        QCOMPARE(ToastCenter::shared().isError(), !published && !toast.isEmpty());
+    }
+
+    // Re-editing a job loads its poster as the first frame; a poster that
+    // cannot be had leaves the frame out. The flag is down either way.
+    void detailEditTakesThePoster_data()
+    {
+        QTest::addColumn<FakeReply>("poster");
+        QTest::addColumn<bool>("withFrame");
+        QTest::newRow("poster") << FakeReply::text(200, pngBytes(), "image/png") << true;
+        QTest::newRow("poster missing") << FakeReply::text(404, "<html>not found</html>") << false;
+        QTest::newRow("poster unreadable") << FakeReply::text(200, "not a picture", "image/png") << false;
+    }
+    void detailEditTakesThePoster()
+    {
+        QFETCH(FakeReply, poster);
+        QFETCH(bool, withFrame);
+        makePage(false);
+        fixture->service.route("GET", "/media/v1.png", poster);
+        const VideoTask t = Json::read<VideoTask>(QJsonObject { { "id", "v1" }, { "status", "succeeded" },
+            { "prompt", "雪山日出" }, { "model", "seedance-2.5" }, { "duration", 5 }, { "ratio", "16:9" },
+            { "resolution", "720p" }, { "thumbUrl", "/media/v1.png" } });
+        VideoDetailController detail;
+        detail.setAppState(appState.get());
+        detail.setDraft(draft.get());
+        detail.setTask(t);
+        QSignalSpy dismissed(&detail, &VideoDetailController::dismissRequested);
+        QSignalSpy loading(&detail, &VideoDetailController::editLoadingChanged);
+        awaitTask(detail.startEdit());
+        QCOMPARE(fixture->service.count("GET", "/media/v1.png"), 1);
+        QCOMPARE(draft->prompt(), QStringLiteral("雪山日出"));
+        QCOMPARE(draft->firstFrame().has_value(), withFrame);
+        QCOMPARE(appState->createTab(), CreateTab::Video);
+        QCOMPARE(dismissed.count(), 1);
+        QVERIFY(!detail.editLoading());
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(ToastCenter::shared().text(), VideoPage::editToast(withFrame));
+    }
+
     void exportDownloads_data()
     {
         QTest::addColumn<bool>("absolute");
@@ -533,13 +630,58 @@ private Q_SLOTS:
         QCOMPARE(fixture->service.requestsTo("GET", path).size(), 1);
         fixture->service.route("GET", path, FakeReply::text(200, "second", "video/mp4"));
         awaitTask(VideoExport::saveVideoToAlbum(t));
-        QFile temp(VideoExport::temporaryPath(t.id));
-        QVERIFY(temp.open(QIODevice::ReadOnly));
-        QCOMPARE(temp.readAll(), QByteArray("second")); // replaced, not added
+        QCOMPARE(exportLeftovers(), QStringList());
         QFile saved(out.filePath("two.mp4"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("second"));
         QCOMPARE(panels.panels.requests().size(), 2);
+    }
+
+    // The downloaded video waits for the save panel readable by the user
+    // only (0600 in folders of 0700 of the program's own, not in the shared
+    // temporary folder), and goes when the save ends, saved or cancelled.
+    void exportFileIsPrivateAndGoes_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved") << true;
+        QTest::newRow("the panel cancelled") << false;
+    }
+    void exportFileIsPrivateAndGoes()
+    {
+        QFETCH(bool, saved);
+        ::umask(022);
+        ScopedFilePanels panels;
+        QTemporaryDir out;
+        VideoTask t;
+        t.id = QStringLiteral("v-private");
+        t.status = QStringLiteral("succeeded");
+        t.videoUrl = QStringLiteral("/media/v-private.mp4");
+        fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, "the video", "video/mp4"));
+        QStringList waiting;
+        QList<int> modes;
+        panels.panels.saveAnswer = [&](const ScriptedFilePanels::Request&) -> std::optional<QString> {
+            waiting = exportLeftovers(QDir::Files);
+            for (const QString& file : std::as_const(waiting))
+                modes = { fileMode(VideoExport::exportFolder()), fileMode(QFileInfo(file).absolutePath()),
+                    fileMode(file) };
+            if (!saved)
+                return std::nullopt;
+            return out.filePath(QStringLiteral("kept.mp4"));
+        };
+        VideoJobActions actions;
+        actions.setTask(t);
+        awaitTask(actions.save());
+        QCOMPARE(actions.saveState(), saved ? VideoJobActions::SaveState::Saved : VideoJobActions::SaveState::Idle);
+        QCOMPARE(waiting.size(), 1);
+        const QString file = waiting.first();
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("tolven-v-private.mp4"));
+        QVERIFY(file.startsWith(VideoExport::exportFolder() + QLatin1Char('/')));
+        QVERIFY(!QFileInfo(file).absolutePath().startsWith(QDir::tempPath()));
+        QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("tolven-v-private.mp4"))));
+        QCOMPARE(exportLeftovers(), QStringList());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(fileBytes(out.filePath(QStringLiteral("kept.mp4"))), saved ? QByteArray("the video") : QByteArray());
+        QCOMPARE(modes, (QList<int> { 0700, 0700, 0600 }));
     }
 
     void exportRefusesAnErrorPage()
@@ -550,7 +692,6 @@ private Q_SLOTS:
         t.id = QStringLiteral("v-404");
         t.status = QStringLiteral("succeeded");
         t.videoUrl = QStringLiteral("/media/gone.mp4");
-        QFile::remove(VideoExport::temporaryPath(t.id));
         fixture->service.route("GET", "/media/gone.mp4", FakeReply::text(404, "<html>not found</html>"));
         VideoJobActions actions;
         actions.setTask(t);
@@ -559,7 +700,7 @@ private Q_SLOTS:
         QCOMPARE(actions.saveTitle(), QStringLiteral("重试"));
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("保存失败，请重试"));
         QVERIFY(panels.panels.requests().isEmpty());
-        QVERIFY(!QFile::exists(VideoExport::temporaryPath(t.id)));
+        QCOMPARE(exportLeftovers(), QStringList());
         // Another job starts at "保存"; a closed panel goes back there quietly.
         VideoTask other = t;
         other.id = QStringLiteral("v-ok");

@@ -159,23 +159,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<std::optional<QString>>("videoUrl");
         QTest::addColumn<std::optional<QString>>("error");
-        QTest::addColumn<QString>("state");
+        QTest::addColumn<VideoStageState::State>("state");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("hint");
         const std::optional<QString> none;
         const QString busy = QStringLiteral("引擎繁忙，请稍后重试");
-        QTest::newRow("queued") << "queued" << none << none << "active" << busy << true;
-        QTest::newRow("processing") << "processing" << none << none << "active" << busy << true;
-        QTest::newRow("relative video") << "succeeded" << std::optional<QString>("/v/a.mp4") << none << "playable"
-                                        << busy << true;
-        QTest::newRow("no video") << "succeeded" << none << none << "developed" << busy << true;
-        QTest::newRow("unparsable http") << "succeeded" << std::optional<QString>("http://") << none << "developed"
-                                         << busy << true;
-        QTest::newRow("rendering fails") << "rendering" << none << none << "failed" << busy << true;
+        QTest::newRow("queued") << "queued" << none << none << VideoStageState::Active << busy << true;
+        QTest::newRow("processing") << "processing" << none << none << VideoStageState::Active << busy << true;
+        QTest::newRow("relative video") << "succeeded" << std::optional<QString>("/v/a.mp4") << none
+                                        << VideoStageState::Playable << busy << true;
+        QTest::newRow("no video") << "succeeded" << none << none << VideoStageState::Developed << busy << true;
+        QTest::newRow("unparsable http") << "succeeded" << std::optional<QString>("http://") << none
+                                         << VideoStageState::Developed << busy << true;
+        QTest::newRow("rendering fails") << "rendering" << none << none << VideoStageState::Failed << busy << true;
         QTest::newRow("empty error is absent")
-            << "failed" << none << std::optional<QString>("") << "failed" << busy << true;
-        QTest::newRow("own error, no hint") << "failed" << none << std::optional<QString>("提示词违规") << "failed"
-                                            << "提示词违规" << false;
+            << "failed" << none << std::optional<QString>("") << VideoStageState::Failed << busy << true;
+        QTest::newRow("own error, no hint") << "failed" << none << std::optional<QString>("提示词违规")
+                                            << VideoStageState::Failed << "提示词违规" << false;
     }
     void stageStates()
     {
@@ -185,10 +185,10 @@ private Q_SLOTS:
         VideoTask t = job("a", status);
         t.videoUrl = videoUrl;
         t.error = error;
-        QTEST(stageStateName(stageState(t)), "state");
+        QTEST(stageState(t), "state");
         QTEST(failureText(t.error), "failure");
         QTEST(showsStatusHint(t.error), "hint");
-        QCOMPARE(stageStateName(stageState(std::nullopt)), QStringLiteral("empty"));
+        QCOMPARE(stageState(std::nullopt), VideoStageState::Empty);
     }
 
     void mediaAddresses()

@@ -2,14 +2,18 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Sorvex
 
-// The 28-point avatar: the picture in a circle, a placeholder while it loads
-// or when it fails, or the initial on a lime circle when there is no picture.
+// The account's round avatar: the picture in a circle, a grey person while it
+// loads or when it fails, or the initial on a lime circle without a picture.
 Item {
     id: root
     property url url
     property string initial
-    width: 28
-    height: 28
+    property real size: 60
+    // The small sidebar avatar sets smaller ones.
+    property real initialPixelSize: NRType.title2.pixelSize
+    property real placeholderIconSize: 22
+    width: size
+    height: size
 
     readonly property bool hasUrl: url.toString().length > 0
     readonly property bool effectsAvailable: GraphicsInfo.api !== GraphicsInfo.Software
@@ -24,7 +28,7 @@ Item {
             anchors.centerIn: parent
             text: root.initial
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: root.initialPixelSize
             font.weight: Font.Black
             color: Brand.acidInk
         }
@@ -34,7 +38,7 @@ Item {
         radius: width / 2
         visible: root.hasUrl && picture.status !== Image.Ready
         color: Brand.withOpacity(Brand.primary, 0.08)
-        NRIcon { anchors.centerIn: parent; name: "person.fill"; size: 12; color: Brand.secondary }
+        NRIcon { anchors.centerIn: parent; name: "person.fill"; size: root.placeholderIconSize; color: Brand.secondary }
     }
     Image {
         id: picture
@@ -43,12 +47,12 @@ Item {
         source: root.hasUrl ? root.url : ""
         asynchronous: true
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(56, 56)
+        sourceSize: Qt.size(root.size * 2, root.size * 2)
     }
     OpacityMask {
         anchors.fill: parent
         visible: root.hasUrl && picture.status === Image.Ready && root.effectsAvailable
         source: picture
-        maskSource: Rectangle { width: 28; height: 28; radius: 14 }
+        maskSource: Rectangle { width: root.size; height: root.size; radius: root.size / 2 }
     }
 }
