@@ -79,6 +79,9 @@ private:
 
     QPointer<AppState> m_session;
     QPointer<SmsCooldowns> m_cooldowns;
+    // An older referral reply never replaces a newer one. Not a LatestReply:
+    // a reply overtaken by a request still in flight is newer than what shows
+    // and counts; only one older than what already applied is dropped.
     quint64 m_referralIssued = 0;
     quint64 m_referralApplied = 0;
 };

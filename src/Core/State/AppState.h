@@ -205,7 +205,9 @@ private:
 
     // Late replies: the session's tickets end whenever the session ends or demo
     // mode begins; the sequence numbers keep an older reply from replacing a
-    // newer one.
+    // newer one. They are no LatestReply: a reply overtaken by a later request
+    // still counts while that request is in flight, since it is newer than
+    // what shows; only one older than what already applied is dropped.
     LatestReply m_sessions;
     quint64 m_meIssued = 0;
     quint64 m_meApplied = 0;

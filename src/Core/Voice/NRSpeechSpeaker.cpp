@@ -59,6 +59,8 @@ private:
     }
 
     QTextToSpeech* m_tts = nullptr;
+    // The reading that `ended` names, handed back by number as the speaker
+    // expects; not a reply ticket.
     quint64 m_token = 0;
     bool m_seenSpeaking = false;
 };

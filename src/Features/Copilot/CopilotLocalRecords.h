@@ -96,7 +96,9 @@ private:
     /// Preferences to remove once a write has succeeded (a migration whose
     /// write failed is tried again with the next save).
     QStringList m_retireAfterWrite;
-    /// The writer's channel, and the changes it has not been handed yet.
+    /// The writer's channel, and the changes it has not been handed yet. A
+    /// name the writer thread files this store's jobs under, not a reply
+    /// ticket: nothing here is outdated by it.
     quint64 m_writerChannel = 0;
     bool m_writerSynced = false;
     QList<CopilotLocalWriter::Change> m_pendingChanges;
