@@ -375,8 +375,8 @@ Result measure(const QString& program, qsizetype bytes)
         const double stall = fields.at(6).toDouble();
         std::printf("%lld bytes: longest frame gap %.3f s, main thread stalled %.3f s, memory +%.1f MB, %s frames, "
                     "longest polish %s ms, %+.1f MB after leaving the conversation\n",
-            static_cast<long long>(bytes), gap, stall, growth / 1e6, fields.at(3).constData(),
-            fields.at(4).constData(), fields.at(5).toDouble() / 1e6);
+            static_cast<long long>(bytes), gap, stall, growth / 1e6, fields.at(3).constData(), fields.at(4).constData(),
+            fields.at(5).toDouble() / 1e6);
         std::fflush(stdout);
         gaps.push_back(gap);
         growths.push_back(growth);

@@ -7,9 +7,9 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/State/AppState.h"
 #include "Core/State/GalleryStore.h"
 #include "Features/Copilot/CopilotPageFixtures.h"
-#include "Core/State/AppState.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Fold/FoldStore.h"
 #include "Features/Stage/StageKit.h"
@@ -174,8 +174,8 @@ private Q_SLOTS:
                                       { "remark", "Sorvex·Veyl Pro 精绘" }, { "createdAt", createdAt },
                                       { "source", "org" } },
             QJsonObject { { "id", "b" }, { "amount", 10 }, { "type", "CHECKIN" } } };
-        fixture.service.route(
-            "GET", "/api/credits", FakeReply::ok(QJsonObject { { "balance", 321 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 2 } }));
+        fixture.service.route("GET", "/api/credits",
+            FakeReply::ok(QJsonObject { { "balance", 321 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 2 } }));
         QmlHarness harness(QStringLiteral("light"));
         SorvexApplication& app = harness.makeApp();
         app.windowContentShown();
@@ -189,7 +189,8 @@ private Q_SLOTS:
             QStringLiteral("Sorvex·Veyl Pro 精绘"), date, QStringLiteral("-15"), QStringLiteral("每日签到"),
             QStringLiteral("+10"), QStringLiteral("余额 321"), QStringLiteral("共 2 条") };
         for (const QString& name : names)
-            QTRY_VERIFY2_WITH_TIMEOUT(!namedExactly(window, name).isEmpty(), qPrintable(name + "\n" + dump(window)), kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !namedExactly(window, name).isEmpty(), qPrintable(name + "\n" + dump(window)), kWait);
         // The caption is read with its figure, not once more on its own.
         QVERIFY2(namedExactly(window, QStringLiteral("余额")).isEmpty(), qPrintable(dump(window)));
         harness.unload();
@@ -202,13 +203,14 @@ private Q_SLOTS:
         const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
             { "credits", QJsonObject { { "balance", 900 }, { "frozen", 0 } } }, { "demoMode", false } };
         fixture.service.route("GET", "/api/auth/me", FakeReply::ok(me));
-        fixture.service.route("GET", "/api/fold/projects", FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }));
+        fixture.service.route(
+            "GET", "/api/fold/projects", FakeReply::ok(QJsonObject { { "projects", QJsonArray {} } }));
         const QString brief(35, QChar(u'字'));
         const QJsonObject project { { "id", "p1" }, { "title", "咖啡" }, { "folds", 3 }, { "status", "done" },
             { "designMode", "ai" },
             { "panels",
-                QJsonArray { QJsonObject { { "index", 0 }, { "label", "封面" }, { "imageStatus", "done" },
-                    { "designBrief", brief } } } } };
+                QJsonArray { QJsonObject {
+                    { "index", 0 }, { "label", "封面" }, { "imageStatus", "done" }, { "designBrief", brief } } } } };
         fixture.service.route("GET", "/api/fold/p1", FakeReply::ok(QJsonObject { { "project", project } }));
         fixture.service.route("PATCH", "/api/fold/p1", FakeReply::ok(QJsonObject { { "project", project } }));
         QmlHarness harness(QStringLiteral("light"));

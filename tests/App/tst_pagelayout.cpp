@@ -244,7 +244,8 @@ private Q_SLOTS:
             QVERIFY2(sceneRect(scroller).contains(sceneRect(shown)), qPrintable(text + QStringLiteral(": cut off")));
         }
         shots.take(harness.window(), appearance,
-            QStringLiteral("prompt-preview-") + QString::fromLatin1(QTest::currentDataTag()).section(u',', 1).trimmed());
+            QStringLiteral("prompt-preview-")
+                + QString::fromLatin1(QTest::currentDataTag()).section(u',', 1).trimmed());
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
@@ -257,8 +258,8 @@ private Q_SLOTS:
             ledgerEntry("b", -15, "GENERATION_SETTLE", "Sorvex·Veyl Pro 精绘", "2025-03-08T21:40:00Z", "org"),
             ledgerEntry("c", 400, "RECHARGE", QJsonValue::Null, QJsonValue::Null) };
         fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
-        fixture.service.route(
-            "GET", "/api/credits", FakeReply::ok(QJsonObject { { "balance", 400 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 3 } }));
+        fixture.service.route("GET", "/api/credits",
+            FakeReply::ok(QJsonObject { { "balance", 400 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 3 } }));
         QmlHarness harness(QStringLiteral("light"));
         harness.makeApp().windowContentShown();
         QVERIFY2(harness.loadPage("StackView { anchors.fill: parent; initialItem: LedgerView { pageSize: 20 } }"),

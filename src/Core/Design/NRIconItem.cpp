@@ -18,7 +18,8 @@ NRIconItem::NRIconItem(QQuickItem* parent)
 void NRIconItem::updateMarkColor()
 {
     const Brand& brand = Brand::shared();
-    const QByteArray mark = m_color.rgb() == brand.lime().rgb() ? brand.acidInk().name(QColor::HexRgb).toLatin1() : QByteArray();
+    const QByteArray mark
+        = m_color.rgb() == brand.lime().rgb() ? brand.acidInk().name(QColor::HexRgb).toLatin1() : QByteArray();
     if (mark == m_markColor)
         return;
     m_markColor = mark;

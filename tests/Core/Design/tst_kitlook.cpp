@@ -129,7 +129,8 @@ private Q_SLOTS:
             return shot.pixelColor(((p * 4 + QPointF(96 * nth, 0)) * pixelRatio).toPoint());
         };
         const auto near = [](const QColor& a, const QColor& b) {
-            return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) })
+            return std::max(
+                       { std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) })
                 < 48;
         };
         const Brand& brand = Brand::shared();

@@ -137,7 +137,8 @@ private Q_SLOTS:
         }
         QVERIFY2(most <= 60, qPrintable(QString::number(most)));
         // Each block is laid out about once.
-        QVERIFY2(scene.view->layoutCount() - before <= 300 + 60, qPrintable(QString::number(scene.view->layoutCount())));
+        QVERIFY2(
+            scene.view->layoutCount() - before <= 300 + 60, qPrintable(QString::number(scene.view->layoutCount())));
 
         // Once measured, the bubble is as high as with every block laid out.
         scene.reference->setProperty("text", paragraphs(300));
@@ -162,12 +163,14 @@ private Q_SLOTS:
             reply += QStringLiteral("再补一句，");
             scene.bubble->setProperty("text", reply);
             QVERIFY(scene.harness.frame());
-            QVERIFY2(scene.view->layoutCount() - laidOut <= 2, qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
+            QVERIFY2(scene.view->layoutCount() - laidOut <= 2,
+                qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
         }
         const int laidOut = scene.view->layoutCount();
         scene.bubble->setProperty("width", 300);
         QVERIFY(scene.harness.frame());
-        QVERIFY2(scene.view->layoutCount() - laidOut <= 60, qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
+        QVERIFY2(scene.view->layoutCount() - laidOut <= 60,
+            qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
         scene.reference->setProperty("width", 300);
         scene.reference->setProperty("text", reply);
         QVERIFY(scene.settle());
