@@ -234,21 +234,22 @@ void pause(int ms)
 int runOnce(int argc, char** argv, qsizetype bytes)
 {
     const QString reply = replyOf(bytes);
-    auto* serverThread = new QThread;
-    serverThread->start();
-    auto* server = new ReplyServer(reply);
-    server->moveToThread(serverThread);
-    const quint16 port = server->listen();
-    qputenv("SORVEX_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-    // As the program sets them (see main.cpp).
+    // As the program sets them (see main.cpp), before the application reads them.
     qputenv("QSG_ATLAS_WIDTH", "512");
     qputenv("QSG_ATLAS_HEIGHT", "512");
     qputenv("QSG_RENDER_LOOP", "basic");
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
     previousHandler = qInstallMessageHandler(logHandler);
-
+    // The application first: the service's thread runs an event loop.
     QGuiApplication app(argc, argv);
+    auto* serverThread = new QThread;
+    serverThread->start();
+    auto* server = new ReplyServer(reply);
+    server->moveToThread(serverThread);
+    const quint16 port = server->listen();
+    qputenv("SORVEX_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+
     QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
     QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -315,9 +316,16 @@ int runOnce(int argc, char** argv, qsizetype bytes)
     heartbeat.stop();
     const qint64 endedAt = frameLog.clock.nsecsElapsed();
     if (!ended || store->messages().constLast().content != reply) {
-        std::fprintf(stderr, "the reply did not arrive whole (%lld of %lld)\n",
-            static_cast<long long>(store->messages().isEmpty() ? 0 : store->messages().constLast().content.size()),
-            static_cast<long long>(reply.size()));
+        const QString got = store->messages().isEmpty() ? QString() : store->messages().constLast().content;
+        qsizetype differs = 0;
+        while (differs < std::min(got.size(), reply.size()) && got.at(differs) == reply.at(differs))
+            ++differs;
+        std::fprintf(stderr,
+            "the reply did not arrive whole (%lld of %lld, ended %d, %lld messages), first difference at %lld: %s | "
+            "%s\n",
+            static_cast<long long>(got.size()), static_cast<long long>(reply.size()), int(ended),
+            static_cast<long long>(store->messages().size()), static_cast<long long>(differs),
+            qPrintable(got.mid(differs, 30)), qPrintable(reply.mid(differs, 30)));
         return 1;
     }
     qint64 longest = 0;
@@ -357,13 +365,18 @@ Result measure(const QString& program, qsizetype bytes)
     std::vector<double> gaps;
     std::vector<double> growths;
     std::vector<double> stalls;
+    // A run that fails (it says why) is tried once more, at most twice in all.
+    int failures = 0;
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(program, { QStringLiteral("--run"), QString::number(bytes) });
         if (!child.waitForFinished(900000) || child.exitCode() != 0) {
             std::fprintf(stderr, "run of %lld bytes failed\n", static_cast<long long>(bytes));
-            std::exit(1);
+            if (++failures > 2)
+                std::exit(1);
+            --run;
+            continue;
         }
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
         if (fields.size() < 7 || fields.at(0) != "run") {

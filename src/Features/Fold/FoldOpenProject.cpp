@@ -144,12 +144,7 @@ QCoro::Task<> FoldOpenProject::openDetail(QString id)
 
 void FoldOpenProject::closeDetail()
 {
-    stopPolling();
-    advanceGeneration();
-    setOpenedID(std::nullopt);
-    setDetail(std::nullopt);
-    setRendering(false);
-    setResuming(false);
+    stop();
     if (m_list)
         m_list->startLoadProjects(m_list->demoShown());
 }

@@ -127,13 +127,15 @@ private Q_SLOTS:
         const int first = scene.view->layoutCount() - before;
         QVERIFY2(first <= 60, qPrintable(QString::number(first)));
         QVERIFY(scene.view->pendingCount() > 0);
-        int frames = 1;
         int most = first;
         while (scene.view->pendingCount() > 0) {
             const int laidOut = scene.view->layoutCount();
+            const int pending = scene.view->pendingCount();
             QVERIFY(scene.harness.frame());
             most = std::max(most, scene.view->layoutCount() - laidOut);
-            QVERIFY(++frames < 200);
+            // Every frame measures at least one block, however slow the
+            // machine: the rest comes in later frames, never stalls.
+            QVERIFY2(scene.view->pendingCount() < pending, qPrintable(QString::number(pending)));
         }
         QVERIFY2(most <= 60, qPrintable(QString::number(most)));
         // Each block is laid out about once.
