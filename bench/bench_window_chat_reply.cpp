@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -368,7 +369,16 @@ Result measure(const QString& program, qsizetype bytes)
     // A run that fails (it says why) is tried once more, at most twice in all.
     int failures = 0;
     for (int run = 0; run < kRuns; ++run) {
+        // A home of its own: a run never opens on the conversation an
+        // earlier run kept.
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         QProcess child;
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(program, { QStringLiteral("--run"), QString::number(bytes) });
         if (!child.waitForFinished(900000) || child.exitCode() != 0) {
