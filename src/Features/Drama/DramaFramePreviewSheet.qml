@@ -25,26 +25,37 @@ NRSheet {
     }
     Component.onCompleted: if (shot !== null) open()
 
-    Rectangle {
-        color: "black"
-        PlaceholderArt {
-            objectName: "dramaPreviewArt"
+    // Inset from the sheet's edges and rounded, so the frame's corners stay
+    // inside the sheet's.
+    Item {
+        RoundedClip {
+            objectName: "dramaPreviewFrame"
             anchors.fill: parent
-            visible: sheet.frameUrl.toString() === "" || thumb.failed
-            prompt: sheet.shot === null ? "" : sheet.shot.sceneDesc
-        }
-        NRThumbImage {
-            id: thumb
-            anchors.fill: parent
-            visible: sheet.frameUrl.toString() !== ""
-            url: sheet.frameUrl
-            targetPixels: 1600
-            fillMode: Image.PreserveAspectFit
-            BusyIndicator {
-                anchors.centerIn: parent
-                visible: !thumb.failed
-                running: visible
-                palette.dark: Brand.neon
+            anchors.margins: 12
+            radius: 12
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                PlaceholderArt {
+                    objectName: "dramaPreviewArt"
+                    anchors.fill: parent
+                    visible: sheet.frameUrl.toString() === "" || thumb.failed
+                    prompt: sheet.shot === null ? "" : sheet.shot.sceneDesc
+                }
+                NRThumbImage {
+                    id: thumb
+                    anchors.fill: parent
+                    visible: sheet.frameUrl.toString() !== ""
+                    url: sheet.frameUrl
+                    targetPixels: 1600
+                    fillMode: Image.PreserveAspectFit
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: !thumb.failed
+                        running: visible
+                        palette.dark: Brand.neon
+                    }
+                }
             }
         }
     }

@@ -23,6 +23,8 @@ Item {
 
     readonly property alias controller: detail
     readonly property real ratio: Math.max(0.01, work.aspectRatio)
+    /// The corners of the picture, in the card as in its tile.
+    readonly property real pictureRadius: 16
 
     GalleryDetailController {
         id: detail
@@ -215,10 +217,18 @@ Item {
                     y: detail.dragOffset
                     Behavior on y { enabled: !dragger.active; SpringAnimation { spring: 4; damping: 0.5 } }
                     visible: root.landed
-                    clip: true
-                    Loader {
-                        anchors.fill: parent
-                        sourceComponent: detail.detailImageUrl.toString() !== "" ? zoomable : placeholder
+                    // The picture's own rectangle, rounded; a zoomed picture
+                    // moves inside it.
+                    RoundedClip {
+                        objectName: "detailPictureFrame"
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width, parent.height * root.ratio)
+                        height: width / root.ratio
+                        radius: root.pictureRadius
+                        Loader {
+                            anchors.fill: parent
+                            sourceComponent: detail.detailImageUrl.toString() !== "" ? zoomable : placeholder
+                        }
                     }
                 }
             }
@@ -310,19 +320,22 @@ Item {
     Item {
         id: hero
         visible: !root.landed
-        clip: true
-        NRThumbImage {
+        RoundedClip {
             anchors.fill: parent
-            visible: GalleryWorkText.tileImageUrlOf(root.work).toString() !== ""
-            url: GalleryWorkText.tileImageUrlOf(root.work)
-            targetPixels: 540
-            fillMode: NRThumbView.PreserveAspectCrop
-            Rectangle { anchors.fill: parent; color: Qt.rgba(1, 1, 1, 0.06) }
-        }
-        PlaceholderArt {
-            anchors.fill: parent
-            visible: GalleryWorkText.tileImageUrlOf(root.work).toString() === ""
-            prompt: root.work.prompt
+            radius: root.pictureRadius
+            NRThumbImage {
+                anchors.fill: parent
+                visible: GalleryWorkText.tileImageUrlOf(root.work).toString() !== ""
+                url: GalleryWorkText.tileImageUrlOf(root.work)
+                targetPixels: 540
+                fillMode: NRThumbView.PreserveAspectCrop
+                Rectangle { anchors.fill: parent; color: Qt.rgba(1, 1, 1, 0.06) }
+            }
+            PlaceholderArt {
+                anchors.fill: parent
+                visible: GalleryWorkText.tileImageUrlOf(root.work).toString() === ""
+                prompt: root.work.prompt
+            }
         }
     }
 
@@ -338,31 +351,18 @@ Item {
                 fillMode: NRThumbView.PreserveAspectFit
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "作品图片"
-                Item {
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width, parent.height * root.ratio)
-                    height: width / root.ratio
-                    Rectangle {
-                        anchors.fill: parent
-                        visible: !picture.failed
-                        color: Qt.rgba(1, 1, 1, 0.06)
-                        BusyIndicator { anchors.centerIn: parent; running: parent.visible; palette.dark: Brand.neon }
-                    }
-                    PlaceholderArt { anchors.fill: parent; visible: picture.failed; prompt: root.work.prompt }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !picture.failed
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                    BusyIndicator { anchors.centerIn: parent; running: parent.visible; palette.dark: Brand.neon }
                 }
+                PlaceholderArt { anchors.fill: parent; visible: picture.failed; prompt: root.work.prompt }
             }
         }
     }
     Component {
         id: placeholder
-        Item {
-            Item {
-                anchors.centerIn: parent
-                width: Math.min(parent.width, parent.height * root.ratio)
-                height: width / root.ratio
-                clip: true
-                PlaceholderArt { anchors.fill: parent; prompt: root.work.prompt }
-            }
-        }
+        PlaceholderArt { prompt: root.work.prompt }
     }
 }
