@@ -1,6 +1,7 @@
 #include "Features/Copilot/MarkdownBlockView.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -436,20 +437,32 @@ void MarkdownBlockView::scheduleNextGeneration()
     });
 }
 
-bool MarkdownBlockView::measureSome(int& measured, const QElapsedTimer& spent)
+bool MarkdownBlockView::measureSome()
 {
+    // The budget is the frame's, not the pass's: a frame polishes the view
+    // again whenever a reused item or a new size asks, and each pass would
+    // otherwise measure a share of its own.
+    if (m_budgetGeneration != m_generation) {
+        m_budgetGeneration = m_generation;
+        m_measuredInGeneration = 0;
+        m_measuringNs = 0;
+    }
     bool made = false;
+    QElapsedTimer clock;
     for (auto it = m_toMeasure.begin(); it != m_toMeasure.end();) {
         const int row = *it;
         // A block with an item is measured with the others that have one.
         if (!m_live.count(row)) {
-            if (measured >= measuresPerFrame || (measured > 0 && spent.elapsed() >= measureBudgetMs))
+            if (m_measuredInGeneration >= measuresPerFrame
+                || (m_measuredInGeneration > 0 && m_measuringNs >= measureBudgetMs * 1'000'000LL))
                 break;
+            clock.start();
             if (QQuickItem* item = makeItem(row)) {
                 m_live.emplace(row, Live { item, m_generation });
                 made = true;
             }
-            ++measured;
+            m_measuringNs += clock.nsecsElapsed();
+            ++m_measuredInGeneration;
         }
         it = m_toMeasure.erase(it);
     }
@@ -467,9 +480,6 @@ void MarkdownBlockView::updatePolish()
     // Items for the blocks in sight and, within the frame's budget, for
     // blocks to measure; new items can move the blocks in sight, so look
     // again until nothing more is made.
-    QElapsedTimer spent;
-    spent.start();
-    int measured = 0;
     for (int round = 0; round < 8; ++round) {
         bool made = false;
         const auto [first, last] = rowsIn(area);
@@ -482,7 +492,7 @@ void MarkdownBlockView::updatePolish()
                 made = true;
             }
         }
-        made = measureSome(measured, spent) || made;
+        made = measureSome() || made;
         harvest();
         if (!made)
             break;

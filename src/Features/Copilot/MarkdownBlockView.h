@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -127,7 +126,7 @@ private:
     [[nodiscard]] qreal guessedBlockHeight() const;
     /// Makes items for blocks waiting to be measured, within the frame's
     /// budget; whether any was made.
-    bool measureSome(int& measured, const QElapsedTimer& spent);
+    bool measureSome();
     void findWidest();
     void layoutTops();
     void scheduleNextGeneration();
@@ -147,6 +146,11 @@ private:
     /// once a pass after the one that made or measured it has run.
     quint64 m_generation = 0;
     bool m_nextGenerationScheduled = false;
+    /// What the frame of generation `m_budgetGeneration` has spent measuring
+    /// blocks out of sight: how many, and how long.
+    quint64 m_budgetGeneration = 0;
+    int m_measuredInGeneration = 0;
+    qint64 m_measuringNs = 0;
     /// The heights of the blocks measured at least once, and how many.
     qreal m_knownHeight = 0;
     int m_knownCount = 0;

@@ -127,7 +127,9 @@ private Q_SLOTS:
         const int first = scene.view->layoutCount() - before;
         QVERIFY2(first <= 60, qPrintable(QString::number(first)));
         QVERIFY(scene.view->pendingCount() > 0);
-        int most = first;
+        // Later frames measure their share only, however often the frame
+        // polishes the view: reused items and new sizes ask it again.
+        int most = 0;
         while (scene.view->pendingCount() > 0) {
             const int laidOut = scene.view->layoutCount();
             const int pending = scene.view->pendingCount();
@@ -137,7 +139,7 @@ private Q_SLOTS:
             // machine: the rest comes in later frames, never stalls.
             QVERIFY2(scene.view->pendingCount() < pending, qPrintable(QString::number(pending)));
         }
-        QVERIFY2(most <= 60, qPrintable(QString::number(most)));
+        QVERIFY2(most <= MarkdownBlockView::measuresPerFrame, qPrintable(QString::number(most)));
         // Each block is laid out about once.
         QVERIFY2(
             scene.view->layoutCount() - before <= 300 + 60, qPrintable(QString::number(scene.view->layoutCount())));
