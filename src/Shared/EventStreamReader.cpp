@@ -82,6 +82,11 @@ void EventStreamReader::append(QByteArrayView bytes)
         m_scanFrom -= m_lineStart;
         m_lineStart = 0;
     }
+    // Grown through realloc, which extends a long line's block in place
+    // where it can; an append that outgrows the block would copy it whole.
+    const qsizetype needed = m_buffer.size() + bytes.size();
+    if (needed > m_buffer.capacity())
+        m_buffer.reserve(std::max(needed, 2 * m_buffer.capacity()));
     m_buffer.append(bytes.data(), bytes.size());
 }
 
