@@ -433,20 +433,17 @@ void MarkdownBlockView::scheduleNextGeneration()
     QTimer::singleShot(0, this, [this] {
         m_nextGenerationScheduled = false;
         ++m_generation;
+        m_measuredInGeneration = 0;
+        m_measuringNs = 0;
         polish();
     });
 }
 
 bool MarkdownBlockView::measureSome()
 {
-    // The budget is the frame's, not the pass's: a frame polishes the view
-    // again whenever a reused item or a new size asks, and each pass would
-    // otherwise measure a share of its own.
-    if (m_budgetGeneration != m_generation) {
-        m_budgetGeneration = m_generation;
-        m_measuredInGeneration = 0;
-        m_measuringNs = 0;
-    }
+    // The budget is the frame's (the generation's), not the pass's: a frame
+    // polishes the view again whenever a reused item or a new size asks, and
+    // each pass would otherwise measure a share of its own.
     bool made = false;
     QElapsedTimer clock;
     for (auto it = m_toMeasure.begin(); it != m_toMeasure.end();) {

@@ -146,9 +146,8 @@ private:
     /// once a pass after the one that made or measured it has run.
     quint64 m_generation = 0;
     bool m_nextGenerationScheduled = false;
-    /// What the frame of generation `m_budgetGeneration` has spent measuring
-    /// blocks out of sight: how many, and how long.
-    quint64 m_budgetGeneration = 0;
+    /// What this generation's frame has spent measuring blocks out of sight:
+    /// how many, and how long. Reset when the generation moves on.
     int m_measuredInGeneration = 0;
     qint64 m_measuringNs = 0;
     /// The heights of the blocks measured at least once, and how many.
