@@ -15,6 +15,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
@@ -298,6 +301,49 @@ private Q_SLOTS:
         QVERIFY(WindowDriver::findVisible(rows.at(1), QStringLiteral("ledgerRemark")));
         QVERIFY(WindowDriver::findVisible(rows.at(0), QStringLiteral("ledgerDate")));
         QVERIFY(!WindowDriver::findVisible(rows.at(2), QStringLiteral("ledgerDate")));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // Rows made while the page is hidden (opened behind another page, or a
+    // reply that lands after the user left) show their remark and date once
+    // the page shows.
+    void ledgerRowsMadeWhileHiddenShowTheirSecondLine()
+    {
+        const QJsonArray ledger { ledgerEntry("a", 10, "CHECKIN", "每日签到", "2025-03-09T08:05:00Z"),
+            ledgerEntry("b", -15, "GENERATION_SETTLE", QJsonValue::Null, "2025-03-08T21:40:00Z") };
+        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        fixture.service.route("GET", "/api/credits",
+            FakeReply::ok(QJsonObject { { "balance", 400 }, { "frozen", 0 }, { "ledger", ledger }, { "total", 2 } }));
+        QmlHarness harness(QStringLiteral("light"));
+        harness.makeApp().windowContentShown();
+        QVERIFY2(harness.loadPage("StackView { objectName: \"host\"; anchors.fill: parent; visible: false; "
+                                  "initialItem: LedgerView { pageSize: 20 } }"),
+            qPrintable(harness.error()));
+        auto* host = harness.find<QQuickItem>(QStringLiteral("host"));
+        QVERIFY(host);
+        // Every row is made before anything shows.
+        const auto rowsMade = [&] {
+            int made = 0;
+            const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                made += item->objectName() == QLatin1String("ledgerRow") ? 1 : 0;
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(host);
+            return made;
+        };
+        QTRY_COMPARE(rowsMade(), 2);
+        QVERIFY(harness.frame());
+        host->setVisible(true);
+        QVERIFY(harness.frame());
+        QList<QQuickItem*> rows;
+        WindowDriver::allVisible(harness.rootItem(), QStringLiteral("ledgerRow"), rows);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(visibleText(rows.at(0), QStringLiteral("每日签到")));
+        for (QQuickItem* row : std::as_const(rows))
+            QVERIFY2(WindowDriver::findVisible(row, QStringLiteral("ledgerDate")),
+                qPrintable(WindowDriver::findVisible(row, QStringLiteral("ledgerType"))->property("text").toString()));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -69,15 +69,18 @@ Item {
         }
 
         // The remark, cut to the room the date leaves it, then the date.
+        // Shown by the entry's texts, never by the children's `visible`: a
+        // child reads false while any ancestor is hidden, so a line made in a
+        // hidden page would stay hidden once the page shows.
         Row {
-            visible: remark.visible || date.visible
+            visible: root.entry.remark !== "" || root.entry.date !== ""
             width: details.width
             spacing: 8
             Text {
                 id: remark
                 objectName: "ledgerRemark"
                 visible: root.entry.remark !== ""
-                width: Math.max(0, Math.min(implicitWidth, details.width - (date.visible ? date.implicitWidth + 8 : 0)))
+                width: Math.max(0, Math.min(implicitWidth, details.width - (root.entry.date !== "" ? date.implicitWidth + 8 : 0)))
                 text: root.entry.remark
                 textFormat: Text.PlainText
                 maximumLineCount: 1
