@@ -18,8 +18,10 @@ NRIconItem::NRIconItem(QQuickItem* parent)
 void NRIconItem::updateMarkColor()
 {
     const Brand& brand = Brand::shared();
+    // The dark ink in both appearances: the light appearance's lime is too
+    // dark for white to stand out on it (4.1:1), while the dark ink does (4.7:1).
     const QByteArray mark
-        = m_color.rgb() == brand.lime().rgb() ? brand.acidInk().name(QColor::HexRgb).toLatin1() : QByteArray();
+        = m_color.rgb() == brand.lime().rgb() ? brand.neonInk().name(QColor::HexRgb).toLatin1() : QByteArray();
     if (mark == m_markColor)
         return;
     m_markColor = mark;

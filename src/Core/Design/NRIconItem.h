@@ -6,9 +6,9 @@
 
 /// Draws one icon of our SVG set (named after the symbol it stands for) in a
 /// colour. The SVGs draw with "currentColor", which is replaced by `color`;
-/// a mark drawn white on a filled shape (a check, an arrow) takes the ink of
-/// text on lime where the colour is the lime, so that it stands out in both
-/// appearances. Painting works with every scene-graph backend.
+/// a mark drawn white on a filled shape (a check, an arrow) takes the dark ink
+/// of text on the neon where the colour is the lime, so that it stands out in
+/// both appearances. Painting works with every scene-graph backend.
 class NRIconItem : public QQuickPaintedItem
 {
     Q_OBJECT

@@ -11,11 +11,25 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 
+#include <cmath>
+
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 // A character that no font of any machine draws (the last private-use one).
 const QString undrawable = QString::fromUcs4(U"\U0010FFFD");
+
+// The contrast ratio of two opaque colours by their relative luminance (WCAG 2).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 } // namespace
 
 // How the kit draws beside text: icon boxes as large as the text they stand
@@ -93,8 +107,8 @@ private Q_SLOTS:
     }
 
     // A filled icon's mark (check, arrow) on the lime fill is drawn in the
-    // ink of text on lime, which stands out in both appearances; elsewhere
-    // it stays white.
+    // dark ink of text on the neon, which stands out in both appearances;
+    // elsewhere it stays white.
     void marksOnLimeTakeTheInk_data()
     {
         QTest::addColumn<QString>("appearance");
@@ -135,9 +149,51 @@ private Q_SLOTS:
         };
         const Brand& brand = Brand::shared();
         QVERIFY2(near(at(fill, 0), brand.lime()), qPrintable(at(fill, 0).name()));
-        QVERIFY2(near(at(mark, 0), brand.acidInk()), qPrintable(at(mark, 0).name()));
+        QVERIFY2(near(at(mark, 0), brand.neonInk()), qPrintable(at(mark, 0).name()));
         // Off lime the mark keeps its white.
         QVERIFY2(near(at(mark, 1), QColor(Qt::white)), qPrintable(at(mark, 1).name()));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // Where a mark on lime is shown, at the size it is shown, it stands out
+    // from its disc by at least 4.5:1 in both appearances: the ink itself,
+    // and the mark drawn heavy enough that its stroke covers whole pixels.
+    void marksOnLimeStandOut_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<int>("size");
+        for (const char* appearance : { "light", "dark" }) {
+            QTest::addRow("%s, a done step, the chosen appearance", appearance)
+                << appearance << "checkmark.circle.fill" << 18;
+            QTest::addRow("%s, overview's credits earned", appearance) << appearance << "arrow.down.circle.fill" << 16;
+            QTest::addRow("%s, finished leaflet", appearance) << appearance << "checkmark.seal.fill" << 12;
+        }
+    }
+    void marksOnLimeStandOut()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(QString, icon);
+        QFETCH(int, size);
+        QmlHarness harness(appearance);
+        // On a lime ground, so that only the mark differs from the disc.
+        const QString item = QStringLiteral("Rectangle { width: 40; height: 40; color: Brand.lime; "
+                                            "NRIcon { x: 4; y: 4; name: \"%1\"; size: %2; color: Brand.lime } }")
+                                 .arg(icon)
+                                 .arg(size);
+        QVERIFY2(harness.loadPage(item.toUtf8()), qPrintable(harness.error()));
+        QVERIFY(harness.frame());
+        const Brand& brand = Brand::shared();
+        QVERIFY2(contrast(brand.neonInk(), brand.lime()) >= 4.5, qPrintable(brand.lime().name()));
+        const QImage shot = harness.window()->grabWindow();
+        const qreal pixelRatio = shot.width() / qreal(harness.window()->width());
+        // The pixel of the mark that stands out most from the disc.
+        double best = 0;
+        for (int y = 4; y < 4 + size; ++y) {
+            for (int x = 4; x < 4 + size; ++x)
+                best = std::max(best, contrast(shot.pixelColor(QPoint(x, y) * pixelRatio), brand.lime()));
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best, 'f', 2)));
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
