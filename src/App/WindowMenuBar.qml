@@ -16,51 +16,14 @@ MenuBar {
         default property list<QtObject> entries
     }
 
-    component CommandItem: MenuItem {
+    // A row of the kit's menu with the shortcut of its action as this
+    // platform writes it. The kit draws its marks from our icon set rather
+    // than the style's pictures: the first picture decoded loads every image
+    // format plugin, and the sign-in screen, which shows this bar, decodes none.
+    component CommandItem: NRMenuItem {
         id: item
-        // The shortcut as this platform writes it, taken from the action.
-        readonly property string keys: keyText.nativeText
+        keys: keyText.nativeText
         Shortcut { id: keyText; sequence: item.action ? item.action.shortcut : ""; enabled: false }
-        Accessible.name: text
-        // Drawn from our icon set rather than the style's pictures: the first
-        // picture decoded loads every image format plugin, and the sign-in
-        // screen, which shows this bar, decodes none.
-        indicator: NRIcon {
-            x: item.leftPadding
-            y: item.topPadding + (item.availableHeight - height) / 2
-            size: 12
-            name: "checkmark"
-            color: Brand.primary
-            visible: item.checked
-        }
-        arrow: NRIcon {
-            x: item.width - width - item.rightPadding
-            y: item.topPadding + (item.availableHeight - height) / 2
-            size: 12
-            name: "chevron.right"
-            color: Brand.primary
-            visible: item.subMenu !== null
-        }
-        contentItem: Item {
-            implicitWidth: label.implicitWidth + keys.implicitWidth + 40
-            implicitHeight: label.implicitHeight
-            Text {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                leftPadding: item.checkable ? 20 : 0
-                text: item.text
-                font: item.font
-                color: item.enabled ? Brand.primary : Brand.secondary
-            }
-            Text {
-                id: keys
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: item.keys
-                font.pixelSize: NRType.footnote.pixelSize
-                color: Brand.secondary
-            }
-        }
     }
 
     background: Rectangle {
@@ -87,7 +50,7 @@ MenuBar {
     // reading glyphs of the CJK fonts, and make their controls, at a cost of
     // megabytes for menus that may never open. The window's actions carry
     // the shortcuts, so none waits for its item.
-    component LazyMenu: Menu {
+    component LazyMenu: NRMenu {
         id: lazyMenu
         // Makes a MenuEntries of the items, in order.
         required property Component entries
@@ -112,7 +75,7 @@ MenuBar {
         title: "Sorvex"
         entries: MenuEntries {
             CommandItem { action: root.window.settingsAction }
-            MenuSeparator {}
+            NRMenuSeparator {}
             CommandItem { action: root.window.quitAction }
         }
     }
@@ -130,7 +93,7 @@ MenuBar {
         delegate: CommandItem {}
         entries: MenuEntries {
             CommandItem { action: root.window.refreshAction }
-            MenuSeparator {}
+            NRMenuSeparator {}
             LazyMenu {
                 title: "外观"
                 entries: MenuEntries {

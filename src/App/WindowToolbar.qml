@@ -29,16 +29,16 @@ Row {
         id: tool
         property string iconName
         property string help
+        /// A menu opened from the button hides the tip while it is open.
+        property bool menuOpen: false
         implicitWidth: 34
         implicitHeight: 34
         Accessible.name: help
-        ToolTip.visible: hovered && help.length > 0
-        ToolTip.delay: 600
-        ToolTip.text: help
         background: NRGlassCapsule {}
         contentItem: Item {
             NRIcon { anchors.centerIn: parent; name: tool.iconName; size: 15; color: Brand.primary }
         }
+        NRToolTip { visible: tool.hovered && tool.help.length > 0 && !tool.menuOpen; text: tool.help }
     }
 
     ToolButtonItem {
@@ -46,21 +46,21 @@ Row {
         objectName: "appearanceMenuButton"
         iconName: App.commands.appearanceIcon
         help: "外观：跟随系统 / 浅色 / 深色"
-        onClicked: appearanceMenu.open()
-        Menu {
+        menuOpen: appearanceMenu.visible
+        onClicked: appearanceMenu.popupBelow(appearanceButton)
+        NRMenu {
             id: appearanceMenu
-            y: appearanceButton.height + 6
+            objectName: "appearanceMenu"
             title: "外观"
             Instantiator {
                 model: App.commands.appearances
                 onObjectAdded: (index, object) => appearanceMenu.insertItem(index, object)
                 onObjectRemoved: (index, object) => appearanceMenu.removeItem(object)
-                delegate: MenuItem {
+                delegate: NRMenuItem {
                     required property var modelData
                     text: modelData.title
                     checkable: true
                     checked: App.appState.appearance === modelData.appearance
-                    Accessible.name: modelData.title
                     onTriggered: App.commands.setAppearance(modelData.appearance)
                 }
             }

@@ -4,12 +4,15 @@ import Sorvex
 
 // A row of `NRMenu`: the icon of our set named by `icon.name` (when given),
 // the title in the body's colour (the danger colour when `destructive`), a
-// tinted plate under the pointer, and a check mark at the right end while a
-// checkable row is checked.
+// tinted plate under the pointer, and at the right end the shortcut `keys`
+// (when given), a check mark while a checkable row is checked, or a chevron
+// on a row that opens a menu of its own.
 MenuItem {
     id: root
     /// Deleting and the like: drawn in the danger colour.
     property bool destructive: false
+    /// The shortcut as the platform writes it ("Ctrl+R"), shown dimmed at the right end.
+    property string keys
     readonly property color tint: destructive ? Brand.danger : Brand.primary
 
     implicitWidth: face.implicitWidth + leftPadding + rightPadding
@@ -22,7 +25,11 @@ MenuItem {
 
     contentItem: Item {
         id: face
-        implicitWidth: (glyph.visible ? glyph.width + 8 : 0) + label.implicitWidth + (check.visible ? check.width + 12 : 0)
+        readonly property bool trailing: keyText.visible || check.visible || chevron.visible
+        readonly property real trailingWidth: (keyText.visible ? keyText.implicitWidth : 0)
+                                              + (keyText.visible && (check.visible || chevron.visible) ? 8 : 0)
+                                              + (check.visible ? check.width : 0) + (chevron.visible ? chevron.width : 0)
+        implicitWidth: (glyph.visible ? glyph.width + 8 : 0) + label.implicitWidth + (trailing ? trailingWidth + 24 : 0)
         implicitHeight: label.implicitHeight
         NRIcon {
             id: glyph
@@ -38,8 +45,8 @@ MenuItem {
             id: label
             anchors.left: glyph.visible ? glyph.right : parent.left
             anchors.leftMargin: glyph.visible ? 8 : 0
-            anchors.right: check.visible ? check.left : parent.right
-            anchors.rightMargin: check.visible ? 12 : 0
+            anchors.right: parent.right
+            anchors.rightMargin: face.trailing ? face.trailingWidth + 12 : 0
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             textFormat: Text.PlainText
@@ -47,6 +54,18 @@ MenuItem {
             font.pixelSize: NRType.bodySize
             color: root.tint
             opacity: root.enabled ? 1 : 0.4
+        }
+        Text {
+            id: keyText
+            visible: root.keys !== ""
+            anchors.right: check.visible ? check.left : chevron.visible ? chevron.left : parent.right
+            anchors.rightMargin: check.visible || chevron.visible ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.keys
+            textFormat: Text.PlainText
+            font.pixelSize: NRType.footnote.pixelSize
+            color: Brand.secondary
+            opacity: label.opacity
         }
         NRIcon {
             id: check
@@ -56,6 +75,15 @@ MenuItem {
             name: "checkmark"
             size: NRType.smallIconSize
             color: Brand.lime
+        }
+        NRIcon {
+            id: chevron
+            visible: root.subMenu !== null && !check.visible
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron.right"
+            size: 12
+            color: Brand.secondary
         }
     }
     indicator: null

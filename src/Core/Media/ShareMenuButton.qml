@@ -25,18 +25,18 @@ NRGlassActionButton {
         url: root.url
         kind: root.kind
     }
-    Menu {
+    NRMenu {
         id: menu
-        MenuItem {
+        NRMenuItem {
             text: share.copyLinkTitle
+            icon.name: "link"
             enabled: share.canCopyLink
-            Accessible.name: text
             onTriggered: share.copyLink()
         }
-        MenuItem {
+        NRMenuItem {
             text: share.saveTitle
+            icon.name: "square.and.arrow.down"
             enabled: root.canSave
-            Accessible.name: text
             onTriggered: root.saveRequested()
         }
     }

@@ -134,14 +134,17 @@ Item {
             acceptedButtons: Qt.RightButton
             onTapped: menu.popup()
         }
-        Menu {
+        NRMenu {
             id: menu
-            MenuItem {
+            NRMenuItem {
                 text: row.archived ? "恢复" : "归档"
+                icon.name: row.archived ? "tray.and.arrow.up" : "archivebox"
                 onTriggered: row.ctl.toggleArchived(row.sessionId, row.archived)
             }
-            MenuItem {
+            NRMenuItem {
                 text: "删除"
+                icon.name: "trash"
+                destructive: true
                 onTriggered: row.ctl.askDelete(row.sessionId, row.title)
             }
         }

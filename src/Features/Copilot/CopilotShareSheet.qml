@@ -54,10 +54,14 @@ NRSheet {
                 Layout.fillWidth: true
                 text: "分享消息文本"
                 onClicked: shareMenu.popup(shareButton, 0, shareButton.height)
-                Menu {
+                NRMenu {
                     id: shareMenu
-                    MenuItem { text: "复制文本"; onTriggered: root.controller.copyShareText() }
-                    MenuItem { text: "存储为文本文件…"; onTriggered: root.controller.saveShareText() }
+                    NRMenuItem { text: "复制文本"; icon.name: "doc.on.doc"; onTriggered: root.controller.copyShareText() }
+                    NRMenuItem {
+                        text: "存储为文本文件…"
+                        icon.name: "square.and.arrow.down"
+                        onTriggered: root.controller.saveShareText()
+                    }
                 }
             }
             Item { Layout.fillHeight: true }

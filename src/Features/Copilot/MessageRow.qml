@@ -188,16 +188,16 @@ Item {
         }
     }
 
-    Menu {
+    NRMenu {
         id: menu
         objectName: "messageMenu"
         Instantiator {
             model: CopilotRowKit.menuEntries(row.canRetry, row.canTranscribe)
-            delegate: MenuItem {
+            delegate: NRMenuItem {
                 required property var modelData
                 objectName: "rowMenu-" + modelData.op
                 text: modelData.title
-                Accessible.name: modelData.title
+                icon.name: modelData.icon
                 onTriggered: row.menuChosen(modelData.op)
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)

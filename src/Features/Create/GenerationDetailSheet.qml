@@ -165,20 +165,13 @@ NRSheet {
                                 implicitWidth: 18; implicitHeight: 18
                                 palette.dark: Brand.lime
                             }
-                            Switch {
-                                id: publishSwitch
+                            // The switch follows the controller; a flip only asks for the change.
+                            NRSwitch {
                                 objectName: "publishSwitch"
                                 Accessible.name: "发布到广场"
                                 enabled: detail.publishEnabled
-                                checked: detail.published
-                                palette.highlight: Brand.lime
-                                palette.dark: Brand.lime
-                                // The switch follows the controller; a flip only asks for the change.
-                                onToggled: {
-                                    const wanted = checked
-                                    checked = Qt.binding(() => detail.published)
-                                    detail.togglePublish(wanted)
-                                }
+                                on: detail.published
+                                onSwitched: value => detail.togglePublish(value)
                             }
                         }
                     }

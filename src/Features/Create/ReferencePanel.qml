@@ -50,11 +50,11 @@ ColumnLayout {
             onClicked: root.page.intake.startPickImages()
         }
         CreateReferenceTile {
+            id: fileTile
             visible: root.page.panels.canAddReference
             iconName: "folder"
             title: "文件…"
-            ToolTip.visible: hovered
-            ToolTip.text: "从电脑选择图片，也可以直接把图片拖进创作页"
+            NRToolTip { visible: fileTile.hovered; text: "从电脑选择图片，也可以直接把图片拖进创作页" }
             onClicked: root.page.intake.startOpenImagePanel()
         }
         Repeater {

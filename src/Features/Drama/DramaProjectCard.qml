@@ -105,11 +105,12 @@ NRHoverLift {
             acceptedButtons: Qt.RightButton
             onTapped: menu.popup()
         }
-        Menu {
+        NRMenu {
             id: menu
-            MenuItem {
+            NRMenuItem {
                 text: "删除项目"
                 icon.name: "trash"
+                destructive: true
                 onTriggered: root.deleteRequested()
             }
         }

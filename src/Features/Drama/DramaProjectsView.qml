@@ -103,9 +103,14 @@ Item {
                         acceptedButtons: Qt.RightButton
                         onTapped: menu.popup()
                     }
-                    Menu {
+                    NRMenu {
                         id: menu
-                        MenuItem { text: "删除项目"; onTriggered: dramas.deleteProject(card.modelData.id) }
+                        NRMenuItem {
+                            text: "删除项目"
+                            icon.name: "trash"
+                            destructive: true
+                            onTriggered: dramas.deleteProject(card.modelData.id)
+                        }
                     }
                 }
             }

@@ -187,25 +187,25 @@ Item {
                     contentItem: Item {
                         NRIcon { anchors.centerIn: parent; name: "ellipsis"; size: 12; color: Brand.secondary }
                     }
-                    Menu {
+                    NRMenu {
                         id: menu
-                        MenuItem { text: "编辑分镜"; icon.name: "pencil"; onTriggered: root.editRequested() }
-                        MenuItem {
+                        NRMenuItem { text: "编辑分镜"; icon.name: "pencil"; onTriggered: root.editRequested() }
+                        NRMenuItem {
                             text: "上移"
                             icon.name: "arrow.up"
                             visible: root.canMoveUp
                             height: visible ? implicitHeight : 0
                             onTriggered: root.moveRequested(-1)
                         }
-                        MenuItem {
+                        NRMenuItem {
                             text: "下移"
                             icon.name: "arrow.down"
                             visible: root.canMoveDown
                             height: visible ? implicitHeight : 0
                             onTriggered: root.moveRequested(1)
                         }
-                        MenuSeparator { }
-                        MenuItem { text: "删除"; icon.name: "trash"; onTriggered: root.deleteRequested() }
+                        NRMenuSeparator { }
+                        NRMenuItem { text: "删除"; icon.name: "trash"; destructive: true; onTriggered: root.deleteRequested() }
                     }
                 }
             }

@@ -120,29 +120,14 @@ NRHoverLift {
         }
     }
 
-    Menu {
+    NRMenu {
         id: contextMenu
-        background: Rectangle {
-            implicitWidth: 160
-            radius: 10
-            color: Brand.windowBackground
-            border.width: 0.5
-            border.color: Brand.hairline
-        }
-        MenuItem {
+        NRMenuItem {
             objectName: "foldDeleteItem"
             text: "删除项目"
-            Accessible.name: text
+            icon.name: "trash"
+            destructive: true
             onTriggered: root.deleteRequested()
-            background: Rectangle {
-                radius: 6
-                color: parent.highlighted ? Brand.withOpacity(Brand.danger, 0.12) : "transparent"
-            }
-            contentItem: Row {
-                spacing: 6
-                NRIcon { name: "trash"; size: 14; color: Brand.danger; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "删除项目"; font: NRType.footnote; color: Brand.danger; anchors.verticalCenter: parent.verticalCenter }
-            }
         }
     }
 }

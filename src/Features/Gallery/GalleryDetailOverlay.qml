@@ -171,18 +171,18 @@ Item {
                     Accessible.name: "分享作品"
                     onClicked: shareMenu.popup(shareButton, 0, shareButton.height + 4)
                     MediaShare { id: share; url: detail.mediaUrl; kind: MediaShare.Image }
-                    Menu {
+                    NRMenu {
                         id: shareMenu
-                        MenuItem {
+                        NRMenuItem {
                             text: share.copyLinkTitle
+                            icon.name: "link"
                             enabled: share.canCopyLink
-                            Accessible.name: text
                             onTriggered: share.copyLink()
                         }
-                        MenuItem {
+                        NRMenuItem {
                             text: share.saveTitle
+                            icon.name: "square.and.arrow.down"
                             enabled: !detail.saving
-                            Accessible.name: text
                             onTriggered: detail.download()
                         }
                     }

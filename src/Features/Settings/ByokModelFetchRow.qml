@@ -39,11 +39,11 @@ RowLayout {
         minHeight: 32
         Accessible.name: "选择模型"
         onClicked: modelMenu.popup(menuButton, 0, menuButton.height + 4)
-        Menu {
+        NRMenu {
             id: modelMenu
             Instantiator {
                 model: root.store.models
-                delegate: MenuItem {
+                delegate: NRMenuItem {
                     required property string modelData
                     text: modelData
                     checkable: true

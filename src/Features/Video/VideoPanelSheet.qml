@@ -77,10 +77,10 @@ NRSheet {
                     }
                 }
                 NRPressableButton {
+                    id: frameFileButton
                     width: 96; height: 96
                     Accessible.name: "文件…"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "从 Mac 选择首帧图，也可以直接把图片拖进创作页"
+                    NRToolTip { visible: frameFileButton.hovered; text: "从 Mac 选择首帧图，也可以直接把图片拖进创作页" }
                     onClicked: root.page.frames.startFirstFramePanel()
                     background: Rectangle {
                         radius: 16

@@ -6,10 +6,13 @@
 #include "Core/Design/NRIconItem.h"
 
 #include <QColor>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QPointF>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -195,6 +198,40 @@ private Q_SLOTS:
         }
         QVERIFY2(best >= 4.5, qPrintable(QString::number(best, 'f', 2)));
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // Pages show the kit's menus, switches and tool tips, never the stock
+    // controls: those draw Qt's own look (a square popup with a grey edge, a
+    // switch reversed in the dark appearance) beside the kit's. Only the kit
+    // builds on them.
+    void pagesUseTheKitsControls()
+    {
+        const QRegularExpression strings(QStringLiteral("\"[^\"\\n]*\"|'[^'\\n]*'"));
+        const QRegularExpression comments(
+            QStringLiteral("//[^\\n]*|/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+        // `Menu {`, `T.Menu {`, `delegate: MenuItem {`, `ToolTip.text: …`; not `NRMenu {`.
+        const QRegularExpression stock(
+            QStringLiteral("\\b(Menu|MenuItem|MenuSeparator|Switch)\\s*\\{|\\bToolTip\\s*[.{]"));
+        QDirIterator files(
+            QStringLiteral(":/Sorvex"), { QStringLiteral("*.qml") }, QDir::Files, QDirIterator::Subdirectories);
+        int seen = 0;
+        QStringList found;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            ++seen;
+            if (path.startsWith(QLatin1String(":/Sorvex/Core/Design/")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(file.readAll());
+            text.replace(strings, QStringLiteral("\"\""));
+            text.replace(comments, QString());
+            const QRegularExpressionMatch match = stock.match(text);
+            if (match.hasMatch())
+                found << path.mid(9) + QStringLiteral(": ") + match.captured(0).simplified();
+        }
+        QVERIFY2(seen > 100, qPrintable(QString::number(seen)));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
     }
 
     void undrawableCharactersLeaveTheText_data()
