@@ -136,9 +136,10 @@ void visibleTexts(QQuickItem* item, QList<QQuickItem*>& out)
         visibleTexts(child, out);
 }
 
-/// As the sheet opens (scrolled to its top), no text of its rows lies under
-/// the floating action bar: what shows of each text in the scroll view is
-/// clear of the bar. The facts begin in view.
+/// As the sheet opens (scrolled to its top), no row lies under the floating
+/// action bar: what shows of each card and each text in the scroll view is
+/// clear of the bar (a narrow bar may sit between a row's title and value,
+/// over the card). The facts begin in view.
 void checkNothingUnderTheBarAtOpening(QmlHarness& harness, QObject* sheet)
 {
     QQuickItem* scroll = contentChild(sheet, "detailScroll");
@@ -156,17 +157,23 @@ void checkNothingUnderTheBarAtOpening(QmlHarness& harness, QObject* sheet)
     QList<QQuickItem*> texts;
     visibleTexts(column, texts);
     QVERIFY(texts.size() >= 6);
+    const auto children = column->childItems();
+    for (QQuickItem* card : children) {
+        if (card->isVisible())
+            texts.append(card);
+    }
     for (QQuickItem* text : std::as_const(texts)) {
         const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).intersected(view);
         if (shown.isEmpty())
             continue;
         QVERIFY2(!shown.intersects(barRect),
-            qPrintable(QStringLiteral("\"%1\" shows at %2..%3 under the bar at %4..%5")
-                           .arg(text->property("text").toString())
-                           .arg(shown.top())
-                           .arg(shown.bottom())
-                           .arg(barRect.top())
-                           .arg(barRect.bottom())));
+            qPrintable(
+                QStringLiteral("\"%1\" shows at %2..%3 under the bar at %4..%5")
+                    .arg(text->property("text").isValid() ? text->property("text").toString() : text->objectName())
+                    .arg(shown.top())
+                    .arg(shown.bottom())
+                    .arg(barRect.top())
+                    .arg(barRect.bottom())));
     }
     // Not an empty view either: the facts begin in it.
     const QRectF metaRect = meta->mapRectToScene(QRectF(0, 0, meta->width(), meta->height()));
@@ -205,10 +212,9 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { fixture.end(); }
 
-    // With the content scrolled to its end, the glass action bar of either
-    // detail sheet covers none of its rows, and the image sheet's rows are
-    // clear of it from the moment it opens; the video sheet has its title and
-    // close button.
+    // Either detail sheet's rows are clear of its glass action bar from the
+    // moment it opens, and with the content scrolled to its end the bar
+    // covers none of them; the video sheet has its title and close button.
     void detailSheetsKeepTheirRowsClearOfTheBar()
     {
         QmlHarness harness(QStringLiteral("light"));
@@ -234,11 +240,14 @@ private Q_SLOTS:
 
         auto* video = window->findChild<QObject*>(QStringLiteral("videoDetailSheet"));
         QVERIFY(video);
+        window->resize(1320, 860);
         video->setProperty("appState", QVariant::fromValue(&appState));
         video->setProperty("task", VideoStageKit::sample(QStringLiteral("succeeded"), QString(), QVariant(), true));
         QTRY_VERIFY(video->property("opened").toBool());
         QCOMPARE(video->property("title").toString(), QStringLiteral("作品详情"));
         QVERIFY(video->property("closeButton").toBool());
+        checkNothingUnderTheBarAtOpening(harness, video);
+        window->resize(900, 640);
         checkRowsClearOfTheBar(harness, video);
         video->setProperty("task", QVariant());
         QTRY_VERIFY(!video->property("visible").toBool());

@@ -32,6 +32,8 @@ Popup {
     /// The round glass close button at the leading end of the title bar.
     property bool closeButton: false
     readonly property bool hasTitleBar: title !== "" || buttonTitle !== "" || closeButton
+    /// The title bar's height (none without one): a sheet sized to its content adds it.
+    readonly property real titleBarHeight: hasTitleBar ? 52 : 0
     /// A click on the scrim closes the sheet too.
     property bool closeOnOutsideClick: false
 
@@ -120,7 +122,7 @@ Popup {
             id: titleBar
             visible: root.hasTitleBar
             width: parent.width
-            height: visible ? 52 : 0
+            height: root.titleBarHeight
 
             NRGlassCloseButton {
                 visible: root.closeButton

@@ -37,7 +37,8 @@ NRSheet {
         }
 
         // The rows scroll above the action bar, never under it: a row the
-        // sheet opens on is either whole above the bar or out of view.
+        // sheet opens on is either whole above the bar or out of view, and
+        // the rows below the view's foot fade there instead of ending at a cut.
         ScrollView {
             id: scroller
             objectName: "detailScroll"
@@ -177,6 +178,13 @@ NRSheet {
                     }
                 }
             }
+        }
+
+        NRScrollFade {
+            anchors.left: scroller.left
+            anchors.right: scroller.right
+            anchors.bottom: scroller.bottom
+            flickable: scroller.contentItem
         }
 
         NRGlassActionBar {

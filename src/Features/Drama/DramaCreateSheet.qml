@@ -22,7 +22,10 @@ NRSheet {
     minimumWidth: 480
     minimumHeight: 380
     idealWidth: 560
-    idealHeight: 560
+    // As tall as the form, so that the window shows it whole, estimate and
+    // button included, wherever it has the room; a shorter window scrolls it,
+    // its foot fading while more lies below.
+    idealHeight: contentLoaded ? contentLoaded.implicitHeight + titleBarHeight : 560
     closePolicy: creating ? Popup.NoAutoClose : Popup.CloseOnEscape
 
     component FlowChips: Flickable {
@@ -53,6 +56,7 @@ NRSheet {
 
     Item {
         id: body
+        implicitHeight: formScroll.contentHeight
         DramaCreateController {
             id: form
             objectName: "dramaCreateForm"
@@ -302,6 +306,13 @@ NRSheet {
                     }
                 }
             }
+        }
+
+        NRScrollFade {
+            anchors.left: formScroll.left
+            anchors.right: formScroll.right
+            anchors.bottom: formScroll.bottom
+            flickable: formScroll
         }
 
         // The stage view, over the invisible form.

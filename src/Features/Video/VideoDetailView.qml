@@ -32,19 +32,24 @@ Item {
         onDeleted: root.dismissRequested()
     }
 
+    // The rows scroll above the glass bar, never under it, as in the image
+    // detail sheet: a row the sheet opens on is either whole above the bar or
+    // out of view, and the rows below the view's foot fade there. While the
+    // job runs the bar is away and the rows reach the foot.
     ScrollView {
         id: scroll
         objectName: "detailScroll"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: actionBar.visible ? actionBar.top : parent.bottom
+        anchors.bottomMargin: 4
         clip: true
         contentWidth: availableWidth
         Item {
             width: scroll.availableWidth
-            // The glass bar floats over the foot of the sheet: the content ends
-            // 72 points above it, as over a bar pinned to the foot (no room while
-            // the job runs and the bar is away).
-            implicitHeight: column.implicitHeight + 32
-                            + (actionBar.visible ? 72 + actionBar.height + actionBar.anchors.bottomMargin : 0)
+            // 16 points round the rows and, above the bar, 72 more under them.
+            implicitHeight: column.implicitHeight + 32 + (actionBar.visible ? 72 : 0)
             ColumnLayout {
                 id: column
                 objectName: "detailColumn"
@@ -139,6 +144,13 @@ Item {
                 }
             }
         }
+    }
+
+    NRScrollFade {
+        anchors.left: scroll.left
+        anchors.right: scroll.right
+        anchors.bottom: scroll.bottom
+        flickable: scroll.contentItem
     }
 
     NRGlassActionBar {
