@@ -43,9 +43,14 @@ NRHoverLift {
                             url: root.coverUrl
                             targetPixels: 320
                             fillMode: Image.PreserveAspectCrop
+                            // The project's film mark stands in for the placeholder's sparkle: one mark, not two.
                             Item {
                                 anchors.fill: parent
-                                PlaceholderArt { anchors.fill: parent; prompt: DramaPageKit.projectCoverPrompt(root.project) }
+                                PlaceholderArt {
+                                    anchors.fill: parent
+                                    glyph: false
+                                    prompt: DramaPageKit.projectCoverPrompt(root.project)
+                                }
                                 NRIcon { anchors.centerIn: parent; name: "film.stack"; size: 20; color: Qt.rgba(1, 1, 1, 0.9) }
                             }
                         }

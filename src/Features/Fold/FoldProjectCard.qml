@@ -37,10 +37,11 @@ NRHoverLift {
                     url: root.card.coverUrl
                     targetPixels: 320
                     fillMode: Image.PreserveAspectCrop
-                    // Shown while loading, after a failure and without a cover.
+                    // Shown while loading, after a failure and without a cover: the
+                    // leaflet's mark in place of the placeholder's sparkle.
                     Item {
                         anchors.fill: parent
-                        PlaceholderArt { anchors.fill: parent; prompt: root.card.placeholderSeed }
+                        PlaceholderArt { anchors.fill: parent; glyph: false; prompt: root.card.placeholderSeed }
                         NRIcon {
                             anchors.centerIn: parent
                             name: "rectangle.split.3x1"
