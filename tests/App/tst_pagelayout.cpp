@@ -159,22 +159,28 @@ private Q_SLOTS:
 
     // In the main window, at its default size and at its narrowest, the
     // consoles of both create pages show every capsule's title whole: no
-    // setting hides past the console's edge.
+    // setting hides past the console's edge. The capsules side by side are of
+    // one height, whether their titles are Chinese or Latin only (the image
+    // page's polish capsule too).
     void consoleCapsulesFitTheWindow_data()
     {
         QTest::addColumn<CreateTab>("tab");
         QTest::addColumn<QByteArray>("console");
         QTest::addColumn<QStringList>("capsules");
+        QTest::addColumn<QStringList>("alongside"); // capsules without a title of their own
         QTest::newRow("video") << CreateTab::Video << QByteArray("videoConsole")
-                               << QStringList { "videoModeCapsule", "videoEngineCapsule", "videoParamsCapsule" };
+                               << QStringList { "videoModeCapsule", "videoEngineCapsule", "videoParamsCapsule" }
+                               << QStringList {};
         QTest::newRow("image") << CreateTab::Image << QByteArray("consoleCard")
-                               << QStringList { "engineCapsule", "sizeCapsule", "countCapsule", "referenceCapsule" };
+                               << QStringList { "engineCapsule", "sizeCapsule", "countCapsule", "referenceCapsule" }
+                               << QStringList { "polishCapsule" };
     }
     void consoleCapsulesFitTheWindow()
     {
         QFETCH(CreateTab, tab);
         QFETCH(QByteArray, console);
         QFETCH(QStringList, capsules);
+        QFETCH(QStringList, alongside);
         QmlHarness harness(QStringLiteral("light"));
         SorvexApplication::Options options;
         options.demoMode = true;
@@ -192,6 +198,16 @@ private Q_SLOTS:
                 const QString cut = titleCutOff(consoleItem, name);
                 QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 window: %2").arg(QLatin1String(size), cut)));
             }
+            QStringList heights;
+            for (const QString& name : capsules + alongside) {
+                QQuickItem* capsule = WindowDriver::findVisible(consoleItem, name);
+                QVERIFY2(capsule, qPrintable(name));
+                heights << name + QLatin1Char(' ') + QString::number(capsule->height());
+            }
+            const QString first = heights.first().section(u' ', 1);
+            QVERIFY2(std::all_of(heights.begin(), heights.end(),
+                         [&first](const QString& h) { return h.section(u' ', 1) == first; }),
+                qPrintable(heights.join(QStringLiteral(", "))));
         };
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(window->width() > window->minimumWidth());

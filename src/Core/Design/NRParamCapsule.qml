@@ -16,7 +16,9 @@ NRPressableButton {
     // capsule's, so the row's own width would shrink the capsule to its icon.
     implicitWidth: leadingIcon.width + row.spacing + titleText.implicitWidth
                    + (trailingIcon.visible ? row.spacing + trailingIcon.width : 0) + 24
-    implicitHeight: Math.max(minHeight, row.implicitHeight + 16)
+    // One line's height whatever the title holds: a Latin-only title's line
+    // is shorter than a Chinese one's.
+    implicitHeight: Math.max(minHeight, Math.max(row.implicitHeight, NRType.footnoteLineHeight) + 16)
     containmentMask: surface.hitShape
 
     background: Item {

@@ -25,6 +25,16 @@ QtObject {
     readonly property int iconSize: 16
     readonly property int smallIconSize: 14
 
+    // The height of a line of footnote text that holds Chinese. A line of
+    // Latin letters only is laid out in the Latin font's shorter line, so a
+    // control sized by its one line of text (a capsule) takes this height
+    // instead, and capsules side by side match whatever their titles hold.
+    readonly property real footnoteLineHeight: Math.ceil(footnoteLine.height)
+    readonly property TextMetrics footnoteLine: TextMetrics {
+        font: Qt.font({ pixelSize: 13, weight: Font.Medium })
+        text: "字"
+    }
+
     function withWeight(base: font, weight: int): font {
         return Qt.font({ family: base.family, pixelSize: base.pixelSize, weight: weight })
     }

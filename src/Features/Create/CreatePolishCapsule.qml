@@ -12,7 +12,8 @@ NRPressableButton {
     opacity: dim ? 0.6 : 1
     Accessible.name: "咒语优化"
     implicitWidth: row.implicitWidth + 24
-    implicitHeight: Math.max(32, row.implicitHeight + 16)
+    // As tall as the parameter capsules beside it.
+    implicitHeight: Math.max(32, Math.max(row.implicitHeight, NRType.footnoteLineHeight) + 16)
     containmentMask: surface.hitShape
 
     background: Item {
