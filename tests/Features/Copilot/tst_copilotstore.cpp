@@ -706,6 +706,24 @@ private Q_SLOTS:
         QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
     }
 
+    // The move's removal of the old preference is a write no one asked for:
+    // like any first write of a run, it keeps the settings as found first.
+    void theMovesWriteKeepsTheSettingsAsFound()
+    {
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey, bytes({ record("a", "1") }));
+        const QByteArray found = fileBytes(fixture.prefs().fileName());
+        // A new run over that file.
+        Preferences run(fixture.prefs().fileName());
+        Preferences::setShared(&run);
+        restart();
+        CopilotLocalWriter::waitForDone();
+        const bool moved = !run.contains(CopilotLocalRecords::localSessionsKey);
+        const QByteArray previous = fileBytes(run.previousFileName());
+        Preferences::setShared(&fixture.prefs());
+        QVERIFY(moved);
+        QCOMPARE(previous, found);
+    }
+
     // What a start finds where the conversations are kept. A move to the file
     // cut short before the old preference went is finished: the file was
     // written from the preference and changed since, so it wins and the
