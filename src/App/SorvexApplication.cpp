@@ -18,6 +18,7 @@
 #include "Features/Drama/DramaStore.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Features/Fold/FoldStore.h"
+#include "Features/Video/VideoExport.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QJSEngine>
@@ -71,6 +72,8 @@ SorvexApplication* SorvexApplication::create(QQmlEngine*, QJSEngine*)
 
 void SorvexApplication::start()
 {
+    // Before any save of this run: what a save of an ended run held goes.
+    VideoExport::sweepLeftovers();
     appState();
     genStore();
     galleryStore();

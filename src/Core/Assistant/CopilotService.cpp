@@ -20,6 +20,7 @@ const QString CopilotService::chatPath = QStringLiteral("/api/copilot/chat");
 
 const QString CopilotChatStream::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString CopilotChatStream::plainNapText = QStringLiteral("副驾打了个盹，请再试一次");
+const QString CopilotChatStream::replyTooLongText = QStringLiteral("回复过长，已停止接收");
 
 namespace {
 
@@ -172,14 +173,38 @@ void CopilotChatStream::takePlainReply(qint64 status, const QByteArray& body)
 void CopilotChatStream::capWholeText(CopilotStreamEvent& event)
 {
     // A closing reply or an error replaces the text so far: it alone counts.
-    if (event.kind == CopilotStreamEvent::Kind::Delta || event.text.size() <= maxReplyChars)
-        return;
+    if (event.kind != CopilotStreamEvent::Kind::Delta && capText(event.text))
+        m_tooLong = true;
+}
+
+bool CopilotChatStream::capText(QString& text)
+{
+    if (text.size() <= maxReplyChars)
+        return false;
     qsizetype keep = maxReplyChars;
-    if (event.text.at(keep - 1).isHighSurrogate())
+    if (text.at(keep - 1).isHighSurrogate())
         --keep;
-    event.text.truncate(keep);
-    event.text.squeeze();
-    m_tooLong = true;
+    text.truncate(keep);
+    text.squeeze();
+    return true;
+}
+
+QString CopilotChatStream::withNote(const QString& content, const QString& note)
+{
+    return content.isEmpty() ? note : content + QStringLiteral("\n\n") + note;
+}
+
+void CopilotChatStream::capStoredReplies(QList<CopilotMessage>& messages)
+{
+    // The most a reply capped live holds: the text and its note.
+    static const qsizetype cappedLive = maxReplyChars + 2 + replyTooLongText.size();
+    for (CopilotMessage& m : messages) {
+        // The user's own words are not replies, nor is a notice.
+        if (m.role == QLatin1String("user") || m.role == QLatin1String("system") || m.content.size() <= cappedLive)
+            continue;
+        capText(m.content);
+        m.content = withNote(m.content, replyTooLongText);
+    }
 }
 
 std::optional<CopilotStreamEvent> CopilotChatStream::eventFor(const QString& name, const QJsonObject& node)
@@ -288,19 +313,21 @@ QCoro::Task<QString> CopilotService::createSession(CancelToken cancel)
 
 QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString id, CancelToken cancel)
 {
-    const SessionDetailPayload payload = co_await APIClient::shared().get<SessionDetailPayload>(
+    SessionDetailPayload payload = co_await APIClient::shared().get<SessionDetailPayload>(
         sessionPath(id), {}, std::nullopt, false, std::move(cancel));
     QList<CopilotMessage> messages;
     messages.reserve(payload.messages.size());
-    for (const RawServerMessage& raw : payload.messages) {
+    for (RawServerMessage& raw : payload.messages) {
         CopilotMessage m;
         m.id = QUuid::createUuid();
         m.role = raw.role;
-        m.content = raw.content;
+        // Moved, not copied: a stored reply may be far longer than is shown.
+        m.content = std::move(raw.content);
         m.actions = typedActions(raw.actions.value_or(QList<RawCopilotAction>()));
         m.engineVia = raw.engineVia;
         messages.append(std::move(m));
     }
+    CopilotChatStream::capStoredReplies(messages);
     co_return messages;
 }
 

@@ -47,6 +47,19 @@ public:
     /// The events of a reply that is not an event stream.
     static QList<CopilotStreamEvent> eventsForPlainReply(qint64 status, const QByteArray& body);
 
+    /// Added under a reply whose text outgrew the cap.
+    static const QString replyTooLongText;
+    /// `note` as a paragraph of its own under `content`.
+    [[nodiscard]] static QString withNote(const QString& content, const QString& note);
+    /// Cuts `text` to `maxReplyChars` units, never inside a surrogate pair.
+    /// True when it was longer.
+    static bool capText(QString& text);
+    /// The replies among `messages` kept from before (the service's history,
+    /// the conversations kept on this machine) capped as a live reply ends:
+    /// cut to `maxReplyChars`, with `replyTooLongText` under it. A reply that
+    /// was capped live, note and all, is within bounds and stays as it is.
+    static void capStoredReplies(QList<CopilotMessage>& messages);
+
     /// "副驾打了个盹，请再试一次 🐾": an error event without a text.
     static const QString napText;
     /// "副驾打了个盹，请再试一次": a plain reply without a reply or an error.

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 Preferences* g_installed = nullptr;
 // Long enough to be read with a path in it.
@@ -60,6 +62,7 @@ void Preferences::judge()
     QVariantMap readable;
     for (const QString& key : keys)
         readable.insert(key, m_settings->value(key));
+    keepPreviousOnce();
     m_settings.reset();
     QFile::remove(file);
     open();
@@ -96,8 +99,32 @@ void Preferences::open()
         = m_path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(m_path, QSettings::IniFormat);
 }
 
+QString Preferences::previousFileName() const
+{
+    const QFileInfo info(fileName());
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-previous") + suffix;
+}
+
+void Preferences::keepPreviousOnce()
+{
+    if (std::exchange(m_previousKept, true))
+        return;
+    // A file that reads without a word from Qt may still be damaged beyond
+    // what it reports; whatever this run writes, what was there stays at
+    // hand until the next run writes. Nothing there yet: nothing to keep,
+    // and an earlier copy stays.
+    QFile found(fileName());
+    if (!found.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = found.readAll();
+    found.close();
+    PrivateFiles::write(previousFileName(), bytes);
+}
+
 void Preferences::writeThrough()
 {
+    keepPreviousOnce();
     m_settings->sync();
     // QSettings keeps the value in memory either way; only its status tells.
     // (A format error is about what it read, not about this write.)

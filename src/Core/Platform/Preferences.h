@@ -15,7 +15,10 @@
 /// Every write is checked: when the file cannot be written the user is told,
 /// once, that changes will not be kept and where. A file that does not read
 /// (at start, or after something else wrote it) is copied aside before
-/// anything is written over it.
+/// anything is written over it. Qt's reader does not notice all damage (a
+/// quoted value that never closes takes in the rest of the file), so before
+/// its first write of each run a `Preferences` also keeps the file as it
+/// found it, in `previousFileName()`.
 class Preferences : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,10 @@ public:
     void sync();
     /// The file the preferences are kept in.
     [[nodiscard]] QString fileName() const { return m_settings->fileName(); }
+    /// The file as it was before this run's first write, beside it
+    /// ("Sorvex.conf" keeps "Sorvex-previous.conf"), private as the file is;
+    /// each run that writes replaces it.
+    [[nodiscard]] QString previousFileName() const;
     /// The folder of the program's other kept files (conversations): the app
     /// data folder, or for preferences kept at a path, that path's folder.
     [[nodiscard]] QString dataFolder() const { return m_dataFolder; }
@@ -68,12 +75,16 @@ private:
     /// or written here.
     void judgeIfChangedElsewhere();
     void rememberFile();
+    /// Before this run's first write: copies the file as found to
+    /// `previousFileName()`.
+    void keepPreviousOnce();
     void writeThrough();
 
     QString m_path; // empty: the platform's location
     QString m_dataFolder;
     std::unique_ptr<QSettings> m_settings;
     QList<std::pair<Problem, QString>> m_told;
+    bool m_previousKept = false;
     qint64 m_seenSize = -1;
     QDateTime m_seenModified;
 };

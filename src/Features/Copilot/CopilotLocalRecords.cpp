@@ -1,5 +1,6 @@
 #include "Features/Copilot/CopilotLocalRecords.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/LocalConversationFile.h"
 #include "Shared/APIModels/ModelSupport.h"
@@ -120,8 +121,12 @@ void CopilotLocalRecords::load()
                 rewrite = true;
             }
         }
-        for (CopilotLocalSession& s : read.sessions)
+        for (CopilotLocalSession& s : read.sessions) {
+            // Shown as the service's history is: a reply far too long to show
+            // is cut as a live one would have been.
+            CopilotChatStream::capStoredReplies(s.messages);
             m_records.append(std::make_shared<const CopilotLocalSession>(std::move(s)));
+        }
     }
     if (stored.fromSettings) {
         // Moved to a file of its own: the preference goes once the file holds the list.
@@ -160,6 +165,7 @@ void CopilotLocalRecords::load()
             }
         }
         if (!messages.isEmpty()) {
+            CopilotChatStream::capStoredReplies(messages);
             CopilotLocalSession record { newRecordId(),
                 ModelSupport::leftGraphemes(firstUserText(messages).value_or(defaultTitle), autoTitleLen), false,
                 isoStamp(), messages };

@@ -16,7 +16,6 @@
 #include <limits>
 
 const QString CopilotRounds::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
-const QString CopilotRounds::replyTooLongText = QStringLiteral("回复过长，已停止接收");
 
 namespace {
 
@@ -40,12 +39,6 @@ std::optional<QString> industrySlug(const AppState* appState)
     if (value.metaType() != QMetaType::fromType<NRIndustry>())
         return std::nullopt;
     return value.value<NRIndustry>().slug;
-}
-
-/// `note` as a paragraph of its own under `content`.
-QString withNote(const QString& content, const QString& note)
-{
-    return content.isEmpty() ? note : content + QStringLiteral("\n\n") + note;
 }
 
 void toastError(const QString& text)
@@ -291,11 +284,12 @@ QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::un
     // A reply cut off keeps what came and says why under it; one that grew
     // too long ends as a stop does, with a word why.
     if (!errorText && stream->replyTooLong() && !task->isCancelled())
-        errorText = replyTooLongText;
+        errorText = CopilotChatStream::replyTooLongText;
     if (errorText && !task->isCancelled()) {
         CopilotMessageModel& messages = self->messages();
         if (const int row = messages.rowOf(replyId); row >= 0)
-            messages.update(row, [&](CopilotMessage& m) { m.content = withNote(m.content, *errorText); });
+            messages.update(
+                row, [&](CopilotMessage& m) { m.content = CopilotChatStream::withNote(m.content, *errorText); });
     }
     self->finishRound(appState, genStore);
 }
@@ -499,7 +493,7 @@ void CopilotRounds::markGenerationSubmitFailed(const QString& text, const QUuid&
     if (const int row = messages().rowOf(messageId); row >= 0) {
         messages().update(row, [&](CopilotMessage& m) {
             m.actions.removeIf([](const CopilotAction& a) { return a.kind == CopilotAction::Kind::GenerateImage; });
-            m.content = withNote(m.content, note);
+            m.content = CopilotChatStream::withNote(m.content, note);
         });
     }
     toastError(note);

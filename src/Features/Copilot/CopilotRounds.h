@@ -36,8 +36,6 @@ class CopilotRounds : public QObject
 public:
     /// The text of a reply that brought nothing.
     static const QString napText;
-    /// Added under a reply whose text outgrew what a streamed reply may bring.
-    static const QString replyTooLongText;
     /// Streamed text reaches the messages at most once per this many
     /// milliseconds (one frame), so the chat lays a reply out once per frame
     /// however finely the service cuts it.

@@ -2,7 +2,10 @@
 
 #include "Shared/Clock.h"
 
+#include <QTextBoundaryFinder>
 #include <QVariantMap>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -54,6 +57,25 @@ int CopilotRowKit::activeDot(double seconds, bool reduceMotion)
 double CopilotRowKit::nowSeconds()
 {
     return double(Clock::shared().now().toMSecsSinceEpoch()) / 1000.0;
+}
+
+QString CopilotRowKit::accessibleText(const QString& content)
+{
+    if (content.size() <= accessibleChars)
+        return content;
+    // A boundary finder reads all it is given: it gets the beginning only,
+    // one unit past the cut so that the cut's own boundary can be told.
+    const QStringView head = QStringView(content).first(accessibleChars + 1);
+    const auto lastBoundary = [head](QTextBoundaryFinder::BoundaryType type) {
+        QTextBoundaryFinder finder(type, head);
+        finder.setPosition(accessibleChars);
+        return finder.isAtBoundary() ? accessibleChars : std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    };
+    qsizetype cut = lastBoundary(QTextBoundaryFinder::Word);
+    // One word longer than half the name is cut between two characters.
+    if (cut < accessibleChars / 2)
+        cut = lastBoundary(QTextBoundaryFinder::Grapheme);
+    return head.first(cut).trimmed().toString() + QChar(0x2026);
 }
 
 #include "moc_CopilotRowKit.cpp"

@@ -27,4 +27,11 @@ public:
     Q_INVOKABLE static int activeDot(double seconds, bool reduceMotion);
     /// Seconds since 1970 on the shared clock.
     Q_INVOKABLE static double nowSeconds();
+    /// How much of a message its row's accessible name carries at most.
+    static constexpr qsizetype accessibleChars = 300;
+    /// A message's accessible name: the text itself, or for a long one its
+    /// beginning, as a screen reader reads a paragraph: cut at the last word
+    /// (or, in one long word, character) boundary within `accessibleChars`
+    /// units, with "…". Only the beginning is looked at.
+    Q_INVOKABLE static QString accessibleText(const QString& content);
 };

@@ -97,7 +97,9 @@ Item {
             width: Math.max(textLine.width + 28, tools.visible ? tools.implicitWidth : 0)
             height: bubbleBody.height + (tools.visible ? tools.height + 2 : 0)
             Accessible.role: Accessible.StaticText
-            Accessible.name: row.content
+            // A long reply is named by its beginning: a screen reader's every
+            // query would fetch the whole text otherwise.
+            Accessible.name: CopilotRowKit.accessibleText(row.content)
 
             Item {
                 id: bubbleBody

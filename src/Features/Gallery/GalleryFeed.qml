@@ -118,16 +118,14 @@ ListView {
                 systemImage: feed.emptyIcon
                 size: 40
             }
-            Text {
+            // Why the feed could not load, or that it holds nothing: read
+            // out as it changes, which a plain Text does not do.
+            NRFailureText {
                 objectName: "feedEmptyText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, feed.width - 32)
                 text: feed.emptyText
-                textFormat: Text.PlainText
-                font: NRType.footnote
                 color: Brand.secondary
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
             }
         }
     }

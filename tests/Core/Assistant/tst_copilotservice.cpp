@@ -476,6 +476,43 @@ private Q_SLOTS:
         QVERIFY(awaitError(CopilotService::fetchSessionMessages(QStringLiteral("bad"))));
     }
 
+    // A reply kept in the history is capped as a live one ends: its cap's
+    // worth of units with the note under it. A reply that was capped live
+    // comes back as it was, and the user's own words are never cut.
+    void historyRepliesAreCapped_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("shown");
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        const QString full(cap, u'x');
+        const QString note = QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
+        QTest::newRow("up to the cap") << "assistant" << full << full;
+        QTest::newRow("far past the cap") << "assistant" << full + QString(cap, u'y') << full + note;
+        QTest::newRow("capped live") << "assistant" << full + note << full + note;
+        QTest::newRow("a pair across the cut stays whole")
+            << "assistant" << QString(cap - 1, u'x') + QStringLiteral("😀") + QString(cap, u'y')
+            << QString(cap - 1, u'x') + note;
+        QTest::newRow("another role, shown as a reply") << "tool" << full + QString(cap, u'y') << full + note;
+        QTest::newRow("the user's") << "user" << full + QString(cap, u'y') << full + QString(cap, u'y');
+    }
+    void historyRepliesAreCapped()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, content);
+        QFETCH(QString, shown);
+        const QJsonObject detail { { "id", "x" }, { "title", "t" }, { "archived", false },
+            { "messages",
+                QJsonArray { QJsonObject { { "id", "m1" }, { "role", role }, { "content", content } },
+                    QJsonObject { { "id", "m2" }, { "role", "assistant" }, { "content", "short" } } } } };
+        service.route("GET", kSessions + QStringLiteral("/long"), FakeReply::ok(detail));
+        const QList<CopilotMessage> messages = awaitTask(CopilotService::fetchSessionMessages(QStringLiteral("long")));
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].content.size(), shown.size());
+        QVERIFY(messages[0].content == shown);
+        QCOMPARE(messages[1].content, QStringLiteral("short"));
+    }
+
     void bodies_data()
     {
         QTest::addColumn<int>("call");

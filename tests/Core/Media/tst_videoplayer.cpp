@@ -13,7 +13,10 @@
 #include <QMediaPlayer>
 #include <QQmlExtensionPlugin>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -30,17 +33,6 @@ public:
     void becomeReady() { Q_EMIT ready(); }
     void fail() { Q_EMIT failed(); }
 };
-
-/// A clip with a sound track and no picture.
-QByteArray toneClip()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("tone.m4a"));
-    if (!writeToneClip(path, 0.5))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 /// The media player under `root`: made in QML, or by a player controller.
 QMediaPlayer* mediaPlayerIn(QObject* root)
@@ -161,7 +153,9 @@ private Q_SLOTS:
     // The players of the pages play a clip with a sound track to its end
     // through the one device check above: silently where the machine has no
     // sound device (the media backend crashes writing sound to a device that
-    // is not there), with the sound where it has one.
+    // is not there), with the sound where it has one. Without a sound device
+    // the backend holds a clip of sound alone where it is, so the clip has a
+    // picture track too, whose clock carries it to its end.
     void pagePlayersPlaySoundSafely_data()
     {
         QTest::addColumn<QByteArray>("item");
@@ -177,10 +171,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, item);
         QFETCH(bool, tapped);
-        const QString path = QStringLiteral("/media/tone.m4a");
-        const QByteArray clip = toneClip();
-        QVERIFY(!clip.isEmpty());
-        ClipServer server(path, clip);
+        const QString path = QStringLiteral("/media/clip-with-sound.mp4");
+        // 0.6 s of a plain picture (32 × 18, MPEG-4) and a 440 Hz tone (AAC).
+        QFile clip(QStringLiteral(SORVEX_SOURCE_DIR "/tests/fixtures/clip-with-sound.mp4"));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        ClipServer server(path, clip.readAll());
         QmlHarness harness(QStringLiteral("light"));
         QVERIFY2(harness.loadPage(QString::fromUtf8(item).arg(server.url(path).toString()).toUtf8()),
             qPrintable(harness.error()));
@@ -196,11 +191,15 @@ private Q_SLOTS:
         QTRY_VERIFY(mediaPlayerIn(frame) && mediaPlayerIn(frame)->playbackState() == QMediaPlayer::PlayingState);
         QMediaPlayer* player = mediaPlayerIn(frame);
         QCOMPARE(player->audioOutput() != nullptr, hasSoundOutput());
-        // The crash came from the sound thread within the clip's first
-        // moments. Without a sound device the backend holds a sound-only clip
-        // where it is rather than play it to its end, so the player is given
-        // three times the clip's length and must have met no error.
-        QTest::qWait(1500);
+        QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
+        const auto ended = [&] {
+            return player->mediaStatus() == QMediaPlayer::EndOfMedia
+                || std::any_of(statuses.cbegin(), statuses.cend(), [](const QList<QVariant>& args) {
+                       return args.value(0).value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
+                   });
+        };
+        // Played to its end, sound track and all, without an error.
+        QTRY_VERIFY2(ended() || player->error() != QMediaPlayer::NoError, qPrintable(player->errorString()));
         QCOMPARE(player->error(), QMediaPlayer::NoError);
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

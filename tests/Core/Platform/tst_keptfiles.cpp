@@ -196,9 +196,71 @@ private Q_SLOTS:
         if (garbage.contains("nr.other=1"))
             QCOMPARE(again.stringValue(QStringLiteral("nr.other")), QStringLiteral("1"));
         QCOMPARE(toast(), QString());
-        QCOMPARE(QDir(folder).entryList(QDir::Files),
-            (QStringList { "Sorvex-unreadable-20260102-030405.conf", "Sorvex.conf" }));
+        // The rewrite at start was that run's first write: the file as found
+        // is also its previous one. Damaged later, the run had written before.
+        QStringList files { "Sorvex-unreadable-20260102-030405.conf", "Sorvex.conf" };
+        if (!whileOpen) {
+            files.prepend(QStringLiteral("Sorvex-previous.conf"));
+            QCOMPARE(fileBytes(again.previousFileName()), garbage);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), files);
         QCOMPARE(fileBytes(kept), garbage);
+    }
+
+    // Qt reads a quoted value that never closes without a word, and takes in
+    // every setting after it: a write would keep them only as text inside
+    // that value. Before a run's first write, whichever it is (a change, or
+    // an old key going with no action of the user's), the file as found is
+    // kept beside it, private; the next run's first write replaces the copy.
+    void settingsAsFoundAreKeptBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("a change") << "change";
+        QTest::newRow("an old key removed") << "removal";
+    }
+    void settingsAsFoundAreKeptBeforeTheFirstWrite()
+    {
+        QFETCH(QString, write);
+        const QTemporaryDir rowDir;
+        const QString folder = rowDir.filePath(QStringLiteral("config/Sorvex"));
+        const QString path = folder + QStringLiteral("/Sorvex.conf");
+        const QString previous = folder + QStringLiteral("/Sorvex-previous.conf");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray found = "[General]\nnr.copilot.messages=old\nnr.notify.social=\"broken value\n"
+                                 "nr.appearance=light\nnr.enterToSend=false\nnr.other=1\n";
+        putFile(path, found);
+        QByteArray written;
+        {
+            Preferences prefs(path);
+            QCOMPARE(prefs.previousFileName(), previous);
+            // Nothing is told: Qt saw nothing wrong.
+            QVERIFY(!prefs.contains(QStringLiteral("nr.appearance")));
+            QCOMPARE(toast(), QString());
+            QVERIFY(!QFile::exists(previous));
+            if (write == QLatin1String("change"))
+                prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+            else
+                prefs.remove(QStringLiteral("nr.copilot.messages"));
+            written = fileBytes(path);
+            QVERIFY(written != found);
+            QCOMPARE(fileBytes(previous), found);
+            QCOMPARE(fileMode(previous), 0600);
+            // The run's later writes keep the copy as it is.
+            prefs.setValue(QStringLiteral("nr.enterToSend"), true);
+            QCOMPARE(fileBytes(previous), found);
+            written = fileBytes(path);
+            QCOMPARE(toast(), QString());
+        }
+        // A run that writes nothing keeps it too; the next that writes
+        // replaces it with what that run found.
+        {
+            Preferences reading(path);
+        }
+        QCOMPARE(fileBytes(previous), found);
+        Preferences next(path);
+        next.setValue(QStringLiteral("nr.appearance"), QStringLiteral("light"));
+        QCOMPARE(fileBytes(previous), written);
+        QCOMPARE(toast(), QString());
     }
 };
 

@@ -441,12 +441,12 @@ private Q_SLOTS:
         QList<QByteArray> flood(5, delta(piece));
         flood.append(done("不该出现"));
         QTest::newRow("too long: ends as a stop does, with a word why")
-            << FakeReply::stream(flood, 0) << piece.repeated(4) + "\n\n" + CopilotRounds::replyTooLongText << 0;
+            << FakeReply::stream(flood, 0) << piece.repeated(4) + "\n\n" + CopilotChatStream::replyTooLongText << 0;
         // A reply sent whole rather than streamed is cut at the same cap.
         const QString whole(CopilotChatStream::maxReplyChars, u'x');
         QTest::newRow("plain reply too long: cut at the cap, with a word why")
             << FakeReply::ok(QJsonObject { { "reply", whole + "yz" } })
-            << whole + "\n\n" + CopilotRounds::replyTooLongText << 0;
+            << whole + "\n\n" + CopilotChatStream::replyTooLongText << 0;
     }
 
     void streamedReply()

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-// What a message row shows: its layout, the own-model label, its menu, and
-// the caret and typing dots as functions of the time.
+// What a message row shows: its layout, the own-model label, its menu, the
+// caret and typing dots as functions of the time, and its accessible name.
 class CopilotRowKitTest : public QObject
 {
     Q_OBJECT
@@ -94,6 +94,40 @@ private Q_SLOTS:
         QFETCH(int, dot);
         QCOMPARE(CopilotRowKit::cursorOpacity(seconds, reduceMotion), opacity);
         QCOMPARE(CopilotRowKit::activeDot(seconds, reduceMotion), dot);
+    }
+
+    // A row is named by its message, a long one by its beginning: cut at a
+    // word's edge (between two characters in one long word, never inside
+    // one), with "…".
+    void accessibleText_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("name");
+        const qsizetype most = CopilotRowKit::accessibleChars;
+        const QString full(most, u'x');
+        const QString ellipsis = QStringLiteral("…");
+        QTest::newRow("short") << "你好"
+                               << "你好";
+        QTest::newRow("up to the bound") << full << full;
+        QTest::newRow("words, cut between two")
+            << QStringLiteral("word ").repeated(100) << QStringLiteral("word ").repeated(60).trimmed() + ellipsis;
+        QTest::newRow("words, the last one cut off")
+            << QStringLiteral("abcdefg ").repeated(100) << QStringLiteral("abcdefg ").repeated(37).trimmed() + ellipsis;
+        QTest::newRow("Chinese") << QStringLiteral("汉").repeated(2 * most)
+                                 << QStringLiteral("汉").repeated(most) + ellipsis;
+        QTest::newRow("one long word") << QString(2 * most, u'x') << full + ellipsis;
+        QTest::newRow("a pair across the bound")
+            << QStringLiteral("a") + QStringLiteral("😀").repeated(most)
+            << QStringLiteral("a") + QStringLiteral("😀").repeated((most - 2) / 2) + ellipsis;
+        QTest::newRow("an accent across the bound")
+            << QStringLiteral("a") + QStringLiteral("e\u0301").repeated(most)
+            << QStringLiteral("a") + QStringLiteral("e\u0301").repeated((most - 2) / 2) + ellipsis;
+    }
+    void accessibleText()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, name);
+        QCOMPARE(CopilotRowKit::accessibleText(content), name);
     }
 };
 

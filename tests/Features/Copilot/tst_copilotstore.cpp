@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GuestSessionArchive.h"
@@ -193,6 +194,28 @@ private Q_SLOTS:
         QCOMPARE(store->messages().value(0).content, QStringLiteral("new-0"));
         QCOMPARE(service.requests().size(), 0);
         QVERIFY(store->localArchives().isEmpty());
+    }
+
+    // A reply kept on this machine is capped as the service's history is,
+    // with the note a live reply ends with; shorter ones are as they were.
+    void keptRepliesAreCapped()
+    {
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        QJsonObject long_ = record("long", "2026-02-01T00:00:00.000Z");
+        QJsonArray messages = long_.value("messages").toArray();
+        messages.append(msg(QStringLiteral("assistant"), QString(cap, u'x') + QString(cap, u'y')).toJson());
+        messages.append(msg(QStringLiteral("assistant"), QStringLiteral("short")).toJson());
+        long_.insert("messages", messages);
+        putFile(LocalConversationFile::path(), bytes({ long_ }));
+        restart();
+        awaitTask(store->bootstrap());
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("long"));
+        QCOMPARE(store->messages().size(), 3);
+        const QString capped = QString(cap, u'x') + QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
+        QCOMPARE(store->messages().value(1).content.size(), capped.size());
+        QVERIFY(store->messages().value(1).content == capped);
+        QCOMPARE(store->messages().value(2).content, QStringLiteral("short"));
+        QCOMPARE(toast(), QString());
     }
 
     void demoUserIsLocal()
@@ -704,6 +727,24 @@ private Q_SLOTS:
         QCOMPARE(toast(), QString());
         restart();
         QCOMPARE(ids(store->sessions()), (QStringList { "a", "b" }));
+    }
+
+    // The move's removal of the old preference is a write no one asked for:
+    // like any first write of a run, it keeps the settings as found first.
+    void theMovesWriteKeepsTheSettingsAsFound()
+    {
+        fixture.prefs().setValue(CopilotLocalRecords::localSessionsKey, bytes({ record("a", "1") }));
+        const QByteArray found = fileBytes(fixture.prefs().fileName());
+        // A new run over that file.
+        Preferences run(fixture.prefs().fileName());
+        Preferences::setShared(&run);
+        restart();
+        CopilotLocalWriter::waitForDone();
+        const bool moved = !run.contains(CopilotLocalRecords::localSessionsKey);
+        const QByteArray previous = fileBytes(run.previousFileName());
+        Preferences::setShared(&fixture.prefs());
+        QVERIFY(moved);
+        QCOMPARE(previous, found);
     }
 
     // What a start finds where the conversations are kept. A move to the file

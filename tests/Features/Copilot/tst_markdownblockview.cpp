@@ -1,8 +1,10 @@
 #include "QmlHarness.h"
 #include "TestMain.h"
 
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/MarkdownBlockView.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
 
@@ -256,9 +258,11 @@ private Q_SLOTS:
     }
 
     // No text item of a reply's row, shown or hidden, holds the whole reply:
-    // each would lay all of it out again at every piece.
+    // each would lay all of it out again at every piece. Nor does its
+    // accessible name, which a screen reader fetches at every query.
     void replyRowHoldsNoTextWhole()
     {
+        QAccessible::setActive(true);
         QmlHarness harness;
         QObject* root = harness.loadPage("MessageRow { objectName: \"row\"; width: 700; messageId: \"m\"; "
                                          "role: \"assistant\"; streaming: true }");
@@ -277,6 +281,13 @@ private Q_SLOTS:
             QVERIFY2(text.size() < reply.size() / 4, qPrintable(item->objectName() + ": " + text.left(40)));
         }
         QVERIFY(texts > 0);
+        auto* bubble = harness.find<QQuickItem>("assistantBubble");
+        QVERIFY(bubble);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(bubble);
+        QVERIFY(named);
+        const QString name = named->text(QAccessible::Name);
+        QVERIFY2(name.size() <= CopilotRowKit::accessibleChars + 1, qPrintable(QString::number(name.size())));
+        QVERIFY(reply.startsWith(name.chopped(1)));
 
         // The end of the stream takes the cursor away without changing the
         // width the blocks wrap in: no block is laid out again.
@@ -287,6 +298,7 @@ private Q_SLOTS:
         QVERIFY(harness.frame());
         QCOMPARE(replyText->width(), streamingWidth);
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+        QAccessible::setActive(false);
     }
 };
 

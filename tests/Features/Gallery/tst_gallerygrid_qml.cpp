@@ -4,7 +4,9 @@
 #include "TestMain.h"
 
 #include "Core/State/GalleryStore.h"
+#include "Shared/APIError.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -16,6 +18,24 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
+/// The names a screen reader finds in the window, visible entries only.
+void collectNames(QAccessibleInterface* iface, QStringList& out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 256)
+        return;
+    if (!iface->state().invisible && !iface->text(QAccessible::Name).isEmpty())
+        out.append(iface->text(QAccessible::Name));
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectNames(iface->child(i), out, depth + 1);
+}
+
+QStringList accessibleNames(QQuickWindow* window)
+{
+    QStringList out;
+    collectNames(QAccessible::queryAccessibleInterface(window), out);
+    return out;
+}
+
 void wheel(QQuickWindow* window, QPointF at, int pixels)
 {
     QWheelEvent event(at, window->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels * 2), Qt::NoButton,
@@ -68,6 +88,32 @@ private Q_SLOTS:
         const qsizetype afterScroll = harness.objectsOfType(QStringLiteral("GalleryCell")).size();
         QVERIFY2(afterScroll > 0 && afterScroll <= columns * 6, qPrintable(QString::number(afterScroll)));
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // Under an empty feed, why it could not load (or that it holds nothing)
+    // reaches screen readers, not only the eye: the text comes after the
+    // feed is shown, and changes.
+    void statusTextIsRead()
+    {
+        QAccessible::setActive(true);
+        QmlHarness harness(QStringLiteral("light"));
+        harness.makeApp();
+        QVERIFY2(harness.loadPage("property string why: \"\"\n"
+                                  "Item { anchors.fill: parent; "
+                                  "GalleryPageController { id: c; store: App.galleryStore; appState: App.appState } "
+                                  "GalleryFeed { anchors.fill: parent; page: c; store: App.galleryStore; "
+                                  "works: App.galleryStore.works; status: GalleryPageController.Empty; "
+                                  "emptyText: why } }"),
+            qPrintable(harness.error()));
+        QVERIFY(harness.frame());
+        for (const QString& text : { APIError::networkFailureText, QStringLiteral("广场还很安静") }) {
+            harness.root()->setProperty("why", text);
+            QTRY_VERIFY2(accessibleNames(harness.window()).contains(text),
+                qPrintable(accessibleNames(harness.window()).join(u'\n')));
+        }
+        QVERIFY(!accessibleNames(harness.window()).contains(APIError::networkFailureText));
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+        QAccessible::setActive(false);
     }
 
     // The open work's picture zooms from half its fitted size to four times

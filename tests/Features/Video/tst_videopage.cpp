@@ -20,15 +20,20 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <coroutine>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -56,6 +61,34 @@ QStringList exportLeftovers(QDir::Filters filters = QDir::AllEntries)
         found << it.next();
     return found;
 }
+
+/// Set for the test program's own run as the program of
+/// `interruptedSavesLeaveNothing`: "panel" or "download", the stage at which
+/// its save waits; with kKilledChild set it waits there to be killed.
+constexpr const char* kSavingChild = "SORVEX_VIDEOPAGE_SAVING_CHILD";
+constexpr const char* kKilledChild = "SORVEX_VIDEOPAGE_KILLED_CHILD";
+/// The line the program prints once its save is under way.
+constexpr const char* kSavingLine = "save under way: ";
+
+/// A save panel that stays open, as the user may leave it.
+class OpenSavePanel final : public FilePanels
+{
+public:
+    bool opened = false;
+
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QStringList, QString) override
+    {
+        opened = true;
+        struct Never {
+            [[nodiscard]] bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<>) const noexcept { }
+            void await_resume() const noexcept { }
+        };
+        co_await Never {};
+        co_return std::nullopt;
+    }
+    QCoro::Task<QStringList> openFiles(QString, QStringList, bool, QString) override { co_return {}; }
+};
 
 /// A player that does what the test tells it.
 class ScriptedBackend final : public VideoPlayerBackend
@@ -659,11 +692,15 @@ private Q_SLOTS:
         fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, "the video", "video/mp4"));
         QStringList waiting;
         QList<int> modes;
+        bool inSharedFolder = true;
         panels.panels.saveAnswer = [&](const ScriptedFilePanels::Request&) -> std::optional<QString> {
+            // Besides the lock that tells the save is under way.
             waiting = exportLeftovers(QDir::Files);
+            waiting.removeIf([](const QString& file) { return file.endsWith(QLatin1String(".lock")); });
             for (const QString& file : std::as_const(waiting))
                 modes = { fileMode(VideoExport::exportFolder()), fileMode(QFileInfo(file).absolutePath()),
                     fileMode(file) };
+            inSharedFolder = QFile::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("tolven-v-private.mp4")));
             if (!saved)
                 return std::nullopt;
             return out.filePath(QStringLiteral("kept.mp4"));
@@ -675,13 +712,161 @@ private Q_SLOTS:
         QCOMPARE(waiting.size(), 1);
         const QString file = waiting.first();
         QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("tolven-v-private.mp4"));
+        // In the program's own cache, wherever that lies: the test's home,
+        // like a user's, may itself be inside the temporary folder.
+        QCOMPARE(VideoExport::exportFolder(),
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports"));
         QVERIFY(file.startsWith(VideoExport::exportFolder() + QLatin1Char('/')));
-        QVERIFY(!QFileInfo(file).absolutePath().startsWith(QDir::tempPath()));
-        QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("tolven-v-private.mp4"))));
+        const QString sharedFolder = QFileInfo(QDir::tempPath()).canonicalFilePath();
+        QVERIFY(QFileInfo(VideoExport::exportFolder()).canonicalFilePath() != sharedFolder);
+        QVERIFY(!inSharedFolder);
         QCOMPARE(exportLeftovers(), QStringList());
         QVERIFY(!QFile::exists(file));
         QCOMPARE(fileBytes(out.filePath(QStringLiteral("kept.mp4"))), saved ? QByteArray("the video") : QByteArray());
         QCOMPARE(modes, (QList<int> { 0700, 0700, 0600 }));
+    }
+
+    // A save the program ends during leaves nothing behind: quit, its
+    // folder goes at the program's end; killed, at the next start. The
+    // program is this test binary, run again as `savingChild`.
+    void interruptedSavesLeaveNothing_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("quit at the save panel") << "panel" << false;
+        QTest::newRow("quit during the download") << "download" << false;
+        QTest::newRow("killed at the save panel") << "panel" << true;
+        QTest::newRow("killed during the download") << "download" << true;
+    }
+    void interruptedSavesLeaveNothing()
+    {
+        QFETCH(QString, stage);
+        QFETCH(bool, killed);
+        QDir(VideoExport::exportFolder()).removeRecursively();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kSavingChild), stage);
+        if (killed)
+            environment.insert(QString::fromLatin1(kKilledChild), QStringLiteral("1"));
+        // The program ends with its save still waiting, as the real one does.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("savingChild") });
+        QVERIFY(child.waitForStarted());
+        QString held;
+        while (held.isEmpty() && child.waitForReadyRead(SORVEX_TEST_WAIT_MS)) {
+            while (child.canReadLine()) {
+                const QString line = QString::fromUtf8(child.readLine()).trimmed();
+                if (line.startsWith(QLatin1String(kSavingLine)))
+                    held = line.mid(qstrlen(kSavingLine));
+            }
+        }
+        QVERIFY2(held.startsWith(VideoExport::exportFolder() + QStringLiteral("/save-")), qPrintable(held));
+        if (killed)
+            child.kill();
+        const bool ended = child.waitForFinished(SORVEX_TEST_WAIT_MS);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(ended, "the program did not end");
+        if (killed) {
+            QVERIFY(QFileInfo::exists(held));
+            VideoExport::sweepLeftovers();
+        } else {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        }
+        QCOMPARE(exportLeftovers(), QStringList());
+    }
+
+    // The program of interruptedSavesLeaveNothing (skipped in a test run):
+    // a save waits at the panel or in its download when the program ends.
+    void savingChild()
+    {
+        const QString stage = qEnvironmentVariable(kSavingChild);
+        if (stage.isEmpty())
+            QSKIP("the program that interruptedSavesLeaveNothing runs");
+        // Both live on to the program's end, as the window's would.
+        auto* panel = new OpenSavePanel;
+        panel->setParent(QCoreApplication::instance());
+        FilePanels::setShared(panel);
+        VideoTask t;
+        t.id = QStringLiteral("v-ended");
+        t.status = QStringLiteral("succeeded");
+        t.videoUrl = QStringLiteral("/media/v-ended.mp4");
+        const FakeReply video = FakeReply::text(200, "the video", "video/mp4");
+        fixture->service.route("GET", *t.videoUrl, stage == QLatin1String("download") ? video.heldBack() : video);
+        auto* actions = new VideoJobActions(QCoreApplication::instance());
+        actions->setTask(t);
+        actions->startSave();
+        if (stage == QLatin1String("download"))
+            QVERIFY(fixture->service.waitForHeld("GET", *t.videoUrl));
+        else
+            QTRY_VERIFY(panel->opened);
+        const QStringList held = exportLeftovers(QDir::Dirs);
+        QCOMPARE(held.size(), 1);
+        std::printf("%s%s\n", kSavingLine, qPrintable(held.first()));
+        std::fflush(stdout);
+        if (qEnvironmentVariableIsSet(kKilledChild)) {
+            QEventLoop untilKilled;
+            untilKilled.exec();
+        }
+    }
+
+    // The sweep at start takes whatever an ended run left in the export
+    // folder, and nothing of a save under way (this program's, or another
+    // running one's: each holds a lock beside its folder).
+    void sweepSparesSavesUnderWay()
+    {
+        ScopedFilePanels panels;
+        const QString folder = VideoExport::exportFolder();
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-old")));
+        putFile(folder + QStringLiteral("/save-old/tolven-old.mp4"), "an old video");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-empty")));
+        putFile(folder + QStringLiteral("/stray.part"), "part");
+        // Locks cut off as they were made, a day ago: with and without their folder.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-cut")));
+        for (const QString& name : { QStringLiteral("save-cut.lock"), QStringLiteral("save-gone.lock") }) {
+            putFile(folder + u'/' + name, "");
+            QFile lock(folder + u'/' + name);
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        // A link goes, not what it points to.
+        const QTemporaryDir elsewhere;
+        putFile(elsewhere.filePath(QStringLiteral("keep.mp4")), "kept");
+        QVERIFY(QFile::link(elsewhere.path(), folder + QStringLiteral("/save-link")));
+
+        VideoTask t;
+        t.id = QStringLiteral("v-swept");
+        t.status = QStringLiteral("succeeded");
+        t.videoUrl = QStringLiteral("/media/v-swept.mp4");
+        fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, "the video", "video/mp4"));
+        QStringList before;
+        QStringList after;
+        panels.panels.saveAnswer = [&](const ScriptedFilePanels::Request&) -> std::optional<QString> {
+            before = exportLeftovers(QDir::Files);
+            VideoExport::sweepLeftovers();
+            after = exportLeftovers();
+            return std::nullopt;
+        };
+        VideoJobActions actions;
+        actions.setTask(t);
+        awaitTask(actions.save());
+        QVERIFY(before.contains(folder + QStringLiteral("/save-old/tolven-old.mp4")));
+        // What is left is the save's own: its folder, its video and its lock.
+        QCOMPARE(after.size(), 3);
+        const QStringList video = after.filter(QStringLiteral("tolven-v-swept.mp4"));
+        QCOMPARE(video.size(), 1);
+        const QString own = QFileInfo(video.first()).absolutePath();
+        QCOMPARE(QSet<QString>(after.cbegin(), after.cend()),
+            (QSet<QString> { own, video.first(), own + QStringLiteral(".lock") }));
+        QCOMPARE(exportLeftovers(), QStringList());
+        QCOMPARE(fileBytes(elsewhere.filePath(QStringLiteral("keep.mp4"))), QByteArray("kept"));
     }
 
     void exportRefusesAnErrorPage()
