@@ -79,7 +79,9 @@ private:
     std::function<void(std::optional<QString>)> m_fileResult;
 };
 
-/// A speech engine that only records what it was asked to say.
+/// A speech engine that only records what it was asked to say. The sound
+/// begins at once, or at `beginCurrent` when `holdStarts` is set (an engine
+/// still being made).
 class ScriptedSpeechEngine final : public SpeechEngine
 {
     Q_OBJECT
@@ -88,12 +90,18 @@ public:
     QStringList spoken;
     quint64 current = 0;
     QList<quint64> stopped;
+    bool holdStarts = false;
 
     void speak(const QString& text, double, quint64 token) override
     {
         spoken.append(text);
         current = token;
+        if (!holdStarts)
+            Q_EMIT started(token);
     }
+    void beginCurrent() { Q_EMIT started(current); }
+    /// Reports the start of `token` (a late report of an older reading).
+    void reportStarted(quint64 token) { Q_EMIT started(token); }
     /// Stopping reports nothing at once: like the real engine, the cancel
     /// report arrives later (`deliverStopped`).
     void stop() override

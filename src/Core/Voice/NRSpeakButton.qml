@@ -1,13 +1,17 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Sorvex
 
-// Reads an assistant reply aloud, or stops reading it.
+// Reads an assistant reply aloud, or stops reading it. From the tap until
+// the sound begins (the first time, while the speech engine is made) it spins,
+// and a tap stops the reading before it sounds.
 NRPressableButton {
     id: root
     property string messageID
     property string replyText
     property bool streaming: false
     readonly property bool speaking: NRSpeechSpeaker.speakingMessageID !== "" && NRSpeechSpeaker.speakingMessageID === messageID
+    readonly property bool preparing: speaking && NRSpeechSpeaker.preparing
 
     objectName: "nrSpeakButton"
     implicitWidth: 28
@@ -16,6 +20,7 @@ NRPressableButton {
     enabled: !streaming && NRVoiceLook.hasWords(replyText)
     opacity: streaming || replyText === "" ? 0.4 : 1
     Accessible.name: speaking ? "停止朗读" : "朗读这条回复"
+    Accessible.description: preparing ? "正在准备朗读" : ""
     onClicked: NRSpeechSpeaker.toggle(messageID, replyText)
     containmentMask: Item {
         x: -8
@@ -34,9 +39,22 @@ NRPressableButton {
     contentItem: Item {
         NRIcon {
             anchors.centerIn: parent
+            visible: !root.preparing
             name: root.speaking ? "speaker.wave.2.fill" : "speaker.wave.1"
             size: 13
             color: root.speaking ? Brand.lime : Brand.secondary
+        }
+        // Made when first needed: every reply has a button.
+        Loader {
+            anchors.centerIn: parent
+            active: root.preparing
+            sourceComponent: BusyIndicator {
+                objectName: "nrSpeakPreparing"
+                width: 18
+                height: 18
+                padding: 0
+                running: true
+            }
         }
     }
 }

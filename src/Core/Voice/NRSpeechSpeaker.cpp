@@ -1,5 +1,7 @@
 #include "Core/Voice/NRSpeechSpeaker.h"
 
+#include "Core/Voice/ThreadedSpeechEngine.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QQmlEngine>
@@ -9,34 +11,14 @@
 
 namespace {
 
-// Qt's speech: speech-dispatcher with a Mandarin voice, flite where it is missing.
-class SystemSpeechEngine final : public SpeechEngine
+// Qt's speech: speech-dispatcher with a Mandarin voice, flite where it is
+// missing. Made, used and destroyed on the speech engine's thread: making it
+// starts the speech daemon and reads its voice list, seconds.
+class SystemSpeechVoice final : public SpeechVoice
 {
 public:
-    using SpeechEngine::SpeechEngine;
-
-    void speak(const QString& text, double rate, quint64 token) override
+    SystemSpeechVoice()
     {
-        QTextToSpeech* tts = speech();
-        m_token = token;
-        m_seenSpeaking = false;
-        tts->setRate(rate);
-        tts->say(text);
-    }
-    void stop() override
-    {
-        const quint64 token = std::exchange(m_token, 0);
-        if (m_tts)
-            m_tts->stop();
-        if (token)
-            Q_EMIT ended(token);
-    }
-
-private:
-    QTextToSpeech* speech()
-    {
-        if (m_tts)
-            return m_tts;
         const QStringList engines = QTextToSpeech::availableEngines();
         const QString name = engines.contains(QStringLiteral("speechd")) ? QStringLiteral("speechd")
             : engines.contains(QStringLiteral("flite"))                  ? QStringLiteral("flite")
@@ -47,21 +29,37 @@ private:
             m_tts->setLocale(chinese);
         connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Speaking) {
-                m_seenSpeaking = true;
-            } else if ((state == QTextToSpeech::Ready || state == QTextToSpeech::Error) && m_seenSpeaking && m_token) {
+                if (!std::exchange(m_seenSpeaking, true))
+                    Q_EMIT began();
+            } else if ((state == QTextToSpeech::Ready || state == QTextToSpeech::Error) && m_seenSpeaking) {
                 // Only a reading that really began can end; the stop of an
                 // earlier one, reported late, is not this reading's end.
                 m_seenSpeaking = false;
-                Q_EMIT ended(std::exchange(m_token, 0));
+                Q_EMIT finished();
             }
         });
-        return m_tts;
     }
 
+    void say(const QString& text, double rate) override
+    {
+        m_seenSpeaking = false;
+        if (m_tts->state() == QTextToSpeech::Error) {
+            // No engine to speak with (no daemon, no voice): the reading
+            // ends here instead of waiting for a sound that never comes.
+            Q_EMIT finished();
+            return;
+        }
+        m_tts->setRate(rate);
+        m_tts->say(text);
+    }
+    void stop() override
+    {
+        m_seenSpeaking = false;
+        m_tts->stop();
+    }
+
+private:
     QTextToSpeech* m_tts = nullptr;
-    // The reading that `ended` names, handed back by number as the speaker
-    // expects; not a reply ticket.
-    quint64 m_token = 0;
     bool m_seenSpeaking = false;
 };
 
@@ -89,7 +87,7 @@ SpeechEngine& NRSpeechSpeaker::engine()
 {
     if (!m_engine) {
         if (!m_systemEngine)
-            m_systemEngine = new SystemSpeechEngine(this);
+            m_systemEngine = new ThreadedSpeechEngine([] { return std::make_unique<SystemSpeechVoice>(); }, this);
         attach(m_systemEngine);
     }
     return *m_engine;
@@ -101,10 +99,14 @@ void NRSpeechSpeaker::attach(SpeechEngine* engine)
         disconnect(m_engine, nullptr, this, nullptr);
     m_engine = engine;
     if (m_engine) {
+        // A late report of a replaced reading leaves the current one alone.
+        connect(m_engine, &SpeechEngine::started, this, [this](quint64 token) {
+            if (token && token == m_readingToken)
+                setPreparing(false);
+        });
         connect(m_engine, &SpeechEngine::ended, this, [this](quint64 token) {
-            // A late report of a replaced reading leaves the current one alone.
-            if (token == m_readingToken)
-                setSpeaking(QString());
+            if (token && token == m_readingToken)
+                endReading();
         });
     }
 }
@@ -113,17 +115,17 @@ void NRSpeechSpeaker::setEngine(SpeechEngine* engine)
 {
     if (m_engine)
         m_engine->stop();
-    m_readingToken = 0;
-    setSpeaking(QString());
+    endReading();
     attach(engine);
 }
 
 void NRSpeechSpeaker::toggle(const QString& messageID, const QString& text)
 {
     if (!m_speaking.isEmpty() && m_speaking == messageID) {
+        // Stops a reading still being prepared as well: it never sounds.
         m_readingToken = 0;
         engine().stop();
-        setSpeaking(QString());
+        endReading();
         return;
     }
     speak(messageID, text);
@@ -139,6 +141,9 @@ void NRSpeechSpeaker::speak(const QString& messageID, const QString& text)
     e.stop();
     m_readingToken = ++m_token;
     setSpeaking(messageID);
+    // Until the engine reports the sound began (at once, or seconds later
+    // when it is still being made).
+    setPreparing(true);
     e.speak(words, kRate, m_readingToken);
 }
 
@@ -160,6 +165,21 @@ QString NRSpeechSpeaker::scrub(const QString& text)
         }
     }
     return t;
+}
+
+void NRSpeechSpeaker::endReading()
+{
+    m_readingToken = 0;
+    setSpeaking(QString());
+    setPreparing(false);
+}
+
+void NRSpeechSpeaker::setPreparing(bool preparing)
+{
+    if (m_preparing == preparing)
+        return;
+    m_preparing = preparing;
+    Q_EMIT preparingChanged();
 }
 
 void NRSpeechSpeaker::setSpeaking(const QString& id)

@@ -8,19 +8,21 @@
 class QJSEngine;
 class QQmlEngine;
 
-/// A speech synthesiser: reads one utterance at a time. `ended` reports the
-/// utterance of `token` finished or cancelled (our own token: the system
-/// engine has no utterance ids).
+/// A speech synthesiser: reads one utterance at a time. `started` reports the
+/// utterance of `token` began to sound, `ended` that it finished or was
+/// cancelled (our own token: the system engine has no utterance ids).
 class SpeechEngine : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
-    /// Reads `text` in Mandarin at `rate` (−1…1, 0 normal).
+    /// Reads `text` in Mandarin at `rate` (−1…1, 0 normal). Returns at once;
+    /// the sound may begin much later (the first time, once the engine is made).
     virtual void speak(const QString& text, double rate, quint64 token) = 0;
     /// Stops at once; the current utterance reports `ended`.
     virtual void stop() = 0;
 Q_SIGNALS:
+    void started(quint64 token);
     void ended(quint64 token);
 };
 
@@ -31,6 +33,7 @@ class NRSpeechSpeaker : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString speakingMessageID READ speakingMessageID NOTIFY speakingMessageIDChanged)
+    Q_PROPERTY(bool preparing READ preparing NOTIFY preparingChanged)
     Q_PROPERTY(double rate READ rate CONSTANT)
 
 public:
@@ -44,8 +47,12 @@ public:
     static NRSpeechSpeaker& shared();
     static NRSpeechSpeaker* create(QQmlEngine*, QJSEngine*);
 
-    /// The message being read, or empty.
+    /// The message being read, or empty. Set from the tap on, while the
+    /// reading is still being prepared too.
     [[nodiscard]] QString speakingMessageID() const { return m_speaking; }
+    /// Whether the reading of `speakingMessageID` has not begun to sound yet
+    /// (the first time, the speech engine is still being made).
+    [[nodiscard]] bool preparing() const { return m_preparing; }
     [[nodiscard]] double rate() const { return kRate; }
 
     Q_INVOKABLE void toggle(const QString& messageID, const QString& text);
@@ -59,15 +66,19 @@ public:
 
 Q_SIGNALS:
     void speakingMessageIDChanged();
+    void preparingChanged();
 
 private:
     SpeechEngine& engine();
     void attach(SpeechEngine* engine);
     void setSpeaking(const QString& id);
+    void setPreparing(bool preparing);
+    void endReading();
 
     QPointer<SpeechEngine> m_engine;
     SpeechEngine* m_systemEngine = nullptr;
     QString m_speaking;
+    bool m_preparing = false;
     // Not a LatestReply: the engine names the utterance that ended by number,
     // in a signal, so each reading gets a number the engine can hand back.
     quint64 m_token = 0;

@@ -11,11 +11,16 @@
 #include "Core/Voice/NRSpeechSpeaker.h"
 #include "Core/Voice/NRVoicePlayer.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
+#include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -24,6 +29,83 @@ QString writeClip(double seconds)
 {
     const QString name = NRVoiceStore::newFileName();
     return writeToneClip(NRVoiceStore::path(name), seconds) ? name : QString();
+}
+
+// What a voice on the engine's thread was asked, read from the test's thread.
+struct VoiceLog {
+    QMutex mutex;
+    QStringList said;
+    SpeechVoice* voice = nullptr;
+    QThread* madeOn = nullptr;
+    QThread* destroyedOn = nullptr;
+    // Making the voice waits for the test, as the system's waits for the daemon.
+    QSemaphore makingStarted;
+    QSemaphore mayFinishMaking;
+
+    QStringList saidSoFar()
+    {
+        const QMutexLocker lock(&mutex);
+        return said;
+    }
+    SpeechVoice* madeVoice()
+    {
+        const QMutexLocker lock(&mutex);
+        return voice;
+    }
+};
+
+class LoggedVoice final : public SpeechVoice
+{
+public:
+    explicit LoggedVoice(std::shared_ptr<VoiceLog> log)
+        : m_log(std::move(log))
+    {
+        const QMutexLocker lock(&m_log->mutex);
+        m_log->voice = this;
+        m_log->madeOn = QThread::currentThread();
+    }
+    ~LoggedVoice() override
+    {
+        const QMutexLocker lock(&m_log->mutex);
+        m_log->voice = nullptr;
+        m_log->destroyedOn = QThread::currentThread();
+    }
+    void say(const QString& text, double) override
+    {
+        const QMutexLocker lock(&m_log->mutex);
+        m_log->said.append(text);
+    }
+    void stop() override { }
+
+private:
+    std::shared_ptr<VoiceLog> m_log;
+};
+
+// An engine whose voice is made only when the test lets it.
+std::unique_ptr<ThreadedSpeechEngine> slowlyMadeEngine(const std::shared_ptr<VoiceLog>& log)
+{
+    return std::make_unique<ThreadedSpeechEngine>([log]() -> std::unique_ptr<SpeechVoice> {
+        log->makingStarted.release();
+        log->mayFinishMaking.acquire();
+        return std::make_unique<LoggedVoice>(log);
+    });
+}
+
+// Makes the voice report a sound beginning or ending, on its own thread.
+void voiceReports(VoiceLog& log, void (SpeechVoice::*report)())
+{
+    SpeechVoice* voice = log.madeVoice();
+    QVERIFY(voice);
+    QMetaObject::invokeMethod(
+        voice, [voice, report] { (voice->*report)(); }, Qt::QueuedConnection);
+}
+
+QList<quint64> tokens(const QSignalSpy& spy)
+{
+    QList<quint64> all;
+    for (const QList<QVariant>& call : spy)
+        all.append(call.at(0).value<quint64>());
+    return all;
 }
 
 } // namespace
@@ -93,6 +175,121 @@ private Q_SLOTS:
         QCOMPARE(engine.spoken.size(), 3);
         engine.deliverStopped();
         QCOMPARE(speaker.speakingMessageID(), QString());
+    }
+
+    // From the tap until the engine reports the sound began, the reading is
+    // being prepared (the first time, the engine is still being made): the
+    // button is busy from the tap on, and a tap meanwhile stops it for good.
+    // Each state is "<message>+" (preparing), "<message>" (sounding) or "-".
+    void speakerPreparesUntilTheSoundBegins_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("states");
+        QTest::newRow("preparing, then reading, then done")
+            << QStringList { "tap A", "begin", "finish" } << QStringList { "A+", "A", "-" };
+        QTest::newRow("a second tap while preparing stops it")
+            << QStringList { "tap A", "tap A", "late start A", "stopped" } << QStringList { "A+", "-", "-", "-" };
+        QTest::newRow("another reply while preparing") << QStringList { "tap A", "tap B", "late start A", "stopped",
+            "begin", "finish" } << QStringList { "A+", "B+", "B+", "B+", "B", "-" };
+        QTest::newRow("another reply while reading prepares anew") << QStringList { "tap A", "begin", "tap B",
+            "stopped", "begin" } << QStringList { "A+", "A", "B+", "B+", "B" };
+        QTest::newRow("the engine gives up before any sound")
+            << QStringList { "tap A", "finish", "tap A" } << QStringList { "A+", "-", "A+" };
+    }
+    void speakerPreparesUntilTheSoundBegins()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, states);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        ScriptedSpeechEngine engine;
+        engine.holdStarts = true;
+        speaker.setEngine(&engine);
+        QHash<QString, quint64> tokenOf;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString step = steps.at(i);
+            const QString message = step.section(QLatin1Char(' '), -1);
+            if (step.startsWith(QLatin1String("tap "))) {
+                speaker.toggle(message, QStringLiteral("回复") + message);
+                if (speaker.speakingMessageID() == message)
+                    tokenOf[message] = engine.current;
+            } else if (step == QLatin1String("begin")) {
+                engine.beginCurrent();
+            } else if (step == QLatin1String("finish")) {
+                engine.finishCurrent();
+            } else if (step == QLatin1String("stopped")) {
+                engine.deliverStopped();
+            } else if (step.startsWith(QLatin1String("late start "))) {
+                engine.reportStarted(tokenOf.value(message));
+            }
+            const QString state = speaker.speakingMessageID().isEmpty()
+                ? QStringLiteral("-")
+                : speaker.speakingMessageID() + (speaker.preparing() ? QStringLiteral("+") : QString());
+            QVERIFY2(state == states.at(i),
+                qPrintable(QStringLiteral("after \"%1\": %2, expected %3").arg(step, state, states.at(i))));
+            QVERIFY(!speaker.preparing() || !speaker.speakingMessageID().isEmpty());
+        }
+    }
+
+    // The engine's voice is made and used on a thread of its own; a reading
+    // stopped while it is being made is never read, and the thread reports
+    // each reading by its own number.
+    void threadedEngineReadsOnlyWhatIsStillWanted()
+    {
+        auto log = std::make_shared<VoiceLog>();
+        std::unique_ptr<ThreadedSpeechEngine> engine = slowlyMadeEngine(log);
+        QSignalSpy started(engine.get(), &SpeechEngine::started);
+        QSignalSpy ended(engine.get(), &SpeechEngine::ended);
+
+        engine->speak(QStringLiteral("一"), 0, 1);
+        QVERIFY(log->makingStarted.tryAcquire(1, 60000));
+        engine->stop(); // the user stops it while the voice is being made
+        QCOMPARE(tokens(ended), QList<quint64> { 1 });
+        engine->speak(QStringLiteral("二"), 0, 2);
+        log->mayFinishMaking.release();
+        QTRY_COMPARE(log->saidSoFar(), QStringList { QStringLiteral("二") });
+        QVERIFY(log->madeOn != QThread::currentThread());
+        QVERIFY(started.isEmpty());
+
+        voiceReports(*log, &SpeechVoice::began);
+        QTRY_COMPARE(tokens(started), QList<quint64> { 2 });
+        voiceReports(*log, &SpeechVoice::finished);
+        QTRY_COMPARE(tokens(ended), (QList<quint64> { 1, 2 }));
+
+        // A stopped reading's late sound is not the next one's.
+        engine->speak(QStringLiteral("三"), 0, 3);
+        QTRY_COMPARE(log->saidSoFar(), (QStringList { QStringLiteral("二"), QStringLiteral("三") }));
+        engine->stop();
+        voiceReports(*log, &SpeechVoice::began);
+        engine->speak(QStringLiteral("四"), 0, 4);
+        QTRY_COMPARE(
+            log->saidSoFar(), (QStringList { QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四") }));
+        voiceReports(*log, &SpeechVoice::began);
+        QTRY_COMPARE(tokens(started), (QList<quint64> { 2, 4 }));
+
+        // The end stops the reading and destroys the voice where it lives.
+        QVERIFY(engine->shutDown(60000));
+        QCOMPARE(tokens(ended), (QList<quint64> { 1, 2, 3, 4 }));
+        QVERIFY(!log->madeVoice());
+        QCOMPARE(log->destroyedOn, log->madeOn);
+        engine->speak(QStringLiteral("五"), 0, 5); // nothing runs any more
+        QCOMPARE(log->saidSoFar().size(), 3);
+    }
+
+    // Ending while the voice is still being made does not wait for it: the
+    // reading ends, and the voice made afterwards reads nothing.
+    void threadedEngineEndsWhileTheVoiceIsMade()
+    {
+        auto log = std::make_shared<VoiceLog>();
+        std::unique_ptr<ThreadedSpeechEngine> engine = slowlyMadeEngine(log);
+        QSignalSpy ended(engine.get(), &SpeechEngine::ended);
+        engine->speak(QStringLiteral("一"), 0, 1);
+        QVERIFY(log->makingStarted.tryAcquire(1, 60000));
+        QVERIFY(!engine->shutDown(0));
+        QCOMPARE(tokens(ended), QList<quint64> { 1 });
+        log->mayFinishMaking.release();
+        QTRY_VERIFY(log->madeVoice());
+        engine.reset();
+        QVERIFY(log->saidSoFar().isEmpty());
     }
 
     void playerPlaysOneClip()

@@ -1,0 +1,374 @@
+#pragma once
+
+// What the benchmarks of the real window share: the program's window in demo
+// mode on the assistant page, a service on loopback that streams one reply,
+// the render loop's log of the frames drawn, and each run as a process of its
+// own in a home of its own.
+//
+// Run under an X server (scripts/bench uses Xvfb): the window is drawn through
+// OpenGL, as a user's is.
+
+#include "App/SorvexApplication.h"
+#include "Core/Platform/FilePanels.h"
+#include "Core/State/PageRoutes.h"
+#include "Features/Copilot/CopilotStore.h"
+#include "Shared/Network.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace WindowBench {
+
+/// A frame asked for this often keeps the window animating, as the page's
+/// backdrop is while the user is at it.
+constexpr int kAnimationMs = 16;
+
+// The service, on a thread of its own as a real one would be: every request
+// but the chat turn is refused as signed out; the chat turn streams `reply`,
+// `pieceChars` characters every `pieceMs`.
+class ReplyServer : public QObject
+{
+public:
+    ReplyServer(QString reply, qsizetype pieceChars, int pieceMs)
+        : m_reply(std::move(reply))
+        , m_pieceChars(pieceChars)
+        , m_pieceMs(pieceMs)
+    {
+    }
+
+    /// Starts listening on the server's thread; the port.
+    quint16 listen()
+    {
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this, &port] {
+                m_server = new QTcpServer(this);
+                m_server->listen(QHostAddress::LocalHost);
+                port = m_server->serverPort();
+                connect(m_server, &QTcpServer::newConnection, this, [this] {
+                    while (QTcpSocket* socket = m_server->nextPendingConnection())
+                        serve(socket);
+                });
+            },
+            Qt::BlockingQueuedConnection);
+        return port;
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QByteArray head = buffer->first(headerEnd);
+            static const QRegularExpression lengthField(
+                QStringLiteral("(?im)^content-length:\\s*(\\d+)"), QRegularExpression::MultilineOption);
+            const auto match = lengthField.match(QString::fromLatin1(head));
+            const qsizetype length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+            if (buffer->size() < headerEnd + 4 + length)
+                return;
+            const QByteArray requestLine = head.first(std::max<qsizetype>(0, head.indexOf("\r\n")));
+            buffer->clear();
+            if (requestLine.startsWith("POST /api/copilot/chat"))
+                streamReply(socket);
+            else
+                refuse(socket);
+        });
+    }
+
+    static void refuse(QTcpSocket* socket)
+    {
+        const QByteArray body = R"({"ok":false,"error":"未登录"})";
+        socket->write("HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    void streamReply(QTcpSocket* socket)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                      "Connection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(m_pieceMs);
+        auto at = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, at] {
+            if (*at >= m_reply.size()) {
+                timer->stop();
+                socket->write("event: done\ndata: {}\n\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            const QString piece = m_reply.mid(*at, m_pieceChars);
+            *at += piece.size();
+            const QJsonObject data { { QStringLiteral("text"), piece } };
+            socket->write("event: delta\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n");
+        });
+        timer->start();
+    }
+
+    QString m_reply;
+    qsizetype m_pieceChars;
+    int m_pieceMs;
+    QTcpServer* m_server = nullptr;
+};
+
+// The render loop's log: the time of each frame drawn, and its polish.
+struct FrameLog {
+    QElapsedTimer clock;
+    std::vector<qint64> frames; // ns since the clock started
+    std::vector<int> polishMs;
+    bool recording = false;
+};
+inline FrameLog frameLog;
+inline QtMessageHandler previousHandler = nullptr;
+
+inline void logHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "qt.scenegraph.time.renderloop") == 0) {
+        if (frameLog.recording && message.contains(QLatin1String("rendered"))) {
+            frameLog.frames.push_back(frameLog.clock.nsecsElapsed());
+            static const QRegularExpression polish(QStringLiteral("polish=(\\d+)"));
+            const auto match = polish.match(message);
+            frameLog.polishMs.push_back(match.hasMatch() ? match.captured(1).toInt() : -1);
+        }
+        return;
+    }
+    previousHandler(type, context, message);
+}
+
+/// The longest time without a frame between `from` and `until` (ns on the
+/// log's clock), the edges counted as frames.
+inline qint64 longestGap(qint64 from, qint64 until)
+{
+    qint64 longest = 0;
+    qint64 last = from;
+    for (const qint64 frame : frameLog.frames) {
+        if (frame < from || frame > until)
+            continue;
+        longest = std::max(longest, frame - last);
+        last = frame;
+    }
+    return std::max(longest, until - last);
+}
+
+/// Runs the event loop, as the program's own would, until `done` or the time is up.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+inline void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// The program's window in demo mode on the assistant page, against a
+/// service that streams `reply` to the one message sent. Made first thing in
+/// a run's process: it sets the environment the program sets before its
+/// application exists.
+class AssistantWindow
+{
+public:
+    AssistantWindow(int& argc, char** argv, QString reply, qsizetype pieceChars, int pieceMs)
+        : m_app(argc, argv)
+    {
+        // The application first: the service's thread runs an event loop.
+        m_serverThread.start();
+        m_server = new ReplyServer(std::move(reply), pieceChars, pieceMs);
+        m_server->moveToThread(&m_serverThread);
+        const quint16 port = m_server->listen();
+        qputenv("SORVEX_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+
+        QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
+        QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Copilot;
+        m_sorvex.emplace(options);
+        m_sorvex->start();
+        m_engine.emplace();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        FilePanels::useEngine(&*m_engine);
+        Network::useForQml(&*m_engine);
+        m_engine->load(PageRoutes::url(PageRoutes::MainWindow));
+        const QList<QObject*> roots = m_engine->rootObjects();
+        window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+        m_animation.setTimerType(Qt::PreciseTimer);
+        m_animation.setInterval(kAnimationMs);
+    }
+    ~AssistantWindow()
+    {
+        m_serverThread.quit();
+        m_serverThread.wait();
+        delete m_server;
+    }
+    AssistantWindow(const AssistantWindow&) = delete;
+    AssistantWindow& operator=(const AssistantWindow&) = delete;
+
+    /// Waits for the assistant page; false (and says why) when it did not open.
+    bool open()
+    {
+        if (!window) {
+            std::fprintf(stderr, "no window\n");
+            return false;
+        }
+        const auto messageList = [this] { return window->findChild<QQuickItem*>(QStringLiteral("messageList")); };
+        if (!waitUntil(
+                [&] { return messageList() && messageList()->isVisible() && store()->sessionsLoaded(); }, 60000)) {
+            std::fprintf(stderr, "the assistant page did not open\n");
+            return false;
+        }
+        return true;
+    }
+
+    /// Keeps the window drawing a frame every `kAnimationMs` from now on.
+    void animate()
+    {
+        QObject::connect(&m_animation, &QTimer::timeout, window, &QQuickWindow::update, Qt::UniqueConnection);
+        m_animation.start();
+    }
+    void stopAnimating() { m_animation.stop(); }
+
+    SorvexApplication& sorvex() { return *m_sorvex; }
+    CopilotStore* store() { return m_sorvex->copilotStore(); }
+    QQmlApplicationEngine& engine() { return *m_engine; }
+
+    /// Sends a message; true once its reply has arrived whole, within `timeoutMs`.
+    bool sendAndAwaitReply(const QString& message, int timeoutMs)
+    {
+        store()->startSend(message, m_sorvex->genStore());
+        return waitUntil(
+            [this] {
+                const QList<CopilotMessage>& all = store()->messages();
+                return !store()->sending() && all.size() == 2 && !all.constLast().streaming;
+            },
+            timeoutMs);
+    }
+
+    QQuickWindow* window = nullptr;
+
+private:
+    // As the program sets them (see main.cpp), before the application reads them.
+    struct Prepared {
+        Prepared()
+        {
+            qputenv("QSG_ATLAS_WIDTH", "512");
+            qputenv("QSG_ATLAS_HEIGHT", "512");
+            qputenv("QSG_RENDER_LOOP", "basic");
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+            QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
+            previousHandler = qInstallMessageHandler(logHandler);
+        }
+    };
+
+    Prepared m_prepared;
+    QGuiApplication m_app;
+    QThread m_serverThread;
+    ReplyServer* m_server = nullptr;
+    std::optional<SorvexApplication> m_sorvex;
+    std::optional<QQmlApplicationEngine> m_engine;
+    QTimer m_animation;
+};
+
+/// A home of its own for one run: HOME and the XDG folders (a private
+/// runtime folder too, where a daemon the run starts keeps its socket) lie in
+/// a temporary folder, so no run opens on what an earlier one kept or talks to
+/// a daemon an earlier one started.
+class FreshHome
+{
+public:
+    FreshHome()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    [[nodiscard]] QString runtimeDir() const { return m_dir.filePath(QStringLiteral("runtime")); }
+    [[nodiscard]] QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Runs `program arguments` in `home` and returns the fields of its line
+/// "run …" on standard output; nothing when it failed or said nothing.
+inline std::optional<QList<QByteArray>> runChild(
+    const QString& program, const QStringList& arguments, const FreshHome& home, int timeoutMs)
+{
+    QProcess child;
+    child.setProcessEnvironment(home.environment());
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, arguments);
+    if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
+        return std::nullopt;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("run "))
+            return line.trimmed().split(' ');
+    }
+    return std::nullopt;
+}
+
+/// The middle of `values` (sorted in place).
+inline double median(std::vector<double>& values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace WindowBench
