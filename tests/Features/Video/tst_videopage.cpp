@@ -168,6 +168,8 @@ class VideoPageTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        // The test's cache outlives a run: each test starts without exports.
+        QDir(VideoExport::exportFolder()).removeRecursively();
         fixture = std::make_unique<ServiceFixture>(ServiceFixture::WithClock);
         fixture->begin();
         ToastCenter::shared().dismiss();
@@ -742,7 +744,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, stage);
         QFETCH(bool, killed);
-        QDir(VideoExport::exportFolder()).removeRecursively();
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kSavingChild), stage);
@@ -823,7 +824,6 @@ private Q_SLOTS:
     {
         ScopedFilePanels panels;
         const QString folder = VideoExport::exportFolder();
-        QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-old")));
         putFile(folder + QStringLiteral("/save-old/tolven-old.mp4"), "an old video");
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-empty")));
