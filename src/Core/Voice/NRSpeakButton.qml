@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Sorvex
 
 // Reads an assistant reply aloud, or stops reading it. From the tap until
-// the sound begins (the first time, while the speech engine is made) it spins,
-// and a tap stops the reading before it sounds.
+// the sound begins (the first time, while the speech engine is made) its icon
+// pulses, and a tap stops the reading before it sounds.
 NRPressableButton {
     id: root
     property string messageID
@@ -39,21 +38,18 @@ NRPressableButton {
     contentItem: Item {
         NRIcon {
             anchors.centerIn: parent
-            visible: !root.preparing
             name: root.speaking ? "speaker.wave.2.fill" : "speaker.wave.1"
             size: 13
             color: root.speaking ? Brand.lime : Brand.secondary
-        }
-        // Made when first needed: every reply has a button.
-        Loader {
-            anchors.centerIn: parent
-            active: root.preparing
-            sourceComponent: BusyIndicator {
-                objectName: "nrSpeakPreparing"
-                width: 18
-                height: 18
-                padding: 0
-                running: true
+            // Pulses while the reading is prepared (dimmed without motion):
+            // the same icon, so the tap makes no new items.
+            opacity: root.preparing && NRDesign.reduceMotion ? 0.4 : 1
+            SequentialAnimation on opacity {
+                running: root.preparing && !NRDesign.reduceMotion
+                loops: Animation.Infinite
+                alwaysRunToEnd: true
+                NumberAnimation { to: 0.3; duration: 450; easing.type: Easing.InOutQuad }
+                NumberAnimation { to: 1; duration: 450; easing.type: Easing.InOutQuad }
             }
         }
     }
