@@ -3,13 +3,66 @@
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QTextToSpeech>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace {
+
+// Starts the speech daemon unless one runs, and returns once it listens.
+// The speech library would start it itself, by forking this whole process:
+// copying the window's page tables, then a copy-on-write fault on every page
+// the window writes next, stalled it for a tenth of a second and more on the
+// first read-aloud. posix_spawn shares the memory until the daemon's program
+// is loaded, which costs the window nothing. Where this cannot start it, the
+// library still does.
+void startSpeechDaemon()
+{
+    // A daemon named by the user is theirs to start.
+    if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS"))
+        return;
+    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
+    if (program.isEmpty())
+        return;
+    // With "--spawn" it leaves a running daemon alone and starts none where
+    // the user turned starting on demand off; it returns once the daemon it
+    // started is ready.
+    char* argv[] = { const_cast<char*>(program.constData()), const_cast<char*>("--spawn"), nullptr };
+    // Its greeting and complaints go to its own log, not to our output.
+    posix_spawn_file_actions_t files;
+    if (posix_spawn_file_actions_init(&files) != 0)
+        return;
+    for (const int fd : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The daemon gets no signal this thread blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &files, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+}
 
 // Qt's speech: speech-dispatcher with a Mandarin voice, flite where it is
 // missing. Made, used and destroyed on the speech engine's thread: making it
@@ -23,6 +76,8 @@ public:
         const QString name = engines.contains(QStringLiteral("speechd")) ? QStringLiteral("speechd")
             : engines.contains(QStringLiteral("flite"))                  ? QStringLiteral("flite")
                                                                          : QString();
+        if (name == QLatin1String("speechd"))
+            startSpeechDaemon();
         m_tts = name.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(name, this);
         const QLocale chinese(QLocale::Chinese, QLocale::China);
         if (m_tts->availableLocales().contains(chinese))
