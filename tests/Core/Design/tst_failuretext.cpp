@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "QmlHarness.h"
 #include "TestMain.h"
 
@@ -8,26 +9,6 @@
 #include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
-
-namespace {
-/// The names a screen reader finds in the window, visible entries only.
-void collect(QAccessibleInterface* iface, QStringList& out, int depth = 0)
-{
-    if (!iface || !iface->isValid() || depth > 256)
-        return;
-    if (!iface->state().invisible && !iface->text(QAccessible::Name).isEmpty())
-        out.append(iface->text(QAccessible::Name));
-    for (int i = 0; i < iface->childCount(); ++i)
-        collect(iface->child(i), out, depth + 1);
-}
-
-QStringList names(QQuickWindow* window)
-{
-    QStringList out;
-    collect(QAccessible::queryAccessibleInterface(window), out);
-    return out;
-}
-} // namespace
 
 // A list page's load failure reaches screen readers, not only its
 // "重新加载": the text arrives after the page is shown, and can change.
@@ -50,15 +31,16 @@ private Q_SLOTS:
                                            "}");
         QVERIFY2(window, qPrintable(harness.error()));
         QVERIFY(harness.frame());
-        QTRY_VERIFY(names(harness.window()).contains(QStringLiteral("重新加载")));
+        QTRY_VERIFY(accessibleNames(harness.window()).contains(QStringLiteral("重新加载")));
         const QString unrecognised = QStringLiteral("服务返回了无法识别的数据（HTTP 200），请稍后重试");
         for (const QString& text : { APIError::networkFailureText, unrecognised }) {
             window->setProperty("failure", text);
-            QTRY_VERIFY2(names(harness.window()).contains(text), qPrintable(names(harness.window()).join(u'\n')));
+            QTRY_VERIFY2(accessibleNames(harness.window()).contains(text),
+                qPrintable(accessibleNames(harness.window()).join(u'\n')));
         }
-        QVERIFY(!names(harness.window()).contains(APIError::networkFailureText));
+        QVERIFY(!accessibleNames(harness.window()).contains(APIError::networkFailureText));
         window->setProperty("failure", QString());
-        QTRY_VERIFY(!names(harness.window()).contains(unrecognised));
+        QTRY_VERIFY(!accessibleNames(harness.window()).contains(unrecognised));
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };

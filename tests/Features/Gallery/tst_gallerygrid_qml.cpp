@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "ImageFixtures.h"
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
@@ -18,24 +19,6 @@
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
-/// The names a screen reader finds in the window, visible entries only.
-void collectNames(QAccessibleInterface* iface, QStringList& out, int depth = 0)
-{
-    if (!iface || !iface->isValid() || depth > 256)
-        return;
-    if (!iface->state().invisible && !iface->text(QAccessible::Name).isEmpty())
-        out.append(iface->text(QAccessible::Name));
-    for (int i = 0; i < iface->childCount(); ++i)
-        collectNames(iface->child(i), out, depth + 1);
-}
-
-QStringList accessibleNames(QQuickWindow* window)
-{
-    QStringList out;
-    collectNames(QAccessible::queryAccessibleInterface(window), out);
-    return out;
-}
-
 void wheel(QQuickWindow* window, QPointF at, int pixels)
 {
     QWheelEvent event(at, window->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels * 2), Qt::NoButton,

@@ -51,6 +51,16 @@ QByteArray pngBytes(int w = 8, int h = 6)
     return bytes;
 }
 
+/// A finished job whose video lies at `videoUrl`, ready to be saved.
+VideoTask finishedTask(const QString& id, const QString& videoUrl)
+{
+    VideoTask t;
+    t.id = id;
+    t.status = QStringLiteral("succeeded");
+    t.videoUrl = videoUrl;
+    return t;
+}
+
 /// What the video saves under way (or left behind) hold in the export folder.
 QStringList exportLeftovers(QDir::Filters filters = QDir::AllEntries)
 {
@@ -655,11 +665,9 @@ private Q_SLOTS:
         ScopedFilePanels panels;
         QTemporaryDir out;
         panels.panels.saveScript = { out.filePath("one.mp4"), out.filePath("two.mp4") };
-        VideoTask t;
-        t.id = QStringLiteral("v-export");
-        t.status = QStringLiteral("succeeded");
         const QString path = QStringLiteral("/media/v-export.mp4");
-        t.videoUrl = absolute ? fixture->service.baseUrl().toString() + path : path;
+        const VideoTask t
+            = finishedTask(QStringLiteral("v-export"), absolute ? fixture->service.baseUrl().toString() + path : path);
         fixture->service.route("GET", path, FakeReply::text(200, "first video", "video/mp4"));
         awaitTask(VideoExport::saveVideoToAlbum(t));
         QCOMPARE(fixture->service.requestsTo("GET", path).size(), 1);
@@ -687,10 +695,7 @@ private Q_SLOTS:
         ::umask(022);
         ScopedFilePanels panels;
         QTemporaryDir out;
-        VideoTask t;
-        t.id = QStringLiteral("v-private");
-        t.status = QStringLiteral("succeeded");
-        t.videoUrl = QStringLiteral("/media/v-private.mp4");
+        const VideoTask t = finishedTask(QStringLiteral("v-private"), QStringLiteral("/media/v-private.mp4"));
         fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, "the video", "video/mp4"));
         QStringList waiting;
         QList<int> modes;
@@ -794,10 +799,7 @@ private Q_SLOTS:
         auto* panel = new OpenSavePanel;
         panel->setParent(QCoreApplication::instance());
         FilePanels::setShared(panel);
-        VideoTask t;
-        t.id = QStringLiteral("v-ended");
-        t.status = QStringLiteral("succeeded");
-        t.videoUrl = QStringLiteral("/media/v-ended.mp4");
+        const VideoTask t = finishedTask(QStringLiteral("v-ended"), QStringLiteral("/media/v-ended.mp4"));
         const FakeReply video = FakeReply::text(200, "the video", "video/mp4");
         fixture->service.route("GET", *t.videoUrl, stage == QLatin1String("download") ? video.heldBack() : video);
         auto* actions = new VideoJobActions(QCoreApplication::instance());
@@ -841,10 +843,7 @@ private Q_SLOTS:
         putFile(elsewhere.filePath(QStringLiteral("keep.mp4")), "kept");
         QVERIFY(QFile::link(elsewhere.path(), folder + QStringLiteral("/save-link")));
 
-        VideoTask t;
-        t.id = QStringLiteral("v-swept");
-        t.status = QStringLiteral("succeeded");
-        t.videoUrl = QStringLiteral("/media/v-swept.mp4");
+        const VideoTask t = finishedTask(QStringLiteral("v-swept"), QStringLiteral("/media/v-swept.mp4"));
         fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, "the video", "video/mp4"));
         QStringList before;
         QStringList after;
@@ -873,10 +872,7 @@ private Q_SLOTS:
     {
         ScopedFilePanels panels;
         makePage(false);
-        VideoTask t;
-        t.id = QStringLiteral("v-404");
-        t.status = QStringLiteral("succeeded");
-        t.videoUrl = QStringLiteral("/media/gone.mp4");
+        const VideoTask t = finishedTask(QStringLiteral("v-404"), QStringLiteral("/media/gone.mp4"));
         fixture->service.route("GET", "/media/gone.mp4", FakeReply::text(404, "<html>not found</html>"));
         VideoJobActions actions;
         actions.setTask(t);
