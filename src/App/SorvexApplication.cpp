@@ -6,6 +6,7 @@
 #include "Core/Design/Brand.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/ExportFolder.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GalleryStore.h"
@@ -18,7 +19,6 @@
 #include "Features/Drama/DramaStore.h"
 #include "Features/Enterprise/EnterpriseStore.h"
 #include "Features/Fold/FoldStore.h"
-#include "Features/Video/VideoExport.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QJSEngine>
@@ -73,7 +73,7 @@ SorvexApplication* SorvexApplication::create(QQmlEngine*, QJSEngine*)
 void SorvexApplication::start()
 {
     // Before any save of this run: what a save of an ended run held goes.
-    VideoExport::sweepLeftovers();
+    ExportFolder::sweepLeftovers();
     appState();
     genStore();
     galleryStore();

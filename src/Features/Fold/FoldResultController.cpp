@@ -1,6 +1,7 @@
 #include "Features/Fold/FoldResultController.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/ExportFolder.h"
 #include "Core/Media/MediaDownload.h"
 #include "Core/Media/MediaShare.h"
 #include "Core/Media/PhotoSaver.h"
@@ -51,6 +52,8 @@ FoldResultController::FoldResultController(QObject* parent)
     : QObject(parent)
 {
 }
+
+FoldResultController::~FoldResultController() = default;
 
 void FoldResultController::setProject(const std::optional<FoldProject>& project)
 {
@@ -235,17 +238,19 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
     const auto fetched = co_await outcomeOf(MediaDownload::fetch(url));
     if (!self)
         co_return;
-    // Only a document that opens replaces an earlier file of that name.
+    // Into a private folder of this page's own, where no other local user
+    // can read the file or plant a link under its name; it goes with the page.
     bool written = false;
-    const QString path = QDir(QDir::tempPath()).filePath(name);
-    if (fetched.ok() && opensAsPdf(*fetched.reply)) {
+    auto folder = std::make_unique<ExportFolder>();
+    const QString path = folder->filePath(name);
+    if (fetched.ok() && folder->isValid() && opensAsPdf(*fetched.reply)) {
         const QByteArray& bytes = *fetched.reply;
         QSaveFile file(path);
-        // In the shared temporary folder: readable by the user only.
         written = file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
             && file.write(bytes) == bytes.size() && file.commit();
     }
     if (written) {
+        m_pdfFolder = std::move(folder);
         m_localPdfPath = path;
         ToastCenter::shared().show(pdfReadyText);
         Q_EMIT pdfChanged();

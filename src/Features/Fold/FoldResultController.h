@@ -11,12 +11,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
+
+class ExportFolder;
 
 /// The fold result page, on the copy of the project it was given: the
 /// header's texts, saving the long image through the picture export,
-/// sharing its link, and fetching the PDF into the temporary folder, which
-/// then can be saved where the user picks. It never asks the fold store.
+/// sharing its link, and fetching the PDF into a private folder of the
+/// page's own (removed with the page), from where it can be saved where the
+/// user picks. It never asks the fold store.
 class FoldResultController : public QObject
 {
     Q_OBJECT
@@ -36,7 +40,7 @@ class FoldResultController : public QObject
     Q_PROPERTY(bool pdfDownloading READ pdfDownloading NOTIFY pdfChanged)
     Q_PROPERTY(QString pdfTitle READ pdfTitle NOTIFY pdfChanged)
     Q_PROPERTY(bool canDownloadPdf READ canDownloadPdf NOTIFY pdfChanged)
-    /// The PDF is in the temporary folder: the item reads "分享 PDF".
+    /// The PDF is downloaded: the item reads "分享 PDF".
     Q_PROPERTY(bool hasLocalPdf READ hasLocalPdf NOTIFY pdfChanged)
     Q_PROPERTY(QString localPdfPath READ localPdfPath NOTIFY pdfChanged)
 
@@ -50,6 +54,7 @@ public:
     static const QString pdfExportFailedText;
 
     explicit FoldResultController(QObject* parent = nullptr);
+    ~FoldResultController() override;
 
     [[nodiscard]] const std::optional<FoldProject>& project() const { return m_project; }
     void setProject(const std::optional<FoldProject>& project);
@@ -85,7 +90,7 @@ public:
     QCoro::Task<> saveTask();
     /// "分享": copies the long image's link.
     Q_INVOKABLE void shareImage();
-    /// "PDF": downloads the PDF into the temporary folder.
+    /// "PDF": downloads the PDF into the page's private folder.
     Q_INVOKABLE void downloadPdf();
     QCoro::Task<> downloadPdfTask();
     /// "分享 PDF": saves a copy where the user picks.
@@ -107,6 +112,8 @@ private:
     SaveState m_saveState = SaveState::Idle;
     QString m_saveFailure;
     bool m_pdfDownloading = false;
+    /// The PDF's private folder, removed with the page.
+    std::unique_ptr<ExportFolder> m_pdfFolder;
     QString m_localPdfPath;
     bool m_exporting = false;
 };

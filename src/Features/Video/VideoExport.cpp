@@ -1,23 +1,18 @@
 #include "Features/Video/VideoExport.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/ExportFolder.h"
 #include "Core/Media/PhotoSaver.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Video/VideoPageRules.h"
 #include "Shared/APIClient.h"
-#include "Shared/ApplicationEnd.h"
 #include "Shared/CallOutcome.h"
-#include "Shared/PrivateFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -32,110 +27,6 @@ DownloadError::DownloadError(QString text)
 {
 }
 
-QString exportFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports");
-}
-
-namespace {
-
-const QString lockSuffix = QStringLiteral(".lock");
-
-/// The folders of this program's saves under way. A save the program quits
-/// during never resumes to remove its own folder: they go at its end.
-QStringList& savesUnderWay()
-{
-    static QStringList folders;
-    return folders;
-}
-
-void removeSavesUnderWay()
-{
-    for (const QString& folder : std::exchange(savesUnderWay(), {})) {
-        QDir(folder).removeRecursively();
-        QFile::remove(folder + lockSuffix);
-    }
-}
-
-/// The lock at `path`, unless a running program holds it: one that ended
-/// left it to whoever comes next. A lock whose owner cannot be told (cut off
-/// as it was made, or of another machine) counts as left after a day, and so
-/// does one older than that (a save panel left open for a day).
-std::unique_ptr<QLockFile> takeLock(const QString& path)
-{
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(24 * 60 * 60 * 1000);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
-}
-
-/// One save's private folder, locked while the save runs, and removed with
-/// its lock when the save ends (or the program does).
-class SaveFolder
-{
-public:
-    SaveFolder()
-        : m_folder(exportFolder() + QStringLiteral("/save-XXXXXX"))
-    {
-        if (!m_folder.isValid())
-            return;
-        m_lock = takeLock(m_folder.path() + lockSuffix);
-        if (!m_lock)
-            return;
-        savesUnderWay().append(m_folder.path());
-        atApplicationEnd(removeSavesUnderWay);
-    }
-    ~SaveFolder()
-    {
-        if (!m_folder.isValid())
-            return;
-        savesUnderWay().removeOne(m_folder.path());
-        m_folder.remove();
-        // The lock goes last: until the folder is gone, no sweep takes it.
-        if (m_lock)
-            m_lock->unlock();
-    }
-    SaveFolder(const SaveFolder&) = delete;
-    SaveFolder& operator=(const SaveFolder&) = delete;
-
-    [[nodiscard]] bool isValid() const { return m_lock != nullptr; }
-    [[nodiscard]] QString filePath(const QString& name) const { return m_folder.filePath(name); }
-
-private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<QLockFile> m_lock;
-};
-
-} // namespace
-
-void sweepLeftovers()
-{
-    const QDir folder(exportFolder());
-    if (!folder.exists())
-        return;
-    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (const QFileInfo& entry : folder.entryInfoList(all)) {
-        const QString path = entry.absoluteFilePath();
-        if (path.endsWith(lockSuffix) || path.endsWith(QStringLiteral(".rmlock")))
-            continue;
-        // A save under way holds its lock: it and its folder stay.
-        const std::unique_ptr<QLockFile> lock = takeLock(path + lockSuffix);
-        if (!lock)
-            continue;
-        // A link goes, never what it points to.
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
-    }
-    // Locks left without their folder: only those no running save holds.
-    for (const QFileInfo& entry : folder.entryInfoList({ QLatin1Char('*') + lockSuffix }, all)) {
-        if (const std::unique_ptr<QLockFile> lock = takeLock(entry.absoluteFilePath()))
-            lock->unlock();
-    }
-}
-
 QCoro::Task<> download(QUrl url, QString path)
 {
     auto file = std::make_shared<QSaveFile>(path);
@@ -144,6 +35,10 @@ QCoro::Task<> download(QUrl url, QString path)
     // The user's video is nobody else's to read, not even before it is saved.
     file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QNetworkRequest request(url);
+    // The file is the one copy kept: a second in the HTTP disk cache would
+    // only take the space of another whole video.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply* raw = APIClient::shared().networkManager()->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
     auto writeFailed = std::make_shared<bool>(false);
@@ -173,9 +68,7 @@ QCoro::Task<> saveVideoToAlbum(VideoTask task)
     // Each save downloads into a private folder of its own inside the
     // program's, which goes with the file when the save ends, however it
     // ends; two saves of one job never share a file.
-    if (!PrivateFiles::makeFolder(exportFolder()))
-        throw DownloadError(VideoPage::saveFailedText);
-    const SaveFolder folder;
+    const ExportFolder folder;
     if (!folder.isValid())
         throw DownloadError(VideoPage::saveFailedText);
     const QString path = folder.filePath(VideoPage::exportFileName(task.id));

@@ -21,11 +21,9 @@ class VideoStore;
 
 /// Saving a finished job's video to a file the user picks: the video is
 /// downloaded as "tolven-<id>.mp4" (streamed to disk, readable by the user
-/// only) into a private folder of the save's own under `exportFolder()`,
-/// handed to the save panel, and removed with its folder when the save ends,
-/// saved, cancelled or failed, or when the program quits first. Nothing in
-/// `exportFolder()` outlives the program that made it: what a killed program
-/// left there goes at the next start (`sweepLeftovers()`).
+/// only, never kept in the HTTP disk cache) into an `ExportFolder` of the
+/// save's own, handed to the save panel, and removed with its folder when the
+/// save ends, saved, cancelled or failed, or when the program quits first.
 namespace VideoExport {
 
 /// A download that failed: the text the user is shown.
@@ -40,14 +38,6 @@ private:
     QString m_text;
     std::string m_what;
 };
-
-/// The program's own folder (0700, in its cache) of the saves in progress.
-[[nodiscard]] QString exportFolder();
-
-/// Removes whatever lies in `exportFolder()` but the saves under way, in this
-/// program or in another one still running: each save holds a lock beside
-/// its folder for as long as it runs. Called at start.
-void sweepLeftovers();
 
 /// Downloads `url` to `path` (mode 0600). Only a 2xx reply is kept; anything
 /// else, or a transport failure, throws DownloadError and leaves `path` as it was.

@@ -2,10 +2,12 @@
 #include "ImageFixtures.h"
 #include "ScriptedFilePanels.h"
 #include "ServiceFixture.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/ExportFolder.h"
 #include "Features/Fold/FoldPanelEditor.h"
 #include "Features/Fold/FoldProgressController.h"
 #include "Features/Fold/FoldResultController.h"
@@ -17,10 +19,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -911,40 +915,59 @@ private Q_SLOTS:
             answer.dropMidReply = true;
         service.route("GET", "/f.pdf", answer.heldBack());
 
-        // An earlier file of the same name survives a failure.
+        // Another local user's link under the name in the shared temporary
+        // folder: the program never writes through it.
         const QString id
             = QStringLiteral("pdf-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-        const QString path
-            = QDir(QDir::tempPath()).filePath(FoldResultController::pdfFileName(QStringLiteral("a/b"), id));
+        const QString name = FoldResultController::pdfFileName(QStringLiteral("a/b"), id);
+        const QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
         {
-            QFile earlier(path);
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("earlier");
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("victim");
         }
-        FoldResultController page;
-        FoldProject p = detailOf(projectJson("done", {}, { { "pdfUrl", "/f.pdf" } })).project;
-        p.id = id;
-        p.title = QStringLiteral("a/b");
-        page.setProject(p);
-        page.downloadPdf();
-        QVERIFY(service.waitForHeld("GET", "/f.pdf"));
-        QCOMPARE(page.pdfTitle(), QStringLiteral("下载中"));
-        QVERIFY(!page.canDownloadPdf());
-        QVERIFY(service.release("GET", "/f.pdf"));
-        QTRY_VERIFY(!page.pdfDownloading());
-        QCOMPARE(page.hasLocalPdf(), ok);
-        QCOMPARE(toastText(),
-            ok ? QStringLiteral("PDF 已就绪，可分享导出") : QStringLiteral("PDF 下载失败，请检查网络后重试"));
-        QCOMPARE(toastIsError(), !ok);
-        QCOMPARE(page.pdfTitle(), ok ? QStringLiteral("分享 PDF") : QStringLiteral("PDF"));
-        QCOMPARE(readFile(path), ok ? pdf : QByteArray("earlier"));
-        if (ok) {
-            QCOMPARE(page.localPdfPath(), path);
-            // Fetched once: the item now shares.
-            awaitTask(page.downloadPdfTask());
-            QCOMPARE(service.count("GET", "/f.pdf"), 1);
+        const QString planted = QDir(QDir::tempPath()).filePath(name);
+        QFile::remove(planted);
+        QVERIFY(QFile::link(victim, planted));
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(planted); });
+
+        QString path;
+        {
+            FoldResultController page;
+            FoldProject p = detailOf(projectJson("done", {}, { { "pdfUrl", "/f.pdf" } })).project;
+            p.id = id;
+            p.title = QStringLiteral("a/b");
+            page.setProject(p);
+            page.downloadPdf();
+            QVERIFY(service.waitForHeld("GET", "/f.pdf"));
+            QCOMPARE(page.pdfTitle(), QStringLiteral("下载中"));
+            QVERIFY(!page.canDownloadPdf());
+            QVERIFY(service.release("GET", "/f.pdf"));
+            QTRY_VERIFY(!page.pdfDownloading());
+            QCOMPARE(page.hasLocalPdf(), ok);
+            QCOMPARE(toastText(),
+                ok ? QStringLiteral("PDF 已就绪，可分享导出") : QStringLiteral("PDF 下载失败，请检查网络后重试"));
+            QCOMPARE(toastIsError(), !ok);
+            QCOMPARE(page.pdfTitle(), ok ? QStringLiteral("分享 PDF") : QStringLiteral("PDF"));
+            QCOMPARE(readFile(victim), QByteArray("victim"));
+            if (ok) {
+                // In a private folder of the program's own, under its name.
+                path = page.localPdfPath();
+                QCOMPARE(QFileInfo(path).fileName(), name);
+                QVERIFY2(path.startsWith(ExportFolder::root() + QStringLiteral("/save-")), qPrintable(path));
+                QCOMPARE(readFile(path), pdf);
+                QCOMPARE(fileMode(path), 0600);
+                QCOMPARE(fileMode(QFileInfo(path).absolutePath()), 0700);
+                // Fetched once: the item now shares.
+                awaitTask(page.downloadPdfTask());
+                QCOMPARE(service.count("GET", "/f.pdf"), 1);
+            }
+            QCOMPARE(QDir(ExportFolder::root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), ok ? 2 : 0);
         }
-        QFile::remove(path);
+        // Nothing outlives the page.
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(ExportFolder::root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void sharingThePdfSavesACopy()
@@ -972,7 +995,6 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), readFile(page.localPdfPath()));
         QCOMPARE(panels.panels.requests().last().suggestedName, QStringLiteral("Sorvex折页-咖啡-share1.pdf"));
         QCOMPARE(toastText(), QStringLiteral("PDF 已导出"));
-        QFile::remove(page.localPdfPath());
     }
 
     void sharingTheLinkCopiesIt()

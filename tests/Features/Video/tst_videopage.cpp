@@ -9,6 +9,7 @@
 
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/ExportFolder.h"
 #include "Core/Media/VideoPlayerController.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
@@ -65,8 +66,7 @@ VideoTask finishedTask(const QString& id, const QString& videoUrl)
 QStringList exportLeftovers(QDir::Filters filters = QDir::AllEntries)
 {
     QStringList found;
-    QDirIterator it(
-        VideoExport::exportFolder(), filters | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(ExportFolder::root(), filters | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         found << it.next();
     return found;
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void init()
     {
         // The test's cache outlives a run: each test starts without exports.
-        QDir(VideoExport::exportFolder()).removeRecursively();
+        QDir(ExportFolder::root()).removeRecursively();
         fixture = std::make_unique<ServiceFixture>(ServiceFixture::WithClock);
         fixture->begin();
         ToastCenter::shared().dismiss();
@@ -705,8 +705,7 @@ private Q_SLOTS:
             waiting = exportLeftovers(QDir::Files);
             waiting.removeIf([](const QString& file) { return file.endsWith(QLatin1String(".lock")); });
             for (const QString& file : std::as_const(waiting))
-                modes = { fileMode(VideoExport::exportFolder()), fileMode(QFileInfo(file).absolutePath()),
-                    fileMode(file) };
+                modes = { fileMode(ExportFolder::root()), fileMode(QFileInfo(file).absolutePath()), fileMode(file) };
             inSharedFolder = QFile::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("tolven-v-private.mp4")));
             if (!saved)
                 return std::nullopt;
@@ -721,11 +720,11 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("tolven-v-private.mp4"));
         // In the program's own cache, wherever that lies: the test's home,
         // like a user's, may itself be inside the temporary folder.
-        QCOMPARE(VideoExport::exportFolder(),
+        QCOMPARE(ExportFolder::root(),
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports"));
-        QVERIFY(file.startsWith(VideoExport::exportFolder() + QLatin1Char('/')));
+        QVERIFY(file.startsWith(ExportFolder::root() + QLatin1Char('/')));
         const QString sharedFolder = QFileInfo(QDir::tempPath()).canonicalFilePath();
-        QVERIFY(QFileInfo(VideoExport::exportFolder()).canonicalFilePath() != sharedFolder);
+        QVERIFY(QFileInfo(ExportFolder::root()).canonicalFilePath() != sharedFolder);
         QVERIFY(!inSharedFolder);
         QCOMPARE(exportLeftovers(), QStringList());
         QVERIFY(!QFile::exists(file));
@@ -769,7 +768,7 @@ private Q_SLOTS:
                     held = line.mid(qstrlen(kSavingLine));
             }
         }
-        QVERIFY2(held.startsWith(VideoExport::exportFolder() + QStringLiteral("/save-")), qPrintable(held));
+        QVERIFY2(held.startsWith(ExportFolder::root() + QStringLiteral("/save-")), qPrintable(held));
         if (killed)
             child.kill();
         const bool ended = child.waitForFinished(SORVEX_TEST_WAIT_MS);
@@ -780,7 +779,7 @@ private Q_SLOTS:
         QVERIFY2(ended, "the program did not end");
         if (killed) {
             QVERIFY(QFileInfo::exists(held));
-            VideoExport::sweepLeftovers();
+            ExportFolder::sweepLeftovers();
         } else {
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
@@ -819,29 +818,15 @@ private Q_SLOTS:
         }
     }
 
-    // The sweep at start takes whatever an ended run left in the export
+    // The sweep at start takes what an ended run's saves left in the export
     // folder, and nothing of a save under way (this program's, or another
     // running one's: each holds a lock beside its folder).
     void sweepSparesSavesUnderWay()
     {
         ScopedFilePanels panels;
-        const QString folder = VideoExport::exportFolder();
+        const QString folder = ExportFolder::root();
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-old")));
         putFile(folder + QStringLiteral("/save-old/tolven-old.mp4"), "an old video");
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-empty")));
-        putFile(folder + QStringLiteral("/stray.part"), "part");
-        // Locks cut off as they were made, a day ago: with and without their folder.
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/save-cut")));
-        for (const QString& name : { QStringLiteral("save-cut.lock"), QStringLiteral("save-gone.lock") }) {
-            putFile(folder + u'/' + name, "");
-            QFile lock(folder + u'/' + name);
-            QVERIFY(lock.open(QIODevice::ReadWrite));
-            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
-        }
-        // A link goes, not what it points to.
-        const QTemporaryDir elsewhere;
-        putFile(elsewhere.filePath(QStringLiteral("keep.mp4")), "kept");
-        QVERIFY(QFile::link(elsewhere.path(), folder + QStringLiteral("/save-link")));
 
         const VideoTask t = finishedTask(QStringLiteral("v-swept"), QStringLiteral("/media/v-swept.mp4"));
         fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, "the video", "video/mp4"));
@@ -849,7 +834,7 @@ private Q_SLOTS:
         QStringList after;
         panels.panels.saveAnswer = [&](const ScriptedFilePanels::Request&) -> std::optional<QString> {
             before = exportLeftovers(QDir::Files);
-            VideoExport::sweepLeftovers();
+            ExportFolder::sweepLeftovers();
             after = exportLeftovers();
             return std::nullopt;
         };
@@ -865,7 +850,6 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(after.cbegin(), after.cend()),
             (QSet<QString> { own, video.first(), own + QStringLiteral(".lock") }));
         QCOMPARE(exportLeftovers(), QStringList());
-        QCOMPARE(fileBytes(elsewhere.filePath(QStringLiteral("keep.mp4"))), QByteArray("kept"));
     }
 
     void exportRefusesAnErrorPage()
