@@ -1,6 +1,9 @@
 #include "Core/Platform/FilePanels.h"
 
+#include "Core/Design/ToastCenter.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -59,9 +62,56 @@ QWindow* dialogParentWindow()
     return nullptr;
 }
 
-QString localPath(const QUrl& url)
+/// The folder a panel starts in: `folder` where it exists, else the nearest
+/// folder above it that does (a panel started in a missing folder shows its
+/// name but lists another, and saves nowhere), else the home folder.
+QString existingFolder(const QString& folder)
 {
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    if (folder.isEmpty())
+        return QDir::homePath();
+    for (QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());; at = QFileInfo(at).path()) {
+        if (QFileInfo(at).isDir())
+            return at;
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    return QDir::homePath();
+}
+
+} // namespace
+
+QString FilePanels::localPath(const QUrl& answer, const QString& folder)
+{
+    if (answer.isLocalFile())
+        return answer.toLocalFile();
+    // Qt's own dialog answers a typed name with a path and no scheme.
+    if (!answer.scheme().isEmpty() || !answer.host().isEmpty() || answer.isEmpty())
+        return {};
+    // A "?" or "#" typed in the name comes back split off as a query or fragment.
+    QString path = answer.path(QUrl::FullyDecoded);
+    if (answer.hasQuery())
+        path += QLatin1Char('?') + answer.query(QUrl::FullyDecoded);
+    if (answer.hasFragment())
+        path += QLatin1Char('#') + answer.fragment(QUrl::FullyDecoded);
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    return folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+}
+
+namespace {
+
+/// Tells the user of an answer that names no file on this machine.
+void tellUnusable(bool saving, const QList<QUrl>& answers)
+{
+    QStringList shown;
+    for (const QUrl& url : answers) {
+        if (!url.isEmpty())
+            shown.append(url.toDisplayString(QUrl::PreferLocalFile));
+    }
+    QString text = saving ? QStringLiteral("无法保存到所选位置") : QStringLiteral("无法打开所选文件");
+    if (!shown.isEmpty())
+        text += QStringLiteral("：") + shown.join(QStringLiteral("、"));
+    ToastCenter::shared().show(text, true);
 }
 
 } // namespace
@@ -121,12 +171,10 @@ QCoro::Task<QStringList> QmlFilePanels::run(
     component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
     QVariantMap properties { { QStringLiteral("fileMode"), int(mode) }, { QStringLiteral("title"), title },
         { QStringLiteral("nameFilters"), nameFilters } };
-    if (!startFolder.isEmpty())
-        properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(startFolder));
-    if (mode == Mode::SaveFile && !suggestedName.isEmpty()) {
-        const QString base = startFolder.isEmpty() ? QDir::homePath() : startFolder;
-        properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(base).filePath(suggestedName)));
-    }
+    const QString folder = existingFolder(startFolder);
+    properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder));
+    if (mode == Mode::SaveFile && !suggestedName.isEmpty())
+        properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));
     if (QWindow* window = dialogParentWindow())
         properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue(window));
     QPointer<QObject> dialog = component.createWithInitialProperties(properties);
@@ -145,15 +193,20 @@ QCoro::Task<QStringList> QmlFilePanels::run(
 
     QStringList chosen;
     if (answer.accepted && dialog) {
-        if (mode == Mode::OpenFiles) {
-            const auto urls = dialog->property("selectedFiles").value<QList<QUrl>>();
-            for (const QUrl& url : urls) {
-                if (const QString path = localPath(url); !path.isEmpty())
-                    chosen.append(path);
-            }
-        } else if (const QString path = localPath(dialog->property("selectedFile").toUrl()); !path.isEmpty()) {
-            chosen.append(path);
+        // Relative answers are taken in the folder the panel ended in.
+        const QString endFolder = localPath(dialog->property("currentFolder").toUrl(), folder);
+        const QList<QUrl> urls = mode == Mode::OpenFiles ? dialog->property("selectedFiles").value<QList<QUrl>>()
+                                                         : QList<QUrl> { dialog->property("selectedFile").toUrl() };
+        QList<QUrl> unusable;
+        for (const QUrl& url : urls) {
+            if (const QString path = localPath(url, endFolder); !path.isEmpty())
+                chosen.append(path);
+            else
+                unusable.append(url);
         }
+        // An accepted panel whose answer cannot be used is no cancel: the user is told.
+        if (!unusable.isEmpty() || urls.isEmpty())
+            tellUnusable(mode == Mode::SaveFile, unusable);
     }
     if (dialog)
         dialog->deleteLater();

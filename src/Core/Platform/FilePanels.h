@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -21,8 +22,10 @@ public:
     using QObject::QObject;
 
     /// Asks where to save. `nameFilters` are Qt name filters ("JPEG 图片 (*.jpg *.jpeg)");
-    /// an empty `startFolder` leaves the starting place to the system.
-    /// Answers the chosen local path, or nullopt when the panel was closed without one.
+    /// the panel starts in `startFolder`, or the nearest folder above it that
+    /// exists, or the home folder. Answers the chosen local path, or nullopt
+    /// when the panel was closed without one, or answered with something that
+    /// names no local file (which the panels tell the user themselves).
     virtual QCoro::Task<std::optional<QString>> saveFile(
         QString title, QString suggestedName, QStringList nameFilters, QString startFolder = {})
         = 0;
@@ -35,6 +38,9 @@ public:
     static FilePanels& shared();
     /// Installs `panels` as the shared panels (for tests); null restores the default.
     static void setShared(FilePanels* panels);
+    /// The local file a dialog's `answer` names: a file URL, or a path without
+    /// a scheme (a relative one taken in `folder`); empty when it names none.
+    [[nodiscard]] static QString localPath(const QUrl& answer, const QString& folder);
     /// The engine in which the default panels create their dialogs; the
     /// application registers its engine once at start.
     static void useEngine(QQmlEngine* engine);
