@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <utility>
@@ -14,6 +15,95 @@ namespace {
 Preferences* g_installed = nullptr;
 // Long enough to be read with a path in it.
 constexpr double kProblemToastSeconds = 10;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/// A key or section name as the INI file writes it: "%XX" and "%UXXXX" stand
+/// for characters, "\\" for "/".
+QString unescapedKey(const QByteArray& key)
+{
+    QString result;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char c = key.at(i);
+        if (c == '\\') {
+            result += QLatin1Char('/');
+            continue;
+        }
+        if (c == '%') {
+            const bool wide = i + 1 < key.size() && key.at(i + 1) == 'U';
+            const qsizetype digits = wide ? 4 : 2;
+            const qsizetype from = i + (wide ? 2 : 1);
+            int value = 0;
+            bool ok = from + digits <= key.size();
+            for (qsizetype d = 0; ok && d < digits; ++d) {
+                const int v = hexValue(key.at(from + d));
+                ok = v >= 0;
+                value = value * 16 + v;
+            }
+            if (ok) {
+                result += QChar(char16_t(value));
+                i = from + digits - 1;
+                continue;
+            }
+        }
+        // Anything else stands for itself (a hand-written file may hold UTF-8).
+        qsizetype end = i + 1;
+        while (end < key.size() && key.at(end) != '\\' && key.at(end) != '%')
+            ++end;
+        result += QString::fromUtf8(key.mid(i, end - i));
+        i = end - 1;
+    }
+    return result;
+}
+
+/// Whether a line of `bytes` sets a key that Qt's reader did not return:
+/// it reports no error for a quoted value that never closes, and takes
+/// every line after it into that value.
+bool hasUnreadKeys(const QByteArray& bytes, const QStringList& readKeys)
+{
+    const QSet<QString> read(readKeys.cbegin(), readKeys.cend());
+    QString section;
+    bool continued = false;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        QByteArray line = raw;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // A line ending in a backslash goes on in the next, which sets no key.
+        const bool continues = line.endsWith('\\');
+        if (std::exchange(continued, continues))
+            continue;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            section = unescapedKey(line.mid(1, close < 0 ? -1 : close - 1).trimmed());
+            if (section == QLatin1String("General"))
+                section.clear();
+            else if (section == QLatin1String("%General"))
+                section = QStringLiteral("General");
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString key = unescapedKey(line.left(equals).trimmed());
+        if (key.isEmpty())
+            continue;
+        if (!read.contains(section.isEmpty() ? key : section + QLatin1Char('/') + key))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 Preferences::Preferences(QObject* parent)
@@ -44,16 +134,16 @@ void Preferences::judge()
     // QSettings parses its file lazily, a section at a time: its status says
     // nothing until every key has been read.
     const QStringList keys = m_settings->allKeys();
-    if (m_settings->status() != QSettings::FormatError) {
+    const QString file = fileName();
+    QFile original(file);
+    const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    original.close();
+    if (m_settings->status() != QSettings::FormatError && !hasUnreadKeys(bytes, keys)) {
         rememberFile();
         return;
     }
     // QSettings would write what it could read over what it could not: the
     // original bytes go aside first, and the file starts again from what read.
-    const QString file = fileName();
-    QFile original(file);
-    const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
-    original.close();
     const QString kept = PrivateFiles::keepCopy(file, bytes, Clock::shared().now());
     if (kept.isEmpty()) {
         report(Problem::Unsaved, file);

@@ -153,6 +153,15 @@ private Q_SLOTS:
             << QByteArray("[General]\nnr.appearance=dark\nnr.enterToSend\nnr.other=1\n") << false;
         QTest::newRow("a line without \"=\", written while open")
             << QByteArray("[General]\nnr.appearance=dark\nnr.enterToSend\nnr.other=1\n") << true;
+        // Qt reads a quoted value that never closes without a word, and takes
+        // every line after it into that value.
+        QTest::newRow("a quote that never closes")
+            << QByteArray("[General]\nnr.other=1\nnr.appearance=dark\nnr.notify.social=\"broken\n"
+                          "nr.enterToSend=true\nnr.copilot.voice=1\nnr.last=x\n")
+            << false;
+        QTest::newRow("a quote that never closes, written while open") << QByteArray(
+            "[General]\nnr.other=1\nnr.appearance=dark\nnr.notify.social=\"broken\n"
+            "nr.enterToSend=true\nnr.copilot.voice=1\nnr.last=x\n") << true;
     }
     void unreadableSettingsAreKeptAside()
     {
@@ -207,11 +216,10 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(kept), garbage);
     }
 
-    // Qt reads a quoted value that never closes without a word, and takes in
-    // every setting after it: a write would keep them only as text inside
-    // that value. Before a run's first write, whichever it is (a change, or
-    // an old key going with no action of the user's), the file as found is
-    // kept beside it, private; the next run's first write replaces the copy.
+    // Qt's reader may miss damage it does not report. Before a run's first
+    // write, whichever it is (a change, or an old key going with no action
+    // of the user's), the file as found is kept beside it, private; the next
+    // run's first write replaces the copy.
     void settingsAsFoundAreKeptBeforeTheFirstWrite_data()
     {
         QTest::addColumn<QString>("write");
@@ -226,15 +234,14 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/Sorvex.conf");
         const QString previous = folder + QStringLiteral("/Sorvex-previous.conf");
         QVERIFY(QDir().mkpath(folder));
-        const QByteArray found = "[General]\nnr.copilot.messages=old\nnr.notify.social=\"broken value\n"
+        const QByteArray found = "[General]\nnr.copilot.messages=old\nnr.notify.social=\"a quoted value\"\n"
                                  "nr.appearance=light\nnr.enterToSend=false\nnr.other=1\n";
         putFile(path, found);
         QByteArray written;
         {
             Preferences prefs(path);
             QCOMPARE(prefs.previousFileName(), previous);
-            // Nothing is told: Qt saw nothing wrong.
-            QVERIFY(!prefs.contains(QStringLiteral("nr.appearance")));
+            QCOMPARE(prefs.stringValue(QStringLiteral("nr.notify.social")), QStringLiteral("a quoted value"));
             QCOMPARE(toast(), QString());
             QVERIFY(!QFile::exists(previous));
             if (write == QLatin1String("change"))
