@@ -289,11 +289,22 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
     }
     case AppSection::Gallery: {
         GalleryStore* gallery = m_gallery;
-        const auto start = [gallery, demo] { return gallery->reload(demo); };
-        const RefreshOutcome step = co_await runLoad(gallery, &GalleryStore::reloadFinished, start);
-        if (sessionEnded())
-            co_return RefreshOutcome::cancelled();
-        note(step);
+        // The feed on screen: a failed for-you feed is loaded again, not
+        // left behind the latest feed's reload.
+        if (gallery->tab() == GalleryStore::Tab::ForYou) {
+            QCoro::Task<> load = gallery->loadForYou(demo, true);
+            co_await std::move(load);
+            if (sessionEnded())
+                co_return RefreshOutcome::cancelled();
+            if (const std::optional<QString>& error = gallery->forYouError())
+                note(RefreshOutcome::failed(*error));
+        } else {
+            const auto start = [gallery, demo] { return gallery->reload(demo); };
+            const RefreshOutcome step = co_await runLoad(gallery, &GalleryStore::reloadFinished, start);
+            if (sessionEnded())
+                co_return RefreshOutcome::cancelled();
+            note(step);
+        }
         confirmation = QStringLiteral("广场已刷新");
         break;
     }

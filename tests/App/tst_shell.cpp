@@ -8,6 +8,7 @@
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Platform/Preferences.h"
+#include "Core/State/GalleryStore.h"
 #include "Core/State/SectionRefresh.h"
 #include "Features/Auth/LoginController.h"
 #include "Shared/APIModels/Jobs.h"
@@ -471,6 +472,61 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
             RefreshOutcome::failed(QStringLiteral("任务服务维护中")));
         QCOMPARE(service.count("GET", "/api/generate"), 1);
+    }
+
+    // The refresh reloads the gallery feed on screen. A for-you feed that
+    // failed loads again when the service is back, and a failure of it is
+    // reported as one, never shown as an empty feed.
+    void refreshReloadsTheGalleryFeedOnScreen_data()
+    {
+        QTest::addColumn<GalleryStore::Tab>("tab");
+        QTest::addColumn<bool>("healthy");
+        QTest::newRow("for you, service back") << GalleryStore::Tab::ForYou << true;
+        QTest::newRow("for you, still failing") << GalleryStore::Tab::ForYou << false;
+        QTest::newRow("latest, service back") << GalleryStore::Tab::Latest << true;
+    }
+    void refreshReloadsTheGalleryFeedOnScreen()
+    {
+        QFETCH(GalleryStore::Tab, tab);
+        QFETCH(bool, healthy);
+        auto app = startApp(meData("u1"));
+        app->windowContentShown();
+        expectScreen(*app, Screen::Main);
+        GalleryStore* gallery = app->galleryStore();
+        const bool forYou = tab == GalleryStore::Tab::ForYou;
+        const QString path = forYou ? QStringLiteral("/api/gallery/for-you") : QStringLiteral("/api/gallery");
+        const QString other = forYou ? QStringLiteral("/api/gallery") : QStringLiteral("/api/gallery/for-you");
+        service.route("GET", path, FakeReply::json(200, "{\"works\": ["));
+        gallery->setTab(tab);
+        if (forYou)
+            awaitTask(gallery->loadForYou(false, false));
+        else
+            awaitTask(gallery->reload(false));
+        const std::optional<QString> failed = forYou ? gallery->forYouError() : gallery->lastError();
+        QVERIFY(failed.has_value());
+
+        const QJsonObject work { { "id", "w1" }, { "prompt", "p" }, { "model", "seedream-pro" },
+            { "size", "1024x1024" }, { "likeCount", 1 }, { "likedByMe", false } };
+        const QJsonObject reply = forYou ? QJsonObject { { "mode", "hot" }, { "works", QJsonArray { work } } }
+                                         : QJsonObject { { "total", 1 }, { "page", 1 }, { "pageSize", 12 },
+                                               { "hasMore", false }, { "works", QJsonArray { work } } };
+        service.route("GET", path, healthy ? FakeReply::ok(reply) : FakeReply::fail(500, "推荐服务繁忙"));
+        app->appState()->setSection(AppSection::Gallery);
+        const int otherBefore = service.count("GET", other);
+        const RefreshOutcome outcome = awaitTask(app->commands()->refreshCurrentSection());
+        QCOMPARE(service.count("GET", path), 2);
+        QCOMPARE(service.count("GET", other), otherBefore);
+        const QList<GalleryWork>& works = forYou ? gallery->forYouWorks() : gallery->works();
+        const std::optional<QString> error = forYou ? gallery->forYouError() : gallery->lastError();
+        if (healthy) {
+            QCOMPARE(outcome, RefreshOutcome::done(QStringLiteral("广场已刷新")));
+            QCOMPARE(works.size(), 1);
+            QCOMPARE(error, std::nullopt);
+        } else {
+            QCOMPARE(outcome, RefreshOutcome::failed(QStringLiteral("推荐服务繁忙")));
+            QVERIFY(works.isEmpty());
+            QCOMPARE(error, std::optional<QString>(QStringLiteral("推荐服务繁忙")));
+        }
     }
 
     // A refresh still waiting for the service when the session ends finishes

@@ -206,6 +206,11 @@ void GalleryStore::setQuery(const QString& query)
     Q_EMIT queryChanged();
 }
 
+QVariant GalleryStore::forYouErrorValue() const
+{
+    return m_forYouError ? QVariant(*m_forYouError) : QVariant::fromValue(nullptr);
+}
+
 QVariant GalleryStore::forYouSummaryValue() const
 {
     return m_forYouSummary ? QVariant(*m_forYouSummary) : QVariant::fromValue(nullptr);
@@ -344,6 +349,7 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
         m_forYouSummary = reply->profileSummary;
         m_forYouHint = reply->profileHint;
         Q_EMIT forYouModeChanged();
+        setForYouError(std::nullopt);
         setForYouLoaded(true);
         setForYouLoading(false);
         co_return;
@@ -351,7 +357,7 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
     // Left by the page before it arrived: no failure to show, and the next
     // visit loads again.
     if (!cancelled && !cancel.isCancelled())
-        setLastError(loaded.failureText(loadFailedText));
+        setForYouError(loaded.failureText(loadFailedText));
     setForYouLoading(false);
 }
 
@@ -406,6 +412,7 @@ void GalleryStore::resetForSessionEnd()
     setHasMore(true);
     setIsLoading(false);
     setLastError(std::nullopt);
+    setForYouError(std::nullopt);
     setCategory(std::nullopt);
     setQuery(QString());
     m_forYouSeed = 0;
@@ -494,6 +501,14 @@ void GalleryStore::setLastError(const std::optional<QString>& error)
         return;
     m_lastError = error;
     Q_EMIT lastErrorChanged();
+}
+
+void GalleryStore::setForYouError(const std::optional<QString>& error)
+{
+    if (m_forYouError == error)
+        return;
+    m_forYouError = error;
+    Q_EMIT forYouErrorChanged();
 }
 
 void GalleryStore::setForYouLoading(bool on)

@@ -81,7 +81,7 @@ class GalleryStore : public QObject
     Q_PROPERTY(GalleryWorksModel* works READ worksModel CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
-    /// Text of the last failure of either feed, or null.
+    /// Text of the latest feed's last failure, or null.
     Q_PROPERTY(QVariant lastError READ lastErrorValue NOTIFY lastErrorChanged)
     /// A `Category` value, or -1 for all works.
     Q_PROPERTY(int category READ categoryValue NOTIFY categoryChanged)
@@ -89,6 +89,9 @@ class GalleryStore : public QObject
     Q_PROPERTY(GalleryWorksModel* forYouWorks READ forYouModel CONSTANT)
     Q_PROPERTY(bool forYouLoading READ forYouLoading NOTIFY forYouLoadingChanged)
     Q_PROPERTY(bool forYouLoaded READ forYouLoaded NOTIFY forYouLoadedChanged)
+    /// Text of the for-you feed's last failure, or null: each feed keeps its
+    /// own, so that a reload of one never shows the other's failure as empty.
+    Q_PROPERTY(QVariant forYouError READ forYouErrorValue NOTIFY forYouErrorChanged)
     Q_PROPERTY(QString forYouMode READ forYouMode NOTIFY forYouModeChanged)
     Q_PROPERTY(QVariant forYouSummary READ forYouSummaryValue NOTIFY forYouModeChanged)
     Q_PROPERTY(QVariant forYouHint READ forYouHintValue NOTIFY forYouModeChanged)
@@ -129,6 +132,8 @@ public:
     [[nodiscard]] const QList<GalleryWork>& forYouWorks() const { return m_forYou.works(); }
     [[nodiscard]] bool forYouLoading() const { return m_forYouLoading; }
     [[nodiscard]] bool forYouLoaded() const { return m_forYouLoaded; }
+    [[nodiscard]] const std::optional<QString>& forYouError() const { return m_forYouError; }
+    [[nodiscard]] QVariant forYouErrorValue() const;
     [[nodiscard]] QString forYouMode() const { return m_forYouMode; }
     [[nodiscard]] const std::optional<QString>& forYouSummary() const { return m_forYouSummary; }
     [[nodiscard]] const std::optional<QString>& forYouHint() const { return m_forYouHint; }
@@ -153,7 +158,8 @@ public:
     QCoro::Task<> selectCategory(std::optional<Category> category, bool demo);
     /// Fills the for-you feed once, or draws a new batch with `refresh`.
     /// `cancel` is the caller's: a load it stops changes nothing and leaves
-    /// the feed unloaded. Never throws.
+    /// the feed unloaded. A failure is kept in `forYouError` until the next
+    /// load of the feed succeeds. Never throws.
     QCoro::Task<> loadForYou(bool demo, bool refresh, CancelToken cancel = {});
     /// Flips the like of `work` at once and confirms it with the service; a
     /// failure puts it back and says so in a toast. Never throws.
@@ -177,6 +183,7 @@ Q_SIGNALS:
     void queryChanged();
     void forYouLoadingChanged();
     void forYouLoadedChanged();
+    void forYouErrorChanged();
     void forYouModeChanged();
     void likingIDsChanged();
     /// The outcome of `reload` (its first page, or the demo works).
@@ -193,6 +200,7 @@ private:
     void setLastError(const std::optional<QString>& error);
     void setForYouLoading(bool on);
     void setForYouLoaded(bool on);
+    void setForYouError(const std::optional<QString>& error);
     void setLiking(const QString& id, bool on);
 
     AppState* m_appState;
@@ -207,6 +215,7 @@ private:
     GalleryWorksModel m_forYou;
     bool m_forYouLoading = false;
     bool m_forYouLoaded = false;
+    std::optional<QString> m_forYouError;
     QString m_forYouMode = QStringLiteral("hot");
     std::optional<QString> m_forYouSummary;
     std::optional<QString> m_forYouHint;

@@ -47,8 +47,8 @@ void GalleryPageController::setStore(GalleryStore* store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (m_store) {
-        for (auto signal :
-            { &GalleryStore::isLoadingChanged, &GalleryStore::lastErrorChanged, &GalleryStore::forYouLoadingChanged })
+        for (auto signal : { &GalleryStore::isLoadingChanged, &GalleryStore::lastErrorChanged,
+                 &GalleryStore::forYouLoadingChanged, &GalleryStore::forYouErrorChanged })
             connect(m_store, signal, this, &GalleryPageController::statusChanged);
         connect(m_store->worksModel(), &GalleryWorksModel::countChanged, this, &GalleryPageController::statusChanged);
         connect(m_store->forYouModel(), &GalleryWorksModel::countChanged, this, &GalleryPageController::statusChanged);
@@ -145,8 +145,8 @@ GalleryPageController::Status GalleryPageController::forYouStatus() const
 
 QString GalleryPageController::forYouEmptyText() const
 {
-    if (m_store && m_store->lastError())
-        return *m_store->lastError();
+    if (m_store && m_store->forYouError())
+        return *m_store->forYouError();
     return QStringLiteral("暂时没有可推荐的作品");
 }
 

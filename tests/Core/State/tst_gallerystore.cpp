@@ -315,14 +315,24 @@ private Q_SLOTS:
         awaitTask(store->loadForYou(false, false));
         awaitTask(store->loadForYou(false, true));
         QCOMPARE(ids(store->forYouWorks()), QStringList { "x" });
-        QCOMPARE(store->lastError(), std::optional<QString>(QStringLiteral("推荐服务繁忙")));
+        QCOMPARE(store->forYouError(), std::optional<QString>(QStringLiteral("推荐服务繁忙")));
+        QCOMPARE(store->lastError(), std::nullopt);
         QVERIFY(!store->forYouLoading());
         QVERIFY(store->forYouLoaded());
-        // A reload of the latest feed clears an error of either feed.
+        // Each feed keeps its own error: a reload of the latest feed leaves
+        // the for-you failure, and only a load of the for-you feed clears it.
+        service->route("GET", "/api/gallery", FakeReply::fail(500, "广场服务繁忙"));
+        awaitTask(store->reload(false));
+        QCOMPARE(store->lastError(), std::optional<QString>(QStringLiteral("广场服务繁忙")));
         service->route("GET", "/api/gallery", FakeReply::ok(pageJson({}, false)));
         awaitTask(store->reload(false));
         QCOMPARE(store->lastError(), std::nullopt);
+        QCOMPARE(store->forYouError(), std::optional<QString>(QStringLiteral("推荐服务繁忙")));
         QCOMPARE(ids(store->forYouWorks()), QStringList { "x" });
+        service->route("GET", "/api/gallery/for-you", FakeReply::ok(forYouJson({ "y" })));
+        awaitTask(store->loadForYou(false, true));
+        QCOMPARE(store->forYouError(), std::nullopt);
+        QCOMPARE(ids(store->forYouWorks()), QStringList { "y" });
     }
 
     void leavingForYouMidLoadShowsNoError()
@@ -334,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(service->waitForHeld("GET", "/api/gallery/for-you"));
         page.cancel();
         awaitTask(std::move(loading));
-        QCOMPARE(store->lastError(), std::nullopt);
+        QCOMPARE(store->forYouError(), std::nullopt);
         QVERIFY(!store->forYouLoading());
         QVERIFY(!store->forYouLoaded());
         QVERIFY(store->forYouWorks().isEmpty());

@@ -250,7 +250,7 @@ private Q_SLOTS:
         else
             page->selectTab(int(GalleryStore::Tab::Latest));
         QTRY_VERIFY(!store->forYouLoading());
-        QCOMPARE(store->lastError(), std::nullopt);
+        QCOMPARE(store->forYouError(), std::nullopt);
         QVERIFY(!store->forYouLoaded());
     }
 
