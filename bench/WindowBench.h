@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace WindowBench {
@@ -49,16 +50,20 @@ namespace WindowBench {
 /// backdrop is while the user is at it.
 constexpr int kAnimationMs = 16;
 
-// The service, on a thread of its own as a real one would be: every request
-// but the chat turn is refused as signed out; the chat turn streams `reply`,
-// `pieceChars` characters every `pieceMs`.
+/// A GET the service answers with a JSON body: its path, and the body.
+using Route = std::pair<QByteArray, QByteArray>;
+
+// The service, on a thread of its own as a real one would be: the chat turn
+// streams `reply`, `pieceChars` characters every `pieceMs`; a GET of one of
+// `routes` gets its body; every other request is refused as signed out.
 class ReplyServer : public QObject
 {
 public:
-    ReplyServer(QString reply, qsizetype pieceChars, int pieceMs)
+    ReplyServer(QString reply, qsizetype pieceChars, int pieceMs, std::vector<Route> routes = {})
         : m_reply(std::move(reply))
         , m_pieceChars(pieceChars)
         , m_pieceMs(pieceMs)
+        , m_routes(std::move(routes))
     {
     }
 
@@ -100,11 +105,26 @@ private:
                 return;
             const QByteArray requestLine = head.first(std::max<qsizetype>(0, head.indexOf("\r\n")));
             buffer->clear();
-            if (requestLine.startsWith("POST /api/copilot/chat"))
+            if (requestLine.startsWith("POST /api/copilot/chat")) {
                 streamReply(socket);
-            else
-                refuse(socket);
+                return;
+            }
+            for (const Route& route : m_routes) {
+                if (requestLine.startsWith("GET " + route.first + " ")) {
+                    answer(socket, route.second);
+                    return;
+                }
+            }
+            refuse(socket);
         });
+    }
+
+    static void answer(QTcpSocket* socket, const QByteArray& body)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        socket->write(body);
+        socket->disconnectFromHost();
     }
 
     static void refuse(QTcpSocket* socket)
@@ -141,6 +161,7 @@ private:
     QString m_reply;
     qsizetype m_pieceChars;
     int m_pieceMs;
+    std::vector<Route> m_routes;
     QTcpServer* m_server = nullptr;
 };
 
@@ -207,18 +228,19 @@ inline void pause(int ms)
 }
 
 /// The program's window in demo mode on the assistant page, against a
-/// service that streams `reply` to the one message sent. Made first thing in
-/// a run's process: it sets the environment the program sets before its
-/// application exists.
+/// service that streams `reply` to the one message sent (and answers
+/// `routes`). Made first thing in a run's process: it sets the environment
+/// the program sets before its application exists.
 class AssistantWindow
 {
 public:
-    AssistantWindow(int& argc, char** argv, QString reply, qsizetype pieceChars, int pieceMs)
+    AssistantWindow(
+        int& argc, char** argv, QString reply, qsizetype pieceChars, int pieceMs, std::vector<Route> routes = {})
         : m_app(argc, argv)
     {
         // The application first: the service's thread runs an event loop.
         m_serverThread.start();
-        m_server = new ReplyServer(std::move(reply), pieceChars, pieceMs);
+        m_server = new ReplyServer(std::move(reply), pieceChars, pieceMs, std::move(routes));
         m_server->moveToThread(&m_serverThread);
         const quint16 port = m_server->listen();
         qputenv("SORVEX_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));

@@ -1,8 +1,17 @@
+// The scripted speech engine is a static plugin of the test binaries; a
+// plugin's metadata is built for static linking only with this set before
+// Qt's plugin header is read.
+#define QT_STATICPLUGIN
+
 #include "FakeVoice.h"
 
 #include "Core/Voice/ClipWriter.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QTextToSpeechEngine>
+#include <QTextToSpeechPlugin>
+#include <QVoice>
 
 #include <QCoro/QCoroSignal>
 
@@ -127,3 +136,146 @@ QStringList ScopedVoiceKit::files() const
 {
     return QDir(folder.path() + QStringLiteral("/NRVoice")).entryList(QDir::Files | QDir::Hidden);
 }
+
+namespace {
+QMutex scriptLock;
+ScriptedSpeech::Script currentScript;
+QStringList saidSoFar;
+} // namespace
+
+void ScriptedSpeech::script(const Script& script)
+{
+    const QMutexLocker lock(&scriptLock);
+    currentScript = script;
+    saidSoFar.clear();
+}
+
+QStringList ScriptedSpeech::said()
+{
+    const QMutexLocker lock(&scriptLock);
+    return saidSoFar;
+}
+
+class ScriptedQtSpeechEngine final : public QTextToSpeechEngine
+{
+public:
+    explicit ScriptedQtSpeechEngine(QObject* parent)
+        : QTextToSpeechEngine(parent)
+    {
+        ScriptedSpeech::Script script;
+        {
+            const QMutexLocker lock(&scriptLock);
+            script = currentScript;
+        }
+        m_failsToSay = script.failsToSay;
+        if (script.failsToStart) {
+            setError(QTextToSpeech::ErrorReason::Initialization);
+            return;
+        }
+        for (const ScriptedSpeech::Voice& v : script.voices)
+            m_voices.append(createVoice(v.name, v.locale, QVoice::Unknown, QVoice::Other, {}));
+        if (!setLocale(QLocale()) && !setLocale(QLocale(QLocale().language())))
+            setError(QTextToSpeech::ErrorReason::Configuration);
+    }
+
+    QList<QLocale> availableLocales() const override
+    {
+        QList<QLocale> locales;
+        for (const QVoice& v : m_voices) {
+            if (!locales.contains(v.locale()))
+                locales.append(v.locale());
+        }
+        return locales;
+    }
+    QList<QVoice> availableVoices() const override
+    {
+        QList<QVoice> voices;
+        for (const QVoice& v : m_voices) {
+            if (v.locale() == m_voice.locale())
+                voices.append(v);
+        }
+        return voices;
+    }
+    void say(const QString& text) override
+    {
+        if (m_failsToSay) {
+            setError(QTextToSpeech::ErrorReason::Input);
+            return;
+        }
+        {
+            const QMutexLocker lock(&scriptLock);
+            saidSoFar.append(m_voice.name() + QStringLiteral(": ") + text);
+        }
+        setState(QTextToSpeech::Speaking);
+        setState(QTextToSpeech::Ready);
+    }
+    void stop(QTextToSpeech::BoundaryHint) override
+    {
+        if (m_state == QTextToSpeech::Speaking)
+            setState(QTextToSpeech::Ready);
+    }
+    void pause(QTextToSpeech::BoundaryHint) override { }
+    void resume() override { }
+    double rate() const override { return 0; }
+    bool setRate(double) override { return true; }
+    double pitch() const override { return 0; }
+    bool setPitch(double) override { return true; }
+    double volume() const override { return 1; }
+    bool setVolume(double) override { return true; }
+    QLocale locale() const override { return m_voice.locale(); }
+    bool setLocale(const QLocale& locale) override
+    {
+        for (const QVoice& v : m_voices) {
+            if (v.locale() == locale) {
+                m_voice = v;
+                return true;
+            }
+        }
+        return false;
+    }
+    QVoice voice() const override { return m_voice; }
+    bool setVoice(const QVoice& voice) override
+    {
+        if (!m_voices.contains(voice))
+            return false;
+        m_voice = voice;
+        return true;
+    }
+    QTextToSpeech::State state() const override { return m_state; }
+    QTextToSpeech::ErrorReason errorReason() const override { return m_error; }
+    QString errorString() const override { return {}; }
+
+private:
+    void setState(QTextToSpeech::State state)
+    {
+        m_state = state;
+        Q_EMIT stateChanged(state);
+    }
+    void setError(QTextToSpeech::ErrorReason reason)
+    {
+        m_error = reason;
+        setState(QTextToSpeech::Error);
+        Q_EMIT errorOccurred(reason, QString());
+    }
+
+    QList<QVoice> m_voices;
+    QVoice m_voice;
+    QTextToSpeech::State m_state = QTextToSpeech::Ready;
+    QTextToSpeech::ErrorReason m_error = QTextToSpeech::ErrorReason::NoError;
+    bool m_failsToSay = false;
+};
+
+class ScriptedSpeechPlugin : public QObject, public QTextToSpeechPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.qt.speech.tts.plugin/6.0" FILE "FakeVoice.json")
+    Q_INTERFACES(QTextToSpeechPlugin)
+
+public:
+    QTextToSpeechEngine* createTextToSpeechEngine(const QVariantMap&, QObject* parent, QString*) const override
+    {
+        return new ScriptedQtSpeechEngine(parent);
+    }
+};
+
+#include "FakeVoice.moc"

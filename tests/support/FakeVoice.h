@@ -5,6 +5,7 @@
 #include "Core/Voice/NRVoiceStore.h"
 #include "Core/Voice/SpeechRecognizer.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -116,6 +117,30 @@ public:
             Q_EMIT ended(t);
     }
 };
+
+/// A Qt speech engine named "scripted", built into the tests (a test imports
+/// it with `Q_IMPORT_PLUGIN(ScriptedSpeechPlugin)`). Each engine made reads
+/// the script; it starts as Qt's speech-dispatcher engine does: on a voice of
+/// the default locale (`QLocale()`), of its language otherwise, and in its
+/// error state when neither has one. A reading sounds and ends at once.
+namespace ScriptedSpeech {
+struct Voice {
+    QLocale locale;
+    QString name;
+};
+struct Script {
+    QList<Voice> voices;
+    /// The engine cannot reach its speech service.
+    bool failsToStart = false;
+    /// Each reading fails as it is handed over, as to a daemon that no
+    /// longer takes text.
+    bool failsToSay = false;
+};
+/// Sets what the next engines list and do, and forgets what was said.
+void script(const Script& script);
+/// What the engines read, each as "<voice>: <text>".
+QStringList said();
+} // namespace ScriptedSpeech
 
 /// Writes `seconds` of a 440 Hz tone as a real voice clip (AAC in .m4a) at
 /// `path`; false when the clip could not be written.

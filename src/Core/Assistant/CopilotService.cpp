@@ -199,8 +199,9 @@ void CopilotChatStream::capStoredReplies(QList<CopilotMessage>& messages)
     // The most a reply capped live holds: the text and its note.
     static const qsizetype cappedLive = maxReplyChars + 2 + replyTooLongText.size();
     for (CopilotMessage& m : messages) {
-        // The user's own words are not replies, nor is a notice.
-        if (m.role == QLatin1String("user") || m.role == QLatin1String("system") || m.content.size() <= cappedLive)
+        // Every row is laid out whole: the user's own words and a notice too
+        // would freeze the window as a reply would.
+        if (m.content.size() <= cappedLive)
             continue;
         capText(m.content);
         m.content = withNote(m.content, replyTooLongText);

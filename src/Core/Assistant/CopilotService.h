@@ -54,8 +54,8 @@ public:
     /// Cuts `text` to `maxReplyChars` units, never inside a surrogate pair.
     /// True when it was longer.
     static bool capText(QString& text);
-    /// The replies among `messages` kept from before (the service's history,
-    /// the conversations kept on this machine) capped as a live reply ends:
+    /// `messages` kept from before (the service's history, the conversations
+    /// kept on this machine) capped as a live reply ends, whoever wrote them:
     /// cut to `maxReplyChars`, with `replyTooLongText` under it. A reply that
     /// was capped live, note and all, is within bounds and stays as it is.
     static void capStoredReplies(QList<CopilotMessage>& messages);

@@ -11,6 +11,8 @@ class QQmlEngine;
 /// A speech synthesiser: reads one utterance at a time. `started` reports the
 /// utterance of `token` began to sound, `ended` that it finished or was
 /// cancelled (our own token: the system engine has no utterance ids).
+/// `unavailable` comes before the `ended` of an utterance that could not
+/// sound because nothing on this machine can speak.
 class SpeechEngine : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
 Q_SIGNALS:
     void started(quint64 token);
     void ended(quint64 token);
+    void unavailable();
 };
 
 /// Reads assistant replies aloud, one at a time, for the read-aloud buttons.
@@ -40,6 +43,8 @@ public:
     /// 0.52 on a 0…1 scale whose normal is 0.5: +0.04 on the engine's −1…1.
     static constexpr double kRate = 0.04;
     static constexpr int kMaxCharacters = 500;
+    /// The error toast, shown once, when nothing on this machine can speak.
+    static const QString unavailableText;
 
     // No default argument: QML must take the shared instance through create().
     explicit NRSpeechSpeaker(QObject* parent);
@@ -59,6 +64,7 @@ public:
     Q_INVOKABLE void speak(const QString& messageID, const QString& text);
 
     /// Replaces the engine (tests script one); null restores the system's.
+    /// The new engine is taken to speak until it reports otherwise.
     void setEngine(SpeechEngine* engine);
     /// The text made fit for speech: marks removed, whitespace folded, at
     /// most 500 user-perceived characters.
@@ -83,4 +89,7 @@ private:
     // in a signal, so each reading gets a number the engine can hand back.
     quint64 m_token = 0;
     quint64 m_readingToken = 0;
+    // The engine reported that nothing here can speak; the user was told.
+    bool m_unavailable = false;
+    bool m_toldUnavailable = false;
 };

@@ -3,6 +3,7 @@
 #include "Shared/ApplicationEnd.h"
 
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QThread>
 
 #include <algorithm>
@@ -16,11 +17,16 @@ struct ThreadedSpeechEngine::Shared {
     /// The reading still wanted, 0 for none: a reading stopped before the
     /// worker got to it, or while its voice was being made, is dropped there.
     std::atomic<quint64> wanted { 0 };
-    enum Making { NotYet, InProgress, Done, Abandoned };
-    /// Settles who owns a voice being made when the engine ends: the worker
-    /// (it finished making: the end waits for it) or no one (the end gave up
-    /// waiting: the worker parks).
-    std::atomic<int> making { NotYet };
+    enum Phase { Idle, InVoice, Abandoned };
+    /// Whether the worker is in a call to its voice, which may wait on the
+    /// speech daemon for ever. Settles who owns the thread when the engine
+    /// ends: the end waits for a worker that is not, and gives up on one that
+    /// is (Abandoned): that worker parks as the call returns.
+    std::atomic<int> phase { Idle };
+    /// The engine the worker reports to; cleared as the engine ends, so that
+    /// no report is posted to it once it is gone.
+    QMutex lock;
+    ThreadedSpeechEngine* engine = nullptr;
 };
 
 // Lives on the engine's thread, with the voice; reports back by calls queued
@@ -28,16 +34,19 @@ struct ThreadedSpeechEngine::Shared {
 class ThreadedSpeechEngine::Worker : public QObject
 {
 public:
-    Worker(ThreadedSpeechEngine* engine, MakeVoice makeVoice)
-        : m_engine(engine)
-        , m_shared(engine->m_shared)
+    Worker(std::shared_ptr<Shared> shared, MakeVoice makeVoice)
+        : m_shared(std::move(shared))
         , m_makeVoice(std::move(makeVoice))
     {
     }
     ~Worker() override
     {
-        if (m_voice)
-            m_voice->stop();
+        if (m_voice) {
+            inVoice([this] {
+                m_voice->stop();
+                m_voice.reset();
+            });
+        }
     }
 
     void say(const QString& text, double rate, quint64 token)
@@ -48,35 +57,27 @@ public:
         if (m_shared->wanted.load() != token)
             return; // stopped while the voice was being made
         if (!voice) {
-            report(&ThreadedSpeechEngine::reportEnded, token);
+            report(&ThreadedSpeechEngine::reportUnavailable, token);
             return;
         }
         m_token = token;
-        voice->say(text, rate);
+        inVoice([voice, &text, rate] { voice->say(text, rate); });
     }
 
     void stop()
     {
         m_token = 0;
         if (m_voice)
-            m_voice->stop();
+            inVoice([this] { m_voice->stop(); });
     }
 
 private:
     SpeechVoice* voice()
     {
-        if (m_voice || m_shared->making.load() != Shared::NotYet)
+        if (std::exchange(m_made, true))
             return m_voice.get();
-        m_shared->making.store(Shared::InProgress);
-        std::unique_ptr<SpeechVoice> made = m_makeVoice();
-        int expected = Shared::InProgress;
-        if (!m_shared->making.compare_exchange_strong(expected, Shared::Done)) {
-            // The engine has ended without us and the application may be
-            // going away under us: touch nothing more; the process's end
-            // takes this thread and what it holds.
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::hours(1));
-        }
+        std::unique_ptr<SpeechVoice> made;
+        inVoice([this, &made] { made = m_makeVoice(); });
         m_voice = std::move(made);
         if (m_voice) {
             connect(m_voice.get(), &SpeechVoice::began, this, [this] {
@@ -87,29 +88,57 @@ private:
                 if (m_token)
                     report(&ThreadedSpeechEngine::reportEnded, std::exchange(m_token, 0));
             });
+            connect(m_voice.get(), &SpeechVoice::unavailable, this, [this] {
+                if (m_token)
+                    report(&ThreadedSpeechEngine::reportUnavailable, std::exchange(m_token, 0));
+            });
         }
         return m_voice.get();
     }
 
-    void report(void (ThreadedSpeechEngine::*what)(quint64), quint64 token)
+    // Runs a call to the voice. Should the engine end without waiting for it,
+    // the application may be going away under us: touch nothing more; the
+    // process's end takes this thread and what it holds.
+    template<typename Call> void inVoice(Call&& call)
     {
-        ThreadedSpeechEngine* engine = m_engine;
-        QMetaObject::invokeMethod(
-            engine, [engine, what, token] { (engine->*what)(token); }, Qt::QueuedConnection);
+        int expected = Shared::Idle;
+        if (!m_shared->phase.compare_exchange_strong(expected, Shared::InVoice))
+            park();
+        call();
+        expected = Shared::InVoice;
+        if (!m_shared->phase.compare_exchange_strong(expected, Shared::Idle))
+            park();
+    }
+    [[noreturn]] static void park()
+    {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
     }
 
-    ThreadedSpeechEngine* m_engine;
+    void report(void (ThreadedSpeechEngine::*what)(quint64), quint64 token)
+    {
+        const QMutexLocker lock(&m_shared->lock);
+        ThreadedSpeechEngine* engine = m_shared->engine;
+        if (engine) {
+            QMetaObject::invokeMethod(
+                engine, [engine, what, token] { (engine->*what)(token); }, Qt::QueuedConnection);
+        }
+    }
+
     std::shared_ptr<Shared> m_shared;
     MakeVoice m_makeVoice;
+    bool m_made = false;
     std::unique_ptr<SpeechVoice> m_voice;
     // The reading the voice is on, named back to the engine.
     quint64 m_token = 0;
 };
 
 namespace {
+// How long the end looks again at a thread found between two calls to its voice.
+constexpr int kBetweenCallsMs = 10;
 // The engines whose threads run, ended with the application (main thread only).
 std::vector<ThreadedSpeechEngine*> g_engines;
-// Threads left to a voice still being made at the end: kept reachable, never
+// Threads left in a call to their voice at the end: kept reachable, never
 // destroyed (destroying a running thread aborts the program).
 std::vector<QThread*> g_parked;
 } // namespace
@@ -118,8 +147,9 @@ ThreadedSpeechEngine::ThreadedSpeechEngine(MakeVoice makeVoice, QObject* parent)
     : SpeechEngine(parent)
     , m_shared(std::make_shared<Shared>())
     , m_thread(new QThread)
-    , m_worker(new Worker(this, std::move(makeVoice)))
+    , m_worker(new Worker(m_shared, std::move(makeVoice)))
 {
+    m_shared->engine = this;
     m_thread->setObjectName(QStringLiteral("speech"));
     m_worker->moveToThread(m_thread);
     // The voice is destroyed where it lives, as the thread ends.
@@ -172,16 +202,22 @@ bool ThreadedSpeechEngine::shutDown(int waitMs)
     if (!m_thread)
         return true;
     stop();
+    {
+        const QMutexLocker lock(&m_shared->lock);
+        m_shared->engine = nullptr;
+    }
     m_thread->quit();
-    if (!m_thread->wait(QDeadlineTimer(waitMs))) {
-        int expected = Shared::InProgress;
-        if (m_shared->making.compare_exchange_strong(expected, Shared::Abandoned)) {
+    QDeadlineTimer deadline(waitMs);
+    while (!m_thread->wait(deadline)) {
+        int expected = Shared::InVoice;
+        if (m_shared->phase.compare_exchange_strong(expected, Shared::Abandoned)) {
             g_parked.push_back(std::exchange(m_thread, nullptr));
             m_worker = nullptr;
             return false;
         }
-        // The voice was made after all: what is left is quick.
-        m_thread->wait();
+        // Between two calls to its voice the thread runs only our own quick
+        // code: it ends, or enters a call the next look gives up on.
+        deadline = QDeadlineTimer(kBetweenCallsMs);
     }
     delete std::exchange(m_thread, nullptr);
     m_worker = nullptr;
@@ -198,6 +234,15 @@ void ThreadedSpeechEngine::reportEnded(quint64 token)
 {
     if (token && token == m_token) {
         m_token = 0;
+        Q_EMIT ended(token);
+    }
+}
+
+void ThreadedSpeechEngine::reportUnavailable(quint64 token)
+{
+    if (token && token == m_token) {
+        m_token = 0;
+        Q_EMIT unavailable();
         Q_EMIT ended(token);
     }
 }

@@ -18,12 +18,14 @@ class SpeechVoice : public QObject
 public:
     using QObject::QObject;
     /// Reads `text` at `rate` (−1…1); `began` once it sounds, `finished` when
-    /// it stops sounding or cannot sound at all.
+    /// it stops sounding, `unavailable` instead when it cannot sound at all
+    /// (no speech service, an engine that could not start or stopped working).
     virtual void say(const QString& text, double rate) = 0;
     virtual void stop() = 0;
 Q_SIGNALS:
     void began();
     void finished();
+    void unavailable();
 };
 
 /// A speech engine whose voice lives on a thread of its own. Making the
@@ -31,16 +33,19 @@ Q_SIGNALS:
 /// seconds, which the window must not wait for. The voice is made there on
 /// the first reading; until it sounds, the reading reports nothing but its
 /// `ended` when stopped. A reading stopped while the voice is being made is
-/// never read.
+/// never read. No voice made, or a voice that cannot sound, reports
+/// `unavailable` at the reading.
 ///
 /// The thread ends with the engine, or with the application if that ends
 /// first.
 class ThreadedSpeechEngine final : public SpeechEngine
 {
 public:
-    /// Called once, on the engine's thread; may take seconds.
+    /// Called once, on the engine's thread; may take seconds. Null when no
+    /// voice can be made.
     using MakeVoice = std::function<std::unique_ptr<SpeechVoice>()>;
-    /// How long the end waits for a voice still being made.
+    /// How long the end waits for the voice: being made, or in a call that
+    /// waits on the speech daemon.
     static constexpr int kEndWaitMs = 2000;
 
     explicit ThreadedSpeechEngine(MakeVoice makeVoice, QObject* parent = nullptr);
@@ -49,10 +54,12 @@ public:
     void speak(const QString& text, double rate, quint64 token) override;
     void stop() override;
 
-    /// Cancels what was asked and ends the thread. Making a voice cannot be
-    /// interrupted: if one is still being made after `waitMs`, the thread is
-    /// left to finish it and then stays parked, untouched, until the process
-    /// ends, and false is returned. Nothing is read after this either way.
+    /// Cancels what was asked and ends the thread. A call to the voice
+    /// (making it, a reading, a stop, its end) cannot be interrupted and may
+    /// wait on a speech daemon that no longer answers: if the thread is still
+    /// in one after `waitMs`, it is left to finish it and then stays parked,
+    /// untouched, until the process ends, and false is returned. Nothing is
+    /// read or reported after this either way.
     bool shutDown(int waitMs);
 
 private:
@@ -61,6 +68,7 @@ private:
     static void endAll();
     void reportStarted(quint64 token);
     void reportEnded(quint64 token);
+    void reportUnavailable(quint64 token);
 
     std::shared_ptr<Shared> m_shared;
     QThread* m_thread = nullptr;

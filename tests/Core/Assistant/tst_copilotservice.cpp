@@ -476,9 +476,9 @@ private Q_SLOTS:
         QVERIFY(awaitError(CopilotService::fetchSessionMessages(QStringLiteral("bad"))));
     }
 
-    // A reply kept in the history is capped as a live one ends: its cap's
-    // worth of units with the note under it. A reply that was capped live
-    // comes back as it was, and the user's own words are never cut.
+    // A message kept in the history is capped as a live reply ends: its
+    // cap's worth of units with the note under it, whoever wrote it. A reply
+    // that was capped live comes back as it was.
     void historyRepliesAreCapped_data()
     {
         QTest::addColumn<QString>("role");
@@ -494,7 +494,9 @@ private Q_SLOTS:
             << "assistant" << QString(cap - 1, u'x') + QStringLiteral("😀") + QString(cap, u'y')
             << QString(cap - 1, u'x') + note;
         QTest::newRow("another role, shown as a reply") << "tool" << full + QString(cap, u'y') << full + note;
-        QTest::newRow("the user's") << "user" << full + QString(cap, u'y') << full + QString(cap, u'y');
+        QTest::newRow("the user's") << "user" << full + QString(cap, u'y') << full + note;
+        QTest::newRow("the user's up to the cap") << "user" << full << full;
+        QTest::newRow("a notice") << "system" << full + QString(cap, u'y') << full + note;
     }
     void historyRepliesAreCapped()
     {

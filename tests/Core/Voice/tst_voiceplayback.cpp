@@ -11,6 +11,7 @@
 #include "Core/Voice/NRSpeechSpeaker.h"
 #include "Core/Voice/NRVoicePlayer.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
+#include "Core/Voice/SystemSpeechVoice.h"
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QFile>
@@ -18,9 +19,12 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QtPlugin>
 
 #include <cmath>
 #include <memory>
+
+Q_IMPORT_PLUGIN(ScriptedSpeechPlugin)
 
 namespace {
 
@@ -41,6 +45,11 @@ struct VoiceLog {
     // Making the voice waits for the test, as the system's waits for the daemon.
     QSemaphore makingStarted;
     QSemaphore mayFinishMaking;
+    // With `stopHangs`, a stop waits for the test too, as one on a daemon that
+    // stopped answering does.
+    bool stopHangs = false;
+    QSemaphore stopStarted;
+    QSemaphore mayFinishStopping;
 
     QStringList saidSoFar()
     {
@@ -75,7 +84,13 @@ public:
         const QMutexLocker lock(&m_log->mutex);
         m_log->said.append(text);
     }
-    void stop() override { }
+    void stop() override
+    {
+        if (!m_log->stopHangs)
+            return;
+        m_log->stopStarted.release();
+        m_log->mayFinishStopping.acquire();
+    }
 
 private:
     std::shared_ptr<VoiceLog> m_log;
@@ -99,6 +114,45 @@ void voiceReports(VoiceLog& log, void (SpeechVoice::*report)())
     QMetaObject::invokeMethod(
         voice, [voice, report] { (voice->*report)(); }, Qt::QueuedConnection);
 }
+
+// The speech engine the program makes, over the tests' scripted Qt engine.
+std::unique_ptr<ThreadedSpeechEngine> scriptedSystemEngine(const ScriptedSpeech::Script& script)
+{
+    ScriptedSpeech::script(script);
+    return std::make_unique<ThreadedSpeechEngine>([] { return SystemSpeech::makeVoice(QStringLiteral("scripted")); });
+}
+
+// The voices of the espeak-ng module of speech-dispatcher as Qt 6.4 lists
+// them, in its order: the languages QLocale does not know (Mandarin among
+// them) under C, Cantonese under its own locale.
+QList<ScriptedSpeech::Voice> espeakVoices()
+{
+    const QLocale c = QLocale::c();
+    return {
+        { c, QStringLiteral("Bishnupriya Manipuri") },
+        { c, QStringLiteral("Bishnupriya Manipuri+Adam") },
+        { c, QStringLiteral("Chinese (Mandarin, latin as English)") },
+        { c, QStringLiteral("Chinese (Mandarin, latin as English)+Adam") },
+        { c, QStringLiteral("Chinese (Mandarin, latin as Pinyin)") },
+        { c, QStringLiteral("Hakka Chinese") },
+        { QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("English (America)") },
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("English (Great Britain)") },
+        { QLocale(QStringLiteral("yue_HK")), QStringLiteral("Chinese (Cantonese)") },
+    };
+}
+
+// The default locale for a test's span, as LANG sets it for a run.
+class ScopedDefaultLocale
+{
+public:
+    explicit ScopedDefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedDefaultLocale() { QLocale::setDefault(m_before); }
+    ScopedDefaultLocale(const ScopedDefaultLocale&) = delete;
+    ScopedDefaultLocale& operator=(const ScopedDefaultLocale&) = delete;
+
+private:
+    QLocale m_before;
+};
 
 QList<quint64> tokens(const QSignalSpy& spy)
 {
@@ -290,6 +344,143 @@ private Q_SLOTS:
         QTRY_VERIFY(log->madeVoice());
         engine.reset();
         QVERIFY(log->saidSoFar().isEmpty());
+    }
+
+    // A call to the voice that waits on a daemon that no longer answers (a
+    // stop, here) holds the end up only as long as making the voice may:
+    // the thread is left to it, parked, and the program can quit.
+    void threadedEngineEndsWhileTheVoiceHangs()
+    {
+        auto log = std::make_shared<VoiceLog>();
+        log->stopHangs = true;
+        log->mayFinishMaking.release();
+        std::unique_ptr<ThreadedSpeechEngine> engine = slowlyMadeEngine(log);
+        QSignalSpy ended(engine.get(), &SpeechEngine::ended);
+        engine->speak(QStringLiteral("一"), 0, 1);
+        QTRY_COMPARE(log->saidSoFar(), QStringList { QStringLiteral("一") });
+        engine->stop(); // the user taps again: the stop hangs
+        QVERIFY(log->stopStarted.tryAcquire(1, 60000));
+        engine->speak(QStringLiteral("二"), 0, 2);
+
+        QVERIFY(!engine->shutDown(0));
+        QCOMPARE(tokens(ended), (QList<quint64> { 1, 2 }));
+        // The daemon answers at last; the thread stays parked.
+        log->mayFinishStopping.release();
+        engine.reset();
+    }
+
+    // The voice for a reply, from what the engine lists: a Chinese locale's,
+    // China's first; else one whose language or name says Mandarin, then
+    // Chinese; else none (-1: the engine's default). Each voice is
+    // "<locale or language tag>|<name>".
+    void chineseVoice_data()
+    {
+        QTest::addColumn<QStringList>("voices");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("espeak-ng: Mandarin under C, first of its variants") << QStringList { "C|Bishnupriya Manipuri",
+            "C|Chinese (Mandarin, latin as English)", "C|Chinese (Mandarin, latin as English)+Adam",
+            "C|Chinese (Mandarin, latin as Pinyin)", "C|Hakka Chinese", "en_US|English (America)",
+            "yue_HK|Chinese (Cantonese)" } << 1;
+        QTest::newRow("a Chinese locale comes before any name")
+            << QStringList { "C|Chinese (Mandarin, latin as English)", "zh_CN|Ting-Ting" } << 1;
+        QTest::newRow("China before Taiwan") << QStringList { "zh_TW|Mei-Jia", "zh_CN|Ting-Ting" } << 1;
+        QTest::newRow("Taiwan when it is the only Chinese locale")
+            << QStringList { "en_US|Alex", "zh_TW|Mei-Jia", "C|Chinese (Mandarin)" } << 1;
+        QTest::newRow("the bare language") << QStringList { "en_US|Alex", "zh|Xiaoyan" } << 1;
+        QTest::newRow("the engine's language tag says Mandarin")
+            << QStringList { "en|English", "cmn|Xiaoyan", "cmn-latn-pinyin|Pinyin" } << 1;
+        QTest::newRow("Mandarin by name before Chinese by name")
+            << QStringList { "yue_HK|Chinese (Cantonese)", "C|Hakka Chinese", "C|Chinese (Mandarin)" } << 2;
+        QTest::newRow("the code as a word of the name") << QStringList { "C|Klingon", "C|espeak cmn" } << 1;
+        QTest::newRow("a name in Chinese") << QStringList { "C|English", "C|普通话 女声" } << 1;
+        QTest::newRow("Chinese by name when no Mandarin is listed")
+            << QStringList { "C|Bishnupriya Manipuri", "yue_HK|Chinese (Cantonese)", "C|Hakka Chinese" } << 1;
+        QTest::newRow("zh inside a word is not Chinese") << QStringList { "C|Zhuang", "en|Chinook Jargon" } << -1;
+        QTest::newRow("flite: English only") << QStringList { "en_US|kal16", "en_US|slt" } << -1;
+        QTest::newRow("no voice at all") << QStringList {} << -1;
+    }
+    void chineseVoice()
+    {
+        QFETCH(QStringList, voices);
+        QFETCH(int, chosen);
+        QList<SystemSpeech::VoiceInfo> listed;
+        for (const QString& voice : voices)
+            listed.append({ voice.section(QLatin1Char('|'), 1), voice.section(QLatin1Char('|'), 0, 0) });
+        QCOMPARE(SystemSpeech::chineseVoice(listed), qsizetype(chosen));
+    }
+
+    // A Chinese reply is read in Mandarin whatever the locale: under C and
+    // en_US the engine starts on another voice, under the Chinese locales
+    // (none of its voices listed there) in its error state, and speaks all
+    // the same.
+    void systemVoiceReadsMandarinUnderEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C");
+        QTest::newRow("en_US") << QStringLiteral("en_US");
+        QTest::newRow("zh_CN") << QStringLiteral("zh_CN");
+        QTest::newRow("zh_TW") << QStringLiteral("zh_TW");
+    }
+    void systemVoiceReadsMandarinUnderEveryLocale()
+    {
+        QFETCH(QString, locale);
+        const ScopedDefaultLocale scoped { QLocale(locale) };
+        std::unique_ptr<ThreadedSpeechEngine> engine = scriptedSystemEngine({ espeakVoices() });
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(engine.get());
+        QSignalSpy started(engine.get(), &SpeechEngine::started);
+
+        speaker.speak(QStringLiteral("A"), QStringLiteral("**你好**，世界"));
+        QTRY_COMPARE(speaker.speakingMessageID(), QString());
+        QCOMPARE(
+            ScriptedSpeech::said(), QStringList { QStringLiteral("Chinese (Mandarin, latin as English): 你好，世界") });
+        QCOMPARE(started.size(), 1);
+        QVERIFY(!ToastCenter::shared().active());
+    }
+
+    // Where nothing can speak, the first reading tells the user so, once, and
+    // no later tap pretends to prepare a reading.
+    void speechImpossibleIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("the speech service cannot be reached") << QStringLiteral("fails to start");
+        QTest::newRow("an engine without any voice") << QStringLiteral("no voice");
+        QTest::newRow("a service that no longer takes text") << QStringLiteral("fails to say");
+        QTest::newRow("no speech engine installed") << QStringLiteral("none");
+    }
+    void speechImpossibleIsToldOnce()
+    {
+        QFETCH(QString, engine);
+        const ScopedDefaultLocale scoped { QLocale(QLocale::Chinese, QLocale::China) };
+        std::unique_ptr<ThreadedSpeechEngine> made;
+        if (engine == QLatin1String("none")) {
+            made = std::make_unique<ThreadedSpeechEngine>([] { return std::unique_ptr<SpeechVoice>(); });
+        } else {
+            ScriptedSpeech::Script script;
+            script.voices = engine == QLatin1String("no voice") ? QList<ScriptedSpeech::Voice>() : espeakVoices();
+            script.failsToStart = engine == QLatin1String("fails to start");
+            script.failsToSay = engine == QLatin1String("fails to say");
+            made = scriptedSystemEngine(script);
+        }
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(made.get());
+        QSignalSpy toasts(&ToastCenter::shared(), &ToastCenter::currentChanged);
+
+        speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
+        QVERIFY(speaker.preparing()); // the engine is being made
+        QTRY_COMPARE(speaker.speakingMessageID(), QString());
+        QVERIFY(!speaker.preparing());
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::unavailableText);
+        QVERIFY(ToastCenter::shared().isError());
+        ToastCenter::shared().dismiss();
+
+        toasts.clear();
+        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条"));
+        QCOMPARE(speaker.speakingMessageID(), QString());
+        QVERIFY(!speaker.preparing());
+        QCoreApplication::processEvents();
+        QVERIFY(toasts.isEmpty());
+        QVERIFY(ScriptedSpeech::said().isEmpty());
     }
 
     void playerPlaysOneClip()

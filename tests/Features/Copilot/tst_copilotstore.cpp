@@ -196,8 +196,9 @@ private Q_SLOTS:
         QVERIFY(store->localArchives().isEmpty());
     }
 
-    // A reply kept on this machine is capped as the service's history is,
-    // with the note a live reply ends with; shorter ones are as they were.
+    // A message kept on this machine, the user's too, is capped as the
+    // service's history is, with the note a live reply ends with; shorter
+    // ones are as they were.
     void keptRepliesAreCapped()
     {
         const qsizetype cap = CopilotChatStream::maxReplyChars;
@@ -205,16 +206,19 @@ private Q_SLOTS:
         QJsonArray messages = long_.value("messages").toArray();
         messages.append(msg(QStringLiteral("assistant"), QString(cap, u'x') + QString(cap, u'y')).toJson());
         messages.append(msg(QStringLiteral("assistant"), QStringLiteral("short")).toJson());
+        messages.append(msg(QStringLiteral("user"), QString(cap, u'x') + QString(cap, u'y')).toJson());
         long_.insert("messages", messages);
         putFile(LocalConversationFile::path(), bytes({ long_ }));
         restart();
         awaitTask(store->bootstrap());
         QCOMPARE(store->currentSessionIdText(), QStringLiteral("long"));
-        QCOMPARE(store->messages().size(), 3);
+        QCOMPARE(store->messages().size(), 4);
         const QString capped = QString(cap, u'x') + QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
         QCOMPARE(store->messages().value(1).content.size(), capped.size());
         QVERIFY(store->messages().value(1).content == capped);
         QCOMPARE(store->messages().value(2).content, QStringLiteral("short"));
+        QCOMPARE(store->messages().value(3).content.size(), capped.size());
+        QVERIFY(store->messages().value(3).content == capped);
         QCOMPARE(toast(), QString());
     }
 

@@ -1,0 +1,213 @@
+#include "Core/Voice/SystemSpeechVoice.h"
+
+#include "Core/Voice/ThreadedSpeechEngine.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextToSpeech>
+#include <QVoice>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Starts the speech daemon unless one runs, and returns once it listens.
+// The speech library would start it itself, by forking this whole process:
+// copying the window's page tables, then a copy-on-write fault on every page
+// the window writes next, stalled it for a tenth of a second and more on the
+// first read-aloud. posix_spawn shares the memory until the daemon's program
+// is loaded, which costs the window nothing. Where this cannot start it, the
+// library still does.
+void startSpeechDaemon()
+{
+    // A daemon named by the user is theirs to start.
+    if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS"))
+        return;
+    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
+    if (program.isEmpty())
+        return;
+    // With "--spawn" it leaves a running daemon alone and starts none where
+    // the user turned starting on demand off; it returns once the daemon it
+    // started is ready.
+    char* argv[] = { const_cast<char*>(program.constData()), const_cast<char*>("--spawn"), nullptr };
+    // Its greeting and complaints go to its own log, not to our output.
+    posix_spawn_file_actions_t files;
+    if (posix_spawn_file_actions_init(&files) != 0)
+        return;
+    for (const int fd : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The daemon gets no signal this thread blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &files, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+}
+
+// Qt's speech: speech-dispatcher with espeak-ng's Mandarin, flite where it is
+// missing. Made, used and destroyed on the speech engine's thread: making it
+// starts the speech daemon and reads its voice list, seconds.
+class SystemSpeechVoice final : public SpeechVoice
+{
+public:
+    explicit SystemSpeechVoice(const QString& engine)
+    {
+        if (engine == QLatin1String("speechd"))
+            startSpeechDaemon();
+        m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
+        // Qt's speech-dispatcher engine starts in its error state under a
+        // locale that none of its voices is listed under (zh_CN: it lists
+        // espeak-ng's Mandarin under C), and speaks all the same. Only an
+        // engine that could not start, or has no voice at all, cannot.
+        m_canSpeak = m_tts->errorReason() != QTextToSpeech::ErrorReason::Initialization
+            && !m_tts->availableLocales().isEmpty();
+        if (m_canSpeak)
+            useChineseVoice();
+        connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Speaking) {
+                if (!std::exchange(m_seenSpeaking, true))
+                    Q_EMIT began();
+            } else if ((state == QTextToSpeech::Ready || state == QTextToSpeech::Error) && m_seenSpeaking) {
+                // Only a reading that really began can end; the stop of an
+                // earlier one, reported late, is not this reading's end.
+                m_seenSpeaking = false;
+                Q_EMIT finished();
+            }
+        });
+        // From here on an error is a reading that failed (the daemon no
+        // longer takes text, no sound output): it ends instead of waiting
+        // for a sound that never comes.
+        connect(m_tts, &QTextToSpeech::errorOccurred, this, [this] {
+            m_seenSpeaking = false;
+            Q_EMIT unavailable();
+        });
+    }
+
+    void say(const QString& text, double rate) override
+    {
+        m_seenSpeaking = false;
+        if (!m_canSpeak) {
+            Q_EMIT unavailable();
+            return;
+        }
+        m_tts->setRate(rate);
+        m_tts->say(text);
+    }
+    void stop() override
+    {
+        m_seenSpeaking = false;
+        m_tts->stop();
+    }
+
+private:
+    // Qt 6.4 lists an engine's voices one locale at a time.
+    void useChineseVoice()
+    {
+        const QVoice initial = m_tts->voice();
+        QList<QVoice> voices;
+        QList<SystemSpeech::VoiceInfo> listed;
+        for (const QLocale& locale : m_tts->availableLocales()) {
+            m_tts->setLocale(locale);
+            if (m_tts->locale() != locale)
+                continue;
+            for (const QVoice& voice : m_tts->availableVoices()) {
+                voices.append(voice);
+                listed.append({ voice.name(), voice.locale().name() });
+            }
+        }
+        const qsizetype chosen = SystemSpeech::chineseVoice(listed);
+        const QVoice voice = chosen >= 0 ? voices.at(chosen) : initial;
+        if (voice == QVoice()) {
+            // No voice to go back to (the engine started without one): the
+            // daemon's own choice for the default locale's language.
+            m_tts->setLocale(QLocale());
+            return;
+        }
+        m_tts->setLocale(voice.locale());
+        m_tts->setVoice(voice);
+    }
+
+    QTextToSpeech* m_tts = nullptr;
+    bool m_canSpeak = false;
+    bool m_seenSpeaking = false;
+};
+
+// What a voice's language tag or name says it speaks.
+enum class Says { Other, Chinese, Mandarin };
+
+Says whatItSays(const SystemSpeech::VoiceInfo& voice)
+{
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    const QString language = voice.language.toLower().section(separators, 0, 0, QString::SectionSkipEmpty);
+    const QString name = voice.name.toLower();
+    const QStringList words = name.split(separators, Qt::SkipEmptyParts);
+    if (language == QLatin1String("cmn") || words.contains(QLatin1String("cmn"))
+        || name.contains(QLatin1String("mandarin")) || name.contains(QStringLiteral("普通话")))
+        return Says::Mandarin;
+    if (language == QLatin1String("zh") || language == QLatin1String("zho") || words.contains(QLatin1String("zh"))
+        || name.contains(QLatin1String("chinese")) || name.contains(QStringLiteral("中文"))
+        || name.contains(QStringLiteral("汉语")))
+        return Says::Chinese;
+    return Says::Other;
+}
+
+} // namespace
+
+namespace SystemSpeech {
+
+qsizetype chineseVoice(const QList<VoiceInfo>& voices)
+{
+    qsizetype chinese = -1;
+    for (qsizetype i = 0; i < voices.size(); ++i) {
+        const QLocale locale(voices.at(i).language);
+        if (locale.language() != QLocale::Chinese)
+            continue;
+        if (locale.territory() == QLocale::China)
+            return i;
+        if (chinese < 0)
+            chinese = i;
+    }
+    if (chinese >= 0)
+        return chinese;
+    qsizetype saysChinese = -1;
+    for (qsizetype i = 0; i < voices.size(); ++i) {
+        const Says says = whatItSays(voices.at(i));
+        if (says == Says::Mandarin)
+            return i;
+        if (says == Says::Chinese && saysChinese < 0)
+            saysChinese = i;
+    }
+    return saysChinese;
+}
+
+std::unique_ptr<SpeechVoice> makeVoice(const QString& engine)
+{
+    QString name = engine;
+    if (name.isEmpty()) {
+        const QStringList engines = QTextToSpeech::availableEngines();
+        name = engines.contains(QStringLiteral("speechd")) ? QStringLiteral("speechd")
+            : engines.contains(QStringLiteral("flite"))    ? QStringLiteral("flite")
+                                                           : QString();
+    }
+    return std::make_unique<SystemSpeechVoice>(name);
+}
+
+} // namespace SystemSpeech
