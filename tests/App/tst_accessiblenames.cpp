@@ -37,13 +37,17 @@ struct Entry {
     QString name;
     QAccessible::Role role = QAccessible::NoRole;
     QAccessible::State state;
+    QString description;
+    QStringList pressKeys; // the keys of its press action
 };
 
 void collect(QAccessibleInterface* iface, QList<Entry>& out, int depth = 0)
 {
     if (!iface || !iface->isValid() || depth > 256)
         return;
-    out.append({ iface->text(QAccessible::Name), iface->role(), iface->state() });
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    out.append({ iface->text(QAccessible::Name), iface->role(), iface->state(), iface->text(QAccessible::Description),
+        actions ? actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()) : QStringList() });
     for (int i = 0; i < iface->childCount(); ++i)
         collect(iface->child(i), out, depth + 1);
 }
@@ -230,6 +234,49 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(window, "foldSavedNote"), kWait);
         QTRY_VERIFY2(
             !namedExactly(window, QStringLiteral("已保存 · 重出该面后才生效")).isEmpty(), qPrintable(dump(window)));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A menu row reads its title, whether it can be chosen now, and the
+    // shortcut it shows beside its title (as its description and as the key
+    // of its action).
+    void menuRows_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("with a shortcut") << "刷新当前页"
+                                         << "Ctrl+R" << true;
+        QTest::newRow("disabled, with a shortcut") << "新建生成"
+                                                   << "Ctrl+N" << false;
+        QTest::newRow("disabled") << "重命名"
+                                  << "" << false;
+        QTest::newRow("plain") << "删除"
+                               << "" << true;
+    }
+    void menuRows()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, keys);
+        QFETCH(bool, enabled);
+        QmlHarness harness(QStringLiteral("light"));
+        const QString page = QStringLiteral("Item { anchors.fill: parent; NRMenu { objectName: \"menu\"; "
+                                            "NRMenuItem { text: \"%1\"; keys: \"%2\"; enabled: %3 } "
+                                            "NRMenuItem { text: \"另一项\" } } }")
+                                 .arg(title, keys, enabled ? QStringLiteral("true") : QStringLiteral("false"));
+        QVERIFY2(harness.loadPage(page.toUtf8()), qPrintable(harness.error()));
+        QObject* menu = harness.find(QStringLiteral("menu"));
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QList<Entry> rows;
+        QTRY_VERIFY2((rows = namedExactly(harness.window(), title)).size() == 1, qPrintable(dump(harness.window())));
+        const Entry& row = rows.first();
+        QCOMPARE(row.role, QAccessible::MenuItem);
+        QCOMPARE(bool(row.state.disabled), !enabled);
+        QCOMPARE(row.description, keys);
+        QCOMPARE(row.pressKeys, keys.isEmpty() ? QStringList() : QStringList { keys });
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

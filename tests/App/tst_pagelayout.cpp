@@ -6,9 +6,14 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Brand/ModelBranding.h"
+#include "Core/Design/Brand.h"
+#include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/AppAppearance.h"
 #include "Core/State/PromptLibrary.h"
 #include "Core/State/VideoDraft.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
@@ -16,17 +21,20 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 namespace {
 
-/// A page of the demo application, loaded and drawn.
-bool loadDemoPage(QmlHarness& harness, const QByteArray& item)
+/// A page of the demo application (or, when not `demo`, of one nobody is
+/// signed in to), loaded and drawn, in the appearance the harness was made with.
+bool loadDemoPage(QmlHarness& harness, const QByteArray& item, bool demo = true)
 {
     SorvexApplication::Options options;
-    options.demoMode = true;
+    options.demoMode = demo;
+    options.appearance = AppAppearances::fromRawValue(Brand::shared().appearance());
     harness.makeApp(options).windowContentShown();
     return harness.loadPage(item) && harness.frame();
 }
@@ -111,6 +119,139 @@ QQuickItem* openDemoBoard(QmlHarness& harness)
         return grid && grid->property("count").toInt() > 0;
     });
     return filled && harness.frame() ? grid : nullptr;
+}
+
+/// The contrast ratio of two opaque colours by their relative luminance (WCAG 2).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// `color` drawn at `opacity` over the opaque `ground`.
+QColor over(const QColor& color, double opacity, const QColor& ground)
+{
+    const double a = color.alphaF() * opacity;
+    return QColor::fromRgbF(float(color.redF() * a + ground.redF() * (1 - a)),
+        float(color.greenF() * a + ground.greenF() * (1 - a)), float(color.blueF() * a + ground.blueF() * (1 - a)));
+}
+
+/// A field's hint as drawn: the text item and what it reads.
+struct FieldHint {
+    QQuickItem* text = nullptr;
+    QString name;
+};
+
+/// The hints shown under `item`: the placeholder of every text field that
+/// has one, and the texts named in `own` that pages draw over their fields.
+void collectHints(QQuickItem* item, const QStringList& own, QList<FieldHint>& out)
+{
+    if (!item->isVisible())
+        return;
+    const bool field = item->inherits("QQuickTextField") || item->inherits("QQuickTextArea");
+    if (field && !item->property("placeholderText").toString().isEmpty()) {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->isVisible() && child->inherits("QQuickPlaceholderText")) {
+                out.append({ child, item->property("placeholderText").toString() });
+            }
+        }
+    }
+    if (item->inherits("QQuickText") && own.contains(item->objectName()))
+        out.append({ item, item->property("text").toString() });
+    for (QQuickItem* child : item->childItems())
+        collectHints(child, own, out);
+}
+
+/// The opacity `item` is drawn with, its ancestors' included.
+double drawnOpacity(const QQuickItem* item)
+{
+    double opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+/// How far the hint `text`, drawn in `color`, stands out from what lies under
+/// it (taken with the hint hidden): the contrast that nine in ten of the
+/// points of its box reach at least.
+double hintContrast(QmlHarness& harness, QQuickItem* text, const QColor& color)
+{
+    WindowDriver::scrollIntoView(text);
+    const double opacity = drawnOpacity(text);
+    const qreal own = text->opacity();
+    text->setOpacity(0);
+    const bool drawn = harness.frame();
+    const QImage shot = harness.window()->grabWindow();
+    text->setOpacity(own);
+    if (!drawn)
+        return 0;
+    const qreal pixelRatio = shot.width() / qreal(harness.window()->width());
+    const QRectF box = sceneRect(text).intersected(QRectF(QPointF(0, 0), harness.window()->size()));
+    QList<double> ratios;
+    for (qreal y = box.top() + 1; y < box.bottom() - 1; y += 3) {
+        for (qreal x = box.left() + 1; x < box.right() - 1; x += 3) {
+            const QColor ground = shot.pixelColor((QPointF(x, y) * pixelRatio).toPoint());
+            ratios.append(contrast(over(color, opacity, ground), ground));
+        }
+    }
+    if (ratios.isEmpty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios.at(ratios.size() / 10);
+}
+
+/// Whether `object` is of the QML type `typeName` or a type built on it.
+bool isOfType(const QObject* object, const char* typeName)
+{
+    const QString name = QString::fromLatin1(typeName);
+    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+        const QString className = QString::fromLatin1(meta->className());
+        if (className == name || className.startsWith(name + QStringLiteral("_QML")))
+            return true;
+    }
+    return false;
+}
+
+/// Whether two colours are the same to the eye (each channel within `within`).
+bool sameColor(const QColor& a, const QColor& b, int within = 6)
+{
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) })
+        <= within;
+}
+
+/// The points of `shot` (taken of `window`) where `after` differs from
+/// `before` in the bands around `box` from `near` to `far` points off its
+/// edges: above, left and right, and below when `below`.
+QStringList changedAround(
+    const QImage& before, const QImage& after, QQuickWindow* window, const QRectF& box, int near, int far, bool below)
+{
+    const qreal pixelRatio = after.width() / qreal(window->width());
+    const QRectF shown(QPointF(0, 0), window->size());
+    QList<QRectF> bands { QRectF(box.left(), box.top() - far, box.width(), far - near),
+        QRectF(box.left() - far, box.top(), far - near, box.height()),
+        QRectF(box.right() + near, box.top(), far - near, box.height()) };
+    if (below)
+        bands.append(QRectF(box.left(), box.bottom() + near, box.width(), far - near));
+    QStringList changed;
+    for (const QRectF& band : std::as_const(bands)) {
+        const QRectF inside = band.intersected(shown);
+        for (qreal y = inside.top(); y < inside.bottom(); y += 2) {
+            for (qreal x = inside.left(); x < inside.right(); x += 2) {
+                const QPoint at = (QPointF(x, y) * pixelRatio).toPoint();
+                if (!sameColor(before.pixelColor(at), after.pixelColor(at), 3))
+                    changed << QStringLiteral("(%1, %2) %3 -> %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(before.pixelColor(at).name(), after.pixelColor(at).name());
+            }
+        }
+    }
+    return changed;
 }
 
 } // namespace
@@ -404,6 +545,234 @@ private Q_SLOTS:
         }
         QVERIFY(checked >= 2);
         shots.take(harness.window(), QStringLiteral("light"), QStringLiteral("drama-board"));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // Every text field's hint reads at 4.5:1 or more against the field it
+    // is drawn on, in both appearances: the secure fields have no other
+    // label. `own` names the hints that pages draw over a field themselves;
+    // a page's `prepare()`, when it has one, is called until its fields show.
+    void fieldHintsStandOut_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<int>("fields"); // at least this many hints are checked
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("profile editing") << QByteArray(
+            "StackView { anchors.fill: parent; initialItem: EditProfileView {} }")
+                                         << QStringList() << 5 << true;
+        QTest::newRow("new API key") << QByteArray(
+            "StackView { anchors.fill: parent; initialItem: ApiKeysView { id: k } "
+            "function prepare() { k.controller.showCreate = true } }")
+                                     << QStringList() << 1 << false; // a demo makes no keys
+        QTest::newRow("sign-in") << QByteArray("LoginView { anchors.fill: parent }") << QStringList() << 2 << true;
+        QTest::newRow("password reset") << QByteArray("ResetPasswordView { Component.onCompleted: open() }")
+                                        << QStringList() << 3 << true;
+        QTest::newRow("gallery search") << QByteArray(
+            "GalleryView { anchors.fill: parent; Component.onCompleted: store.tab = GalleryStore.Latest }")
+                                        << QStringList() << 1 << true;
+        QTest::newRow("new drama, story") << QByteArray("DramaCreateSheet { Component.onCompleted: open() }")
+                                          << QStringList { "dramaStoryPlaceholder" } << 1 << true;
+        QTest::newRow("new drama, by hand")
+            << QByteArray("DramaCreateSheet { initialMode: \"manual\"; Component.onCompleted: open() }")
+            << QStringList() << 1 << true;
+        QTest::newRow("new shot") << QByteArray(
+            "StackView { anchors.fill: parent; initialItem: DramaProjectDetailView { id: b; projectID: "
+            "\"demo-drama-1\" } "
+            "property bool asked: false; function prepare() { if (!asked && b.controller.content === "
+            "DramaBoardController.Board) { "
+            "asked = true; b.controller.openNewShot() } } }")
+                                  << QStringList() << 1 << true;
+        QTest::newRow("new leaflet") << QByteArray("FoldCreateSheet { Component.onCompleted: open() }")
+                                     << QStringList { "foldContentPlaceholder" } << 3 << true;
+        QTest::newRow("leaflet panel text")
+            << QByteArray("Rectangle { anchors.fill: parent; color: Brand.windowBackground; FoldLimitedArea { x: 40; "
+                          "y: 40; width: 420; minimumHeight: 88; placeholder: \"面板正文（可空）\" } }")
+            << QStringList { "foldAreaPlaceholder" } << 1 << true;
+        QTest::newRow("assistant") << QByteArray("CopilotPageView { anchors.fill: parent }")
+                                   << QStringList { "composerPlaceholder" } << 1 << true;
+        QTest::newRow("image console") << QByteArray("CreatePage { anchors.fill: parent; appState: App.appState; "
+                                                     "draft: App.createDraft; genStore: App.genStore; "
+                                                     "industryStore: App.industryStore }")
+                                       << QStringList { "promptPlaceholder" } << 1 << true;
+        QTest::newRow("video console") << QByteArray("VideoView { anchors.fill: parent }")
+                                       << QStringList { "videoPromptPlaceholder" } << 1 << true;
+    }
+    void fieldHintsStandOut()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QStringList, own);
+        QFETCH(int, fields);
+        QFETCH(bool, demo);
+        QmlHarness harness(QStringLiteral("light"));
+        QVERIFY2(loadDemoPage(harness, item, demo), qPrintable(harness.error()));
+        QObject* preparer = nullptr;
+        for (QObject* object : harness.root()->findChildren<QObject*>()) {
+            if (object->metaObject()->indexOfMethod("prepare()") >= 0)
+                preparer = object;
+        }
+        QList<FieldHint> hints;
+        const bool shown = QTest::qWaitFor([&] {
+            if (preparer)
+                QMetaObject::invokeMethod(preparer, "prepare");
+            hints.clear();
+            collectHints(harness.window()->contentItem(), own, hints);
+            return hints.size() >= fields;
+        });
+        QVERIFY2(shown, qPrintable(QStringLiteral("%1 hints shown").arg(hints.size())));
+        QVERIFY(harness.frame());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QStringList faint;
+        for (const QString appearance : { QStringLiteral("light"), QStringLiteral("dark") }) {
+            if (appearance != Brand::shared().appearance())
+                QVERIFY(harness.switchAppearance());
+            for (const FieldHint& hint : std::as_const(hints)) {
+                const QColor color = hint.text->inherits("QQuickPlaceholderText")
+                    ? hint.text->parentItem()->property("placeholderTextColor").value<QColor>()
+                    : hint.text->property("color").value<QColor>();
+                const double ratio = hintContrast(harness, hint.text, color);
+                if (ratio < 4.5)
+                    faint << QStringLiteral("%1, %2 (%3): %4:1")
+                                 .arg(hint.name, appearance, color.name(QColor::HexArgb))
+                                 .arg(ratio, 0, 'f', 2);
+            }
+            shots.take(harness.window(), appearance, QStringLiteral("hints-") + tag);
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The image detail's publish switch shows its toast over the sheet and
+    // its dim layer, and a charge notice comes over both, undimmed.
+    void overlaysShowOverTheImageDetail_data() { addAppearanceRows(); }
+    void overlaysShowOverTheImageDetail()
+    {
+        QFETCH(QString, appearance);
+        ToastCenter::shared().dismiss();
+        QmlHarness harness(appearance);
+        QVERIFY2(loadDemoPage(harness,
+                     "Item { anchors.fill: parent; MyWorksContent { id: works; anchors.fill: parent } "
+                     "ToastHost { objectName: \"toastHost\" } NRChargeNoticeHost { objectName: \"noticeHost\" } "
+                     "Connections { target: works.controller.images; function onCountChanged() { "
+                     "if (works.controller.images.count > 0) works.controller.openImage(0) } } }"),
+            qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        QObject* sheet = harness.find(QStringLiteral("worksImageSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_VERIFY(WindowDriver::findVisible(window, "publishSwitch"));
+        WindowDriver::click(window, WindowDriver::findVisible(window, "publishSwitch"));
+        QObject* toastHost = harness.find(QStringLiteral("toastHost"));
+        QTRY_VERIFY(toastHost && toastHost->property("up").toBool());
+        QVERIFY(sheet->property("visible").toBool());
+        ChargeNoticeCenter::shared().show(
+            QStringLiteral("已加入成像槽"), QStringLiteral("本次消耗 10 积分"), QString(), false, 600);
+        QObject* noticeHost = harness.find(QStringLiteral("noticeHost"));
+        QTRY_VERIFY(noticeHost->property("up").toBool());
+        QVERIFY(RoadShots::settle(window));
+        shots.take(window, appearance, QStringLiteral("publish-toast-and-notice"));
+        const QImage shot = window->grabWindow();
+        const auto colorAt = [&](QPointF scenePoint) {
+            return shot.pixelColor((scenePoint * (shot.width() / qreal(window->width()))).toPoint());
+        };
+
+        // The toast's card, left of its check mark, in its own lime.
+        const QString text = toastHost->property("shownText").toString();
+        QQuickItem* message = WindowDriver::findVisibleWhere(window->contentItem(),
+            [&text](QQuickItem* i) { return i->inherits("QQuickText") && i->property("text") == text; });
+        QVERIFY2(message, qPrintable(text));
+        QQuickItem* card = message->parentItem()->parentItem();
+        const QColor toast = colorAt(card->mapToScene(QPointF(8, card->height() / 2)));
+        QVERIFY2(sameColor(toast, Brand::shared().lime()), qPrintable(toast.name()));
+
+        // The notice's lime disc, beside its bolt, where the sheet lies.
+        QQuickItem* bolt = WindowDriver::findVisibleWhere(window->contentItem(),
+            [](QQuickItem* i) { return isOfType(i, "NRIconItem") && i->property("name") == "bolt.fill"; });
+        QVERIFY(bolt);
+        const QPointF onDisc = bolt->mapToScene(QPointF(bolt->width() / 2 - 12, bolt->height() / 2));
+        const QRectF sheetBox(sheet->property("x").toReal(), sheet->property("y").toReal(),
+            sheet->property("width").toReal(), sheet->property("height").toReal());
+        QVERIFY(sheetBox.contains(onDisc));
+        const QColor disc = colorAt(onDisc);
+        QVERIFY2(sameColor(disc, Brand::shared().lime()), qPrintable(disc.name()));
+
+        ToastCenter::shared().dismiss();
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The hover lift's shadow is cast by what the item draws, a bare row's
+    // icon and text or a card's rounded surface: around the item, past the
+    // shadow's reach, nothing changes when the pointer comes over it.
+    void hoverLiftShadowKeepsToTheShape_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("target"); // "text:…", "name:…" or "type:…", something inside the lifted item
+        QTest::addColumn<bool>("bare"); // a row without a surface of its own
+        struct Row {
+            const char* name;
+            QByteArray item;
+            QString target;
+            bool bare;
+        };
+        const Row rows[] = {
+            { "account hub, messages", "ProfileView { anchors.fill: parent }", QStringLiteral("text:消息中心"), true },
+            { "account hub, boards", "ProfileView { anchors.fill: parent }", QStringLiteral("text:我的画板"), true },
+            { "drama project card", "DramaHomeView { anchors.fill: parent }", QStringLiteral("type:DramaProjectCard"),
+                false },
+            { "fold card", "FoldHomeView { anchors.fill: parent }", QStringLiteral("name:foldProjectCard"), false },
+        };
+        for (const char* appearance : { "light", "dark" }) {
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", row.name, appearance) << appearance << row.item << row.target << row.bare;
+        }
+    }
+    void hoverLiftShadowKeepsToTheShape()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(QByteArray, item);
+        QFETCH(QString, target);
+        QFETCH(bool, bare);
+        QmlHarness harness(appearance);
+        QVERIFY2(loadDemoPage(harness, item), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        const QString kind = target.section(u':', 0, 0);
+        const QString value = target.section(u':', 1);
+        const auto matches = [&](QQuickItem* i) {
+            if (kind == QLatin1String("text"))
+                return i->inherits("QQuickText") && i->property("text").toString() == value;
+            if (kind == QLatin1String("name"))
+                return i->objectName() == value;
+            return isOfType(i, value.toLatin1().constData());
+        };
+        QQuickItem* inside = nullptr;
+        QTRY_VERIFY((inside = WindowDriver::findVisibleWhere(window->contentItem(), matches)));
+        QQuickItem* lift = inside;
+        while (lift && !isOfType(lift, "NRHoverLift"))
+            lift = lift->parentItem();
+        QVERIFY(lift);
+        WindowDriver::scrollIntoView(lift);
+        QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
+        QVERIFY(RoadShots::settle(window));
+        const QImage before = window->grabWindow();
+
+        const QRectF box = sceneRect(lift);
+        QTest::mouseMove(window, box.center().toPoint());
+        QTRY_VERIFY(lift->property("hovering").toBool());
+        QVERIFY(RoadShots::settle(window));
+        const QImage after = window->grabWindow();
+        shots.take(window, appearance,
+            QStringLiteral("hover-") + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0));
+        // A bare row casts only its content's faint shadow, inside its box; a
+        // card's reaches about 15 points down and 10 around.
+        const QStringList changed = bare ? changedAround(before, after, window, box, 1, 12, true)
+                                         : changedAround(before, after, window, box, 18, 30, false);
+        QVERIFY2(changed.isEmpty(),
+            qPrintable(
+                QString::number(changed.size()) + QStringLiteral(" points, e.g. ") + changed.mid(0, 5).join(u' ')));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -1,5 +1,6 @@
 #include "Core/Design/DesignSystem.h"
 
+#include "Core/Design/NRMenuRowAccessible.h"
 #include "Core/Platform/LaunchOptions.h"
 
 #include <QDateTime>
@@ -20,6 +21,9 @@ NRDesign::NRDesign(QObject* parent)
     : QObject(parent)
     , m_reduceMotion(LaunchOptions::current().reduceMotion)
 {
+    // The kit's menus read the design system, so it is made before any of
+    // their rows is read out.
+    NRMenuRowAccessible::install();
 }
 
 NRDesign& NRDesign::shared()

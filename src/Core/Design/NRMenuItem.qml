@@ -21,6 +21,7 @@ MenuItem {
     rightPadding: 12
     topPadding: 7
     bottomPadding: 7
+    // Read out by NRMenuRowAccessible: the title, the shortcut, whether it can be chosen.
     Accessible.name: text
 
     contentItem: Item {

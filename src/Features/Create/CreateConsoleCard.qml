@@ -46,6 +46,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(56, Math.min(110, editor.implicitHeight))
             Text {
+                objectName: "promptPlaceholder"
                 anchors.fill: parent
                 anchors.topMargin: 2
                 anchors.rightMargin: 36

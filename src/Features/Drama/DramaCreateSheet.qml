@@ -176,7 +176,7 @@ NRSheet {
                             wrapMode: Text.Wrap
                             text: "例：深夜便利店，每位顾客都买走同一把黑伞，直到最后一位顾客把伞留在了收银台上……"
                             font: NRType.footnote
-                            color: Brand.withOpacity(Brand.primary, 0.35)
+                            color: Brand.secondary
                         }
                     }
                 }
@@ -200,7 +200,7 @@ NRSheet {
                         font: NRType.callout
                         color: Brand.primary
                         placeholderText: "例如：企鹅飞行员的霓虹夜"
-                        placeholderTextColor: Brand.withOpacity(Brand.primary, 0.35)
+                        placeholderTextColor: Brand.secondary
                         selectByMouse: true
                         Accessible.name: placeholderText
                         background: NRFormField { focused: false }

@@ -99,7 +99,7 @@ NRSheet {
                     font: NRType.callout
                     color: Brand.primary
                     placeholderText: "这一镜说什么……"
-                    placeholderTextColor: Brand.withOpacity(Brand.primary, 0.35)
+                    placeholderTextColor: Brand.secondary
                     selectByMouse: true
                     text: sheet.editor.dialogue
                     Accessible.name: placeholderText

@@ -132,6 +132,7 @@ NRSheet {
                                 onInputMethodComposingChanged: sync()
                             }
                             Text {
+                                objectName: "foldContentPlaceholder"
                                 visible: form.contentPlaceholderVisible
                                 x: 12
                                 y: 14
@@ -139,7 +140,7 @@ NRSheet {
                                 wrapMode: Text.Wrap
                                 text: "例：主打手冲与轻食；开业周第二杯半价；地址：滨江路 12 号；电话：0571-8888XXXX"
                                 font: NRType.footnote
-                                color: Brand.withOpacity(Brand.primary, 0.35)
+                                color: Brand.secondary
                             }
                         }
                         Text {

@@ -39,6 +39,7 @@ Item {
     }
     onValueChanged: if (!area.inputMethodComposing && area.text !== value) area.text = value
     Text {
+        objectName: "foldAreaPlaceholder"
         visible: root.value === ""
         x: 12
         y: 14
@@ -46,6 +47,6 @@ Item {
         wrapMode: Text.Wrap
         text: root.placeholder
         font: NRType.footnote
-        color: Brand.withOpacity(Brand.primary, 0.35)
+        color: Brand.secondary
     }
 }

@@ -14,7 +14,7 @@ TextField {
 
     font: NRType.callout
     color: Brand.primary
-    placeholderTextColor: Brand.withOpacity(Brand.primary, 0.35)
+    placeholderTextColor: Brand.secondary
     leftPadding: 12
     rightPadding: 12
     implicitHeight: 44

@@ -266,6 +266,7 @@ Item {
                 onTextEdited: keys.newName = text
                 font: NRType.callout
                 color: Brand.primary
+                placeholderTextColor: Brand.secondary
                 background: NRFormField { focused: nameField.activeFocus }
             }
             RowLayout {

@@ -59,6 +59,7 @@ Item {
         Layout.fillWidth: true
         font: NRType.callout
         color: Brand.primary
+        placeholderTextColor: Brand.secondary
         leftPadding: 12
         rightPadding: 12
         topPadding: 12

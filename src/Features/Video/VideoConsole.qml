@@ -40,6 +40,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(56, Math.min(110, editor.implicitHeight))
             Text {
+                objectName: "videoPromptPlaceholder"
                 anchors.fill: parent
                 anchors.topMargin: 2
                 visible: !root.draft || root.draft.prompt === ""

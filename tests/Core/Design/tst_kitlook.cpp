@@ -33,6 +33,29 @@ double contrast(const QColor& a, const QColor& b)
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// The kit's own controls: the only files that build on the stock ones.
+const QStringList kitControlFiles { QStringLiteral("Core/Design/NRMenu.qml"),
+    QStringLiteral("Core/Design/NRMenuItem.qml"), QStringLiteral("Core/Design/NRMenuSeparator.qml"),
+    QStringLiteral("Core/Design/NRSwitch.qml"), QStringLiteral("Core/Design/NRToolTip.qml") };
+
+// The first stock menu, switch or tool tip that the QML `text` of the file
+// at `path` (below the module's folder) makes, or an empty text.
+QString stockControlUse(const QString& path, QString text)
+{
+    if (kitControlFiles.contains(path))
+        return {};
+    static const QRegularExpression strings(QStringLiteral("\"[^\"\\n]*\"|'[^'\\n]*'"));
+    static const QRegularExpression comments(
+        QStringLiteral("//[^\\n]*|/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+    // `Menu {`, `T.Menu {`, `delegate: MenuItem {`, `SwitchDelegate {`, `ToolTip.text: …`; not `NRMenu {`.
+    static const QRegularExpression stock(
+        QStringLiteral("\\b(Menu|MenuItem|MenuSeparator|Switch|SwitchDelegate)\\s*\\{|\\bToolTip\\s*[.{]"));
+    text.replace(strings, QStringLiteral("\"\""));
+    text.replace(comments, QString());
+    const QRegularExpressionMatch match = stock.match(text);
+    return match.hasMatch() ? match.captured(0).simplified() : QString();
+}
 } // namespace
 
 // How the kit draws beside text: icon boxes as large as the text they stand
@@ -202,16 +225,53 @@ private Q_SLOTS:
 
     // Pages show the kit's menus, switches and tool tips, never the stock
     // controls: those draw Qt's own look (a square popup with a grey edge, a
-    // switch reversed in the dark appearance) beside the kit's. Only the kit
-    // builds on them.
+    // switch reversed in the dark appearance) beside the kit's. Only the
+    // kit's own controls build on them; the rest of the kit's folder is held
+    // to the rule like any page.
+    void stockControlsAreFound_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a page's menu") << "Features/Home/HomeView.qml"
+                                       << "Item { Menu { } }"
+                                       << "Menu {";
+        QTest::newRow("a template's menu") << "Features/Home/HomeView.qml"
+                                           << "T.Menu {\n}"
+                                           << "Menu {";
+        QTest::newRow("a menu in the kit's folder") << "Core/Design/ToastHost.qml"
+                                                    << "Item { Menu { } }"
+                                                    << "Menu {";
+        QTest::newRow("a switch row") << "Features/Settings/SettingsView.qml"
+                                      << "SwitchDelegate { text: \"x\" }"
+                                      << "SwitchDelegate {";
+        QTest::newRow("a tool tip") << "Features/Home/HomeView.qml"
+                                    << "Button { ToolTip.text: \"x\" }"
+                                    << "ToolTip.";
+        QTest::newRow("the kit's own menu") << "Core/Design/NRMenu.qml"
+                                            << "Menu { }"
+                                            << "";
+        QTest::newRow("the kit's own switch") << "Core/Design/NRSwitch.qml"
+                                              << "Switch { }"
+                                              << "";
+        QTest::newRow("the kit's types") << "Features/Home/HomeView.qml"
+                                         << "NRMenu { NRMenuItem { } NRSwitch { } }"
+                                         << "";
+        QTest::newRow("names in strings and comments") << "Features/Home/HomeView.qml"
+                                                       << "Text { text: \"Menu {\" } // Switch {"
+                                                       << "";
+    }
+    void stockControlsAreFound()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        QFETCH(QString, found);
+        QCOMPARE(stockControlUse(path, text), found);
+    }
     void pagesUseTheKitsControls()
     {
-        const QRegularExpression strings(QStringLiteral("\"[^\"\\n]*\"|'[^'\\n]*'"));
-        const QRegularExpression comments(
-            QStringLiteral("//[^\\n]*|/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
-        // `Menu {`, `T.Menu {`, `delegate: MenuItem {`, `ToolTip.text: …`; not `NRMenu {`.
-        const QRegularExpression stock(
-            QStringLiteral("\\b(Menu|MenuItem|MenuSeparator|Switch)\\s*\\{|\\bToolTip\\s*[.{]"));
+        for (const QString& kitFile : kitControlFiles)
+            QVERIFY2(QFile::exists(QStringLiteral(":/Sorvex/") + kitFile), qPrintable(kitFile));
         QDirIterator files(
             QStringLiteral(":/Sorvex"), { QStringLiteral("*.qml") }, QDir::Files, QDirIterator::Subdirectories);
         int seen = 0;
@@ -219,16 +279,11 @@ private Q_SLOTS:
         while (files.hasNext()) {
             const QString path = files.next();
             ++seen;
-            if (path.startsWith(QLatin1String(":/Sorvex/Core/Design/")))
-                continue;
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
-            QString text = QString::fromUtf8(file.readAll());
-            text.replace(strings, QStringLiteral("\"\""));
-            text.replace(comments, QString());
-            const QRegularExpressionMatch match = stock.match(text);
-            if (match.hasMatch())
-                found << path.mid(9) + QStringLiteral(": ") + match.captured(0).simplified();
+            const QString use = stockControlUse(path.mid(9), QString::fromUtf8(file.readAll()));
+            if (!use.isEmpty())
+                found << path.mid(9) + QStringLiteral(": ") + use;
         }
         QVERIFY2(seen > 100, qPrintable(QString::number(seen)));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));

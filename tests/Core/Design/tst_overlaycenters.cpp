@@ -1,13 +1,70 @@
 #include "ManualClock.h"
+#include "QmlHarness.h"
+#include "RoadRun.h"
 #include "TestMain.h"
 
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
 
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 using Toast = ToastCenter::Toast;
 using Notice = ChargeNoticeCenter::Notice;
+
+namespace {
+// A window with a sheet that covers its top, the button that a click on
+// the toast's place reaches without the sheet, and the toast's host.
+const QByteArray overlayScene = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvex
+
+ApplicationWindow {
+    width: 520
+    height: 420
+    visible: true
+    color: Brand.windowBackground
+    property int beneathClicks: 0
+    Button {
+        objectName: "beneath"
+        width: parent.width
+        height: 80
+        onClicked: beneathClicks += 1
+    }
+    NRSheet {
+        objectName: "sheet"
+        title: "发布到广场"
+        closeOnOutsideClick: true
+        Item {}
+    }
+    ToastHost { objectName: "toastHost" }
+}
+)";
+
+// The item `from` or below it of the QML type `typeName` whose `property` is `value`.
+QQuickItem* itemWhere(QQuickItem* from, const char* typeName, const char* property, const QVariant& value)
+{
+    if (from->inherits(typeName) && from->property(property) == value)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = itemWhere(child, typeName, property, value))
+            return found;
+    }
+    return nullptr;
+}
+
+// The card of the toast that reads `text`: the message's row's parent.
+QQuickItem* toastCard(QQuickWindow* window, const QString& text)
+{
+    QQuickItem* message = itemWhere(window->contentItem(), "QQuickText", "text", text);
+    return message && message->parentItem() ? message->parentItem()->parentItem() : nullptr;
+}
+} // namespace
 
 class OverlayCentersTest : public QObject
 {
@@ -176,6 +233,46 @@ private Q_SLOTS:
         QVERIFY(center.active());
         manual.clock.advance(1);
         QVERIFY(!center.active());
+    }
+
+    // Only an error toast takes a click: it is dismissed, even over a sheet,
+    // which stays open; a click on any other toast reaches what lies beneath.
+    void toastClicks_data()
+    {
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::newRow("error toast over a sheet") << true << true;
+        QTest::newRow("error toast") << true << false;
+        QTest::newRow("other toast") << false << false;
+    }
+    void toastClicks()
+    {
+        QFETCH(bool, isError);
+        QFETCH(bool, sheetOpen);
+        ScopedManualClock manual;
+        QmlHarness harness(QStringLiteral("light"));
+        QVERIFY2(harness.loadData(overlayScene), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        QObject* sheet = harness.find(QStringLiteral("sheet"));
+        if (sheetOpen) {
+            QMetaObject::invokeMethod(sheet, "open");
+            QTRY_VERIFY(sheet->property("opened").toBool());
+        }
+        ToastCenter::shared().show(QStringLiteral("发布失败"), isError, 600);
+        QObject* host = harness.find(QStringLiteral("toastHost"));
+        QTRY_VERIFY(host->property("up").toBool());
+        QVERIFY(RoadShots::settle(window));
+        QQuickItem* card = toastCard(window, QStringLiteral("发布失败"));
+        QVERIFY(card);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+            card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+        QCOMPARE(ToastCenter::shared().active(), !isError);
+        QCOMPARE(window->property("beneathClicks").toInt(), !isError && !sheetOpen ? 1 : 0);
+        QCOMPARE(sheet->property("visible").toBool(), sheetOpen);
+        ToastCenter::shared().dismiss();
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 };
 
