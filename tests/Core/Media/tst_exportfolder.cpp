@@ -16,8 +16,8 @@ namespace {
 
 QSet<QString> entries(const QString& folder)
 {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-        | QDir::NoDotAndDotDot);
+    const QStringList names
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return QSet<QString>(names.cbegin(), names.cend());
 }
 
