@@ -1,6 +1,7 @@
 #include "Core/Media/PhotoSaver.h"
 
 #include "Core/Design/ImageEncoding.h"
+#include "Core/Media/SaveFailure.h"
 #include "Core/Platform/FilePanels.h"
 #include "Shared/Clock.h"
 
@@ -10,6 +11,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace {
 
@@ -23,9 +26,13 @@ QString downloadsFolder()
     return QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
 }
 
-[[noreturn]] void failWith(const QString& fileSystemText)
+/// The failure of a write to `path`, with the reason of its kind. Taken right
+/// after the failing call, while `errno` is still that call's.
+PhotoSaver::SaveError writeFailure(const QString& path, const QFileDevice& file)
 {
-    throw PhotoSaver::SaveError(PhotoSaver::SaveError::Kind::FileFailure, fileSystemText);
+    const int error = errno;
+    const SaveFailure::Kind kind = SaveFailure::kindOf(path, error, file.error());
+    return { PhotoSaver::SaveError::Kind::FileFailure, SaveFailure::text(kind, file.errorString()) };
 }
 
 QByteArray encodeJPEG(const QImage& image)
@@ -51,48 +58,59 @@ QString chosenOrCancelled(const std::optional<QString>& path)
     return *path;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+} // namespace
+
+void PhotoSaver::writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
+    // errno is read after a failing call only: cleared before each, so that
+    // what a call that succeeded left there is not taken for its reason.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        failWith(file.errorString());
+        throw writeFailure(path, file);
+    errno = 0;
     if (file.write(bytes) != bytes.size()) {
-        const QString text = file.errorString();
+        const SaveError failure = writeFailure(path, file);
         file.cancelWriting();
-        failWith(text);
+        throw failure;
     }
+    errno = 0;
     if (!file.commit())
-        failWith(file.errorString());
+        throw writeFailure(path, file);
 }
 
-void copyFile(const QString& sourcePath, const QString& targetPath)
+void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
 {
     QFile source(sourcePath);
+    // A source that cannot be read is no fault of the chosen place.
     if (!source.open(QIODevice::ReadOnly))
-        failWith(source.errorString());
+        throw SaveError(
+            SaveError::Kind::FileFailure, SaveFailure::text(SaveFailure::Kind::Other, source.errorString()));
     QSaveFile target(targetPath);
+    errno = 0;
     if (!target.open(QIODevice::WriteOnly))
-        failWith(target.errorString());
+        throw writeFailure(targetPath, target);
     for (;;) {
         const QByteArray chunk = source.read(kCopyChunk);
         if (chunk.isEmpty()) {
             if (source.error() != QFileDevice::NoError) {
                 target.cancelWriting();
-                failWith(source.errorString());
+                throw SaveError(
+                    SaveError::Kind::FileFailure, SaveFailure::text(SaveFailure::Kind::Other, source.errorString()));
             }
             break;
         }
+        errno = 0;
         if (target.write(chunk) != chunk.size()) {
-            const QString text = target.errorString();
+            const SaveError failure = writeFailure(targetPath, target);
             target.cancelWriting();
-            failWith(text);
+            throw failure;
         }
     }
+    errno = 0;
     if (!target.commit())
-        failWith(target.errorString());
+        throw writeFailure(targetPath, target);
 }
-
-} // namespace
 
 const QString PhotoSaver::SaveError::unsupportedImageText = QStringLiteral("图片格式无法识别，保存失败");
 const QString PhotoSaver::SaveError::cancelledText = QStringLiteral("已取消保存");

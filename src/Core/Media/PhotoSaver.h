@@ -28,7 +28,7 @@ public:
         enum class Kind {
             UnsupportedImage, ///< the bytes are no image, or it cannot be encoded as JPEG
             Cancelled, ///< the panel was closed without a file
-            FileFailure, ///< writing or copying failed; the file system's own text
+            FileFailure, ///< writing or copying failed; the reason, as the user reads it
         };
 
         SaveError(Kind kind, QString fileSystemText = {});
@@ -56,6 +56,13 @@ public:
     /// Copies a local video file (a file URL) to a file the user picks; the
     /// source stays where it is. Throws SaveError.
     static QCoro::Task<> saveVideo(QUrl source);
+
+    /// Writes `bytes` to `path` atomically: the file there is replaced only
+    /// once the new one is whole. Throws SaveError (FileFailure) with the
+    /// reason of the failure (`SaveFailure`).
+    static void writeFile(const QString& path, const QByteArray& bytes);
+    /// Copies `sourcePath` to `targetPath` the same way.
+    static void copyFile(const QString& sourcePath, const QString& targetPath);
 
     /// At least four bytes, beginning FF D8 FF.
     [[nodiscard]] static bool isJPEG(const QByteArray& data);

@@ -3,11 +3,14 @@
 #include "Core/Design/ToastCenter.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWindow>
 
@@ -80,7 +83,27 @@ QString existingFolder(const QString& folder)
 
 } // namespace
 
-QString FilePanels::localPath(const QUrl& answer, const QString& folder)
+QString FilePanels::defaultExtension(const QString& nameFilter)
+{
+    // "MPEG-4 视频 (*.mp4)": the first pattern that is a plain "*.extension".
+    static const QRegularExpression pattern(QStringLiteral("(?:^|[\\s(])\\*\\.([^\\s()*?\\[\\]]+)(?=[\\s)]|$)"));
+    const int open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const QRegularExpressionMatch match = pattern.match(open < 0 ? nameFilter : nameFilter.mid(open));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString FilePanels::localPath(const QUrl& answer, const QString& folder, const QString& nameFilter)
+{
+    const QString path = localPathOf(answer, folder);
+    const QString extension = defaultExtension(nameFilter);
+    // A name typed without an extension gets the chosen kind's: a file the
+    // system then opens with the right program. One with an extension stays as typed.
+    if (path.isEmpty() || extension.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+QString FilePanels::localPathOf(const QUrl& answer, const QString& folder)
 {
     if (answer.isLocalFile())
         return answer.toLocalFile();
@@ -114,7 +137,122 @@ void tellUnusable(bool saving, const QList<QUrl>& answers)
     ToastCenter::shared().show(text, true);
 }
 
+/// Popup.CloseOnEscape, and no other way to close.
+constexpr int kCloseOnEscape = 0x10;
+
+/// Keeps the shortcuts of the window from firing while a popup of it (a
+/// panel, a question) is open, but the popup's own. A modal popup already
+/// stops those of the items behind it, but not those of the window itself
+/// (its menu commands: Ctrl+1 would go home behind an open panel).
+class ShortcutHold : public QObject
+{
+public:
+    explicit ShortcutHold(QObject* popup)
+        : m_popup(popup)
+    {
+        if (popup)
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        return event->type() == QEvent::Shortcut && m_popup && !isInside(receiver);
+    }
+
+private:
+    bool isInside(QObject* object) const
+    {
+        const auto* content = m_popup->property("contentItem").value<QQuickItem*>();
+        const QQuickItem* popupItem = content ? content->parentItem() : nullptr;
+        for (QObject* at = object; at; at = at->parent()) {
+            if (at == m_popup)
+                return true;
+            if (auto* item = qobject_cast<QQuickItem*>(at))
+                return popupItem && (item == popupItem || popupItem->isAncestorOf(item));
+        }
+        return false;
+    }
+
+    QPointer<QObject> m_popup;
+};
+
+/// Makes the open panel hold its window: Qt's own panel is a popup in the
+/// window, which lets clicks through to the page behind and closes at a
+/// click outside it (the save silently cancelled). Held, it ends only by its
+/// own buttons or Esc. (Its `modality` is not passed on to it.) Answers the
+/// panel's popup.
+QObject* holdWindow(QWindow* window)
+{
+    if (!window)
+        return nullptr;
+    const auto children = window->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    QObject* panel = nullptr;
+    for (QObject* child : children) {
+        if (!child->inherits("QQuickFileDialogImpl") || !child->property("visible").toBool())
+            continue;
+        child->setProperty("modal", true);
+        child->setProperty("closePolicy", kCloseOnEscape);
+        panel = child;
+    }
+    return panel;
+}
+
+/// Asks, in the window of the panel, whether the file at `path` may be
+/// replaced. Without a window to ask in, nothing is replaced.
+QCoro::Task<bool> askToReplace(QQmlEngine* engine, QPointer<QWindow> window, QString path)
+{
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.data());
+    if (!engine || !quickWindow)
+        co_return false;
+    QQmlComponent component(engine);
+    component.setData("import Sorvex\nNRConfirmDialog {}\n", QUrl());
+    const QVariantMap properties { { QStringLiteral("parent"), QVariant::fromValue(quickWindow->contentItem()) },
+        { QStringLiteral("title"), FilePanels::replaceQuestion(path) },
+        { QStringLiteral("confirmTitle"), QStringLiteral("替换") },
+        { QStringLiteral("closePolicy"), kCloseOnEscape } }; // a click outside is no answer
+    QPointer<QObject> question = component.createWithInitialProperties(properties);
+    if (!question) {
+        qWarning("FilePanels: the replace question could not be made: %s", qPrintable(component.errorString()));
+        co_return false;
+    }
+    QQmlEngine::setObjectOwnership(question, QQmlEngine::CppOwnership);
+    PanelAnswer answer;
+    QObject::connect(question, SIGNAL(confirmed()), &answer, SLOT(accept()));
+    // The confirming button closes the question before it confirms: the
+    // close counts as a "no" only once that has had its turn.
+    QObject::connect(question, SIGNAL(closed()), &answer, SLOT(reject()), Qt::QueuedConnection);
+    QObject::connect(question, &QObject::destroyed, &answer, &PanelAnswer::reject);
+    QMetaObject::invokeMethod(question, "open");
+    const ShortcutHold held(question);
+    if (!answer.done)
+        co_await qCoro(&answer, &PanelAnswer::answered);
+    if (question)
+        question->deleteLater();
+    co_return answer.accepted;
+}
+
+/// The name filter chosen in `dialog`, one of `nameFilters`.
+QString chosenNameFilter(QObject* dialog, const QStringList& nameFilters)
+{
+    const auto* chosen = dialog->property("selectedNameFilter").value<QObject*>();
+    const int index = chosen ? chosen->property("index").toInt() : 0;
+    return nameFilters.value(index, nameFilters.value(0));
+}
+
+/// Whether a save to `path` would replace a file (or a link) that is there.
+bool wouldReplace(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() || (info.exists() && !info.isDir());
+}
+
 } // namespace
+
+QString FilePanels::replaceQuestion(const QString& path)
+{
+    return QStringLiteral("「%1」已存在。要替换它吗？").arg(QFileInfo(path).fileName());
+}
 
 FilePanels& FilePanels::shared()
 {
@@ -147,8 +285,13 @@ void QmlFilePanels::setEngine(QQmlEngine* engine)
 QCoro::Task<std::optional<QString>> QmlFilePanels::saveFile(
     QString title, QString suggestedName, QStringList nameFilters, QString startFolder)
 {
+    QPointer<QWindow> window = dialogParentWindow();
     const QStringList chosen = co_await run(Mode::SaveFile, title, nameFilters, startFolder, suggestedName);
     if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    // The panel is told not to ask (a platform's might): the question comes
+    // once, here, for every save, before anything is written.
+    if (wouldReplace(chosen.first()) && !co_await askToReplace(m_engine, window, chosen.first()))
         co_return std::nullopt;
     co_return chosen.first();
 }
@@ -168,7 +311,8 @@ QCoro::Task<QStringList> QmlFilePanels::run(
         co_return {};
 
     QQmlComponent component(m_engine);
-    component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
+    // Asked before replacing a file by saveFile itself.
+    component.setData("import QtQuick.Dialogs\nFileDialog { options: FileDialog.DontConfirmOverwrite }\n", QUrl());
     QVariantMap properties { { QStringLiteral("fileMode"), int(mode) }, { QStringLiteral("title"), title },
         { QStringLiteral("nameFilters"), nameFilters } };
     const QString folder = existingFolder(startFolder);
@@ -187,6 +331,7 @@ QCoro::Task<QStringList> QmlFilePanels::run(
     QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(reject()));
     QObject::connect(dialog, &QObject::destroyed, &answer, &PanelAnswer::reject);
     QMetaObject::invokeMethod(dialog, "open");
+    const ShortcutHold held(holdWindow(properties.value(QStringLiteral("parentWindow")).value<QWindow*>()));
     Q_EMIT dialogOpened(dialog);
     if (!answer.done)
         co_await qCoro(&answer, &PanelAnswer::answered);
@@ -195,11 +340,12 @@ QCoro::Task<QStringList> QmlFilePanels::run(
     if (answer.accepted && dialog) {
         // Relative answers are taken in the folder the panel ended in.
         const QString endFolder = localPath(dialog->property("currentFolder").toUrl(), folder);
+        const QString nameFilter = mode == Mode::SaveFile ? chosenNameFilter(dialog, nameFilters) : QString();
         const QList<QUrl> urls = mode == Mode::OpenFiles ? dialog->property("selectedFiles").value<QList<QUrl>>()
                                                          : QList<QUrl> { dialog->property("selectedFile").toUrl() };
         QList<QUrl> unusable;
         for (const QUrl& url : urls) {
-            if (const QString path = localPath(url, endFolder); !path.isEmpty())
+            if (const QString path = localPath(url, endFolder, nameFilter); !path.isEmpty())
                 chosen.append(path);
             else
                 unusable.append(url);

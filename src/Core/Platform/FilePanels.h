@@ -40,10 +40,21 @@ public:
     static void setShared(FilePanels* panels);
     /// The local file a dialog's `answer` names: a file URL, or a path without
     /// a scheme (a relative one taken in `folder`); empty when it names none.
-    [[nodiscard]] static QString localPath(const QUrl& answer, const QString& folder);
+    /// A name without an extension gets the default one of `nameFilter`, the
+    /// filter chosen in a save panel.
+    [[nodiscard]] static QString localPath(const QUrl& answer, const QString& folder, const QString& nameFilter = {});
+    /// The extension a file saved under `nameFilter` ("MPEG-4 视频 (*.mp4)")
+    /// gets when its name has none: the filter's first; empty when it has none.
+    [[nodiscard]] static QString defaultExtension(const QString& nameFilter);
     /// The engine in which the default panels create their dialogs; the
     /// application registers its engine once at start.
     static void useEngine(QQmlEngine* engine);
+
+    /// The question asked before a save replaces the file at `path`.
+    [[nodiscard]] static QString replaceQuestion(const QString& path);
+
+private:
+    [[nodiscard]] static QString localPathOf(const QUrl& answer, const QString& folder);
 };
 
 /// Panels shown as QtQuick.Dialogs FileDialogs, created in the registered

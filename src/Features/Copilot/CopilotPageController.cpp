@@ -1,6 +1,7 @@
 #include "Features/Copilot/CopilotPageController.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/PhotoSaver.h"
 #include "Core/Platform/FilePanels.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
@@ -10,8 +11,6 @@
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Connections.h"
-
-#include <QSaveFile>
 
 CopilotPageController::CopilotPageController(QObject* parent)
     : QObject(parent)
@@ -213,10 +212,10 @@ QCoro::Task<bool> CopilotPageController::saveText(QString text)
         = co_await FilePanels::shared().saveFile(QStringLiteral("存储消息文本"), QStringLiteral("消息.txt"), filters);
     if (!path)
         co_return false;
-    QSaveFile file(*path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ToastCenter::shared().show(QStringLiteral("保存失败：") + file.errorString(), true);
+    try {
+        PhotoSaver::writeFile(*path, text.toUtf8());
+    } catch (const PhotoSaver::SaveError& error) {
+        ToastCenter::shared().show(error.description(), true);
         co_return false;
     }
     ToastCenter::shared().show(QStringLiteral("已保存"));

@@ -241,7 +241,7 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
     // Into a private folder of this page's own, where no other local user
     // can read the file or plant a link under its name; it goes with the page.
     bool written = false;
-    auto folder = std::make_unique<ExportFolder>();
+    auto folder = std::make_shared<ExportFolder>();
     const QString path = folder->filePath(name);
     if (fetched.ok() && folder->isValid() && opensAsPdf(*fetched.reply)) {
         const QByteArray& bytes = *fetched.reply;
@@ -270,6 +270,9 @@ QCoro::Task<> FoldResultController::sharePdfTask()
         co_return;
     const BusyFlag exporting(this, &FoldResultController::setExporting);
     const QString source = m_localPdfPath;
+    // The save holds the folder of its source: a page that goes while the
+    // panel is open takes the PDF with it only once the copy has ended.
+    const std::shared_ptr<const ExportFolder> sourceFolder = m_pdfFolder;
     const QStringList filters { QStringLiteral("PDF 文档 (*.pdf)") };
     const QString start = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
     const std::optional<QString> chosen = co_await FilePanels::shared().saveFile(
@@ -277,16 +280,14 @@ QCoro::Task<> FoldResultController::sharePdfTask()
     if (!chosen || chosen->isEmpty())
         co_return;
     // The copy replaces what is there only once it is whole.
-    QFile in(source);
-    QSaveFile out(*chosen);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = in.readAll();
-        ok = in.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
+    try {
+        PhotoSaver::copyFile(source, *chosen);
+    } catch (const PhotoSaver::SaveError& error) {
+        const QString reason = error.description();
+        ToastCenter::shared().show(reason.isEmpty() ? pdfExportFailedText : reason, true);
+        co_return;
     }
-    if (!ok)
-        out.cancelWriting();
-    ToastCenter::shared().show(ok ? pdfExportedText : pdfExportFailedText, !ok);
+    ToastCenter::shared().show(pdfExportedText);
 }
 
 #include "moc_FoldResultController.cpp"

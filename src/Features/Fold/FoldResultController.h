@@ -112,8 +112,9 @@ private:
     SaveState m_saveState = SaveState::Idle;
     QString m_saveFailure;
     bool m_pdfDownloading = false;
-    /// The PDF's private folder, removed with the page.
-    std::unique_ptr<ExportFolder> m_pdfFolder;
+    /// The PDF's private folder, removed with the page; shared with a save under way, which keeps it until the copy has
+    /// ended.
+    std::shared_ptr<ExportFolder> m_pdfFolder;
     QString m_localPdfPath;
     bool m_exporting = false;
 };

@@ -4,11 +4,15 @@
 #include "ScriptedFilePanels.h"
 #include "TestMain.h"
 
+#include "TestFiles.h"
+
 #include "Core/Media/PhotoSaver.h"
+#include "Core/Media/SaveFailure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -228,6 +232,69 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), PhotoSaver::SaveError::Kind::FileFailure);
         QCOMPARE(readAll(destination), QByteArray("precious"));
         QCOMPARE(entries(), QStringList { QStringLiteral("out.jpg") });
+    }
+
+    // The reason of a failed save, from real failing writes that fail as
+    // root too (CI may run as root, where permission bits stop nothing).
+    // Every save writes through these two.
+    void failureReasons_data()
+    {
+        QTest::addColumn<QString>("where"); // below the test's folder, or absolute
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a folder that does not exist") << "no/such/folder/out.jpg" << SaveFailure::missingFolderText;
+        QTest::newRow("a file where the folder should be") << "plain-file/out.jpg" << SaveFailure::missingFolderText;
+        QTest::newRow("a read-only folder") << "read-only/out.jpg" << SaveFailure::noPermissionText;
+        // A system folder takes no files, from root neither (it answers "no such file" to root).
+        QTest::newRow("/proc") << "/proc/out.jpg" << SaveFailure::noPermissionText;
+        QTest::newRow("/sys") << "/sys/out.jpg" << SaveFailure::noPermissionText;
+        QTest::newRow("a name too long") << QString(260, QLatin1Char('n')) + QStringLiteral(".jpg")
+                                         << SaveFailure::nameNotAllowedText;
+        QTest::newRow("a full disk") << "full" << SaveFailure::diskFullText;
+        QTest::newRow("a folder in the file's place") << "a-folder" << SaveFailure::generalText + QStringLiteral("：");
+    }
+    void failureReasons()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, expected);
+        QString path = QDir::isAbsolutePath(where) ? where : target(where);
+        putFile(target(QStringLiteral("plain-file")), "plain");
+        QVERIFY(QDir().mkdir(target(QStringLiteral("a-folder"))));
+        const QString readOnly = target(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkdir(readOnly));
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+        const auto writable = qScopeGuard(
+            [&readOnly] { QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        if (where.startsWith(QLatin1String("read-only")) && runningAsRoot())
+            QSKIP("root writes into a read-only folder: /proc and /sys show this reason there");
+        if (where.startsWith(QLatin1Char('/')) && !QFileInfo(QFileInfo(where).path()).isDir())
+            QSKIP("this system has no such folder");
+        if (where == QLatin1String("full")) {
+            // A full file system cannot be made here without mounting one:
+            // SORVEX_TEST_FULL_FOLDER names a folder on one (a small full tmpfs).
+            const QString full = qEnvironmentVariable("SORVEX_TEST_FULL_FOLDER");
+            if (full.isEmpty())
+                QSKIP("no full file system: set SORVEX_TEST_FULL_FOLDER to a folder on one");
+            path = QDir(full).filePath(QStringLiteral("out.jpg"));
+        }
+        const QByteArray bytes = encoded("JPEG");
+        const QString source = target(QStringLiteral("source.jpg"));
+        putFile(source, bytes);
+        for (const bool copying : { false, true }) {
+            try {
+                copying ? PhotoSaver::copyFile(source, path) : PhotoSaver::writeFile(path, bytes);
+                QFAIL(qPrintable(QStringLiteral("written: ") + path));
+            } catch (const PhotoSaver::SaveError& error) {
+                QCOMPARE(error.kind(), PhotoSaver::SaveError::Kind::FileFailure);
+                // The general text is followed by the system's own.
+                if (expected.endsWith(QStringLiteral("：")))
+                    QVERIFY2(error.description().startsWith(expected) && error.description().size() > expected.size(),
+                        qPrintable(error.description()));
+                else
+                    QCOMPARE(error.description(), expected);
+            }
+        }
+        if (where != QLatin1String("a-folder"))
+            QVERIFY(!QFile::exists(path));
     }
 
     void missingFolderFails()

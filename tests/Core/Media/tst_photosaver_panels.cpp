@@ -28,6 +28,19 @@ bool folderListModelInstalled(QQmlEngine& engine)
     return !probe.isError();
 }
 
+/// An engine that finds the program's module (the question before a replace is one of its dialogs).
+void findModule(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+/// The visible item whose text is `text`.
+QQuickItem* findText(QQuickWindow& window, const QString& text)
+{
+    return WindowDriver::findVisibleWhere(
+        window.contentItem(), [&text](QQuickItem* item) { return item->property("text").toString() == text; });
+}
+
 /// Types `name` into the open dialog's file name field and presses its
 /// accept button, as a user would.
 void typeAndAccept(QQuickWindow& window, const QString& name)
@@ -65,20 +78,46 @@ private Q_SLOTS:
     {
         QTest::addColumn<QUrl>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a file picked") << QUrl::fromLocalFile("/f/a b.mp4") << "/f/a b.mp4";
-        QTest::newRow("a name typed: a path without a scheme") << QUrl("/f/mine.mp4") << "/f/mine.mp4";
-        QTest::newRow("typed, with # and ?") << QUrl("/f/a#1?.mp4") << "/f/a#1?.mp4";
-        QTest::newRow("typed, with spaces and Chinese") << QUrl("/f/我的 视频.mp4") << "/f/我的 视频.mp4";
-        QTest::newRow("typed, with a percent sign") << QUrl("/f/100%.mp4") << "/f/100%.mp4";
-        QTest::newRow("typed, relative") << QUrl("mine.mp4") << "/start/mine.mp4";
-        QTest::newRow("a web address") << QUrl("https://cdn.example/a.mp4") << "";
-        QTest::newRow("a host without a scheme") << QUrl("//server/a.mp4") << "";
-        QTest::newRow("nothing") << QUrl() << "";
+        QTest::addColumn<QString>("nameFilter"); // the filter chosen in a save panel
+        QTest::newRow("a file picked") << QUrl::fromLocalFile("/f/a b.mp4") << "/f/a b.mp4"
+                                       << "";
+        QTest::newRow("a name typed: a path without a scheme") << QUrl("/f/mine.mp4") << "/f/mine.mp4"
+                                                               << "";
+        QTest::newRow("typed, with # and ?") << QUrl("/f/a#1?.mp4") << "/f/a#1?.mp4"
+                                             << "";
+        QTest::newRow("typed, with spaces and Chinese") << QUrl("/f/我的 视频.mp4") << "/f/我的 视频.mp4"
+                                                        << "";
+        QTest::newRow("typed, with a percent sign") << QUrl("/f/100%.mp4") << "/f/100%.mp4"
+                                                    << "";
+        QTest::newRow("typed, relative") << QUrl("mine.mp4") << "/start/mine.mp4"
+                                         << "";
+        QTest::newRow("a web address") << QUrl("https://cdn.example/a.mp4") << ""
+                                       << "";
+        QTest::newRow("a host without a scheme") << QUrl("//server/a.mp4") << ""
+                                                 << "";
+        QTest::newRow("nothing") << QUrl() << ""
+                                 << "";
+        const QString video = QStringLiteral("MPEG-4 视频 (*.mp4)");
+        QTest::newRow("typed without an extension: the filter's")
+            << QUrl("typed-noext") << "/start/typed-noext.mp4" << video;
+        QTest::newRow("typed with the filter's extension") << QUrl("/f/mine.mp4") << "/f/mine.mp4" << video;
+        QTest::newRow("typed with another extension: kept") << QUrl("/f/mine.mov") << "/f/mine.mov" << video;
+        QTest::newRow("typed with a dot inside") << QUrl("/f/v1.2") << "/f/v1.2" << video;
+        QTest::newRow("a filter of two: the first") << QUrl("/f/photo") << "/f/photo.jpg"
+                                                    << "JPEG 图片 (*.jpg *.jpeg)";
+        QTest::newRow("text") << QUrl("/f/消息") << "/f/消息.txt"
+                              << "文本 (*.txt)";
+        QTest::newRow("a filter of any file: none") << QUrl("/f/any") << "/f/any"
+                                                    << "所有文件 (*)";
+        QTest::newRow("no filter: none") << QUrl("/f/any") << "/f/any"
+                                         << "";
+        QTest::newRow("a web address with a filter") << QUrl("https://cdn.example/a") << "" << video;
     }
     void localPaths()
     {
         QFETCH(QUrl, answer);
-        QTEST(FilePanels::localPath(answer, QStringLiteral("/start")), "expected");
+        QFETCH(QString, nameFilter);
+        QTEST(FilePanels::localPath(answer, QStringLiteral("/start"), nameFilter), "expected");
     }
 
     // The save panel through the real dialog: the name suggested, one typed,
@@ -109,6 +148,10 @@ private Q_SLOTS:
                                                                 << "missing/Downloads"
                                                                 << "mine.jpg"
                                                                 << "";
+        QTest::newRow("a name typed without an extension") << "type:mine"
+                                                           << ""
+                                                           << "mine.jpg"
+                                                           << "";
         QTest::newRow("a web address") << "web"
                                        << ""
                                        << "-"
@@ -133,9 +176,11 @@ private Q_SLOTS:
         connect(&panels, &QmlFilePanels::dialogOpened, this, [&](QObject* dialog) {
             shownTitle = dialog->property("title").toString();
             shownFolder = dialog->property("currentFolder").toUrl();
-            if (answer == QLatin1String("type")) {
+            if (answer.startsWith(QLatin1String("type"))) {
+                const QString name
+                    = answer.startsWith(QLatin1String("type:")) ? answer.mid(5) : QStringLiteral("mine.jpg");
                 QMetaObject::invokeMethod(
-                    this, [&window] { typeAndAccept(window, QStringLiteral("mine.jpg")); }, Qt::QueuedConnection);
+                    this, [&window, name] { typeAndAccept(window, name); }, Qt::QueuedConnection);
                 return;
             }
             if (answer == QLatin1String("web")) {
@@ -183,6 +228,167 @@ private Q_SLOTS:
         const QByteArray jpeg = ImageFixtures::encode(ImageFixtures::halves(8, 8), "jpeg");
         awaitTask(PhotoSaver::save(jpeg));
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("mine.jpg"))), jpeg);
+    }
+
+    // A save onto a file that is there asks first, in the window, once: a
+    // cancel keeps the file as it was, a replace replaces it whole.
+    void replaceQuestion_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("existing"); // "exists.mp4" is there before the save
+        QTest::addColumn<QString>("answer"); // to the question: "" none asked, "cancel", "replace"
+        QTest::newRow("a new name: no question") << "exists.mp4" << false << "";
+        QTest::newRow("an existing name, cancelled") << "exists.mp4" << true << "cancel";
+        QTest::newRow("an existing name, replaced") << "exists.mp4" << true << "replace";
+        QTest::newRow("typed without its extension, replaced") << "exists" << true << "replace";
+        QTest::newRow("typed without its extension, cancelled") << "exists" << true << "cancel";
+    }
+    void replaceQuestion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, existing);
+        QFETCH(QString, answer);
+        QQmlEngine engine;
+        findModule(engine);
+        if (!folderListModelInstalled(engine))
+            QSKIP("Qt.labs.folderlistmodel is not installed (qml6-module-qt-labs-folderlistmodel)");
+        QQuickWindow window;
+        window.resize(900, 700);
+        window.show();
+        QmlFilePanels panels(&engine);
+        FilePanels::setShared(&panels);
+        const auto restore = qScopeGuard([] { FilePanels::setShared(nullptr); });
+        QTemporaryDir dir;
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
+        const QString target = dir.filePath(QStringLiteral("exists.mp4"));
+        if (existing)
+            putFile(target, "the old file");
+        const QString source = dir.filePath(QStringLiteral("source.mp4"));
+        putFile(source, "the new video");
+
+        const QString question = QStringLiteral("「exists.mp4」已存在。要替换它吗？");
+        connect(&panels, &QmlFilePanels::dialogOpened, this, [&](QObject*) {
+            QMetaObject::invokeMethod(
+                this, [&window, typed] { typeAndAccept(window, typed); }, Qt::QueuedConnection);
+        });
+        std::optional<PhotoSaver::SaveError> failure;
+        bool done = false;
+        auto save = [&]() -> QCoro::Task<> {
+            try {
+                QCoro::Task<> export_ = PhotoSaver::saveVideo(QUrl::fromLocalFile(source));
+                co_await std::move(export_);
+            } catch (const PhotoSaver::SaveError& error) {
+                failure = error;
+            }
+            done = true;
+        };
+        QCoro::Task<> saving = save();
+        if (!answer.isEmpty()) {
+            // Nothing is written while the question waits.
+            QTRY_VERIFY(findText(window, question));
+            QCOMPARE(fileBytes(target), QByteArray("the old file"));
+            QVERIFY(!done);
+            QVERIFY(findText(window, QStringLiteral("替换")));
+            WindowDriver::clickVisible(&window, answer == QLatin1String("replace") ? "confirmButton" : "cancelButton");
+        }
+        QTRY_VERIFY(done);
+        QVERIFY(!findText(window, question));
+        if (answer == QLatin1String("cancel")) {
+            QVERIFY(failure);
+            QCOMPARE(failure->kind(), PhotoSaver::SaveError::Kind::Cancelled);
+            QCOMPARE(fileBytes(target), QByteArray("the old file"));
+        } else {
+            QVERIFY2(!failure, failure ? qPrintable(failure->description()) : "");
+            QCOMPARE(fileBytes(target), QByteArray("the new video"));
+        }
+        // Only the source and the target: no half file, none under the typed name.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList { QStringLiteral("exists.mp4"), QStringLiteral("source.mp4") }));
+    }
+
+    // While a panel is open, the window behind it takes no click and no
+    // shortcut: a click beside the panel neither closes it nor reaches the
+    // page. The panel ends by its own buttons or Esc.
+    void anOpenPanelHoldsTheWindow_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("a save panel") << true;
+        QTest::newRow("an open panel") << false;
+    }
+    void anOpenPanelHoldsTheWindow()
+    {
+        QFETCH(bool, saving);
+        QQmlEngine engine;
+        findModule(engine);
+        if (!folderListModelInstalled(engine))
+            QSKIP("Qt.labs.folderlistmodel is not installed (qml6-module-qt-labs-folderlistmodel)");
+        QQmlComponent component(&engine);
+        // The window's own command (as the menu's are) and a page's shortcut.
+        component.setData(
+            "import QtQuick\n"
+            "import QtQuick.Controls\n"
+            "Window {\n"
+            "    id: root\n"
+            "    width: 900; height: 700; visible: true\n"
+            "    property int clicks: 0\n"
+            "    property int shortcuts: 0\n"
+            "    readonly property Action goHome: Action { shortcut: \"Ctrl+1\"; onTriggered: root.shortcuts++ }\n"
+            "    MouseArea { objectName: \"behind\"; width: 40; height: 40; onClicked: root.clicks++ }\n"
+            "    Item { Shortcut { sequence: \"Ctrl+R\"; onActivated: root.shortcuts++ } }\n"
+            "}\n",
+            QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem* behind = WindowDriver::findVisible(window, "behind");
+        // Without a panel the page takes both.
+        WindowDriver::click(window, behind);
+        QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(root->property("clicks").toInt(), 1);
+        QCOMPARE(root->property("shortcuts").toInt(), 2);
+
+        QmlFilePanels panels(&engine);
+        QTemporaryDir dir;
+        bool done = false;
+        std::optional<QString> saved;
+        QStringList opened { QStringLiteral("not answered") };
+        const QStringList filters { QStringLiteral("MPEG-4 视频 (*.mp4)") };
+        auto ask = [&]() -> QCoro::Task<> {
+            // Named tasks: g++ 12 may destroy the arguments of a call inside co_await twice.
+            if (saving) {
+                QCoro::Task<std::optional<QString>> panel
+                    = panels.saveFile(QStringLiteral("保存"), QStringLiteral("a.mp4"), filters, dir.path());
+                saved = co_await std::move(panel);
+            } else {
+                QCoro::Task<QStringList> panel = panels.openFiles(QStringLiteral("打开"), filters, false, dir.path());
+                opened = co_await std::move(panel);
+            }
+            done = true;
+        };
+        QCoro::Task<> asking = ask();
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = WindowDriver::findVisible(window, "fileNameTextField")) || !saving);
+        QTRY_VERIFY(WindowDriver::findVisibleWhere(window->contentItem(),
+            [](QQuickItem* item) { return item->inherits("QQuickPopupItem") && item->isVisible(); }));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, behind->mapToScene(QPointF(20, 20)).toPoint());
+        QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(root->property("clicks").toInt(), 1);
+        QCOMPARE(root->property("shortcuts").toInt(), 2);
+        QVERIFY(!done);
+        // Esc ends it as a cancel.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(done);
+        if (saving)
+            QVERIFY(!saved);
+        else
+            QVERIFY(opened.isEmpty());
     }
 
     void withoutAnEngineEveryPanelIsCancelled()

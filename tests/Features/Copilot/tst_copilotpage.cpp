@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/SaveFailure.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
@@ -829,6 +830,26 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("<img src=x> **原文**"));
         page->closeShare();
         QVERIFY(!page->shareOpen());
+    }
+
+    // A text that cannot be saved says why, in the words every save uses.
+    void aFailedTextSaveSaysWhy_data()
+    {
+        QTest::addColumn<QString>("where"); // below the test's folder
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a folder that does not exist") << "missing/out.txt" << SaveFailure::missingFolderText;
+        QTest::newRow("a name too long") << QString(260, QLatin1Char('n')) + QStringLiteral(".txt")
+                                         << SaveFailure::nameNotAllowedText;
+    }
+    void aFailedTextSaveSaysWhy()
+    {
+        QFETCH(QString, where);
+        ScopedFilePanels scripted;
+        QTemporaryDir dir;
+        scripted.panels.saveScript = { dir.filePath(where) };
+        QVERIFY(!awaitTask(page->saveText(QStringLiteral("原文"))));
+        QTEST(toast(), "expected");
+        QVERIFY(toastIsError());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/ExportFolder.h"
+#include "Core/Media/SaveFailure.h"
 #include "Features/Fold/FoldPanelEditor.h"
 #include "Features/Fold/FoldProgressController.h"
 #include "Features/Fold/FoldResultController.h"
@@ -27,6 +28,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <QCoro/QCoroSignal>
 
 #include <limits>
 #include <memory>
@@ -91,6 +94,35 @@ QByteArray readFile(const QString& path)
 
 // The project page, the panel editor and the result page, each on its
 // controller, with a real store and client against the fake service.
+/// A save panel that stays open until the test answers it.
+class HeldSavePanel final : public FilePanels
+{
+    Q_OBJECT
+public:
+    bool waiting = false;
+
+    void answer(const QString& path)
+    {
+        m_answer = path;
+        Q_EMIT answered();
+    }
+
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QStringList, QString) override
+    {
+        waiting = true;
+        co_await qCoro(this, &HeldSavePanel::answered);
+        waiting = false;
+        co_return m_answer;
+    }
+    QCoro::Task<QStringList> openFiles(QString, QStringList, bool, QString) override { co_return {}; }
+
+Q_SIGNALS:
+    void answered();
+
+private:
+    std::optional<QString> m_answer;
+};
+
 class FoldProjectPagesTest : public QObject
 {
     Q_OBJECT
@@ -995,6 +1027,42 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), readFile(page.localPdfPath()));
         QCOMPARE(panels.panels.requests().last().suggestedName, QStringLiteral("Sorvex折页-咖啡-share1.pdf"));
         QCOMPARE(toastText(), QStringLiteral("PDF 已导出"));
+        // A copy that fails says why, as every save does.
+        panels.panels.saveScript = { dir.filePath(QStringLiteral("missing/copy.pdf")) };
+        awaitTask(page.sharePdfTask());
+        QCOMPARE(toastText(), SaveFailure::missingFolderText);
+    }
+
+    // The page may go while its save panel is open: the save holds the
+    // PDF until its copy has ended, and only then does the PDF go.
+    void thePdfOutlivesItsPageUntilTheSaveEnds()
+    {
+        service.route("GET", "/f.pdf", FakeReply::text(200, pdfBytes(), "application/pdf"));
+        auto page = std::make_unique<FoldResultController>();
+        page->setProject(detailOf(projectJson("done", {}, { { "pdfUrl", "/f.pdf" }, { "id", "held1" } })).project);
+        awaitTask(page->downloadPdfTask());
+        QVERIFY(page->hasLocalPdf());
+        const QString source = page->localPdfPath();
+        const QByteArray pdf = readFile(source);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("copy.pdf"));
+
+        HeldSavePanel panel;
+        FilePanels::setShared(&panel);
+        const auto restore = qScopeGuard([] { FilePanels::setShared(nullptr); });
+        ToastCenter::shared().dismiss();
+        QCoro::Task<> sharing = page->sharePdfTask();
+        QVERIFY(panel.waiting);
+        page.reset();
+        // Still there while the panel is open.
+        QCOMPARE(readFile(source), pdf);
+        panel.answer(target);
+        awaitTask(std::move(sharing));
+        QCOMPARE(readFile(target), pdf);
+        QCOMPARE(toastText(), QStringLiteral("PDF 已导出"));
+        // And gone with the save.
+        QVERIFY(!QFile::exists(source));
+        QCOMPARE(QDir(ExportFolder::root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void sharingTheLinkCopiesIt()
