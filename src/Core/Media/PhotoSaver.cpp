@@ -74,6 +74,14 @@ void PhotoSaver::writeFile(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         throw failure;
     }
+    // Qt 6.4's commit ignores a failure of its last flush (a full disk) and
+    // puts the cut file in place: flushed first, a failure keeps the old one.
+    errno = 0;
+    if (!file.flush()) {
+        const SaveError failure = writeFailure(path, file);
+        file.cancelWriting();
+        throw failure;
+    }
     errno = 0;
     if (!file.commit())
         throw writeFailure(path, file);
@@ -106,6 +114,12 @@ void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
             target.cancelWriting();
             throw failure;
         }
+    }
+    errno = 0;
+    if (!target.flush()) {
+        const SaveError failure = writeFailure(targetPath, target);
+        target.cancelWriting();
+        throw failure;
     }
     errno = 0;
     if (!target.commit())
