@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <QCoro/QCoroSignal>
+
 #include <memory>
 
 namespace {
@@ -45,6 +47,13 @@ QCoro::Task<RefreshOutcome> runLoad(Store* store, Report report, Start start)
     }
     QObject::disconnect(connection);
     co_return outcome->value_or(RefreshOutcome::cancelled());
+}
+
+/// Returns once the for-you load that runs now has ended, however it ended.
+QCoro::Task<> untilForYouSettles(QPointer<GalleryStore> gallery)
+{
+    while (gallery && gallery->forYouLoading())
+        co_await qCoro(gallery.data(), &GalleryStore::forYouLoadingChanged);
 }
 
 QString appearanceTitle(AppAppearance appearance)
@@ -292,12 +301,22 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
         // The feed on screen: a failed for-you feed is loaded again, not
         // left behind the latest feed's reload.
         if (gallery->tab() == GalleryStore::Tab::ForYou) {
-            QCoro::Task<> load = gallery->loadForYou(demo, true);
-            co_await std::move(load);
-            if (sessionEnded())
-                co_return RefreshOutcome::cancelled();
-            if (const std::optional<QString>& error = gallery->forYouError())
-                note(RefreshOutcome::failed(*error));
+            // A load already running answers for this refresh; one its page
+            // gave up on answers nothing, and the feed is loaded anew.
+            RefreshOutcome step = RefreshOutcome::cancelled();
+            if (gallery->forYouLoading()) {
+                const auto running = [gallery] { return untilForYouSettles(gallery); };
+                step = co_await runLoad(gallery, &GalleryStore::forYouFinished, running);
+                if (sessionEnded())
+                    co_return RefreshOutcome::cancelled();
+            }
+            if (step.kind == RefreshOutcome::Kind::Cancelled) {
+                const auto start = [gallery, demo] { return gallery->loadForYou(demo, true); };
+                step = co_await runLoad(gallery, &GalleryStore::forYouFinished, start);
+                if (sessionEnded())
+                    co_return RefreshOutcome::cancelled();
+            }
+            note(step);
         } else {
             const auto start = [gallery, demo] { return gallery->reload(demo); };
             const RefreshOutcome step = co_await runLoad(gallery, &GalleryStore::reloadFinished, start);

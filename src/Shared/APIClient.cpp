@@ -3,6 +3,7 @@
 #include "Shared/Clock.h"
 #include "Shared/Network.h"
 #include "Shared/NotificationCenter.h"
+#include "Shared/ReplyTooLarge.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -367,7 +368,7 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
             NotificationCenter::shared().post(NRNotification::sessionExpired);
     }
     if (body->tooLarge)
-        throw APIError::unrecognised(withStatus(kUnrecognised, result.status), result.status);
+        throw ReplyTooLargeError(APIError::unrecognised(withStatus(kUnrecognised, result.status), result.status));
     result.body = std::move(body->bytes);
     co_return result;
 }

@@ -12,6 +12,7 @@
 #include "Core/State/SectionRefresh.h"
 #include "Features/Auth/LoginController.h"
 #include "Shared/APIModels/Jobs.h"
+#include "Shared/Cancellation.h"
 #include "Shared/NotificationCenter.h"
 
 #include <QJsonArray>
@@ -476,19 +477,26 @@ private Q_SLOTS:
 
     // The refresh reloads the gallery feed on screen. A for-you feed that
     // failed loads again when the service is back, and a failure of it is
-    // reported as one, never shown as an empty feed.
+    // reported as one, never shown as an empty feed. A refresh that comes
+    // while the feed loads waits for that load and reports how it ended;
+    // one whose page gave up on it loads the feed anew.
     void refreshReloadsTheGalleryFeedOnScreen_data()
     {
         QTest::addColumn<GalleryStore::Tab>("tab");
         QTest::addColumn<bool>("healthy");
-        QTest::newRow("for you, service back") << GalleryStore::Tab::ForYou << true;
-        QTest::newRow("for you, still failing") << GalleryStore::Tab::ForYou << false;
-        QTest::newRow("latest, service back") << GalleryStore::Tab::Latest << true;
+        QTest::addColumn<QString>("meanwhile"); // "", "a load runs", "a load given up"
+        QTest::newRow("for you, service back") << GalleryStore::Tab::ForYou << true << "";
+        QTest::newRow("for you, still failing") << GalleryStore::Tab::ForYou << false << "";
+        QTest::newRow("latest, service back") << GalleryStore::Tab::Latest << true << "";
+        QTest::newRow("for you, during a load that fails") << GalleryStore::Tab::ForYou << false << "a load runs";
+        QTest::newRow("for you, during a load that succeeds") << GalleryStore::Tab::ForYou << true << "a load runs";
+        QTest::newRow("for you, after a load given up") << GalleryStore::Tab::ForYou << false << "a load given up";
     }
     void refreshReloadsTheGalleryFeedOnScreen()
     {
         QFETCH(GalleryStore::Tab, tab);
         QFETCH(bool, healthy);
+        QFETCH(QString, meanwhile);
         auto app = startApp(meData("u1"));
         app->windowContentShown();
         expectScreen(*app, Screen::Main);
@@ -510,11 +518,31 @@ private Q_SLOTS:
         const QJsonObject reply = forYou ? QJsonObject { { "mode", "hot" }, { "works", QJsonArray { work } } }
                                          : QJsonObject { { "total", 1 }, { "page", 1 }, { "pageSize", 12 },
                                                { "hasMore", false }, { "works", QJsonArray { work } } };
-        service.route("GET", path, healthy ? FakeReply::ok(reply) : FakeReply::fail(500, "推荐服务繁忙"));
+        const FakeReply answer = healthy ? FakeReply::ok(reply) : FakeReply::fail(500, "推荐服务繁忙");
         app->appState()->setSection(AppSection::Gallery);
         const int otherBefore = service.count("GET", other);
-        const RefreshOutcome outcome = awaitTask(app->commands()->refreshCurrentSection());
-        QCOMPARE(service.count("GET", path), 2);
+        RefreshOutcome outcome;
+        if (meanwhile.isEmpty()) {
+            service.route("GET", path, answer);
+            outcome = awaitTask(app->commands()->refreshCurrentSection());
+        } else {
+            // The feed loads again, its reply held on a slow service.
+            service.route(
+                "GET", path, meanwhile == "a load runs" ? answer.heldBack() : FakeReply::ok(reply).heldBack());
+            CancelSource visit;
+            QCoro::Task<> running = gallery->loadForYou(false, true, visit.token());
+            QVERIFY(service.waitForHeld("GET", path));
+            QVERIFY(gallery->forYouLoading());
+            if (meanwhile == "a load given up")
+                visit.cancel();
+            service.route("GET", path, answer);
+            QCoro::Task<RefreshOutcome> refresh = app->commands()->refreshCurrentSection();
+            if (meanwhile == "a load runs")
+                service.release("GET", path);
+            outcome = awaitTask(std::move(refresh));
+            awaitTask(std::move(running));
+        }
+        QCOMPARE(service.count("GET", path), meanwhile == "a load given up" ? 3 : 2);
         QCOMPARE(service.count("GET", other), otherBefore);
         const QList<GalleryWork>& works = forYou ? gallery->forYouWorks() : gallery->works();
         const std::optional<QString> error = forYou ? gallery->forYouError() : gallery->lastError();

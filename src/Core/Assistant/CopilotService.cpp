@@ -3,6 +3,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
 #include "Shared/Network.h"
+#include "Shared/ReplyTooLarge.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -21,6 +22,8 @@ const QString CopilotService::chatPath = QStringLiteral("/api/copilot/chat");
 const QString CopilotChatStream::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString CopilotChatStream::plainNapText = QStringLiteral("副驾打了个盹，请再试一次");
 const QString CopilotChatStream::replyTooLongText = QStringLiteral("回复过长，已停止接收");
+const QString CopilotService::conversationTooLargeText = QStringLiteral("对话内容过大，无法在此打开");
+const QString CopilotChatStream::messageTooLongText = QStringLiteral("消息过长，仅显示开头部分");
 
 namespace {
 
@@ -194,17 +197,24 @@ QString CopilotChatStream::withNote(const QString& content, const QString& note)
     return content.isEmpty() ? note : content + QStringLiteral("\n\n") + note;
 }
 
-void CopilotChatStream::capStoredReplies(QList<CopilotMessage>& messages)
+const QString& CopilotChatStream::tooLongNote(const QString& role)
 {
-    // The most a reply capped live holds: the text and its note.
-    static const qsizetype cappedLive = maxReplyChars + 2 + replyTooLongText.size();
+    if (role == QLatin1String("user") || role == QLatin1String("system"))
+        return messageTooLongText;
+    return replyTooLongText;
+}
+
+void CopilotChatStream::capStoredMessages(QList<CopilotMessage>& messages)
+{
     for (CopilotMessage& m : messages) {
+        const QString& note = tooLongNote(m.role);
         // Every row is laid out whole: the user's own words and a notice too
-        // would freeze the window as a reply would.
-        if (m.content.size() <= cappedLive)
+        // would freeze the window as a reply would. The most a message capped
+        // before holds is the text and its note.
+        if (m.content.size() <= maxReplyChars + 2 + note.size())
             continue;
         capText(m.content);
-        m.content = withNote(m.content, replyTooLongText);
+        m.content = withNote(m.content, note);
     }
 }
 
@@ -314,8 +324,17 @@ QCoro::Task<QString> CopilotService::createSession(CancelToken cancel)
 
 QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString id, CancelToken cancel)
 {
-    SessionDetailPayload payload = co_await APIClient::shared().get<SessionDetailPayload>(
-        sessionPath(id), {}, std::nullopt, false, std::move(cancel));
+    SessionDetailPayload payload;
+    try {
+        payload = co_await APIClient::shared().get<SessionDetailPayload>(
+            sessionPath(id), {}, std::nullopt, false, std::move(cancel));
+    } catch (const ReplyTooLargeError& e) {
+        // A conversation too large to read: trying again brings it back just
+        // as large. A failure reply that large says nothing of the conversation.
+        if (e.status < 200 || e.status >= 300)
+            throw;
+        throw APIError::unrecognised(conversationTooLargeText, e.status);
+    }
     QList<CopilotMessage> messages;
     messages.reserve(payload.messages.size());
     for (RawServerMessage& raw : payload.messages) {
@@ -328,7 +347,7 @@ QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString 
         m.engineVia = raw.engineVia;
         messages.append(std::move(m));
     }
-    CopilotChatStream::capStoredReplies(messages);
+    CopilotChatStream::capStoredMessages(messages);
     co_return messages;
 }
 

@@ -49,6 +49,8 @@ public:
 
     /// Added under a reply whose text outgrew the cap.
     static const QString replyTooLongText;
+    /// Added under any other message (the user's words, a notice) cut to the cap.
+    static const QString messageTooLongText;
     /// `note` as a paragraph of its own under `content`.
     [[nodiscard]] static QString withNote(const QString& content, const QString& note);
     /// Cuts `text` to `maxReplyChars` units, never inside a surrogate pair.
@@ -56,9 +58,13 @@ public:
     static bool capText(QString& text);
     /// `messages` kept from before (the service's history, the conversations
     /// kept on this machine) capped as a live reply ends, whoever wrote them:
-    /// cut to `maxReplyChars`, with `replyTooLongText` under it. A reply that
-    /// was capped live, note and all, is within bounds and stays as it is.
-    static void capStoredReplies(QList<CopilotMessage>& messages);
+    /// cut to `maxReplyChars`, with the note for its author under it
+    /// (`tooLongNote`). A message capped before, note and all, is within
+    /// bounds and stays as it is.
+    static void capStoredMessages(QList<CopilotMessage>& messages);
+    /// The note under a message of `role` cut to the cap: a reply's for the
+    /// rows shown as replies, `messageTooLongText` for the user's and notices.
+    [[nodiscard]] static const QString& tooLongNote(const QString& role);
 
     /// "副驾打了个盹，请再试一次 🐾": an error event without a text.
     static const QString napText;
@@ -117,7 +123,10 @@ public:
     /// POST "/api/copilot/sessions" with {}: the new conversation's id.
     static QCoro::Task<QString> createSession(CancelToken cancel = {});
     /// GET "/api/copilot/sessions/{id}": its messages, each with a fresh id.
+    /// A conversation whose reply is over the client's size limit fails with
+    /// `conversationTooLargeText`.
     static QCoro::Task<QList<CopilotMessage>> fetchSessionMessages(QString id, CancelToken cancel = {});
+    static const QString conversationTooLargeText;
     /// PATCH "/api/copilot/sessions/{id}" with only the keys given.
     static QCoro::Task<> patchSession(
         QString id, std::optional<QString> title, std::optional<bool> archived, CancelToken cancel = {});

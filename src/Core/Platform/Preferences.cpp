@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <utility>
@@ -16,91 +15,34 @@ Preferences* g_installed = nullptr;
 // Long enough to be read with a path in it.
 constexpr double kProblemToastSeconds = 10;
 
-int hexValue(char c)
+/// Whether a line that sets a key was taken into the line before it, as
+/// Qt's reader splits lines: a quote (in a key, a value or a section name)
+/// runs on over line breaks up to the next quote, however far that is, and
+/// Qt reports no error. Qt writes no line break inside quotes, so a file it
+/// wrote never shows this; comments and escapes are skipped as Qt skips them.
+bool swallowsKeyLines(const QByteArray& bytes)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-/// A key or section name as the INI file writes it: "%XX" and "%UXXXX" stand
-/// for characters, "\\" for "/".
-QString unescapedKey(const QByteArray& key)
-{
-    QString result;
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const char c = key.at(i);
-        if (c == '\\') {
-            result += QLatin1Char('/');
-            continue;
-        }
-        if (c == '%') {
-            const bool wide = i + 1 < key.size() && key.at(i + 1) == 'U';
-            const qsizetype digits = wide ? 4 : 2;
-            const qsizetype from = i + (wide ? 2 : 1);
-            int value = 0;
-            bool ok = from + digits <= key.size();
-            for (qsizetype d = 0; ok && d < digits; ++d) {
-                const int v = hexValue(key.at(from + d));
-                ok = v >= 0;
-                value = value * 16 + v;
-            }
-            if (ok) {
-                result += QChar(char16_t(value));
-                i = from + digits - 1;
-                continue;
-            }
-        }
-        // Anything else stands for itself (a hand-written file may hold UTF-8).
-        qsizetype end = i + 1;
-        while (end < key.size() && key.at(end) != '\\' && key.at(end) != '%')
+    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    const auto setsKey = [&bytes, &isBreak](qsizetype from) {
+        qsizetype end = from;
+        while (end < bytes.size() && !isBreak(bytes.at(end)))
             ++end;
-        result += QString::fromUtf8(key.mid(i, end - i));
-        i = end - 1;
-    }
-    return result;
-}
-
-/// Whether a line of `bytes` sets a key that Qt's reader did not return:
-/// it reports no error for a quoted value that never closes, and takes
-/// every line after it into that value.
-bool hasUnreadKeys(const QByteArray& bytes, const QStringList& readKeys)
-{
-    const QSet<QString> read(readKeys.cbegin(), readKeys.cend());
-    QString section;
-    bool continued = false;
-    for (const QByteArray& raw : bytes.split('\n')) {
-        QByteArray line = raw;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        // A line ending in a backslash goes on in the next, which sets no key.
-        const bool continues = line.endsWith('\\');
-        if (std::exchange(continued, continues))
-            continue;
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (line.startsWith('[')) {
-            const qsizetype close = line.indexOf(']');
-            section = unescapedKey(line.mid(1, close < 0 ? -1 : close - 1).trimmed());
-            if (section == QLatin1String("General"))
-                section.clear();
-            else if (section == QLatin1String("%General"))
-                section = QStringLiteral("General");
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        const QString key = unescapedKey(line.left(equals).trimmed());
-        if (key.isEmpty())
-            continue;
-        if (!read.contains(section.isEmpty() ? key : section + QLatin1Char('/') + key))
+        const QByteArray line = bytes.mid(from, end - from).trimmed();
+        return !line.startsWith(';') && !line.startsWith('[') && line.indexOf('=') > 0;
+    };
+    bool quoted = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\\') {
+            ++i; // the escaped character, even a line break
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            while (i + 1 < bytes.size() && !isBreak(bytes.at(i + 1)))
+                ++i;
+        } else if (isBreak(c) && quoted && setsKey(i + 1)) {
             return true;
+        }
     }
     return false;
 }
@@ -138,7 +80,7 @@ void Preferences::judge()
     QFile original(file);
     const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
     original.close();
-    if (m_settings->status() != QSettings::FormatError && !hasUnreadKeys(bytes, keys)) {
+    if (m_settings->status() != QSettings::FormatError && !swallowsKeyLines(bytes)) {
         rememberFile();
         return;
     }

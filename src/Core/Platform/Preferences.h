@@ -15,8 +15,9 @@
 /// Every write is checked: when the file cannot be written the user is told,
 /// once, that changes will not be kept and where. A file that does not read
 /// (at start, or after something else wrote it) is copied aside before
-/// anything is written over it. Qt's reader does not notice all damage (a
-/// quoted value that never closes takes in the rest of the file), so before
+/// anything is written over it: one Qt reports as such, or one where a quote
+/// left open took a line that sets a key into the line before. Qt's reader
+/// does not notice all damage, so before
 /// its first write of each run a `Preferences` also keeps the file as it
 /// found it, in `previousFileName()`.
 class Preferences : public QObject

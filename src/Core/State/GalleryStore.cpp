@@ -329,6 +329,7 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
         m_forYouHint = demoHint;
         Q_EMIT forYouModeChanged();
         setForYouLoaded(true);
+        Q_EMIT forYouFinished(true, QString());
         co_return;
     }
     setForYouLoading(true);
@@ -351,13 +352,17 @@ QCoro::Task<> GalleryStore::loadForYou(bool demo, bool refresh, CancelToken canc
         Q_EMIT forYouModeChanged();
         setForYouError(std::nullopt);
         setForYouLoaded(true);
+        Q_EMIT forYouFinished(true, QString());
         setForYouLoading(false);
         co_return;
     }
     // Left by the page before it arrived: no failure to show, and the next
     // visit loads again.
-    if (!cancelled && !cancel.isCancelled())
-        setForYouError(loaded.failureText(loadFailedText));
+    if (!cancelled && !cancel.isCancelled()) {
+        const QString failure = loaded.failureText(loadFailedText);
+        setForYouError(failure);
+        Q_EMIT forYouFinished(false, failure);
+    }
     setForYouLoading(false);
 }
 

@@ -156,10 +156,11 @@ public:
     QCoro::Task<> reload(bool demo);
     /// Picks `category`, or clears it when it is the one picked; then reloads.
     QCoro::Task<> selectCategory(std::optional<Category> category, bool demo);
-    /// Fills the for-you feed once, or draws a new batch with `refresh`.
-    /// `cancel` is the caller's: a load it stops changes nothing and leaves
-    /// the feed unloaded. A failure is kept in `forYouError` until the next
-    /// load of the feed succeeds. Never throws.
+    /// Fills the for-you feed once, or draws a new batch with `refresh`;
+    /// nothing while a load runs. `cancel` is the caller's: a load it stops
+    /// changes nothing and leaves the feed unloaded. A failure is kept in
+    /// `forYouError` until the next load of the feed succeeds. A load that
+    /// runs to its end reports `forYouFinished`. Never throws.
     QCoro::Task<> loadForYou(bool demo, bool refresh, CancelToken cancel = {});
     /// Flips the like of `work` at once and confirms it with the service; a
     /// failure puts it back and says so in a toast. Never throws.
@@ -188,6 +189,9 @@ Q_SIGNALS:
     void likingIDsChanged();
     /// The outcome of `reload` (its first page, or the demo works).
     void reloadFinished(bool ok, QString errorMessage);
+    /// The outcome of a for-you load that ran to its end (not one its caller
+    /// stopped or the session ended), told before `forYouLoading` drops.
+    void forYouFinished(bool ok, QString errorMessage);
 
 private:
     void seedDemoIfNeeded();

@@ -5,6 +5,7 @@
 #include "Core/Platform/FilePanels.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
+#include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
@@ -94,7 +95,9 @@ void CopilotComposerController::setAttachProcessing(int count)
 
 void CopilotComposerController::send()
 {
-    if (!canSend())
+    // A message too long to send is refused before it goes: its words stay
+    // in the editor.
+    if (!canSend() || CopilotRounds::refusedAsTooLong(m_input))
         return;
     const QString text = m_input;
     setInput(QString());

@@ -54,7 +54,8 @@ public:
     /// text file.
     [[nodiscard]] static QString documentMimeType(const QString& fileName, const QByteArray& data);
 
-    /// The send button and Return: the text goes and the editor empties.
+    /// The send button and Return: the text goes and the editor empties. A
+    /// text too long to send stays, with a word why (`CopilotRounds`).
     Q_INVOKABLE void send();
     /// Sends `text` as a new user turn under the store's rules.
     Q_INVOKABLE void sendText(const QString& text);

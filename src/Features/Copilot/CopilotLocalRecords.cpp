@@ -122,9 +122,9 @@ void CopilotLocalRecords::load()
             }
         }
         for (CopilotLocalSession& s : read.sessions) {
-            // Shown as the service's history is: a reply far too long to show
-            // is cut as a live one would have been.
-            CopilotChatStream::capStoredReplies(s.messages);
+            // Shown as the service's history is: a message far too long to
+            // show is cut as a live reply would have been.
+            CopilotChatStream::capStoredMessages(s.messages);
             m_records.append(std::make_shared<const CopilotLocalSession>(std::move(s)));
         }
     }
@@ -165,7 +165,7 @@ void CopilotLocalRecords::load()
             }
         }
         if (!messages.isEmpty()) {
-            CopilotChatStream::capStoredReplies(messages);
+            CopilotChatStream::capStoredMessages(messages);
             CopilotLocalSession record { newRecordId(),
                 ModelSupport::leftGraphemes(firstUserText(messages).value_or(defaultTitle), autoTitleLen), false,
                 isoStamp(), messages };

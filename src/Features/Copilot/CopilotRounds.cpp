@@ -16,6 +16,7 @@
 #include <limits>
 
 const QString CopilotRounds::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
+const QString CopilotRounds::messageTooLongText = QStringLiteral("消息过长，请缩短后再发送");
 
 namespace {
 
@@ -151,10 +152,19 @@ QString CopilotRounds::voicePlaceholder(double seconds)
 
 // Sending ------------------------------------------------------------------------
 
+bool CopilotRounds::refusedAsTooLong(const QString& text)
+{
+    const qsizetype cap = CopilotChatStream::maxReplyChars;
+    if (text.size() <= cap || text.trimmed().size() <= cap)
+        return false;
+    toastError(messageTooLongText);
+    return true;
+}
+
 QCoro::Task<> CopilotRounds::send(QString text, AppState* appState, GenerationStore* genStore)
 {
     const QString content = text.trimmed();
-    if (content.isEmpty())
+    if (content.isEmpty() || refusedAsTooLong(content))
         co_return;
     if (m_sending || m_attachments->uploading() || m_conversations->viewingLocalArchive())
         co_return;

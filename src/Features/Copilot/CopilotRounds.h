@@ -36,6 +36,8 @@ class CopilotRounds : public QObject
 public:
     /// The text of a reply that brought nothing.
     static const QString napText;
+    /// Told when a message is refused as too long to send.
+    static const QString messageTooLongText;
     /// Streamed text reaches the messages at most once per this many
     /// milliseconds (one frame), so the chat lays a reply out once per frame
     /// however finely the service cuts it.
@@ -53,14 +55,19 @@ public:
     /// The running round's cancellation; a new conversation cancels it.
     void setStreamTask(std::shared_ptr<CancelSource> task) { m_streamTask = std::move(task); }
 
+    /// True, with a word to the user, when the message `text` (trimmed) is
+    /// longer than a conversation keeps whole: sent, it would be cut when the
+    /// conversation is opened again.
+    static bool refusedAsTooLong(const QString& text);
+
     /// The text of a voice message without a transcript: "[语音消息 · N″]".
     [[nodiscard]] static QString voicePlaceholder(double seconds);
 
     // Each returns once the reply's stream is being read, not when it ends.
     // `genStore` only travels to the follow-ups of the reply.
 
-    /// A text message: refused when blank, while a round runs, while
-    /// attachments upload or while an archive is shown. The pending
+    /// A text message: refused when blank or too long, while a round runs,
+    /// while attachments upload or while an archive is shown. The pending
     /// attachments are uploaded first and go with it.
     QCoro::Task<> send(QString text, AppState* appState, GenerationStore* genStore);
     /// A voice message: the transcript, or the placeholder when there is none.

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 namespace {
 
 const QString kChat = QStringLiteral("/api/copilot/chat");
@@ -476,9 +478,43 @@ private Q_SLOTS:
         QVERIFY(awaitError(CopilotService::fetchSessionMessages(QStringLiteral("bad"))));
     }
 
+    // A conversation whose reply is over the client's limit says it is too
+    // large to open here, however its size shows; a failure page that large
+    // keeps the unreadable-reply text with its status.
+    void conversationTooLargeToOpen_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");
+        const QByteArray json = "application/json";
+        const QByteArray overLimit = "{\"ok\":true,\"data\":{\"id\":\"x\",\"title\":\"t\",\"archived\":false,"
+                                     "\"messages\":[{\"id\":\"m1\",\"role\":\"user\",\"content\":\""
+            + QByteArray(APIClient::maxReplyBytes, 'x') + "\"}]}}";
+        FakeReply grows;
+        grows.headers.append({ "Content-Type", json });
+        const QByteArray megabyte(1 << 20, 'x');
+        grows.chunks.append({ 0, overLimit.left(200) });
+        for (qint64 sent = 0; sent <= APIClient::maxReplyBytes; sent += megabyte.size())
+            grows.chunks.append({ 0, megabyte });
+        FakeReply failurePage = FakeReply::dripping(json, "{\"ok\":false,\"error\":\"", QByteArray(64 << 10, 'x'), 0);
+        failurePage.status = 502;
+        QTest::newRow("declared over the limit") << FakeReply::json(200, overLimit) << "对话内容过大，无法在此打开";
+        QTest::newRow("grows past the limit") << grows << "对话内容过大，无法在此打开";
+        QTest::newRow("a failure page past the limit")
+            << failurePage << "服务返回了无法识别的数据（HTTP 502），请稍后重试";
+    }
+    void conversationTooLargeToOpen()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        service.route("GET", kSessions + QStringLiteral("/big"), reply);
+        const auto failure = awaitError(CopilotService::fetchSessionMessages(QStringLiteral("big")));
+        QVERIFY(failure);
+        QCOMPARE(failure->message, error);
+    }
+
     // A message kept in the history is capped as a live reply ends: its
-    // cap's worth of units with the note under it, whoever wrote it. A reply
-    // that was capped live comes back as it was.
+    // cap's worth of units with a note under it that fits who wrote it. A
+    // message that was capped before comes back as it was.
     void historyRepliesAreCapped_data()
     {
         QTest::addColumn<QString>("role");
@@ -487,6 +523,7 @@ private Q_SLOTS:
         const qsizetype cap = CopilotChatStream::maxReplyChars;
         const QString full(cap, u'x');
         const QString note = QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
+        const QString userNote = QStringLiteral("\n\n消息过长，仅显示开头部分");
         QTest::newRow("up to the cap") << "assistant" << full << full;
         QTest::newRow("far past the cap") << "assistant" << full + QString(cap, u'y') << full + note;
         QTest::newRow("capped live") << "assistant" << full + note << full + note;
@@ -494,9 +531,10 @@ private Q_SLOTS:
             << "assistant" << QString(cap - 1, u'x') + QStringLiteral("😀") + QString(cap, u'y')
             << QString(cap - 1, u'x') + note;
         QTest::newRow("another role, shown as a reply") << "tool" << full + QString(cap, u'y') << full + note;
-        QTest::newRow("the user's") << "user" << full + QString(cap, u'y') << full + note;
+        QTest::newRow("the user's, with the user's note") << "user" << full + QString(cap, u'y') << full + userNote;
+        QTest::newRow("the user's capped before") << "user" << full + userNote << full + userNote;
         QTest::newRow("the user's up to the cap") << "user" << full << full;
-        QTest::newRow("a notice") << "system" << full + QString(cap, u'y') << full + note;
+        QTest::newRow("a notice, with a message's note") << "system" << full + QString(cap, u'y') << full + userNote;
     }
     void historyRepliesAreCapped()
     {

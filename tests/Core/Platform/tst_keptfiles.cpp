@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 
 namespace {
@@ -162,6 +166,15 @@ private Q_SLOTS:
         QTest::newRow("a quote that never closes, written while open") << QByteArray(
             "[General]\nnr.other=1\nnr.appearance=dark\nnr.notify.social=\"broken\n"
             "nr.enterToSend=true\nnr.copilot.voice=1\nnr.last=x\n") << true;
+        // ... or that closes in a later line, which Qt takes in too.
+        QTest::newRow("two quotes left open")
+            << QByteArray("nr.appearance=dark\nnr.notify.social=\"a\nnr.enterToSend=\"b\nnr.last=x\n") << false;
+        QTest::newRow("a quote left open in a key")
+            << QByteArray("nr.appearance=dark\nnr.\"social=1\nnr.enterToSend=true\nnr.last=\"x\"\n") << false;
+        QTest::newRow("a quote left open in a section name")
+            << QByteArray("nr.appearance=dark\n[Sec\"tion]\nnr.enterToSend=true\nnr.last=x\n") << false;
+        QTest::newRow("a quote left open, CRLF line ends")
+            << QByteArray("nr.appearance=dark\r\nnr.notify.social=\"broken\r\nnr.enterToSend=true\r\n") << false;
     }
     void unreadableSettingsAreKeptAside()
     {
@@ -214,6 +227,76 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files), files);
         QCOMPARE(fileBytes(kept), garbage);
+    }
+
+    // A file that Qt reads whole is never called damaged: every form Qt
+    // writes (written here by QSettings itself), and what a user may write
+    // by hand. Nothing is set aside, nothing is said, nothing changes.
+    void healthySettingsRaiseNoAlarm_data()
+    {
+        QTest::addColumn<QVariantMap>("written"); // by QSettings; empty: `found` as it is
+        QTest::addColumn<QByteArray>("found");
+        // clang-format off
+        QTest::newRow("Qt: text with every special character") << QVariantMap {
+            { "nr.text", QStringLiteral("line1\nkey=2\r\n\"q\" ;semi, comma = eq \\ back \t tab [s] 中文\"") },
+            { "nr.open", QStringLiteral("\"") }, { "nr.spaced", QStringLiteral("  spaced  ") },
+            { "nr.comment", QStringLiteral("; not=a comment") }, { "nr.path", QStringLiteral("C:\\dir\\") } }
+            << QByteArray();
+        QTest::newRow("Qt: lists and bytes") << QVariantMap {
+            { "nr.list", QStringList { "a", "b, c", "\"d", "", "e=f\ng=h" } },
+            { "nr.bytes", QByteArray("\0\x01\"\n;=\\\r", 8) }, { "nr.one", QStringList { "\"" } } }
+            << QByteArray();
+        QTest::newRow("Qt: keys and sections of every kind") << QVariantMap {
+            { "q\"uote=key;", 1 }, { "grp/key with space", 2 }, { "General/x", 3 }, { "General", 4 },
+            { "中文/键", QStringLiteral("值") }, { "a\\b", 5 }, { "[s]", 6 }, { "%41", 7 } }
+            << QByteArray();
+        QTest::newRow("Qt: other types") << QVariantMap {
+            { "nr.int", 42 }, { "nr.bool", true }, { "nr.double", 0.5 }, { "nr.empty", QString() },
+            { "nr.size", QSize(3, 4) }, { "nr.rect", QRect(1, 2, 3, 4) }, { "nr.point", QPoint(-1, 1) },
+            { "nr.date", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)) }, { "nr.none", QVariant() } }
+            << QByteArray();
+        QTest::newRow("a section [general]") << QVariantMap() << QByteArray("[general]\nnr.appearance=dark\nnr.other=1\n");
+        QTest::newRow("a section [GENERAL]") << QVariantMap() << QByteArray("[GENERAL]\nnr.appearance=dark\n");
+        QTest::newRow("a quoted key") << QVariantMap() << QByteArray("\"a=b\"=1\nnr.appearance=dark\n");
+        QTest::newRow("a quote in a comment") << QVariantMap() << QByteArray("; say \"hi\nnr.appearance=dark\n");
+        QTest::newRow("a quote after a comment mark") << QVariantMap() << QByteArray("nr.other=1 ; \"x\nnr.appearance=dark\n");
+        QTest::newRow("an escaped quote") << QVariantMap() << QByteArray("nr.other=\"say \\\"hi\\\"\"\nnr.appearance=dark\n");
+        QTest::newRow("a quoted value over two lines") << QVariantMap() << QByteArray("nr.other=\"two\nlines\"\nnr.appearance=dark\n");
+        QTest::newRow("CRLF line ends") << QVariantMap() << QByteArray("[General]\r\nnr.appearance=dark\r\nnr.other=\"x\"\r\n");
+        QTest::newRow("spaces and empty lines") << QVariantMap() << QByteArray("\n  [General]  \n\n  nr.appearance = dark  \n\n");
+        // clang-format on
+    }
+    void healthySettingsRaiseNoAlarm()
+    {
+        QFETCH(QVariantMap, written);
+        QFETCH(QByteArray, found);
+        const QTemporaryDir rowDir;
+        const QString path = rowDir.filePath(QStringLiteral("Sorvex.conf"));
+        if (written.isEmpty()) {
+            putFile(path, found);
+        } else {
+            QSettings settings(path, QSettings::IniFormat);
+            for (auto it = written.cbegin(); it != written.cend(); ++it)
+                settings.setValue(it.key(), it.value());
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::NoError);
+            found = fileBytes(path);
+        }
+        {
+            Preferences prefs(path);
+            QCOMPARE(toast(), QString());
+            for (auto it = written.cbegin(); it != written.cend(); ++it) {
+                // Numbers and flags come back as the text Qt wrote for them.
+                const QVariant& value = it.value();
+                const bool asText = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool
+                    || value.typeId() == QMetaType::Double;
+                QCOMPARE(prefs.value(it.key()), asText ? QVariant(value.toString()) : value);
+            }
+            if (written.isEmpty())
+                QCOMPARE(prefs.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+        }
+        QCOMPARE(QDir(rowDir.path()).entryList(QDir::Files), QStringList { "Sorvex.conf" });
+        QCOMPARE(fileBytes(path), found);
     }
 
     // Qt's reader may miss damage it does not report. Before a run's first

@@ -4,12 +4,14 @@
 #include "SseBodies.h"
 #include "TestMain.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/SaveFailure.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Copilot/CopilotPageController.h"
+#include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotStore.h"
 
 #include <QBuffer>
@@ -263,6 +265,39 @@ private Q_SLOTS:
         page->composer()->send();
         // Refused: the text stays in the editor.
         QCOMPARE(page->composer()->input(), canSend ? QString() : input);
+    }
+
+    // A message longer than a conversation keeps whole is refused before it
+    // goes, with a word, and stays in the editor; the cap counts the trimmed text.
+    void tooLongMessageStaysInTheComposer_data()
+    {
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("up to the cap") << QString(cap, u'x') << true;
+        QTest::newRow("past the cap by spaces only") << QStringLiteral("  ") + QString(cap, u'x') + "\n" << true;
+        QTest::newRow("past the cap") << QString(cap + 1, u'x') << false;
+    }
+    void tooLongMessageStaysInTheComposer()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, sent);
+        serverMode();
+        page->composer()->setInput(input);
+        QVERIFY(page->composer()->canSend());
+        page->composer()->send();
+        if (sent) {
+            QVERIFY(page->composer()->input().isEmpty());
+            QTRY_COMPARE(userTexts().value(0).size(), input.trimmed().size());
+            QCOMPARE(toast(), QString());
+        } else {
+            QVERIFY(page->composer()->input() == input);
+            QCOMPARE(toast(), CopilotRounds::messageTooLongText);
+            QVERIFY(toastIsError());
+            QVERIFY(fixture.sync());
+            QVERIFY(userTexts().isEmpty());
+            QCOMPARE(service.count("POST", kChat), 0);
+        }
     }
 
     // Return: sends with enter-to-send and no Shift; otherwise the editor

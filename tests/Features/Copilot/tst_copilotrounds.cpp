@@ -9,6 +9,7 @@
 #include "Core/State/GenerationStore.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
+#include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/APIModels/Industry.h"
 #include "Shared/NotificationCenter.h"
@@ -203,6 +204,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state");
         QTest::newRow("blank text") << "blank";
+        QTest::newRow("text past the cap") << "too long";
         QTest::newRow("a round runs") << "running";
         QTest::newRow("attachments upload") << "uploading";
         QTest::newRow("an archive is shown") << "archive";
@@ -214,6 +216,8 @@ private Q_SLOTS:
         QString text = QStringLiteral("再来");
         if (state == "blank") {
             text = QStringLiteral(" \n\t ");
+        } else if (state == "too long") {
+            text = QString(CopilotChatStream::maxReplyChars + 1, u'x');
         } else if (state == "running") {
             service.route("POST", kChat, heldStream({ delta("a") }));
             send("第一句");
@@ -239,7 +243,8 @@ private Q_SLOTS:
         const int chats = service.count("POST", kChat);
 
         send(text);
-        if (state != "blank")
+        QCOMPARE(toast(), state == "too long" ? CopilotRounds::messageTooLongText : QString());
+        if (state != "blank" && state != "too long")
             awaitTask(store->sendVoice(QStringLiteral("语音"), { "v.m4a", 2 }, appState.get(), genStore.get()));
         if (state != "blank" && state != "uploading")
             awaitTask(store->retryLast(appState.get(), genStore.get()));

@@ -197,7 +197,7 @@ private Q_SLOTS:
     }
 
     // A message kept on this machine, the user's too, is capped as the
-    // service's history is, with the note a live reply ends with; shorter
+    // service's history is, with the note that fits who wrote it; shorter
     // ones are as they were.
     void keptRepliesAreCapped()
     {
@@ -217,8 +217,9 @@ private Q_SLOTS:
         QCOMPARE(store->messages().value(1).content.size(), capped.size());
         QVERIFY(store->messages().value(1).content == capped);
         QCOMPARE(store->messages().value(2).content, QStringLiteral("short"));
-        QCOMPARE(store->messages().value(3).content.size(), capped.size());
-        QVERIFY(store->messages().value(3).content == capped);
+        const QString cappedUser = QString(cap, u'x') + QStringLiteral("\n\n消息过长，仅显示开头部分");
+        QCOMPARE(store->messages().value(3).content.size(), cappedUser.size());
+        QVERIFY(store->messages().value(3).content == cappedUser);
         QCOMPARE(toast(), QString());
     }
 
