@@ -1,6 +1,7 @@
 #include "Shared/CookieJar.h"
 
 #include "Shared/PrivateFiles.h"
+#include "Shared/WholeSave.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -131,7 +132,7 @@ void PersistentCookieJar::save() const
         file.write("\n");
     }
     // A failed write leaves the previous file in place.
-    if (file.commit())
+    if (commitWhole(file))
         QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -1,5 +1,7 @@
 #include "Shared/PrivateFiles.h"
 
+#include "Shared/WholeSave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +68,7 @@ bool PrivateFiles::write(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(kFileMode);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !commitWhole(file))
         return false;
     restrictFile(path);
     return true;

@@ -35,6 +35,33 @@ PhotoSaver::SaveError writeFailure(const QString& path, const QFileDevice& file)
     return { PhotoSaver::SaveError::Kind::FileFailure, SaveFailure::text(kind, file.errorString()) };
 }
 
+/// Writes `bytes` to `file`; on a failure cancels it and throws its reason.
+void writeOrThrow(const QString& path, QSaveFile& file, const QByteArray& bytes)
+{
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const PhotoSaver::SaveError failure = writeFailure(path, file);
+        file.cancelWriting();
+        throw failure;
+    }
+}
+
+/// Puts `file` in place, or throws the reason and leaves the old file.
+/// Qt 6.4's commit ignores a failure of its last flush (a full disk) and
+/// puts the cut file in place: flushed first, a failure keeps the old one.
+void commitOrThrow(const QString& path, QSaveFile& file)
+{
+    errno = 0;
+    if (!file.flush()) {
+        const PhotoSaver::SaveError failure = writeFailure(path, file);
+        file.cancelWriting();
+        throw failure;
+    }
+    errno = 0;
+    if (!file.commit())
+        throw writeFailure(path, file);
+}
+
 QByteArray encodeJPEG(const QImage& image)
 {
     // JPEG has no alpha: drawn into a premultiplied bitmap first, transparent
@@ -68,23 +95,8 @@ void PhotoSaver::writeFile(const QString& path, const QByteArray& bytes)
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         throw writeFailure(path, file);
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const SaveError failure = writeFailure(path, file);
-        file.cancelWriting();
-        throw failure;
-    }
-    // Qt 6.4's commit ignores a failure of its last flush (a full disk) and
-    // puts the cut file in place: flushed first, a failure keeps the old one.
-    errno = 0;
-    if (!file.flush()) {
-        const SaveError failure = writeFailure(path, file);
-        file.cancelWriting();
-        throw failure;
-    }
-    errno = 0;
-    if (!file.commit())
-        throw writeFailure(path, file);
+    writeOrThrow(path, file, bytes);
+    commitOrThrow(path, file);
 }
 
 void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
@@ -108,22 +120,9 @@ void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
             }
             break;
         }
-        errno = 0;
-        if (target.write(chunk) != chunk.size()) {
-            const SaveError failure = writeFailure(targetPath, target);
-            target.cancelWriting();
-            throw failure;
-        }
+        writeOrThrow(targetPath, target, chunk);
     }
-    errno = 0;
-    if (!target.flush()) {
-        const SaveError failure = writeFailure(targetPath, target);
-        target.cancelWriting();
-        throw failure;
-    }
-    errno = 0;
-    if (!target.commit())
-        throw writeFailure(targetPath, target);
+    commitOrThrow(targetPath, target);
 }
 
 const QString PhotoSaver::SaveError::unsupportedImageText = QStringLiteral("图片格式无法识别，保存失败");

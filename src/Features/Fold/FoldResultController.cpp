@@ -9,6 +9,7 @@
 #include "Shared/CallOutcome.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/ScopeGuard.h"
+#include "Shared/WholeSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,7 +248,7 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
         const QByteArray& bytes = *fetched.reply;
         QSaveFile file(path);
         written = file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-            && file.write(bytes) == bytes.size() && file.commit();
+            && file.write(bytes) == bytes.size() && commitWhole(file);
     }
     if (written) {
         m_pdfFolder = std::move(folder);

@@ -8,6 +8,7 @@
 #include "Features/Video/VideoPageRules.h"
 #include "Shared/APIClient.h"
 #include "Shared/CallOutcome.h"
+#include "Shared/WholeSave.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -56,7 +57,7 @@ QCoro::Task<> download(QUrl url, QString path)
         file->cancelWriting();
         throw DownloadError(VideoPage::saveFailedText);
     }
-    if (!file->commit())
+    if (!commitWhole(*file))
         throw DownloadError(VideoPage::saveFailedText);
 }
 

@@ -297,6 +297,33 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(path));
     }
 
+    // A write cut short at the disk fails and leaves the file as it was,
+    // though Qt's buffer took every byte: what is smaller than that buffer
+    // reaches the disk only at the last flush, which Qt's commit ignores.
+    void aCutWriteKeepsTheOldFile()
+    {
+        const QString path = target(QStringLiteral("kept.jpg"));
+        const QByteArray bytes(8000, 'x');
+        const QString source = target(QStringLiteral("source.jpg"));
+        putFile(source, bytes);
+        for (const bool copying : { false, true }) {
+            putFile(path, "precious");
+            bool written = true;
+            {
+                const FileSizeLimit limit(1024);
+                try {
+                    copying ? PhotoSaver::copyFile(source, path) : PhotoSaver::writeFile(path, bytes);
+                } catch (const PhotoSaver::SaveError& error) {
+                    written = error.kind() != PhotoSaver::SaveError::Kind::FileFailure;
+                }
+            }
+            QVERIFY2(!written, copying ? "copy" : "write");
+            QCOMPARE(readAll(path), QByteArray("precious"));
+            QCOMPARE(QDir(dir->path()).entryList(QDir::Files),
+                (QStringList { QStringLiteral("kept.jpg"), QStringLiteral("source.jpg") }));
+        }
+    }
+
     void missingFolderFails()
     {
         panels->panels.saveScript = { target(QStringLiteral("no/such/folder/out.jpg")) };

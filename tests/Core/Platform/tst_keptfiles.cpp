@@ -78,6 +78,24 @@ private Q_SLOTS:
         QVERIFY(!PrivateFiles::write(base + QStringLiteral("/taken.json"), "x"));
     }
 
+    // A write cut short at the disk (full; here a file size limit, which stops
+    // root too) fails and keeps the old file whole, though Qt's buffer took
+    // all of it and its commit ignores the failure of the last flush.
+    void aCutWriteKeepsTheOldFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("kept/conversations.json"));
+        QVERIFY(PrivateFiles::write(path, "old"));
+        bool written = true;
+        {
+            const FileSizeLimit limit(1024);
+            written = PrivateFiles::write(path, QByteArray(8000, 'x'));
+        }
+        QVERIFY(!written);
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("kept"))).entryList(QDir::Files),
+            QStringList { QStringLiteral("conversations.json") });
+    }
+
     void preferencesArePrivate()
     {
         const QString folder = dir.filePath(QStringLiteral("config/Sorvex"));
