@@ -242,7 +242,14 @@ public:
     void pause(QTextToSpeech::BoundaryHint) override { }
     void resume() override { }
     double rate() const override { return 0; }
-    bool setRate(double) override { return true; }
+    bool setRate(double) override
+    {
+        // As the speech library does over a connection the daemon dropped.
+        const QMutexLocker lock(&scriptLock);
+        if (m_serviceRun != serviceRuns)
+            qFatal("speech rate set over a dropped connection");
+        return true;
+    }
     double pitch() const override { return 0; }
     bool setPitch(double) override { return true; }
     double volume() const override { return 1; }

@@ -149,7 +149,8 @@ void script(const Script& script);
 /// What the engines read, each as "<voice>: <text>".
 QStringList said();
 /// The service restarts: every engine made so far fails each reading from
-/// now on, as on a connection the daemon dropped; engines made later read.
+/// now on, as on a connection the daemon dropped, and crashes setting its
+/// rate; engines made later read.
 void restartService();
 /// How often engines tried to reach the service (each made, and each call to
 /// one that could not reach it), since the last `script`.

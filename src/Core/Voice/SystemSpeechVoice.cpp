@@ -128,7 +128,12 @@ public:
             Q_EMIT failed(*m_cannotSpeak);
             return;
         }
-        m_tts->setRate(rate);
+        // Set once: the speech library crashes setting it over a connection
+        // the daemon dropped (restarted), where a reading only fails.
+        if (m_rate != rate) {
+            m_tts->setRate(rate);
+            m_rate = rate;
+        }
         m_tts->say(text);
     }
     void stop() override
@@ -169,6 +174,7 @@ private:
 
     QTextToSpeech* m_tts = nullptr;
     std::optional<SpeechEngine::Failure> m_cannotSpeak;
+    std::optional<double> m_rate;
     bool m_seenSpeaking = false;
 };
 
