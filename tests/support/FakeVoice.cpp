@@ -141,6 +141,8 @@ namespace {
 QMutex scriptLock;
 ScriptedSpeech::Script currentScript;
 QStringList saidSoFar;
+int serviceRuns = 0;
+int attempts = 0;
 } // namespace
 
 void ScriptedSpeech::script(const Script& script)
@@ -148,12 +150,25 @@ void ScriptedSpeech::script(const Script& script)
     const QMutexLocker lock(&scriptLock);
     currentScript = script;
     saidSoFar.clear();
+    attempts = 0;
 }
 
 QStringList ScriptedSpeech::said()
 {
     const QMutexLocker lock(&scriptLock);
     return saidSoFar;
+}
+
+void ScriptedSpeech::restartService()
+{
+    const QMutexLocker lock(&scriptLock);
+    ++serviceRuns;
+}
+
+int ScriptedSpeech::connectionAttempts()
+{
+    const QMutexLocker lock(&scriptLock);
+    return attempts;
 }
 
 class ScriptedQtSpeechEngine final : public QTextToSpeechEngine
@@ -166,9 +181,12 @@ public:
         {
             const QMutexLocker lock(&scriptLock);
             script = currentScript;
+            m_serviceRun = serviceRuns;
+            ++attempts;
         }
         m_failsToSay = script.failsToSay;
         if (script.failsToStart) {
+            m_connected = false;
             setError(QTextToSpeech::ErrorReason::Initialization);
             return;
         }
@@ -198,26 +216,40 @@ public:
     }
     void say(const QString& text) override
     {
-        if (m_failsToSay) {
-            setError(QTextToSpeech::ErrorReason::Input);
+        if (!reconnect())
             return;
-        }
+        bool dropped = false;
         {
             const QMutexLocker lock(&scriptLock);
-            saidSoFar.append(m_voice.name() + QStringLiteral(": ") + text);
+            dropped = m_serviceRun != serviceRuns;
+            if (!m_failsToSay && !dropped)
+                saidSoFar.append(m_voice.name() + QStringLiteral(": ") + text);
+        }
+        if (m_failsToSay || dropped) {
+            setError(QTextToSpeech::ErrorReason::Input);
+            return;
         }
         setState(QTextToSpeech::Speaking);
         setState(QTextToSpeech::Ready);
     }
     void stop(QTextToSpeech::BoundaryHint) override
     {
+        if (!reconnect())
+            return;
         if (m_state == QTextToSpeech::Speaking)
             setState(QTextToSpeech::Ready);
     }
     void pause(QTextToSpeech::BoundaryHint) override { }
     void resume() override { }
     double rate() const override { return 0; }
-    bool setRate(double) override { return true; }
+    bool setRate(double) override
+    {
+        // As the speech library does over a connection the daemon dropped.
+        const QMutexLocker lock(&scriptLock);
+        if (m_serviceRun != serviceRuns)
+            qFatal("speech rate set over a dropped connection");
+        return true;
+    }
     double pitch() const override { return 0; }
     bool setPitch(double) override { return true; }
     double volume() const override { return 1; }
@@ -246,6 +278,18 @@ public:
     QString errorString() const override { return {}; }
 
 private:
+    // An engine that could not reach its service tries again, and fails again.
+    bool reconnect()
+    {
+        if (m_connected)
+            return true;
+        {
+            const QMutexLocker lock(&scriptLock);
+            ++attempts;
+        }
+        setError(QTextToSpeech::ErrorReason::Initialization);
+        return false;
+    }
     void setState(QTextToSpeech::State state)
     {
         m_state = state;
@@ -263,6 +307,8 @@ private:
     QTextToSpeech::State m_state = QTextToSpeech::Ready;
     QTextToSpeech::ErrorReason m_error = QTextToSpeech::ErrorReason::NoError;
     bool m_failsToSay = false;
+    bool m_connected = true;
+    int m_serviceRun = 0;
 };
 
 class ScriptedSpeechPlugin : public QObject, public QTextToSpeechPlugin

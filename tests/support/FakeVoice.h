@@ -92,6 +92,7 @@ public:
     quint64 current = 0;
     QList<quint64> stopped;
     bool holdStarts = false;
+    int givenUp = 0;
 
     void speak(const QString& text, double, quint64 token) override
     {
@@ -110,6 +111,11 @@ public:
         if (current)
             stopped.append(std::exchange(current, 0));
     }
+    void giveUp() override
+    {
+        ++givenUp;
+        stop();
+    }
     void finishCurrent() { Q_EMIT ended(std::exchange(current, 0)); }
     void deliverStopped()
     {
@@ -122,7 +128,9 @@ public:
 /// it with `Q_IMPORT_PLUGIN(ScriptedSpeechPlugin)`). Each engine made reads
 /// the script; it starts as Qt's speech-dispatcher engine does: on a voice of
 /// the default locale (`QLocale()`), of its language otherwise, and in its
-/// error state when neither has one. A reading sounds and ends at once.
+/// error state when neither has one. A reading sounds and ends at once. Like
+/// Qt's speech-dispatcher engine, one that could not reach its service tries
+/// again at every call (`connectionAttempts`).
 namespace ScriptedSpeech {
 struct Voice {
     QLocale locale;
@@ -140,6 +148,13 @@ struct Script {
 void script(const Script& script);
 /// What the engines read, each as "<voice>: <text>".
 QStringList said();
+/// The service restarts: every engine made so far fails each reading from
+/// now on, as on a connection the daemon dropped, and crashes setting its
+/// rate; engines made later read.
+void restartService();
+/// How often engines tried to reach the service (each made, and each call to
+/// one that could not reach it), since the last `script`.
+int connectionAttempts();
 } // namespace ScriptedSpeech
 
 /// Writes `seconds` of a 440 Hz tone as a real voice clip (AAC in .m4a) at

@@ -3,6 +3,8 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/Voice/SystemSpeechVoice.h"
 #include "Core/Voice/ThreadedSpeechEngine.h"
+#include "Shared/ApplicationEnd.h"
+#include "Shared/Clock.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -10,6 +12,8 @@
 #include <QTextBoundaryFinder>
 
 const QString NRSpeechSpeaker::unavailableText = QStringLiteral("无法朗读：本机没有可用的语音合成服务");
+const QString NRSpeechSpeaker::readingFailedText = QStringLiteral("朗读失败，请重试");
+const QString NRSpeechSpeaker::noResponseText = QStringLiteral("朗读没有响应，请稍后重试");
 
 NRSpeechSpeaker::NRSpeechSpeaker(QObject* parent)
     : QObject(parent)
@@ -47,20 +51,34 @@ void NRSpeechSpeaker::attach(SpeechEngine* engine)
     if (m_engine) {
         // A late report of a replaced reading leaves the current one alone.
         connect(m_engine, &SpeechEngine::started, this, [this](quint64 token) {
-            if (token && token == m_readingToken)
+            if (token && token == m_readingToken) {
+                m_beginDeadline.cancel();
                 setPreparing(false);
+            }
         });
         connect(m_engine, &SpeechEngine::ended, this, [this](quint64 token) {
             if (token && token == m_readingToken)
                 endReading();
         });
-        connect(m_engine, &SpeechEngine::unavailable, this, [this] {
-            m_unavailable = true;
-            // Once: every later tap ends at once, without a word.
-            if (!std::exchange(m_toldUnavailable, true))
-                ToastCenter::shared().show(unavailableText, true);
+        connect(m_engine, &SpeechEngine::failed, this, [this](quint64 token, SpeechEngine::Failure why) {
+            if (token && token == m_readingToken)
+                tell(why);
         });
     }
+}
+
+void NRSpeechSpeaker::tell(SpeechEngine::Failure why)
+{
+    if (why == SpeechEngine::Failure::Reading) {
+        ToastCenter::shared().show(readingFailedText, true);
+        return;
+    }
+    // Nothing here can speak: said once for each cause, though every later
+    // tap tries again (the daemon may have come back).
+    if (m_told.contains(why))
+        return;
+    m_told.append(why);
+    ToastCenter::shared().show(unavailableText, true);
 }
 
 void NRSpeechSpeaker::setEngine(SpeechEngine* engine)
@@ -68,8 +86,7 @@ void NRSpeechSpeaker::setEngine(SpeechEngine* engine)
     if (m_engine)
         m_engine->stop();
     endReading();
-    m_unavailable = false;
-    m_toldUnavailable = false;
+    m_told.clear();
     attach(engine);
 }
 
@@ -88,8 +105,7 @@ void NRSpeechSpeaker::toggle(const QString& messageID, const QString& text)
 void NRSpeechSpeaker::speak(const QString& messageID, const QString& text)
 {
     const QString words = scrub(text);
-    // Nothing to say, or nothing here can say it (the user has been told).
-    if (words.isEmpty() || m_unavailable)
+    if (words.isEmpty())
         return;
     SpeechEngine& e = engine();
     m_readingToken = 0;
@@ -99,7 +115,21 @@ void NRSpeechSpeaker::speak(const QString& messageID, const QString& text)
     // Until the engine reports the sound began (at once, or seconds later
     // when it is still being made).
     setPreparing(true);
+    m_beginDeadline = CancelSource();
+    giveUpUnlessBegun(m_readingToken, m_beginDeadline.token());
     e.speak(words, kRate, m_readingToken);
+}
+
+QCoro::Task<> NRSpeechSpeaker::giveUpUnlessBegun(quint64 token, CancelToken cancel)
+{
+    co_await Clock::shared().sleepForTimeLimit(std::chrono::milliseconds(kBeginDeadlineMs), cancel);
+    // Cancelled as the reading began or ended, and as the speaker went away.
+    if (cancel.isCancelled() || !applicationRunning() || token != m_readingToken || !m_preparing)
+        co_return;
+    m_readingToken = 0;
+    engine().giveUp();
+    endReading();
+    ToastCenter::shared().show(noResponseText, true);
 }
 
 QString NRSpeechSpeaker::scrub(const QString& text)
@@ -124,6 +154,7 @@ QString NRSpeechSpeaker::scrub(const QString& text)
 
 void NRSpeechSpeaker::endReading()
 {
+    m_beginDeadline.cancel();
     m_readingToken = 0;
     setSpeaking(QString());
     setPreparing(false);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Shared/Cancellation.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
 
 class QJSEngine;
 class QQmlEngine;
@@ -11,22 +16,35 @@ class QQmlEngine;
 /// A speech synthesiser: reads one utterance at a time. `started` reports the
 /// utterance of `token` began to sound, `ended` that it finished or was
 /// cancelled (our own token: the system engine has no utterance ids).
-/// `unavailable` comes before the `ended` of an utterance that could not
-/// sound because nothing on this machine can speak.
+/// `failed` comes before the `ended` of an utterance that could not sound.
 class SpeechEngine : public QObject
 {
     Q_OBJECT
 public:
+    /// Why an utterance could not sound.
+    enum class Failure {
+        /// No speech service could be reached (or none is installed).
+        NoService,
+        /// The speech service has no voice.
+        NoVoice,
+        /// The service did not take the utterance (restarted, an audio error).
+        Reading,
+    };
+
     using QObject::QObject;
     /// Reads `text` in Mandarin at `rate` (−1…1, 0 normal). Returns at once;
     /// the sound may begin much later (the first time, once the engine is made).
     virtual void speak(const QString& text, double rate, quint64 token) = 0;
     /// Stops at once; the current utterance reports `ended`.
     virtual void stop() = 0;
+    /// Stops an utterance that never began to sound in time, as `stop`; an
+    /// engine whose speech service stopped answering leaves it behind and
+    /// reads the next utterance afresh.
+    virtual void giveUp() { stop(); }
 Q_SIGNALS:
     void started(quint64 token);
     void ended(quint64 token);
-    void unavailable();
+    void failed(quint64 token, SpeechEngine::Failure why);
 };
 
 /// Reads assistant replies aloud, one at a time, for the read-aloud buttons.
@@ -43,8 +61,19 @@ public:
     /// 0.52 on a 0…1 scale whose normal is 0.5: +0.04 on the engine's −1…1.
     static constexpr double kRate = 0.04;
     static constexpr int kMaxCharacters = 500;
-    /// The error toast, shown once, when nothing on this machine can speak.
+    /// How long a reading may take to begin to sound before it counts as
+    /// stuck in the speech service. The first reading starts the speech
+    /// daemon and reads its voice list: up to 5.5 s measured with three
+    /// programs starting at once; a reading still silent after about twice
+    /// that waits on a daemon that no longer answers.
+    static constexpr int kBeginDeadlineMs = 10000;
+    /// The error toast where nothing on this machine can speak: once for
+    /// each cause (no service, no voice), while every tap tries again.
     static const QString unavailableText;
+    /// The error toast of a reading the speech service did not take.
+    static const QString readingFailedText;
+    /// The error toast of a reading that did not begin in time.
+    static const QString noResponseText;
 
     // No default argument: QML must take the shared instance through create().
     explicit NRSpeechSpeaker(QObject* parent);
@@ -80,6 +109,8 @@ private:
     void setSpeaking(const QString& id);
     void setPreparing(bool preparing);
     void endReading();
+    void tell(SpeechEngine::Failure why);
+    QCoro::Task<> giveUpUnlessBegun(quint64 token, CancelToken cancel);
 
     QPointer<SpeechEngine> m_engine;
     SpeechEngine* m_systemEngine = nullptr;
@@ -89,7 +120,8 @@ private:
     // in a signal, so each reading gets a number the engine can hand back.
     quint64 m_token = 0;
     quint64 m_readingToken = 0;
-    // The engine reported that nothing here can speak; the user was told.
-    bool m_unavailable = false;
-    bool m_toldUnavailable = false;
+    // Ends the current reading's wait for its sound to begin.
+    CancelSource m_beginDeadline;
+    // The causes of "nothing here can speak" the user was told of.
+    QList<SpeechEngine::Failure> m_told;
 };

@@ -3,7 +3,9 @@
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QFile>
+#include <QList>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextToSpeech>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +65,13 @@ void startSpeechDaemon()
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
 }
 
+// Qt's engines that never reached their speech service. Qt stops an engine
+// as it destroys it, and its speech-dispatcher engine connects anew for
+// that, starting a daemon, for seconds: these hold no connection and are
+// kept, never destroyed.
+QMutex g_unconnectedLock;
+QList<QTextToSpeech*> g_unconnected;
+
 // Qt's speech: speech-dispatcher with espeak-ng's Mandarin, flite where it is
 // missing. Made, used and destroyed on the speech engine's thread: making it
 // starts the speech daemon and reads its voice list, seconds.
@@ -77,9 +87,11 @@ public:
         // locale that none of its voices is listed under (zh_CN: it lists
         // espeak-ng's Mandarin under C), and speaks all the same. Only an
         // engine that could not start, or has no voice at all, cannot.
-        m_canSpeak = m_tts->errorReason() != QTextToSpeech::ErrorReason::Initialization
-            && !m_tts->availableLocales().isEmpty();
-        if (m_canSpeak)
+        if (m_tts->errorReason() == QTextToSpeech::ErrorReason::Initialization)
+            m_cannotSpeak = SpeechEngine::Failure::NoService;
+        else if (m_tts->availableLocales().isEmpty())
+            m_cannotSpeak = SpeechEngine::Failure::NoVoice;
+        else
             useChineseVoice();
         connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Speaking) {
@@ -92,29 +104,44 @@ public:
                 Q_EMIT finished();
             }
         });
-        // From here on an error is a reading that failed (the daemon no
-        // longer takes text, no sound output): it ends instead of waiting
-        // for a sound that never comes.
+        // From here on an error is a reading that failed (a daemon that was
+        // restarted: this connection takes no more text; no sound output):
+        // it ends instead of waiting for a sound that never comes.
         connect(m_tts, &QTextToSpeech::errorOccurred, this, [this] {
             m_seenSpeaking = false;
-            Q_EMIT unavailable();
+            Q_EMIT failed(SpeechEngine::Failure::Reading);
         });
+    }
+    ~SystemSpeechVoice() override
+    {
+        if (m_cannotSpeak == SpeechEngine::Failure::NoService) {
+            m_tts->setParent(nullptr);
+            const QMutexLocker lock(&g_unconnectedLock);
+            g_unconnected.append(m_tts);
+        }
     }
 
     void say(const QString& text, double rate) override
     {
         m_seenSpeaking = false;
-        if (!m_canSpeak) {
-            Q_EMIT unavailable();
+        if (m_cannotSpeak) {
+            Q_EMIT failed(*m_cannotSpeak);
             return;
         }
-        m_tts->setRate(rate);
+        // Set once: the speech library crashes setting it over a connection
+        // the daemon dropped (restarted), where a reading only fails.
+        if (m_rate != rate) {
+            m_tts->setRate(rate);
+            m_rate = rate;
+        }
         m_tts->say(text);
     }
     void stop() override
     {
         m_seenSpeaking = false;
-        m_tts->stop();
+        // Nothing sounds; Qt's engine would reach for the service again.
+        if (!m_cannotSpeak)
+            m_tts->stop();
     }
 
 private:
@@ -146,7 +173,8 @@ private:
     }
 
     QTextToSpeech* m_tts = nullptr;
-    bool m_canSpeak = false;
+    std::optional<SpeechEngine::Failure> m_cannotSpeak;
+    std::optional<double> m_rate;
     bool m_seenSpeaking = false;
 };
 

@@ -29,7 +29,8 @@ qsizetype chineseVoice(const QList<VoiceInfo>& voices);
 /// speech-dispatcher where it is installed and flite otherwise. Made, used and
 /// destroyed on one thread: making it starts the speech daemon and reads its
 /// voice list, seconds. It reads with `chineseVoice` of the engine's voices,
-/// and reports `unavailable` at each reading where nothing can speak.
+/// and reports `failed` at a reading where nothing can speak (no service, no
+/// voice) or the service did not take it.
 std::unique_ptr<SpeechVoice> makeVoice(const QString& engine = {});
 
 } // namespace SystemSpeech

@@ -57,7 +57,9 @@ public:
         if (m_shared->wanted.load() != token)
             return; // stopped while the voice was being made
         if (!voice) {
-            report(&ThreadedSpeechEngine::reportUnavailable, token);
+            report([token](ThreadedSpeechEngine* engine) {
+                engine->reportFailed(token, SpeechEngine::Failure::NoService);
+            });
             return;
         }
         m_token = token;
@@ -72,25 +74,30 @@ public:
     }
 
 private:
+    // The voice for the next reading: the one made before, unless it failed.
     SpeechVoice* voice()
     {
-        if (std::exchange(m_made, true))
+        if (m_voice && !m_voiceFailed)
             return m_voice.get();
+        if (m_voice)
+            inVoice([this] { m_voice.reset(); });
+        m_voiceFailed = false;
         std::unique_ptr<SpeechVoice> made;
         inVoice([this, &made] { made = m_makeVoice(); });
         m_voice = std::move(made);
         if (m_voice) {
             connect(m_voice.get(), &SpeechVoice::began, this, [this] {
-                if (m_token)
-                    report(&ThreadedSpeechEngine::reportStarted, m_token);
+                if (const quint64 token = m_token)
+                    report([token](ThreadedSpeechEngine* engine) { engine->reportStarted(token); });
             });
             connect(m_voice.get(), &SpeechVoice::finished, this, [this] {
-                if (m_token)
-                    report(&ThreadedSpeechEngine::reportEnded, std::exchange(m_token, 0));
+                if (const quint64 token = std::exchange(m_token, 0))
+                    report([token](ThreadedSpeechEngine* engine) { engine->reportEnded(token); });
             });
-            connect(m_voice.get(), &SpeechVoice::unavailable, this, [this] {
-                if (m_token)
-                    report(&ThreadedSpeechEngine::reportUnavailable, std::exchange(m_token, 0));
+            connect(m_voice.get(), &SpeechVoice::failed, this, [this](SpeechEngine::Failure why) {
+                m_voiceFailed = true;
+                if (const quint64 token = std::exchange(m_token, 0))
+                    report([token, why](ThreadedSpeechEngine* engine) { engine->reportFailed(token, why); });
             });
         }
         return m_voice.get();
@@ -115,20 +122,21 @@ private:
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
 
-    void report(void (ThreadedSpeechEngine::*what)(quint64), quint64 token)
+    template<typename Report> void report(Report what)
     {
         const QMutexLocker lock(&m_shared->lock);
         ThreadedSpeechEngine* engine = m_shared->engine;
         if (engine) {
             QMetaObject::invokeMethod(
-                engine, [engine, what, token] { (engine->*what)(token); }, Qt::QueuedConnection);
+                engine, [engine, what] { what(engine); }, Qt::QueuedConnection);
         }
     }
 
     std::shared_ptr<Shared> m_shared;
     MakeVoice m_makeVoice;
-    bool m_made = false;
     std::unique_ptr<SpeechVoice> m_voice;
+    // The voice reported that it cannot sound; the next reading makes another.
+    bool m_voiceFailed = false;
     // The reading the voice is on, named back to the engine.
     quint64 m_token = 0;
 };
@@ -145,20 +153,26 @@ std::vector<QThread*> g_parked;
 
 ThreadedSpeechEngine::ThreadedSpeechEngine(MakeVoice makeVoice, QObject* parent)
     : SpeechEngine(parent)
-    , m_shared(std::make_shared<Shared>())
-    , m_thread(new QThread)
-    , m_worker(new Worker(m_shared, std::move(makeVoice)))
+    , m_makeVoice(std::move(makeVoice))
 {
+    startThread();
+    g_engines.push_back(this);
+    // The thread must not outlive the application: past its end no queued
+    // call is delivered and the voice's libraries go away.
+    atApplicationEnd(&ThreadedSpeechEngine::endAll);
+}
+
+void ThreadedSpeechEngine::startThread()
+{
+    m_shared = std::make_shared<Shared>();
     m_shared->engine = this;
+    m_thread = new QThread;
+    m_worker = new Worker(m_shared, m_makeVoice);
     m_thread->setObjectName(QStringLiteral("speech"));
     m_worker->moveToThread(m_thread);
     // The voice is destroyed where it lives, as the thread ends.
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
-    g_engines.push_back(this);
-    // The thread must not outlive the application: past its end no queued
-    // call is delivered and the voice's libraries go away.
-    atApplicationEnd(&ThreadedSpeechEngine::endAll);
 }
 
 ThreadedSpeechEngine::~ThreadedSpeechEngine()
@@ -194,6 +208,26 @@ void ThreadedSpeechEngine::stop()
     }
     if (token)
         Q_EMIT ended(token);
+}
+
+void ThreadedSpeechEngine::giveUp()
+{
+    stop();
+    if (!m_thread)
+        return;
+    // Between two calls the thread is not stuck: the stop reaches its voice.
+    int expected = Shared::InVoice;
+    if (!m_shared->phase.compare_exchange_strong(expected, Shared::Abandoned))
+        return;
+    // In a call that has not returned (the speech daemon stopped answering):
+    // the thread is left to it and parks as it returns, reporting nothing.
+    {
+        const QMutexLocker lock(&m_shared->lock);
+        m_shared->engine = nullptr;
+    }
+    g_parked.push_back(std::exchange(m_thread, nullptr));
+    m_worker = nullptr;
+    startThread();
 }
 
 bool ThreadedSpeechEngine::shutDown(int waitMs)
@@ -238,11 +272,11 @@ void ThreadedSpeechEngine::reportEnded(quint64 token)
     }
 }
 
-void ThreadedSpeechEngine::reportUnavailable(quint64 token)
+void ThreadedSpeechEngine::reportFailed(quint64 token, SpeechEngine::Failure why)
 {
     if (token && token == m_token) {
         m_token = 0;
-        Q_EMIT unavailable();
+        Q_EMIT failed(token, why);
         Q_EMIT ended(token);
     }
 }

@@ -18,14 +18,14 @@ class SpeechVoice : public QObject
 public:
     using QObject::QObject;
     /// Reads `text` at `rate` (−1…1); `began` once it sounds, `finished` when
-    /// it stops sounding, `unavailable` instead when it cannot sound at all
-    /// (no speech service, an engine that could not start or stopped working).
+    /// it stops sounding, `failed` instead when it cannot sound: the voice
+    /// then reads nothing more, and a new one is made for the next reading.
     virtual void say(const QString& text, double rate) = 0;
     virtual void stop() = 0;
 Q_SIGNALS:
     void began();
     void finished();
-    void unavailable();
+    void failed(SpeechEngine::Failure why);
 };
 
 /// A speech engine whose voice lives on a thread of its own. Making the
@@ -33,8 +33,10 @@ Q_SIGNALS:
 /// seconds, which the window must not wait for. The voice is made there on
 /// the first reading; until it sounds, the reading reports nothing but its
 /// `ended` when stopped. A reading stopped while the voice is being made is
-/// never read. No voice made, or a voice that cannot sound, reports
-/// `unavailable` at the reading.
+/// never read. No voice made, or a voice that cannot sound, reports `failed`
+/// at the reading, and the next reading makes a voice anew. A voice still in
+/// a call when its reading is given up is left to it (its thread parked, as
+/// at the end), and the next reading gets a thread and a voice of its own.
 ///
 /// The thread ends with the engine, or with the application if that ends
 /// first.
@@ -53,6 +55,7 @@ public:
 
     void speak(const QString& text, double rate, quint64 token) override;
     void stop() override;
+    void giveUp() override;
 
     /// Cancels what was asked and ends the thread. A call to the voice
     /// (making it, a reading, a stop, its end) cannot be interrupted and may
@@ -66,10 +69,12 @@ private:
     struct Shared;
     class Worker;
     static void endAll();
+    void startThread();
     void reportStarted(quint64 token);
     void reportEnded(quint64 token);
-    void reportUnavailable(quint64 token);
+    void reportFailed(quint64 token, SpeechEngine::Failure why);
 
+    MakeVoice m_makeVoice;
     std::shared_ptr<Shared> m_shared;
     QThread* m_thread = nullptr;
     Worker* m_worker = nullptr;

@@ -15,12 +15,14 @@
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QFile>
+#include <QList>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtPlugin>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -42,6 +44,8 @@ struct VoiceLog {
     SpeechVoice* voice = nullptr;
     QThread* madeOn = nullptr;
     QThread* destroyedOn = nullptr;
+    // The threads of every voice made, in order.
+    QList<QThread*> threads;
     // Making the voice waits for the test, as the system's waits for the daemon.
     QSemaphore makingStarted;
     QSemaphore mayFinishMaking;
@@ -50,11 +54,21 @@ struct VoiceLog {
     bool stopHangs = false;
     QSemaphore stopStarted;
     QSemaphore mayFinishStopping;
+    // With `sayHangs`, the next reading waits for the test after it was
+    // handed over, as one to a daemon that stopped answering does.
+    bool sayHangs = false;
+    QSemaphore sayStarted;
+    QSemaphore mayFinishSaying;
 
     QStringList saidSoFar()
     {
         const QMutexLocker lock(&mutex);
         return said;
+    }
+    QList<QThread*> voiceThreads()
+    {
+        const QMutexLocker lock(&mutex);
+        return threads;
     }
     SpeechVoice* madeVoice()
     {
@@ -72,6 +86,7 @@ public:
         const QMutexLocker lock(&m_log->mutex);
         m_log->voice = this;
         m_log->madeOn = QThread::currentThread();
+        m_log->threads.append(m_log->madeOn);
     }
     ~LoggedVoice() override
     {
@@ -81,8 +96,16 @@ public:
     }
     void say(const QString& text, double) override
     {
-        const QMutexLocker lock(&m_log->mutex);
-        m_log->said.append(text);
+        bool hang = false;
+        {
+            const QMutexLocker lock(&m_log->mutex);
+            m_log->said.append(text);
+            hang = std::exchange(m_log->sayHangs, false);
+        }
+        if (!hang)
+            return;
+        m_log->sayStarted.release();
+        m_log->mayFinishSaying.acquire();
     }
     void stop() override
     {
@@ -234,26 +257,43 @@ private Q_SLOTS:
     // From the tap until the engine reports the sound began, the reading is
     // being prepared (the first time, the engine is still being made): the
     // button is busy from the tap on, and a tap meanwhile stops it for good.
-    // Each state is "<message>+" (preparing), "<message>" (sounding) or "-".
+    // A reading that has not begun within its deadline is given up, with a
+    // word. Each state is "<message>+" (preparing), "<message>" (sounding)
+    // or "-"; "wait <ms>" advances the clock.
     void speakerPreparesUntilTheSoundBegins_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QString>("toast");
         QTest::newRow("preparing, then reading, then done")
-            << QStringList { "tap A", "begin", "finish" } << QStringList { "A+", "A", "-" };
-        QTest::newRow("a second tap while preparing stops it")
-            << QStringList { "tap A", "tap A", "late start A", "stopped" } << QStringList { "A+", "-", "-", "-" };
-        QTest::newRow("another reply while preparing") << QStringList { "tap A", "tap B", "late start A", "stopped",
-            "begin", "finish" } << QStringList { "A+", "B+", "B+", "B+", "B", "-" };
-        QTest::newRow("another reply while reading prepares anew") << QStringList { "tap A", "begin", "tap B",
-            "stopped", "begin" } << QStringList { "A+", "A", "B+", "B+", "B" };
+            << QStringList { "tap A", "begin", "finish" } << QStringList { "A+", "A", "-" } << QString();
+        QTest::newRow("a second tap while preparing stops it") << QStringList { "tap A", "tap A", "late start A",
+            "stopped" } << QStringList { "A+", "-", "-", "-" } << QString();
+        QTest::newRow("another reply while preparing")
+            << QStringList { "tap A", "tap B", "late start A", "stopped", "begin", "finish" }
+            << QStringList { "A+", "B+", "B+", "B+", "B", "-" } << QString();
+        QTest::newRow("another reply while reading prepares anew")
+            << QStringList { "tap A", "begin", "tap B", "stopped", "begin" }
+            << QStringList { "A+", "A", "B+", "B+", "B" } << QString();
         QTest::newRow("the engine gives up before any sound")
-            << QStringList { "tap A", "finish", "tap A" } << QStringList { "A+", "-", "A+" };
+            << QStringList { "tap A", "finish", "tap A" } << QStringList { "A+", "-", "A+" } << QString();
+        QTest::newRow("no sound within the deadline: given up, and a later tap reads")
+            << QStringList { "tap A", "wait 9999", "wait 1", "late start A", "tap A", "begin" }
+            << QStringList { "A+", "A+", "-", "-", "A+", "A" } << NRSpeechSpeaker::noResponseText;
+        QTest::newRow("each reading has a deadline of its own")
+            << QStringList { "tap A", "wait 6000", "tap B", "wait 6000", "wait 4000" }
+            << QStringList { "A+", "A+", "B+", "B+", "-" } << NRSpeechSpeaker::noResponseText;
+        QTest::newRow("a reading that began has no deadline") << QStringList { "tap A", "begin", "wait 60000",
+            "finish" } << QStringList { "A+", "A", "A", "-" } << QString();
+        QTest::newRow("nor has a stopped one")
+            << QStringList { "tap A", "tap A", "wait 60000" } << QStringList { "A+", "-", "-" } << QString();
     }
     void speakerPreparesUntilTheSoundBegins()
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, states);
+        QFETCH(QString, toast);
+        ScopedManualClock clock;
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
         ScriptedSpeechEngine engine;
         engine.holdStarts = true;
@@ -274,6 +314,8 @@ private Q_SLOTS:
                 engine.deliverStopped();
             } else if (step.startsWith(QLatin1String("late start "))) {
                 engine.reportStarted(tokenOf.value(message));
+            } else if (step.startsWith(QLatin1String("wait "))) {
+                clock.clock.advance(message.toLongLong());
             }
             const QString state = speaker.speakingMessageID().isEmpty()
                 ? QStringLiteral("-")
@@ -282,6 +324,9 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("after \"%1\": %2, expected %3").arg(step, state, states.at(i))));
             QVERIFY(!speaker.preparing() || !speaker.speakingMessageID().isEmpty());
         }
+        QCOMPARE(ToastCenter::shared().text(), toast);
+        // Given up, the engine leaves a reading stuck in it behind.
+        QCOMPARE(engine.givenUp, toast.isEmpty() ? 0 : 1);
     }
 
     // The engine's voice is made and used on a thread of its own; a reading
@@ -438,49 +483,144 @@ private Q_SLOTS:
         QVERIFY(!ToastCenter::shared().active());
     }
 
-    // Where nothing can speak, the first reading tells the user so, once, and
-    // no later tap pretends to prepare a reading.
-    void speechImpossibleIsToldOnce_data()
+    // A reading that cannot sound ends with a word, and every later tap tries
+    // again: a reading the service did not take is told each time, that
+    // nothing here can speak (no service, no voice, no engine) once for each
+    // cause. Once the service can read, the next tap reads. "toasts" are the
+    // words of the taps that fail ("" for none).
+    void readAloudTriesAgainAfterAFailure_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("the speech service cannot be reached") << QStringLiteral("fails to start");
-        QTest::newRow("an engine without any voice") << QStringLiteral("no voice");
-        QTest::newRow("a service that no longer takes text") << QStringLiteral("fails to say");
-        QTest::newRow("no speech engine installed") << QStringLiteral("none");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("toasts");
+        const QString unavailable = NRSpeechSpeaker::unavailableText;
+        const QString failed = NRSpeechSpeaker::readingFailedText;
+        QTest::newRow("the speech service cannot be reached")
+            << QStringLiteral("fails to start") << QStringList { unavailable, QString() };
+        QTest::newRow("an engine without any voice")
+            << QStringLiteral("no voice") << QStringList { unavailable, QString() };
+        QTest::newRow("no speech engine installed") << QStringLiteral("none") << QStringList { unavailable, QString() };
+        QTest::newRow("a service that does not take text")
+            << QStringLiteral("fails to say") << QStringList { failed, failed };
+        QTest::newRow("a service restarted after a reading") << QStringLiteral("restarted") << QStringList { failed };
     }
-    void speechImpossibleIsToldOnce()
+    void readAloudTriesAgainAfterAFailure()
     {
-        QFETCH(QString, engine);
+        QFETCH(QString, trouble);
+        QFETCH(QStringList, toasts);
+        ScopedManualClock clock;
         const ScopedDefaultLocale scoped { QLocale(QLocale::Chinese, QLocale::China) };
-        std::unique_ptr<ThreadedSpeechEngine> made;
-        if (engine == QLatin1String("none")) {
-            made = std::make_unique<ThreadedSpeechEngine>([] { return std::unique_ptr<SpeechVoice>(); });
-        } else {
-            ScriptedSpeech::Script script;
-            script.voices = engine == QLatin1String("no voice") ? QList<ScriptedSpeech::Voice>() : espeakVoices();
-            script.failsToStart = engine == QLatin1String("fails to start");
-            script.failsToSay = engine == QLatin1String("fails to say");
-            made = scriptedSystemEngine(script);
-        }
+        const ScriptedSpeech::Script working { espeakVoices() };
+        ScriptedSpeech::Script troubled = working;
+        if (trouble == QLatin1String("no voice"))
+            troubled.voices.clear();
+        troubled.failsToStart = trouble == QLatin1String("fails to start");
+        troubled.failsToSay = trouble == QLatin1String("fails to say");
+        // Read on the engine's thread.
+        std::atomic<bool> installed = trouble != QLatin1String("none");
+        ThreadedSpeechEngine engine([&installed]() -> std::unique_ptr<SpeechVoice> {
+            if (!installed)
+                return nullptr;
+            return SystemSpeech::makeVoice(QStringLiteral("scripted"));
+        });
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
-        speaker.setEngine(made.get());
-        QSignalSpy toasts(&ToastCenter::shared(), &ToastCenter::currentChanged);
+        speaker.setEngine(&engine);
+        ToastCenter& toast = ToastCenter::shared();
+        const QString mandarin = QStringLiteral("Chinese (Mandarin, latin as English): ");
+
+        if (trouble == QLatin1String("restarted")) {
+            ScriptedSpeech::script(working);
+            speaker.toggle(QStringLiteral("R"), QStringLiteral("读过的"));
+            QTRY_COMPARE(speaker.speakingMessageID(), QString());
+            QCOMPARE(ScriptedSpeech::said(), QStringList { mandarin + QStringLiteral("读过的") });
+            ScriptedSpeech::restartService();
+        } else {
+            ScriptedSpeech::script(troubled);
+        }
+        for (qsizetype i = 0; i < toasts.size(); ++i) {
+            toast.dismiss();
+            const QString message = QStringLiteral("A%1").arg(i);
+            speaker.toggle(message, QStringLiteral("第一条"));
+            QCOMPARE(speaker.speakingMessageID(), message);
+            QVERIFY(speaker.preparing()); // tried, not skipped
+            QTRY_COMPARE(speaker.speakingMessageID(), QString());
+            QVERIFY(!speaker.preparing());
+            QCOMPARE(toast.text(), toasts.at(i));
+            QVERIFY(!toast.active() || toast.isError());
+        }
+
+        // The service is back.
+        toast.dismiss();
+        ScriptedSpeech::script(working);
+        installed = true;
+        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条"));
+        QVERIFY(speaker.preparing());
+        QTRY_COMPARE(speaker.speakingMessageID(), QString());
+        QCOMPARE(ScriptedSpeech::said(), QStringList { mandarin + QStringLiteral("第二条") });
+        QVERIFY(!toast.active());
+    }
+
+    // Qt's speech engine connects anew to stop, and to be destroyed, if it
+    // could not connect at first (starting a speech daemon, for seconds): the
+    // end after a failed connection reaches for the service no more.
+    void theEndAfterAFailedConnectionConnectsNoMore()
+    {
+        ScriptedSpeech::Script script { espeakVoices() };
+        script.failsToStart = true;
+        std::unique_ptr<ThreadedSpeechEngine> engine = scriptedSystemEngine(script);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(engine.get());
+        for (const QString& message : { QStringLiteral("A"), QStringLiteral("B") }) {
+            speaker.toggle(message, QStringLiteral("第一条"));
+            QTRY_COMPARE(speaker.speakingMessageID(), QString());
+        }
+        // Each tap made a voice, and so tried once.
+        QCOMPARE(ScriptedSpeech::connectionAttempts(), 2);
+        speaker.setEngine(nullptr);
+        QVERIFY(engine->shutDown(60000));
+        QCOMPARE(ScriptedSpeech::connectionAttempts(), 2);
+    }
+
+    // A reading stuck in a call to its voice (the speech daemon stopped
+    // answering) is given up at its deadline: it ends with a word, and the
+    // next reading gets a new voice on a thread of its own; the stuck thread,
+    // answered at last, parks.
+    void aStuckReadingIsGivenUpForANewVoice()
+    {
+        ScopedManualClock clock;
+        auto log = std::make_shared<VoiceLog>();
+        log->mayFinishMaking.release(2);
+        log->sayHangs = true;
+        std::unique_ptr<ThreadedSpeechEngine> engine = slowlyMadeEngine(log);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(engine.get());
 
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
-        QVERIFY(speaker.preparing()); // the engine is being made
-        QTRY_COMPARE(speaker.speakingMessageID(), QString());
-        QVERIFY(!speaker.preparing());
-        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::unavailableText);
-        QVERIFY(ToastCenter::shared().isError());
-        ToastCenter::shared().dismiss();
-
-        toasts.clear();
-        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条"));
+        QVERIFY(log->sayStarted.tryAcquire(1, 60000));
+        clock.clock.advance(NRSpeechSpeaker::kBeginDeadlineMs - 1);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QVERIFY(!ToastCenter::shared().active());
+        clock.clock.advance(1);
         QCOMPARE(speaker.speakingMessageID(), QString());
         QVERIFY(!speaker.preparing());
-        QCoreApplication::processEvents();
-        QVERIFY(toasts.isEmpty());
-        QVERIFY(ScriptedSpeech::said().isEmpty());
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::noResponseText);
+        QVERIFY(ToastCenter::shared().isError());
+
+        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条"));
+        QTRY_COMPARE(log->saidSoFar(), (QStringList { QStringLiteral("第一条"), QStringLiteral("第二条") }));
+        const QList<QThread*> threads = log->voiceThreads();
+        QCOMPARE(threads.size(), 2);
+        QVERIFY(threads.at(0) != threads.at(1));
+        voiceReports(*log, &SpeechVoice::began);
+        QTRY_VERIFY(!speaker.preparing());
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
+
+        // The daemon answers the stuck call: its thread reports nothing.
+        log->mayFinishSaying.release();
+        voiceReports(*log, &SpeechVoice::finished);
+        QTRY_COMPARE(speaker.speakingMessageID(), QString());
+        speaker.setEngine(nullptr);
+        QVERIFY(engine->shutDown(60000));
+        QCOMPARE(log->destroyedOn, threads.at(1));
     }
 
     void playerPlaysOneClip()
