@@ -20,6 +20,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <cmath>
@@ -213,34 +214,68 @@ bool sameColor(const QColor& a, const QColor& b, int within = 6)
         <= within;
 }
 
+/// The points of `region` (every other one) where `after` differs from
+/// `before`, both taken of `window`, by more than `within` in a channel.
+QStringList changedWithin(
+    const QImage& before, const QImage& after, QQuickWindow* window, const QRectF& region, int within = 3)
+{
+    const qreal pixelRatio = after.width() / qreal(window->width());
+    const QRectF inside = region.intersected(QRectF(QPointF(0, 0), window->size()));
+    QStringList changed;
+    for (qreal y = inside.top(); y < inside.bottom(); y += 2) {
+        for (qreal x = inside.left(); x < inside.right(); x += 2) {
+            const QPoint at = (QPointF(x, y) * pixelRatio).toPoint();
+            if (!sameColor(before.pixelColor(at), after.pixelColor(at), within))
+                changed << QStringLiteral("(%1, %2) %3 -> %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(before.pixelColor(at).name(), after.pixelColor(at).name());
+        }
+    }
+    return changed;
+}
+
 /// The points of `shot` (taken of `window`) where `after` differs from
 /// `before` in the bands around `box` from `near` to `far` points off its
 /// edges: above, left and right, and below when `below`.
 QStringList changedAround(
     const QImage& before, const QImage& after, QQuickWindow* window, const QRectF& box, int near, int far, bool below)
 {
-    const qreal pixelRatio = after.width() / qreal(window->width());
-    const QRectF shown(QPointF(0, 0), window->size());
     QList<QRectF> bands { QRectF(box.left(), box.top() - far, box.width(), far - near),
         QRectF(box.left() - far, box.top(), far - near, box.height()),
         QRectF(box.right() + near, box.top(), far - near, box.height()) };
     if (below)
         bands.append(QRectF(box.left(), box.bottom() + near, box.width(), far - near));
     QStringList changed;
-    for (const QRectF& band : std::as_const(bands)) {
-        const QRectF inside = band.intersected(shown);
-        for (qreal y = inside.top(); y < inside.bottom(); y += 2) {
-            for (qreal x = inside.left(); x < inside.right(); x += 2) {
-                const QPoint at = (QPointF(x, y) * pixelRatio).toPoint();
-                if (!sameColor(before.pixelColor(at), after.pixelColor(at), 3))
-                    changed << QStringLiteral("(%1, %2) %3 -> %4")
-                                   .arg(x)
-                                   .arg(y)
-                                   .arg(before.pixelColor(at).name(), after.pixelColor(at).name());
-            }
-        }
-    }
+    for (const QRectF& band : std::as_const(bands))
+        changed += changedWithin(before, after, window, band);
     return changed;
+}
+
+/// The main window of the demo application on the image page with its size
+/// sheet open, in the harness's appearance; the sheet, or null.
+QObject* openSizeSheet(QmlHarness& harness)
+{
+    SorvexApplication::Options options;
+    options.demoMode = true;
+    options.createTab = CreateTab::Image;
+    options.appearance = AppAppearances::fromRawValue(Brand::shared().appearance());
+    harness.makeApp(options);
+    if (!harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))) || !harness.window())
+        return nullptr;
+    QQuickWindow* window = harness.window();
+    if (!QTest::qWaitFor([&] { return WindowDriver::findVisible(window, "sizeCapsule"); }, SORVEX_TEST_WAIT_MS))
+        return nullptr;
+    WindowDriver::click(window, WindowDriver::findVisible(window, "sizeCapsule"));
+    QObject* sheet = window->findChild<QObject*>(QStringLiteral("panelSheet"));
+    const bool opened = sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); });
+    return opened && RoadShots::settle(window) ? sheet : nullptr;
+}
+
+/// How far apart two colours are: the largest difference of a channel.
+int colorDistance(const QColor& a, const QColor& b)
+{
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
 }
 
 } // namespace
@@ -688,6 +723,218 @@ private Q_SLOTS:
         QVERIFY2(sameColor(disc, Brand::shared().lime()), qPrintable(disc.name()));
 
         ToastCenter::shared().dismiss();
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // In the main window, with a sheet open, a toast and the charge notice
+    // come below the menu bar, over the page and the sheet: the menu bar is
+    // drawn as it was without them.
+    void overlaysStayBelowTheMenuBar_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("overlay"); // "toast", "error" or "notice"
+        for (const char* appearance : { "light", "dark" }) {
+            for (const char* overlay : { "toast", "error", "notice" })
+                QTest::addRow("%s, %s", overlay, appearance) << appearance << overlay;
+        }
+    }
+    void overlaysStayBelowTheMenuBar()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(QString, overlay);
+        ToastCenter::shared().dismiss();
+        QmlHarness harness(appearance);
+        QObject* sheet = openSizeSheet(harness);
+        QVERIFY2(sheet, qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        QQuickItem* menuBar = WindowDriver::findVisible(window, "menuBarSlot");
+        QVERIFY(menuBar);
+        const QRectF bar = sceneRect(menuBar);
+        QVERIFY(bar.height() > 0);
+        const QImage before = window->grabWindow();
+
+        const QString text
+            = overlay == QLatin1String("notice") ? QStringLiteral("本次消耗 10 积分") : QStringLiteral("已保存到相册");
+        if (overlay == QLatin1String("notice"))
+            ChargeNoticeCenter::shared().show(QStringLiteral("已加入成像槽"), text, QString(), false, 600);
+        else
+            ToastCenter::shared().show(text, overlay == QLatin1String("error"), 600);
+        QQuickItem* message = nullptr;
+        QTRY_VERIFY((message = visibleText(window->contentItem(), text)));
+        QVERIFY(RoadShots::settle(window));
+        const QImage after = window->grabWindow();
+        shots.take(window, appearance, QStringLiteral("below-menu-bar-") + overlay);
+
+        // The toast's message lies in a row on its card, the notice's in a column of that row.
+        QQuickItem* card = message->parentItem()->parentItem();
+        if (overlay == QLatin1String("notice"))
+            card = card->parentItem();
+        QVERIFY2(sceneRect(card).top() >= bar.bottom(),
+            qPrintable(QStringLiteral("card at %1, menu bar to %2").arg(sceneRect(card).top()).arg(bar.bottom())));
+        if (overlay == QLatin1String("notice")) {
+            // A little above the middle of the page, as on a page without a sheet.
+            const QRectF page = sceneRect(window->property("contentItem").value<QQuickItem*>());
+            QVERIFY2(bar.bottom() <= page.top(), qPrintable(QString::number(page.top())));
+            const QPointF offMiddle = sceneRect(card).center() - page.center();
+            QVERIFY2(std::abs(offMiddle.x()) <= 1 && std::abs(offMiddle.y() + 96) <= 1,
+                qPrintable(QStringLiteral("%1, %2 off the page's middle").arg(offMiddle.x()).arg(offMiddle.y())));
+        }
+        QVERIFY(sheet->property("visible").toBool());
+        const QRectF menuBand(sceneRect(card).left(), bar.top(), sceneRect(card).width(), bar.height());
+        // The card's soft shadow may shade the bar's lower edge a little.
+        const QStringList changed = changedWithin(before, after, window, menuBand, 16);
+        QVERIFY2(changed.isEmpty(),
+            qPrintable(
+                QString::number(changed.size()) + QStringLiteral(" points, e.g. ") + changed.mid(0, 5).join(u' ')));
+        ToastCenter::shared().dismiss();
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A charge notice over a sheet hides what lies under it: under its text
+    // the same is drawn whether the size sheet is open beneath it or not.
+    void chargeNoticeHidesTheSheet_data() { addAppearanceRows(); }
+    void chargeNoticeHidesTheSheet()
+    {
+        QFETCH(QString, appearance);
+        ToastCenter::shared().dismiss();
+        QmlHarness harness(appearance);
+        QObject* sheet = openSizeSheet(harness);
+        QVERIFY2(sheet, qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        const QString headline = QStringLiteral("本次消耗 10 积分");
+        ChargeNoticeCenter::shared().show(QStringLiteral("已加入成像槽"), headline, QString(), false, 600);
+        QQuickItem* message = nullptr;
+        QTRY_VERIFY((message = visibleText(window->contentItem(), headline)));
+        QVERIFY(RoadShots::settle(window));
+        const QImage overSheet = window->grabWindow();
+        shots.take(window, appearance, QStringLiteral("notice-over-size-sheet"));
+        // The notice's texts, clear of the card's rounded corners.
+        const QRectF texts = sceneRect(message->parentItem()).adjusted(0, 0, -8, 0);
+        const QRectF sheetBox(sheet->property("x").toReal(), sheet->property("y").toReal(),
+            sheet->property("width").toReal(), sheet->property("height").toReal());
+        QVERIFY(sheetBox.contains(texts));
+
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(RoadShots::settle(window));
+        const QImage overPage = window->grabWindow();
+        const QStringList shown = changedWithin(overSheet, overPage, window, texts);
+        QVERIFY2(shown.isEmpty(),
+            qPrintable(QString::number(shown.size()) + QStringLiteral(" points, e.g. ") + shown.mid(0, 5).join(u' ')));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The error toast's mark, a white disc on the red card, shows its "!":
+    // within the disc some point differs clearly from the disc's white.
+    void errorToastShowsItsMark_data() { addAppearanceRows(); }
+    void errorToastShowsItsMark()
+    {
+        QFETCH(QString, appearance);
+        ToastCenter::shared().dismiss();
+        QmlHarness harness(appearance);
+        QVERIFY2(loadDemoPage(harness, "Item { anchors.fill: parent; ToastHost {} }"), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        ToastCenter::shared().show(QStringLiteral("发布失败"), true, 600);
+        QQuickItem* mark = nullptr;
+        QTRY_VERIFY((mark = WindowDriver::findVisibleWhere(window->contentItem(), [](QQuickItem* i) {
+            return isOfType(i, "NRIconItem") && i->property("name") == "exclamationmark.circle.fill";
+        })));
+        QVERIFY(RoadShots::settle(window));
+        const QImage shot = window->grabWindow();
+        shots.take(window, appearance, QStringLiteral("error-toast"));
+        const qreal pixelRatio = shot.width() / qreal(window->width());
+        // The disc (9.5 of the icon's 24 points in radius), short of its soft edge.
+        const QRectF box = sceneRect(mark);
+        const qreal radius = box.width() * 9.5 / 24 - 1.5;
+        const QColor disc = shot.pixelColor(((box.center() + QPointF(0, -radius + 0.5)) * pixelRatio).toPoint());
+        QVERIFY2(colorDistance(disc, Qt::white) <= 24, qPrintable(disc.name()));
+        int farthest = 0;
+        for (qreal y = -radius; y <= radius; y += 0.5 / pixelRatio) {
+            for (qreal x = -radius; x <= radius; x += 0.5 / pixelRatio) {
+                if (x * x + y * y <= radius * radius)
+                    farthest = std::max(farthest,
+                        colorDistance(shot.pixelColor(((box.center() + QPointF(x, y)) * pixelRatio).toPoint()), disc));
+            }
+        }
+        QVERIFY2(farthest >= 96, qPrintable(QString::number(farthest)));
+        ToastCenter::shared().dismiss();
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A hovered bare row's shadow lies under its icon and text: no light band
+    // around a glyph, where the shadow would be left out while the points
+    // beside it are shadowed. (Shadows are drawn only with shaders; on the
+    // dark ground such a band would not show.)
+    void bareRowShadowHasNoHalo_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("messages") << QStringLiteral("消息中心");
+        QTest::newRow("boards") << QStringLiteral("我的画板");
+    }
+    void bareRowShadowHasNoHalo()
+    {
+        QFETCH(QString, title);
+        const QString appearance = QStringLiteral("light");
+        QmlHarness harness(appearance);
+        QVERIFY2(loadDemoPage(harness, "ProfileView { anchors.fill: parent }"), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+            QSKIP("the hover shadow is drawn only with shaders (SORVEX_TEST_QPA=xcb under xvfb-run)");
+        QQuickItem* text = nullptr;
+        QTRY_VERIFY((text = visibleText(window->contentItem(), title)));
+        QQuickItem* lift = text;
+        while (lift && !isOfType(lift, "NRHoverLift"))
+            lift = lift->parentItem();
+        QVERIFY(lift);
+        WindowDriver::scrollIntoView(lift);
+        QTest::mouseMove(window, sceneRect(lift).center().toPoint());
+        QTRY_VERIFY(lift->property("hovering").toBool());
+        QVERIFY(RoadShots::settle(window));
+        const QImage shadowed = window->grabWindow();
+        shots.take(window, appearance, QStringLiteral("bare-row-hover"));
+        QQuickItem* shadow = WindowDriver::findVisible(lift, QStringLiteral("liftShadow"));
+        QVERIFY(shadow);
+        shadow->setVisible(false);
+        QVERIFY(harness.frame());
+        const QImage bare = window->grabWindow();
+        shadow->setVisible(true);
+
+        // Over the row's title: how much the shadow darkens each point, and
+        // the points of nearly the ground's colour (a glyph's faint edge, or
+        // none) where it darkens nothing though it darkens a point beside.
+        const qreal pixelRatio = bare.width() / qreal(window->width());
+        const QRect region = QRectF(sceneRect(text).adjusted(-4, -4, 4, 4).topLeft() * pixelRatio,
+            sceneRect(text).adjusted(-4, -4, 4, 4).size() * pixelRatio)
+                                 .toRect()
+                                 .intersected(bare.rect());
+        const auto lightness = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); };
+        const auto darkening = [&](int x, int y) { return lightness(bare, x, y) - lightness(shadowed, x, y); };
+        int mostDarkened = 0;
+        QStringList halo;
+        for (int y = region.top() + 2; y <= region.bottom() - 2; ++y) {
+            for (int x = region.left() + 2; x <= region.right() - 2; ++x) {
+                mostDarkened = std::max(mostDarkened, darkening(x, y));
+                if (darkening(x, y) > 1)
+                    continue;
+                int ground = 0;
+                int beside = 0;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        ground = std::max(ground, lightness(bare, x + dx, y + dy));
+                        beside = std::max(beside, darkening(x + dx, y + dy));
+                    }
+                }
+                if (lightness(bare, x, y) >= ground - 24 && beside >= 6)
+                    halo << QStringLiteral("(%1, %2)").arg(x).arg(y);
+            }
+        }
+        QVERIFY2(mostDarkened >= 6, "no shadow drawn");
+        QVERIFY2(halo.isEmpty(),
+            qPrintable(QString::number(halo.size()) + QStringLiteral(" points, e.g. ") + halo.mid(0, 5).join(u' ')));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Sorvex
 
 // Draws the current credit-charge notice as a glass card a little above the
-// middle of the window, over whatever the window shows (sheets, menus, their
+// middle of the content, over whatever the window shows (sheets, menus, their
 // dim layers and the toast included). Lay it over the whole content. It
 // never takes a click.
 Item {
@@ -42,11 +42,12 @@ Item {
     Timer { id: appearTimer; interval: 0; onTriggered: root.appeared = true }
 
     // Drawn in the window's overlay, where sheets and menus are, in a popup
-    // of its own stacked over theirs and the toast's. The popup has no size
-    // and its content takes no input, so nothing of it blocks a click.
+    // of its own stacked over theirs and the toast's, placed over this host
+    // (below the window's menu bar). The popup has no size and its content
+    // takes no input, so nothing of it blocks a click.
     T.Popup {
         id: layer
-        parent: T.Overlay.overlay
+        parent: root
         z: 1001
         x: 0
         y: 0
@@ -62,8 +63,8 @@ Item {
 
         Item {
             id: stage
-            width: layer.parent ? layer.parent.width : root.width
-            height: layer.parent ? layer.parent.height : root.height
+            width: root.width
+            height: root.height
             opacity: root.up ? 1 : 0
             visible: opacity > 0
             onVisibleChanged: if (!visible) root.appeared = false
@@ -98,6 +99,9 @@ Item {
                     offsetY: 8
                     color: Qt.rgba(0, 0, 0, 0.25)
                 }
+                // Opaque under the glass: over a sheet the glass finds no
+                // backdrop of the page and would let the sheet show through.
+                Rectangle { anchors.fill: parent; radius: 20; color: Brand.windowBackground; antialiasing: true }
                 NRGlassCard { anchors.fill: parent; radius: 20 }
                 Row {
                     id: row

@@ -10,6 +10,12 @@ import Sorvex
 Item {
     id: root
     default property alias content: holder.data
+    // The content has no surface of its own (a row of icon and text): its
+    // shadow lies whole under it. A surface's shadow is left out under the
+    // surface, so that none shows through where it is translucent; under
+    // text that cut would take the glyphs' soft edges out of the shadow
+    // and leave a light halo around each.
+    property bool bare: false
     readonly property bool hovering: hover.hovered
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
@@ -28,6 +34,7 @@ Item {
         // The shadow, 5 below, fading in with the hover.
         Item {
             id: shadowSlot
+            objectName: "liftShadow"
             anchors.fill: parent
             opacity: root.hovering ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
@@ -42,8 +49,9 @@ Item {
 
     // The content drawn with room around it, taken as a shape, blurred across
     // and down at half size (about 5 points of spread), then drawn in the
-    // shadow's colour moved down, outside the shape only: the full-size copy
-    // keeps the edge of that cut exact, with no seam of light around a corner.
+    // shadow's colour moved down, outside the shape only (all of it when
+    // bare): the full-size copy keeps the edge of that cut exact, with no
+    // seam of light around a corner.
     Component {
         id: shadowOfContent
         Item {
@@ -101,6 +109,7 @@ Item {
                 property var shape: capture
                 property color color: Qt.rgba(0, 0, 0, 0.22)
                 property vector2d offset: Qt.vector2d(0, 5 / height)
+                property real cut: root.bare ? 0 : 1
                 fragmentShader: "qrc:/Sorvex/Core/Design/shaders/liftshadow.frag.qsb"
             }
         }

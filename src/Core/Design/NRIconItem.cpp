@@ -18,10 +18,14 @@ NRIconItem::NRIconItem(QQuickItem* parent)
 void NRIconItem::updateMarkColor()
 {
     const Brand& brand = Brand::shared();
-    // The dark ink in both appearances: the light appearance's lime is too
-    // dark for white to stand out on it (4.1:1), while the dark ink does (4.7:1).
-    const QByteArray mark
-        = m_color.rgb() == brand.lime().rgb() ? brand.neonInk().name(QColor::HexRgb).toLatin1() : QByteArray();
+    // On the lime, the dark ink in both appearances: the light appearance's
+    // lime is too dark for white to stand out on it (4.1:1), while the dark
+    // ink does (4.7:1).
+    QByteArray mark;
+    if (m_chosenMarkColor.isValid())
+        mark = m_chosenMarkColor.name(QColor::HexRgb).toLatin1();
+    else if (m_color.rgb() == brand.lime().rgb())
+        mark = brand.neonInk().name(QColor::HexRgb).toLatin1();
     if (mark == m_markColor)
         return;
     m_markColor = mark;
@@ -45,6 +49,15 @@ void NRIconItem::setColor(const QColor& color)
     updateMarkColor();
     Q_EMIT colorChanged();
     update();
+}
+
+void NRIconItem::setMarkColor(const QColor& color)
+{
+    if (color == m_chosenMarkColor)
+        return;
+    m_chosenMarkColor = color;
+    updateMarkColor();
+    Q_EMIT markColorChanged();
 }
 
 bool NRIconItem::known() const

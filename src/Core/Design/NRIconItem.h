@@ -6,7 +6,8 @@
 
 /// Draws one icon of our SVG set (named after the symbol it stands for) in a
 /// colour. The SVGs draw with "currentColor", which is replaced by `color`;
-/// a mark drawn white on a filled shape (a check, an arrow) takes the dark ink
+/// a mark drawn white on a filled shape (a check, an arrow) takes `markColor`
+/// where one is set (a white shape on a coloured ground), else the dark ink
 /// of text on the neon where the colour is the lime, so that it stands out in
 /// both appearances. Painting works with every scene-graph backend.
 class NRIconItem : public QQuickPaintedItem
@@ -16,6 +17,8 @@ class NRIconItem : public QQuickPaintedItem
 
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    /// The colour of a mark drawn white on a filled shape; unset (invalid) by default.
+    Q_PROPERTY(QColor markColor READ markColor WRITE setMarkColor NOTIFY markColorChanged)
     /// Whether the set has an icon of this name (else a neutral dot is drawn).
     Q_PROPERTY(bool known READ known NOTIFY nameChanged)
 
@@ -26,6 +29,8 @@ public:
     void setName(const QString& name);
     [[nodiscard]] QColor color() const { return m_color; }
     void setColor(const QColor& color);
+    [[nodiscard]] QColor markColor() const { return m_chosenMarkColor; }
+    void setMarkColor(const QColor& color);
     [[nodiscard]] bool known() const;
 
     /// The SVG text of icon `name`, or empty when the set has none.
@@ -36,12 +41,14 @@ public:
 Q_SIGNALS:
     void nameChanged();
     void colorChanged();
+    void markColorChanged();
 
 private:
     void updateMarkColor();
 
     QString m_name;
     QColor m_color = Qt::black;
+    QColor m_chosenMarkColor;
     // Read by painting, which may run on the render thread: set here, on the
     // item's own thread, whenever the colour or the appearance changes.
     QByteArray m_markColor;

@@ -34,12 +34,14 @@ Item {
 
     // Sheets and menus are popups, drawn in the window's overlay above all
     // content: the card is drawn there too, in a popup of its own stacked
-    // over theirs (the charge notice's comes above it). The popup has no
-    // size, so that it blocks no click beside or under a card that takes
-    // none; an error card's own click goes to it even past a modal sheet.
+    // over theirs (the charge notice's comes above it). The popup is placed
+    // at this host's corner, so the card keeps below what lies outside the
+    // content (the window's menu bar). It has no size, so that it blocks no
+    // click beside or under a card that takes none; an error card's own
+    // click goes to it even past a modal sheet.
     T.Popup {
         id: layer
-        parent: T.Overlay.overlay
+        parent: root
         z: 1000
         x: 0
         y: 0
@@ -55,7 +57,7 @@ Item {
             id: slot
             width: card.width
             height: card.height
-            x: ((layer.parent ? layer.parent.width : root.width) - width) / 2
+            x: (root.width - width) / 2
             y: root.up ? 12 : -height - 12
             opacity: root.up ? 1 : 0
             visible: opacity > 0
@@ -125,5 +127,6 @@ Item {
     // By file name, so that the shapes module it draws with loads with the
     // first check rather than with the window.
     Component { id: checkIcon; Loader { source: Qt.resolvedUrl("DrawnCheckmark.qml") } }
-    Component { id: errorIcon; NRIcon { name: "exclamationmark.circle.fill"; size: 14; color: "white" } }
+    // A white disc on the red card, its mark in the card's red.
+    Component { id: errorIcon; NRIcon { name: "exclamationmark.circle.fill"; size: 14; color: "white"; markColor: Brand.danger } }
 }

@@ -46,6 +46,8 @@ ColumnLayout {
                     NRHoverLift {
                         width: parent.width
                         height: button.height
+                        // Only the chosen row has a surface, its tint.
+                        bare: !rowItem.lit
                         NRPressableButton {
                             id: button
                             width: parent.width
