@@ -1,18 +1,17 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Sorvex
 
 // The notice about assistant conversations left on this machine from use
 // without an account. However it is closed, it is not shown again.
-Dialog {
+NRDialog {
     id: dialog
     objectName: "guestSessionNotice"
-    modal: true
-    anchors.centerIn: Overlay.overlay
-    width: 420
-    padding: 20
-    closePolicy: Popup.CloseOnEscape
+    width: Math.min(420, parent ? parent.width - 40 : 420)
+    closePolicy: T.Popup.CloseOnEscape
+    title: App.root.guestNoticeTitle
+    primaryTitle: App.root.guestNoticeButton
+    showSecondary: false
 
     function sync() {
         if (App.appState.guestSessionNotice > 0 && !dialog.visible)
@@ -25,18 +24,6 @@ Dialog {
     }
     onClosed: App.root.dismissGuestNotice()
 
-    background: Rectangle {
-        radius: 16
-        color: Brand.windowBackground
-        border.width: 0.5
-        border.color: Brand.hairline
-    }
-    header: Text {
-        leftPadding: 20; rightPadding: 20; topPadding: 20
-        text: App.root.guestNoticeTitle
-        font: NRType.headline
-        color: Brand.primary
-    }
     contentItem: Text {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: App.root.guestNoticeTitle + "：" + text
@@ -45,16 +32,5 @@ Dialog {
         wrapMode: Text.Wrap
         font: NRType.footnote
         color: Brand.primary
-    }
-    footer: Item {
-        implicitHeight: okButton.implicitHeight + 32
-        NRLimeCTA {
-            id: okButton
-            anchors.right: parent.right
-            anchors.rightMargin: 20
-            anchors.top: parent.top
-            text: App.root.guestNoticeButton
-            onClicked: dialog.close()
-        }
     }
 }

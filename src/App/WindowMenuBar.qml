@@ -7,6 +7,8 @@ import Sorvex
 MenuBar {
     id: root
     objectName: "menuBar"
+    // Read as the bar that holds the menus, rather than left out of the tree.
+    Accessible.role: Accessible.MenuBar
     required property var window
     // The slot in the window keeps this height before the bar is made.
     implicitHeight: 30
@@ -33,6 +35,7 @@ MenuBar {
     }
     delegate: MenuBarItem {
         id: menuBarItem
+        // Read out as a menu of the bar by NRMenuRowAccessible.
         Accessible.name: text
         contentItem: Text {
             text: menuBarItem.text

@@ -83,6 +83,20 @@ QList<Entry> namedExactly(QQuickWindow* window, const QString& name)
     return found;
 }
 
+/// The first visible entry below `iface` named exactly `name`, to act on.
+QAccessibleInterface* visibleRead(QAccessibleInterface* iface, const QString& name, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 256)
+        return nullptr;
+    if (!iface->state().invisible && iface->text(QAccessible::Name) == name)
+        return iface;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface* found = visibleRead(iface->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
 QString dump(QQuickWindow* window)
 {
     QStringList lines;
@@ -279,6 +293,66 @@ private Q_SLOTS:
         QCOMPARE(row.pressKeys, keys.isEmpty() ? QStringList() : QStringList { keys });
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The window's menu bar reads as a bar of menus: each title a menu that
+    // opens its own, a row that opens a further menu says so, and the
+    // appearance rows can be checked, the chosen one checked. The window's
+    // rows are components made of the kit's row, as a page's may be.
+    void windowMenuRoles()
+    {
+        RoadRun run;
+        QVERIFY(startDemo(run, {}));
+        // The bar is made after the window's first frame.
+        QQuickItem* bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(bar = run.window->findChild<QQuickItem*>(QStringLiteral("menuBar")), kWait);
+        QAccessibleInterface* barRead = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(barRead);
+        QCOMPARE(barRead->role(), QAccessible::MenuBar);
+        QStringList titles;
+        for (int i = 0; i < barRead->childCount(); ++i) {
+            QAccessibleInterface* title = barRead->child(i);
+            QVERIFY(title);
+            const QString name = title->text(QAccessible::Name);
+            QVERIFY2(title->role() == QAccessible::PopupMenu,
+                qPrintable(QStringLiteral("%1 [%2]").arg(name).arg(int(title->role()))));
+            QVERIFY2(title->state().hasPopup, qPrintable(name));
+            titles << name;
+        }
+        QCOMPARE(titles, (QStringList { "Sorvex", "文件", "编辑", "显示", "前往", "帮助" }));
+
+        // Opened as a screen reader opens it, by the title's action.
+        QAccessibleInterface* view = visibleRead(barRead, QStringLiteral("显示"));
+        QAccessibleActionInterface* opens = view ? view->actionInterface() : nullptr;
+        QVERIFY(opens);
+        opens->doAction(QAccessibleActionInterface::pressAction());
+        QList<Entry> trigger;
+        QTRY_VERIFY2_WITH_TIMEOUT((trigger = namedExactly(run.window, QStringLiteral("外观"))).size() == 1,
+            qPrintable(dump(run.window)), kWait);
+        QCOMPARE(trigger.first().role, QAccessible::MenuItem);
+        QVERIFY(trigger.first().state.hasPopup);
+        QVERIFY(!trigger.first().state.checkable);
+
+        const auto appearanceRows = [&] {
+            QList<Entry> rows;
+            for (const char* name : { "跟随系统", "浅色", "深色" })
+                rows += namedExactly(run.window, QString::fromUtf8(name));
+            return rows;
+        };
+        QAccessibleInterface* triggerRead
+            = visibleRead(QAccessible::queryAccessibleInterface(run.window), QStringLiteral("外观"));
+        QVERIFY(triggerRead && triggerRead->actionInterface());
+        triggerRead->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QList<Entry> rows;
+        QTRY_VERIFY2_WITH_TIMEOUT((rows = appearanceRows()).size() == 3, qPrintable(dump(run.window)), kWait);
+        int checked = 0;
+        for (const Entry& row : rows) {
+            QCOMPARE(row.role, QAccessible::MenuItem);
+            QVERIFY2(row.state.checkable, qPrintable(row.name));
+            checked += row.state.checked ? 1 : 0;
+        }
+        QCOMPARE(checked, 1);
+        run.expectNoWarnings();
     }
 
     void galleryLikeCount()

@@ -161,6 +161,10 @@ QColor Brand::disabledInk() const
 {
     return pick(white(0.5), inkLight(0.45));
 }
+QColor Brand::scrim() const
+{
+    return pick(black(0.45), black(0.25));
+}
 QColor Brand::stripBand() const
 {
     return pick(black(0.35), white(0.5));

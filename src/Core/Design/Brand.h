@@ -37,6 +37,8 @@ class Brand : public QObject
     Q_PROPERTY(QColor stageStroke READ stageStroke NOTIFY appearanceChanged)
     Q_PROPERTY(QColor hairline READ hairline NOTIFY appearanceChanged)
     Q_PROPERTY(QColor disabledInk READ disabledInk NOTIFY appearanceChanged)
+    /// The dim laid over the window under a sheet or a dialog: darker, never lighter.
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY appearanceChanged)
     Q_PROPERTY(QColor stripBand READ stripBand NOTIFY appearanceChanged)
     Q_PROPERTY(QColor onDarkHairline READ onDarkHairline CONSTANT)
     Q_PROPERTY(QColor onDarkText READ onDarkText CONSTANT)
@@ -88,6 +90,7 @@ public:
     [[nodiscard]] QColor stageStroke() const;
     [[nodiscard]] QColor hairline() const;
     [[nodiscard]] QColor disabledInk() const;
+    [[nodiscard]] QColor scrim() const;
     [[nodiscard]] QColor stripBand() const;
     [[nodiscard]] QColor onDarkHairline() const;
     [[nodiscard]] QColor onDarkText() const;

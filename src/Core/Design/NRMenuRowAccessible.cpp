@@ -4,14 +4,26 @@
 #include <QQuickWindow>
 
 namespace {
-// Asked for each class of an object, the most derived first: the kit's row
-// answers before Qt Quick's reading of any item does.
-QAccessibleInterface* menuRowFactory(const QString& className, QObject* object)
+// A row of the kit's menus, or of a component made of one (the window menu's
+// rows are): its class or one it derives from is the kit's row.
+bool isKitMenuRow(const QObject* object)
 {
-    if (!className.startsWith(QLatin1String("NRMenuItem_QML")))
+    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+        if (qstrncmp(meta->className(), "NRMenuItem_QML", 14) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Asked for each class of an object, the most derived first: the kit's
+// answer comes before Qt Quick's reading of any item, which would take a
+// component made of a row for a plain item.
+QAccessibleInterface* menuRowFactory(const QString&, QObject* object)
+{
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || !(isKitMenuRow(item) || item->inherits("QQuickMenuBarItem")))
         return nullptr;
-    auto* row = qobject_cast<QQuickItem*>(object);
-    return row ? new NRMenuRowAccessible(row) : nullptr;
+    return new NRMenuRowAccessible(item);
 }
 } // namespace
 
@@ -99,9 +111,15 @@ QString NRMenuRowAccessible::text(QAccessible::Text t) const
     }
 }
 
+bool NRMenuRowAccessible::isTitle() const
+{
+    return isValid() && row()->inherits("QQuickMenuBarItem");
+}
+
 QAccessible::Role NRMenuRowAccessible::role() const
 {
-    return QAccessible::MenuItem;
+    // A menu bar's title is a menu of the bar (Qt reads it as a second menu bar).
+    return isTitle() ? QAccessible::PopupMenu : QAccessible::MenuItem;
 }
 
 QAccessible::State NRMenuRowAccessible::state() const
@@ -124,7 +142,8 @@ QAccessible::State NRMenuRowAccessible::state() const
         state.checkable = true;
         state.checked = item->property("checked").toBool();
     }
-    state.hasPopup = item->property("subMenu").value<QObject*>() != nullptr;
+    // A row that opens a menu of its own, and a title of the bar.
+    state.hasPopup = item->property(isTitle() ? "menu" : "subMenu").value<QObject*>() != nullptr;
     return state;
 }
 
@@ -144,8 +163,14 @@ QStringList NRMenuRowAccessible::actionNames() const
 
 void NRMenuRowAccessible::doAction(const QString& actionName)
 {
-    if (actionName == pressAction() && isValid() && row()->isEnabled())
-        QMetaObject::invokeMethod(row(), "click");
+    if (actionName != pressAction() || !isValid() || !row()->isEnabled())
+        return;
+    // As a click does (Qt 6.4's buttons have no click() to call): a row of
+    // an action triggers it, which clicks the row; any other row is clicked.
+    if (auto* action = row()->property("action").value<QObject*>())
+        QMetaObject::invokeMethod(action, "trigger", Q_ARG(QObject*, row()));
+    else
+        QMetaObject::invokeMethod(row(), "clicked");
 }
 
 QStringList NRMenuRowAccessible::keyBindingsForAction(const QString& actionName) const

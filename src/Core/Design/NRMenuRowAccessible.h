@@ -5,10 +5,13 @@
 
 class QQuickItem;
 
-/// How assistive technology reads a row of the kit's menus (`NRMenuItem`):
-/// its title; the shortcut it shows, as its description and as the key of its
-/// action; whether it can be chosen now; whether it is checked. Qt 6.4 reads a
-/// Qt Quick item without a disabled state, and QML has no way to give one.
+/// How assistive technology reads a row of the kit's menus (`NRMenuItem` and
+/// the components made of it): its title; the shortcut it shows, as its
+/// description and as the key of its action; whether it can be chosen now;
+/// whether it can be checked and is; whether it opens a menu of its own.
+/// Qt 6.4 reads a Qt Quick item without a disabled state, and QML has no way
+/// to give one. A title of a menu bar reads as a menu that opens its menu
+/// (Qt 6.4 reads it as a menu bar of its own).
 class NRMenuRowAccessible : public QAccessibleObject, public QAccessibleActionInterface
 {
 public:
@@ -35,5 +38,6 @@ public:
 
 private:
     [[nodiscard]] QQuickItem* row() const;
+    [[nodiscard]] bool isTitle() const;
     [[nodiscard]] QString keys() const;
 };

@@ -94,7 +94,7 @@ Popup {
         return null
     }
 
-    T.Overlay.modal: Rectangle { color: Brand.withOpacity("black", Brand.dark ? 0.45 : 0.25) }
+    T.Overlay.modal: Rectangle { color: Brand.scrim }
 
     background: Rectangle {
         id: surface

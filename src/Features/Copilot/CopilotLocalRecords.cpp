@@ -3,6 +3,7 @@
 #include "Core/Assistant/CopilotService.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/LocalConversationFile.h"
+#include "Features/Copilot/CopilotMarkdown.h"
 #include "Shared/APIModels/ModelSupport.h"
 #include "Shared/Clock.h"
 #include "Shared/PrivateFiles.h"
@@ -86,7 +87,9 @@ QString CopilotLocalRecords::isoStamp()
 CopilotSessionSummary CopilotLocalRecords::summarize(const CopilotLocalSession& s)
 {
     return CopilotSessionSummary { s.id, s.title, s.archived, qint64(s.messages.size()),
-        s.messages.isEmpty() ? QString() : ModelSupport::leftGraphemes(s.messages.constLast().content, previewLen),
+        s.messages.isEmpty()
+            ? QString()
+            : ModelSupport::leftGraphemes(CopilotMarkdown::plainPreview(s.messages.constLast().content), previewLen),
         s.updatedAt };
 }
 

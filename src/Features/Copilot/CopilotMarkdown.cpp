@@ -38,6 +38,178 @@ QString rebuiltRow(const QStringList& cells)
     return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
 }
 
+// A line that is only a code fence's marks ("```", "~~~swift").
+bool isFence(QStringView t)
+{
+    return t.startsWith(QLatin1String("```")) || t.startsWith(QLatin1String("~~~"));
+}
+
+// A thematic break: three or more of one of "-", "*", "_", spaces between.
+bool isRule(QStringView t)
+{
+    if (t.isEmpty() || (t.front() != u'-' && t.front() != u'*' && t.front() != u'_'))
+        return false;
+    qsizetype marks = 0;
+    for (QChar c : t) {
+        if (c == t.front())
+            ++marks;
+        else if (!isTrimmedSpace(c))
+            return false;
+    }
+    return marks >= 3;
+}
+
+// One line of a paragraph without the marks at its start: quotes, then a
+// heading's (and its closing) hashes, then a bullet the renderer does not
+// know ("+ "). Numbered lists keep their numbers, as a reply shows them.
+QStringView withoutLineMarks(QStringView line)
+{
+    QStringView t = trimmed(line);
+    while (t.startsWith(u'>'))
+        t = trimmed(t.sliced(1));
+    qsizetype hashes = 0;
+    while (hashes < t.size() && t.at(hashes) == u'#')
+        ++hashes;
+    if (hashes >= 1 && hashes <= 6 && (hashes == t.size() || isTrimmedSpace(t.at(hashes)))) {
+        t = trimmed(t.sliced(hashes));
+        qsizetype end = t.size();
+        while (end > 0 && t.at(end - 1) == u'#')
+            --end;
+        if (end == 0 || (end < t.size() && isTrimmedSpace(t.at(end - 1))))
+            t = trimmed(t.first(end));
+    }
+    if (t.startsWith(QLatin1String("+ ")))
+        t = trimmed(t.sliced(2));
+    return t;
+}
+
+// One block's text with its bold marks gone and its code spans marked: no
+// mark is read inside a code span, which stays as written.
+struct SpanText {
+    QString chars;
+    QList<bool> code; // per UTF-16 unit
+
+    [[nodiscard]] bool isMark(qsizetype at, QChar mark) const { return !code.at(at) && chars.at(at) == mark; }
+    // The first `mark` outside code in [from, to), or -1.
+    [[nodiscard]] qsizetype find(QChar mark, qsizetype from, qsizetype to) const
+    {
+        for (qsizetype at = from; at < to; ++at) {
+            if (isMark(at, mark))
+                return at;
+        }
+        return -1;
+    }
+    // The ")" that closes a "(" just before `from`, or -1.
+    [[nodiscard]] qsizetype closingParenthesis(qsizetype from, qsizetype to) const
+    {
+        int depth = 0;
+        for (qsizetype at = from; at < to; ++at) {
+            if (isMark(at, u'('))
+                ++depth;
+            else if (isMark(at, u')') && depth-- == 0)
+                return at;
+        }
+        return -1;
+    }
+    [[nodiscard]] qsizetype runLength(qsizetype at, qsizetype to) const
+    {
+        qsizetype end = at;
+        while (end < to && isMark(end, chars.at(at)))
+            ++end;
+        return end - at;
+    }
+    [[nodiscard]] bool wordAt(qsizetype at) const
+    {
+        return at >= 0 && at < chars.size() && chars.at(at).isLetterOrNumber();
+    }
+};
+
+// The closing run of `length` marks `mark` of an emphasis whose text starts
+// at `from`: after a character that is not a space, and for "_" not inside a
+// word; -1 when there is none before `to`.
+qsizetype emphasisCloser(const SpanText& t, qsizetype from, qsizetype to, QChar mark, qsizetype length)
+{
+    for (qsizetype at = from + 1; at < to;) {
+        if (!t.isMark(at, mark)) {
+            ++at;
+            continue;
+        }
+        const qsizetype run = t.runLength(at, to);
+        if (run == length && !t.chars.at(at - 1).isSpace() && (mark != u'_' || !t.wordAt(at + run)))
+            return at;
+        at += run;
+    }
+    return -1;
+}
+
+// Appends [from, to) of `t` without its emphasis, strike-through, link and
+// image marks; a link or an image leaves its text.
+void appendWithoutMarks(const SpanText& t, qsizetype from, qsizetype to, QString& out)
+{
+    for (qsizetype at = from; at < to;) {
+        const QChar c = t.chars.at(at);
+        if (t.code.at(at)) {
+            out += c;
+            ++at;
+            continue;
+        }
+        const bool image = c == u'!' && at + 1 < to && t.isMark(at + 1, u'[');
+        if (c == u'[' || image) {
+            // "[text](address)"; the address (and a title) may hold balanced parentheses.
+            const qsizetype open = image ? at + 1 : at;
+            const qsizetype close = t.find(u']', open + 1, to);
+            const qsizetype end
+                = close >= 0 && close + 1 < to && t.isMark(close + 1, u'(') ? t.closingParenthesis(close + 2, to) : -1;
+            if (end >= 0) {
+                appendWithoutMarks(t, open + 1, close, out);
+                at = end + 1;
+                continue;
+            }
+        } else if (c == u'<') {
+            // An autolink shows its address.
+            const qsizetype close = t.find(u'>', at + 1, to);
+            const QStringView inner = close < 0 ? QStringView() : QStringView(t.chars).sliced(at + 1, close - at - 1);
+            if ((inner.startsWith(QLatin1String("http://")) || inner.startsWith(QLatin1String("https://"))
+                    || inner.startsWith(QLatin1String("mailto:")))
+                && std::none_of(t.code.cbegin() + at, t.code.cbegin() + close, [](bool code) { return code; })
+                && std::none_of(inner.begin(), inner.end(), [](QChar i) { return i.isSpace(); })) {
+                out += inner;
+                at = close + 1;
+                continue;
+            }
+        } else if (c == u'*' || c == u'_' || c == u'~') {
+            const qsizetype run = t.runLength(at, to);
+            const qsizetype textStart = at + run;
+            const bool opens = (c == u'~' ? run == 2 : run <= 3) && textStart < to && !t.chars.at(textStart).isSpace()
+                && (c != u'_' || !t.wordAt(at - 1));
+            const qsizetype close = opens ? emphasisCloser(t, textStart, to, c, run) : -1;
+            if (close >= 0) {
+                appendWithoutMarks(t, textStart, close, out);
+                at = close + run;
+            } else {
+                out += QStringView(t.chars).sliced(at, run);
+                at = textStart;
+            }
+            continue;
+        }
+        out += c;
+        ++at;
+    }
+}
+
+// Appends one block's text as plain text, its bold and code spans read as a
+// reply's are.
+void appendPlainSpans(QStringView text, QString& out)
+{
+    SpanText spans;
+    for (const Run& run : inlineRuns(text)) {
+        spans.chars += run.text;
+        spans.code.insert(spans.code.size(), run.text.size(), run.kind == Run::Kind::Code);
+    }
+    appendWithoutMarks(spans, 0, spans.chars.size(), out);
+    out += u' ';
+}
+
 QString cssFamily(const QString& family)
 {
     QString safe = family;
@@ -240,6 +412,55 @@ QString inlineHtml(QStringView text, const InlineStyle& style)
     }
     html += QStringLiteral("</span>");
     return html;
+}
+
+QString plainPreview(QStringView text)
+{
+    qsizetype end = std::min(text.size(), previewSourceChars);
+    if (end < text.size() && end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    QString plain;
+    for (const MDBlock& block : blocks(text.first(end))) {
+        switch (block.kind) {
+        case MDBlock::Kind::Paragraph: {
+            QStringList lines;
+            for (QStringView line : QStringView(block.text).split(u'\n')) {
+                // A line of a text with CRLF breaks ends in its "\r".
+                const QStringView t = trimmed(line.endsWith(u'\r') ? line.chopped(1) : line);
+                if (!isFence(t) && !isRule(t))
+                    lines.append(withoutLineMarks(t).toString());
+            }
+            appendPlainSpans(lines.join(u'\n'), plain);
+            break;
+        }
+        case MDBlock::Kind::List:
+            for (const QString& item : block.items)
+                appendPlainSpans(withoutLineMarks(item), plain);
+            break;
+        case MDBlock::Kind::Table:
+            for (const QString& cell : block.header)
+                appendPlainSpans(cell, plain);
+            for (const QStringList& row : block.rows) {
+                for (const QString& cell : row)
+                    appendPlainSpans(cell, plain);
+            }
+            break;
+        }
+    }
+    // One line: every run of spaces and breaks is one space.
+    QString line;
+    line.reserve(plain.size());
+    for (QChar c : plain) {
+        if (c.isSpace()) {
+            if (!line.isEmpty() && !line.endsWith(u' '))
+                line += u' ';
+        } else {
+            line += c;
+        }
+    }
+    if (line.endsWith(u' '))
+        line.chop(1);
+    return line;
 }
 
 } // namespace CopilotMarkdown

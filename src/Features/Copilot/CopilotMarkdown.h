@@ -98,4 +98,16 @@ struct InlineStyle {
 /// never make markup, a link or an image (nor make the view load anything).
 [[nodiscard]] QString inlineHtml(QStringView text, const InlineStyle& style);
 
+/// How much of a message a preview reads, in UTF-16 units: a one-line
+/// preview shows far less, and a reply may be millions of characters long.
+constexpr qsizetype previewSourceChars = 1024;
+
+/// A message as one line of plain text, for a preview: the spans the replies
+/// are drawn with (bold, code) and the marks a reply may carry besides
+/// (emphasis, strike-through, headings, quotes, bullets, fences, rules, table
+/// bars, link and image syntax, a link's text kept) leave only their text;
+/// lines join with a space. Unclosed marks stay as written, as in a reply.
+/// Reads only the first `previewSourceChars` of the text.
+[[nodiscard]] QString plainPreview(QStringView text);
+
 } // namespace CopilotMarkdown

@@ -1,6 +1,7 @@
 #include "Features/Copilot/CopilotModels.h"
 
 #include "Features/Copilot/CopilotCards.h"
+#include "Features/Copilot/CopilotMarkdown.h"
 #include "Shared/NRFormat.h"
 
 #include <algorithm>
@@ -162,7 +163,8 @@ QVariant CopilotSessionModel::data(const QModelIndex& index, int role) const
     case MessageCountRole:
         return s.messageCount;
     case LastMessageRole:
-        return s.lastMessage;
+        // The service's previews are cut from the reply as written.
+        return CopilotMarkdown::plainPreview(s.lastMessage);
     case UpdatedAtRole:
         return s.updatedAt;
     case TimeTextRole:

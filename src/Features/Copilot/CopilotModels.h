@@ -134,7 +134,7 @@ public:
         TitleRole,
         ArchivedRole,
         MessageCountRole,
-        LastMessageRole,
+        LastMessageRole, ///< the last message as one line of plain text
         UpdatedAtRole,
         TimeTextRole,
     };

@@ -17,8 +17,8 @@ Popup {
     visible: feedback.insufficientCreditsOpen
     closePolicy: Popup.CloseOnEscape
     onClosed: feedback.dismissInsufficientCredits()
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
-    background: Rectangle { radius: 16; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
+    Overlay.modal: Rectangle { color: Brand.scrim }
+    background: Rectangle { radius: 18; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
 
     contentItem: ColumnLayout {
         spacing: 12

@@ -25,8 +25,8 @@ Popup {
     padding: 20
     closePolicy: Popup.CloseOnEscape
     onClosed: root.dismissed()
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
-    background: Rectangle { radius: 16; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
+    T.Overlay.modal: Rectangle { color: Brand.scrim }
+    background: Rectangle { radius: 18; color: Brand.windowBackground; border.width: 0.5; border.color: Brand.hairline }
 
     contentItem: ColumnLayout {
         spacing: 12

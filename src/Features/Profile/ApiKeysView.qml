@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import QtQuick.Layouts
 import Sorvex
 
@@ -230,59 +229,30 @@ Item {
         }
     }
 
-    Dialog {
+    NRDialog {
         id: createDialog
         objectName: "keysCreateDialog"
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: "新建密钥"
-        padding: 20
-        width: Math.min(360, parent ? parent.width - 40 : 360)
+        primaryTitle: "创建"
+        primaryObjectName: "keysConfirmCreate"
+        secondaryObjectName: "keysCancel"
+        // The controller closes it as it creates.
+        primaryCloses: false
         visible: keys.showCreate
         onClosed: keys.showCreate = false
-        background: Rectangle {
-            radius: 14
-            color: Brand.windowBackground
-            border.width: 0.5
-            border.color: Brand.hairline
-        }
-        header: Text {
-            padding: 20
-            bottomPadding: 4
-            text: createDialog.title
-            font: NRType.headline
+        onPrimaryClicked: keys.create()
+        onSecondaryClicked: keys.cancelCreate()
+        contentItem: TextField {
+            id: nameField
+            objectName: "keysNameField"
+            placeholderText: "名称（最长 32 字符）"
+            Accessible.name: placeholderText
+            text: keys.newName
+            onTextEdited: keys.newName = text
+            font: NRType.callout
             color: Brand.primary
-        }
-        contentItem: ColumnLayout {
-            spacing: 16
-            TextField {
-                id: nameField
-                objectName: "keysNameField"
-                Layout.fillWidth: true
-                placeholderText: "名称（最长 32 字符）"
-                Accessible.name: placeholderText
-                text: keys.newName
-                onTextEdited: keys.newName = text
-                font: NRType.callout
-                color: Brand.primary
-                placeholderTextColor: Brand.secondary
-                background: NRFormField { focused: nameField.activeFocus }
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 8
-                Button {
-                    objectName: "keysCancel"
-                    text: "取消"
-                    onClicked: keys.cancelCreate()
-                }
-                Button {
-                    objectName: "keysConfirmCreate"
-                    text: "创建"
-                    onClicked: keys.create()
-                }
-            }
+            placeholderTextColor: Brand.secondary
+            background: NRFormField { focused: nameField.activeFocus }
         }
     }
 }

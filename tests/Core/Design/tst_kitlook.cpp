@@ -26,9 +26,10 @@ const QString undrawable = QString::fromUcs4(U"\U0010FFFD");
 // The kit's own controls: the only files that build on the stock ones.
 const QStringList kitControlFiles { QStringLiteral("Core/Design/NRMenu.qml"),
     QStringLiteral("Core/Design/NRMenuItem.qml"), QStringLiteral("Core/Design/NRMenuSeparator.qml"),
-    QStringLiteral("Core/Design/NRSwitch.qml"), QStringLiteral("Core/Design/NRToolTip.qml") };
+    QStringLiteral("Core/Design/NRSwitch.qml"), QStringLiteral("Core/Design/NRToolTip.qml"),
+    QStringLiteral("Core/Design/NRDialog.qml") };
 
-// The first stock menu, switch or tool tip that the QML `text` of the file
+// The first stock menu, switch, tool tip or dialog that the QML `text` of the file
 // at `path` (below the module's folder) makes, or an empty text.
 QString stockControlUse(const QString& path, QString text)
 {
@@ -37,9 +38,10 @@ QString stockControlUse(const QString& path, QString text)
     static const QRegularExpression strings(QStringLiteral("\"[^\"\\n]*\"|'[^'\\n]*'"));
     static const QRegularExpression comments(
         QStringLiteral("//[^\\n]*|/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
-    // `Menu {`, `T.Menu {`, `delegate: MenuItem {`, `SwitchDelegate {`, `ToolTip.text: …`; not `NRMenu {`.
+    // `Menu {`, `T.Menu {`, `delegate: MenuItem {`, `SwitchDelegate {`, `ToolTip.text: …`, `Dialog {`;
+    // not `NRMenu {` nor `NRDialog {`.
     static const QRegularExpression stock(
-        QStringLiteral("\\b(Menu|MenuItem|MenuSeparator|Switch|SwitchDelegate)\\s*\\{|\\bToolTip\\s*[.{]"));
+        QStringLiteral("\\b(Menu|MenuItem|MenuSeparator|Switch|SwitchDelegate|Dialog)\\s*\\{|\\bToolTip\\s*[.{]"));
     text.replace(strings, QStringLiteral("\"\""));
     text.replace(comments, QString());
     const QRegularExpressionMatch match = stock.match(text);
@@ -212,9 +214,10 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
-    // Pages show the kit's menus, switches and tool tips, never the stock
-    // controls: those draw Qt's own look (a square popup with a grey edge, a
-    // switch reversed in the dark appearance) beside the kit's. Only the
+    // Pages show the kit's menus, switches, tool tips and dialogs, never the
+    // stock controls: those draw Qt's own look (a square popup with a grey
+    // edge, a switch reversed in the dark appearance, square grey dialog
+    // buttons over a veil that lightens the dark window) beside the kit's. Only the
     // kit's own controls build on them; the rest of the kit's folder is held
     // to the rule like any page.
     void stockControlsAreFound_data()
@@ -237,6 +240,19 @@ private Q_SLOTS:
         QTest::newRow("a tool tip") << "Features/Home/HomeView.qml"
                                     << "Button { ToolTip.text: \"x\" }"
                                     << "ToolTip.";
+        QTest::newRow("a page's dialog") << "Features/Profile/ApiKeysView.qml"
+                                         << "Item { Dialog { title: \"新建密钥\" } }"
+                                         << "Dialog {";
+        QTest::newRow("a template's dialog") << "App/GuestSessionNotice.qml"
+                                             << "T.Dialog {\n}"
+                                             << "Dialog {";
+        QTest::newRow("the kit's own dialog") << "Core/Design/NRDialog.qml"
+                                              << "T.Dialog { }"
+                                              << "";
+        QTest::newRow("the kit's dialogs and the file panel")
+            << "Features/Copilot/CopilotPageView.qml"
+            << "Item { NRDialog { } NRConfirmDialog { } FileDialog { } }"
+            << "";
         QTest::newRow("the kit's own menu") << "Core/Design/NRMenu.qml"
                                             << "Menu { }"
                                             << "";

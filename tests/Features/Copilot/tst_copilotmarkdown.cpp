@@ -244,6 +244,59 @@ private Q_SLOTS:
         QVERIFY(!doc.toHtml().contains("<a "));
     }
 
+    // A message previewed on one line (the conversation list) reads as
+    // plain text: marks leave, their text stays, unclosed marks stay as a
+    // reply shows them.
+    void plainPreview_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("bold") << "给你起草了一句，**竖版**更…"
+                              << "给你起草了一句，竖版更…";
+        QTest::newRow("emphasis and strike-through") << "*斜体* _也是_ __粗__ ***都有*** ~~删掉~~"
+                                                     << "斜体 也是 粗 都有 删掉";
+        QTest::newRow("code keeps its text as written") << "用 `a_b*c*` 和 `**x**`"
+                                                        << "用 a_b*c* 和 **x**";
+        QTest::newRow("heading, quote, bullets")
+            << "## 三个方向 ##\n> 引用的**话**\n- 清晨\n* 午后\n+ 夜晚\n1. 编号留着"
+            << "三个方向 引用的话 清晨 午后 夜晚 1. 编号留着";
+        QTest::newRow("a link keeps its text") << "看[这篇**教程**](https://e.example/a_b_(c) \"t\")就好"
+                                               << "看这篇教程就好";
+        QTest::newRow("an image keeps its description, an autolink its address")
+            << "![海报](p.png) 见 <https://e.example/x>"
+            << "海报 见 https://e.example/x";
+        QTest::newRow("fences and rules leave, the code stays") << "```swift\nlet a = 1\n```\n---\n***\n完"
+                                                                << "let a = 1 完";
+        QTest::newRow("a table's cells") << "| 方向 | 比例 |\n|---|:-:|\n| **清晨** | 3:4 |"
+                                         << "方向 比例 清晨 3:4";
+        QTest::newRow("breaks and spaces fold into one space") << "  第一行\r\n\n\n\t第二行  "
+                                                               << "第一行 第二行";
+        QTest::newRow("marks that mean nothing stay") << "2 * 3 * 4，snake_case_name，**没闭合，[不是链接] (x)，a < b"
+                                                      << "2 * 3 * 4，snake_case_name，**没闭合，[不是链接] (x)，a < b";
+        QTest::newRow("bold across lines of a paragraph, not across paragraphs") << "**跨\n行** 2**3\n\n**下段**"
+                                                                                 << "跨 行 2**3 下段";
+        QTest::newRow("plain text") << "标题按纯文本显示"
+                                    << "标题按纯文本显示";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void plainPreview()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, preview);
+        QCOMPARE(CopilotMarkdown::plainPreview(text), preview);
+    }
+
+    // A preview reads a bounded start of the message, however long it is,
+    // and never cuts a character in two.
+    void plainPreviewReadsTheStart()
+    {
+        const QString emoji = QString::fromUtf8("🎨");
+        const QString head = QStringLiteral("**开头**") + QString(previewSourceChars - 7, u'x');
+        const QString preview = CopilotMarkdown::plainPreview(head + emoji + QString(3'000'000, u'y'));
+        QCOMPARE(preview, QStringLiteral("开头") + QString(previewSourceChars - 7, u'x'));
+    }
+
     void cellSpanFonts()
     {
         // A table cell is monospaced at 13 px: bold spans take the given

@@ -580,6 +580,29 @@ private Q_SLOTS:
         QCOMPARE(rows[1].messageCount, 0);
     }
 
+    // The conversation list previews the last message as one line of plain
+    // text, the service's rows and this machine's alike; a local row takes
+    // its 50 characters after the marks have gone.
+    void previewsArePlainText()
+    {
+        CopilotLocalSession local { QStringLiteral("l"), QStringLiteral("t"), false, QStringLiteral("2026-01-01") };
+        local.messages.append(msg(QStringLiteral("assistant"),
+            QStringLiteral("## 方向\n给你起草了一句，**竖版**更适合[海报](https://e.example/p)：")
+                + QString(60, u'长')));
+        const QList<CopilotSessionSummary> rows = CopilotLocalRecords::project({ local });
+        QCOMPARE(
+            rows.value(0).lastMessage, QStringLiteral("方向 给你起草了一句，竖版更适合海报：") + QString(31, u'长'));
+
+        CopilotSessionModel model;
+        CopilotSessionSummary fromService = rows.value(0);
+        fromService.lastMessage = QStringLiteral("给你起草了一句，**竖版**更…");
+        model.setList({ fromService, rows.value(0) });
+        QCOMPARE(model.data(model.index(0), CopilotSessionModel::LastMessageRole).toString(),
+            QStringLiteral("给你起草了一句，竖版更…"));
+        QCOMPARE(
+            model.data(model.index(1), CopilotSessionModel::LastMessageRole).toString(), rows.value(0).lastMessage);
+    }
+
     void rowsFollowEverySave()
     {
         // Saves of the open record move its row incrementally; the rows must
