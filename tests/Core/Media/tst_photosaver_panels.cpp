@@ -62,6 +62,33 @@ void typeAndAccept(QQuickWindow& window, const QString& name)
     WindowDriver::click(&window, accept);
 }
 
+/// The production panels installed as everyone's, with a window to show them
+/// in and a home of their own without a downloads folder (the panels start
+/// in the home), all put back at the end.
+struct SharedPanels {
+    QQmlEngine engine;
+    QQuickWindow window;
+    QmlFilePanels panels { &engine };
+    QTemporaryDir home;
+    QByteArray previousHome = qgetenv("HOME");
+
+    SharedPanels()
+    {
+        findModule(engine);
+        window.resize(900, 700);
+        window.show();
+        FilePanels::setShared(&panels);
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
+    SharedPanels(const SharedPanels&) = delete;
+    SharedPanels& operator=(const SharedPanels&) = delete;
+    ~SharedPanels()
+    {
+        FilePanels::setShared(nullptr);
+        qputenv("HOME", previousHome);
+    }
+};
+
 } // namespace
 
 // The production panels: a QtQuick.Dialogs FileDialog made in the engine when
@@ -207,27 +234,17 @@ private Q_SLOTS:
     // A whole save with a name typed in the panel writes the file there.
     void saveWithATypedName()
     {
-        QQmlEngine engine;
-        if (!folderListModelInstalled(engine))
+        SharedPanels shared;
+        if (!folderListModelInstalled(shared.engine))
             QSKIP("Qt.labs.folderlistmodel is not installed (qml6-module-qt-labs-folderlistmodel)");
-        QQuickWindow window;
-        window.resize(900, 700);
-        window.show();
-        QmlFilePanels panels(&engine);
-        FilePanels::setShared(&panels);
-        const auto restore = qScopeGuard([] { FilePanels::setShared(nullptr); });
-        // A home without a downloads folder: the panel starts in the home.
-        QTemporaryDir dir;
-        const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
-        connect(&panels, &QmlFilePanels::dialogOpened, this, [&](QObject*) {
+        QQuickWindow& window = shared.window;
+        connect(&shared.panels, &QmlFilePanels::dialogOpened, this, [&](QObject*) {
             QMetaObject::invokeMethod(
                 this, [&window] { typeAndAccept(window, QStringLiteral("mine.jpg")); }, Qt::QueuedConnection);
         });
         const QByteArray jpeg = ImageFixtures::encode(ImageFixtures::halves(8, 8), "jpeg");
         awaitTask(PhotoSaver::save(jpeg));
-        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("mine.jpg"))), jpeg);
+        QCOMPARE(fileBytes(shared.home.filePath(QStringLiteral("mine.jpg"))), jpeg);
     }
 
     // A save onto a file that is there asks first, in the window, once: a
@@ -248,20 +265,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, existing);
         QFETCH(QString, answer);
-        QQmlEngine engine;
-        findModule(engine);
-        if (!folderListModelInstalled(engine))
+        SharedPanels shared;
+        if (!folderListModelInstalled(shared.engine))
             QSKIP("Qt.labs.folderlistmodel is not installed (qml6-module-qt-labs-folderlistmodel)");
-        QQuickWindow window;
-        window.resize(900, 700);
-        window.show();
-        QmlFilePanels panels(&engine);
-        FilePanels::setShared(&panels);
-        const auto restore = qScopeGuard([] { FilePanels::setShared(nullptr); });
-        QTemporaryDir dir;
-        const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
+        QQuickWindow& window = shared.window;
+        QmlFilePanels& panels = shared.panels;
+        const QTemporaryDir& dir = shared.home;
         const QString target = dir.filePath(QStringLiteral("exists.mp4"));
         if (existing)
             putFile(target, "the old file");
