@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -287,12 +288,24 @@ class PageLayoutTest : public QObject
     Q_OBJECT
 
     ServiceFixture fixture;
+    bool begun = false;
     // With SORVEX_ROAD_SHOTS=<dir>, what the checks look at is saved there.
     RoadShots shots { QStringLiteral("layout-") };
 
 private Q_SLOTS:
-    void init() { fixture.begin(); }
-    void cleanup() { fixture.end(); }
+    void init()
+    {
+        // The checks run as a few processes side by side (SORVEX_TEST_SHARD).
+        if (!QmlHarness::functionInShard(*this, QTest::currentTestFunction()))
+            QSKIP("another process of this test runs it");
+        fixture.begin();
+        begun = true;
+    }
+    void cleanup()
+    {
+        if (std::exchange(begun, false))
+            fixture.end();
+    }
 
     // The video console's capsules show their titles whole, not only their
     // icons, and follow the draft.

@@ -268,10 +268,11 @@ void QmlHarness::addPageColumns()
     QTest::addColumn<QString>("appearance");
 }
 
-bool QmlHarness::nextPageInShard()
+namespace {
+
+/// Whether the `index`-th piece of a list belongs to this process (SORVEX_TEST_SHARD=k/n).
+bool inShard(int index)
 {
-    static int next = 0;
-    const int index = next++;
     const QList<QByteArray> parts = qgetenv("SORVEX_TEST_SHARD").split('/');
     bool kOk = false;
     bool nOk = false;
@@ -280,6 +281,20 @@ bool QmlHarness::nextPageInShard()
     if (!kOk || !nOk || n < 1 || k < 0 || k >= n)
         return true;
     return index % n == k;
+}
+
+} // namespace
+
+bool QmlHarness::nextPageInShard()
+{
+    static int next = 0;
+    return inShard(next++);
+}
+
+bool QmlHarness::functionInShard(const QObject& test, const char* function)
+{
+    const QByteArray signature = QByteArray(function) + "()";
+    return inShard(test.metaObject()->indexOfMethod(signature.constData()));
 }
 
 void QmlHarness::addPageRows(const char* name, const QByteArray& item)

@@ -94,6 +94,10 @@ public:
     /// SORVEX_TEST_SHARD=k/n the list runs as n processes side by side: the
     /// k-th (from 0) takes every n-th page. Without it, every page.
     static bool nextPageInShard();
+    /// Whether the test function `function` of `test` belongs to this process:
+    /// with SORVEX_TEST_SHARD=k/n the k-th process takes every n-th function,
+    /// in the order they are declared. Without it, every function.
+    static bool functionInShard(const QObject& test, const char* function);
     /// Runs the current row of the page table: loads the page in demo mode,
     /// draws, switches the appearance, draws, unloads. Answers what went wrong
     /// (warnings included), or an empty text.
