@@ -64,9 +64,10 @@ public:
     /// How long a reading may take to begin to sound before it counts as
     /// stuck in the speech service. The first reading starts the speech
     /// daemon and reads its voice list: up to 5.5 s measured with three
-    /// programs starting at once; a reading still silent after about twice
-    /// that waits on a daemon that no longer answers.
-    static constexpr int kBeginDeadlineMs = 10000;
+    /// programs starting at once, and up to 12 s on a machine loaded far
+    /// beyond that; a reading still silent after 15 s waits on a daemon that
+    /// no longer answers.
+    static constexpr int kBeginDeadlineMs = 15000;
     /// The error toast where nothing on this machine can speak: once for
     /// each cause (no service, no voice), while every tap tries again.
     static const QString unavailableText;

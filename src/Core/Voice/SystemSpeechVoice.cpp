@@ -68,9 +68,11 @@ void startSpeechDaemon()
 // Qt's engines that never reached their speech service. Qt stops an engine
 // as it destroys it, and its speech-dispatcher engine connects anew for
 // that, starting a daemon, for seconds: these hold no connection and are
-// kept, never destroyed.
+// kept, never destroyed: in a list that is never destroyed either, so that
+// they stay reachable to the end (a list destroyed with the program's
+// statics would leave them lost to the leak checker).
 QMutex g_unconnectedLock;
-QList<QTextToSpeech*> g_unconnected;
+QList<QTextToSpeech*>* const g_unconnected = new QList<QTextToSpeech*>;
 
 // Qt's speech: speech-dispatcher with espeak-ng's Mandarin, flite where it is
 // missing. Made, used and destroyed on the speech engine's thread: making it
@@ -117,7 +119,7 @@ public:
         if (m_cannotSpeak == SpeechEngine::Failure::NoService) {
             m_tts->setParent(nullptr);
             const QMutexLocker lock(&g_unconnectedLock);
-            g_unconnected.append(m_tts);
+            g_unconnected->append(m_tts);
         }
     }
 
