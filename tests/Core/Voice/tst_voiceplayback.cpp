@@ -277,11 +277,14 @@ private Q_SLOTS:
             << QStringList { "A+", "A", "B+", "B+", "B" } << QString();
         QTest::newRow("the engine gives up before any sound")
             << QStringList { "tap A", "finish", "tap A" } << QStringList { "A+", "-", "A+" } << QString();
+        const auto wait = [](int ms) { return QStringLiteral("wait ") + QString::number(ms); };
+        const int deadline = NRSpeechSpeaker::kBeginDeadlineMs;
         QTest::newRow("no sound within the deadline: given up, and a later tap reads")
-            << QStringList { "tap A", "wait 9999", "wait 1", "late start A", "tap A", "begin" }
+            << QStringList { "tap A", wait(deadline - 1), "wait 1", "late start A", "tap A", "begin" }
             << QStringList { "A+", "A+", "-", "-", "A+", "A" } << NRSpeechSpeaker::noResponseText;
+        // B is tapped three fifths into A's time and outlives A's deadline.
         QTest::newRow("each reading has a deadline of its own")
-            << QStringList { "tap A", "wait 6000", "tap B", "wait 6000", "wait 4000" }
+            << QStringList { "tap A", wait(deadline * 3 / 5), "tap B", wait(deadline * 3 / 5), wait(deadline * 2 / 5) }
             << QStringList { "A+", "A+", "B+", "B+", "-" } << NRSpeechSpeaker::noResponseText;
         QTest::newRow("a reading that began has no deadline") << QStringList { "tap A", "begin", "wait 60000",
             "finish" } << QStringList { "A+", "A", "A", "-" } << QString();
