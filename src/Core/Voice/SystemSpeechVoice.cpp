@@ -13,35 +13,67 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-// Starts the speech daemon unless one runs, and returns once it listens.
-// The speech library would start it itself, by forking this whole process:
-// copying the window's page tables, then a copy-on-write fault on every page
-// the window writes next, stalled it for a tenth of a second and more on the
-// first read-aloud. posix_spawn shares the memory until the daemon's program
-// is loaded, which costs the window nothing. Where this cannot start it, the
-// library still does.
-void startSpeechDaemon()
+// The local socket the speech library reaches its daemon at: the one
+// SPEECHD_ADDRESS names, else the daemon's own default. None where the
+// address is on the network (or in a form not read here): that one is the
+// library's alone to reach.
+std::optional<QString> daemonSocket()
 {
-    // A daemon named by the user is theirs to start.
-    if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS"))
-        return;
-    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
-    if (program.isEmpty())
-        return;
-    // With "--spawn" it leaves a running daemon alone and starts none where
-    // the user turned starting on demand off; it returns once the daemon it
-    // started is ready.
-    char* argv[] = { const_cast<char*>(program.constData()), const_cast<char*>("--spawn"), nullptr };
+    const QString address = qEnvironmentVariable("SPEECHD_ADDRESS");
+    if (address.isEmpty() || address == QLatin1String("unix_socket")) {
+        QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            runtime = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return runtime + QLatin1String("/speech-dispatcher/speechd.sock");
+    }
+    const QLatin1String unixSocket("unix_socket:");
+    if (address.startsWith(unixSocket) && address.size() > unixSocket.size())
+        return address.mid(unixSocket.size());
+    return std::nullopt;
+}
+
+// Whether a daemon takes connections at `socket`. The connection is closed
+// at once, unused.
+bool answers(const QString& socket)
+{
+    const QByteArray path = QFile::encodeName(socket);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return true; // a path no socket can have: the library's to try
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    int connected = -1;
+    do {
+        connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (connected < 0 && errno == EINTR);
+    ::close(fd);
+    return connected == 0;
+}
+
+// Runs `arguments` of the speech daemon's program and waits for it.
+void runSpeechDaemon(const QByteArray& program, QList<QByteArray> arguments)
+{
+    std::vector<char*> argv { const_cast<char*>(program.constData()) };
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     // Its greeting and complaints go to its own log, not to our output.
     posix_spawn_file_actions_t files;
     if (posix_spawn_file_actions_init(&files) != 0)
@@ -56,13 +88,44 @@ void startSpeechDaemon()
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.constData(), &files, &attributes, argv, environ);
+    const int spawned = posix_spawn(&pid, program.constData(), &files, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0)
         return;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+}
+
+// Starts the speech daemon unless one runs, as the speech library would,
+// and returns whether the library can reach it. The library would start it
+// itself, by forking this whole process: copying the window's page tables,
+// then a copy-on-write fault on every page the window writes next, for the
+// rest of the run (a tenth of a second and more on the first read-aloud,
+// half a second more at the end). posix_spawn shares the memory until the
+// daemon's program is loaded, which costs the window nothing. A daemon on a
+// local socket that does not answer even then is not handed to the library,
+// which would only fork to start it once more, in vain.
+bool startSpeechDaemon()
+{
+    const std::optional<QString> socket = daemonSocket();
+    if (!socket)
+        return true;
+    if (answers(*socket))
+        return true;
+    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
+    if (!program.isEmpty()) {
+        // With "--spawn" it leaves a running daemon alone and starts none
+        // where the user turned starting on demand off; it returns once the
+        // daemon it started is ready.
+        QList<QByteArray> arguments { QByteArrayLiteral("--spawn") };
+        if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS")) {
+            arguments << QByteArrayLiteral("--communication-method") << QByteArrayLiteral("unix_socket")
+                      << QByteArrayLiteral("--socket-path") << QFile::encodeName(*socket);
+        }
+        runSpeechDaemon(program, std::move(arguments));
+    }
+    return answers(*socket);
 }
 
 // Qt's engines that never reached their speech service. Qt stops an engine
@@ -82,8 +145,10 @@ class SystemSpeechVoice final : public SpeechVoice
 public:
     explicit SystemSpeechVoice(const QString& engine)
     {
-        if (engine == QLatin1String("speechd"))
-            startSpeechDaemon();
+        if (engine == QLatin1String("speechd") && !startSpeechDaemon()) {
+            m_cannotSpeak = SpeechEngine::Failure::NoService;
+            return;
+        }
         m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
         // Qt's speech-dispatcher engine starts in its error state under a
         // locale that none of its voices is listed under (zh_CN: it lists
@@ -116,7 +181,7 @@ public:
     }
     ~SystemSpeechVoice() override
     {
-        if (m_cannotSpeak == SpeechEngine::Failure::NoService) {
+        if (m_tts && m_cannotSpeak == SpeechEngine::Failure::NoService) {
             m_tts->setParent(nullptr);
             const QMutexLocker lock(&g_unconnectedLock);
             g_unconnected->append(m_tts);

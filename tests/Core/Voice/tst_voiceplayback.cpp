@@ -17,14 +17,18 @@
 #include <QFile>
 #include <QList>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextToSpeech>
 #include <QThread>
 #include <QtPlugin>
 
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <pthread.h>
 
 Q_IMPORT_PLUGIN(ScriptedSpeechPlugin)
 
@@ -581,6 +585,41 @@ private Q_SLOTS:
         speaker.setEngine(nullptr);
         QVERIFY(engine->shutDown(60000));
         QCOMPARE(ScriptedSpeech::connectionAttempts(), 2);
+    }
+
+    // A speech daemon on a local socket that does not answer is started as
+    // the speech library would start it, but without forking this process
+    // (the library's way: every page the window writes afterwards is copied
+    // once more, half a second at the end), and the reading fails for want of
+    // a service without the library trying again.
+    void anUnreachableDaemonIsNeverStartedByAFork()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        static std::atomic<int> forks = 0;
+        static const bool counting = pthread_atfork(nullptr, [] { ++forks; }, nullptr) == 0;
+        QVERIFY(counting);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The daemon's own files stay in the test's folder; the socket named
+        // cannot be made.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        auto restore = qScopeGuard([&runtime] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qunsetenv("SPEECHD_ADDRESS");
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(dir.filePath(QStringLiteral("missing/speechd.sock"))));
+        ThreadedSpeechEngine engine([] { return SystemSpeech::makeVoice(QStringLiteral("speechd")); });
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+        const int forksBefore = forks;
+        speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::unavailableText);
+        speaker.setEngine(nullptr);
+        QVERIFY(engine.shutDown(60000));
+        QCOMPARE(forks - forksBefore, 0);
     }
 
     // A reading stuck in a call to its voice (the speech daemon stopped
