@@ -181,6 +181,13 @@ private:
     QLocale m_before;
 };
 
+// Forks of this process, counted once the test that needs them asks.
+std::atomic<int> g_forks = 0;
+void countFork()
+{
+    ++g_forks;
+}
+
 QList<quint64> tokens(const QSignalSpy& spy)
 {
     QList<quint64> all;
@@ -596,9 +603,8 @@ private Q_SLOTS:
     {
         if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
             QSKIP("Qt's speech-dispatcher engine is not installed");
-        static std::atomic<int> forks = 0;
-        static const bool counting = pthread_atfork(nullptr, [] { ++forks; }, nullptr) == 0;
-        QVERIFY(counting);
+        static const int counting = pthread_atfork(nullptr, countFork, nullptr);
+        QCOMPARE(counting, 0);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         // The daemon's own files stay in the test's folder; the socket named
@@ -609,17 +615,18 @@ private Q_SLOTS:
             qunsetenv("SPEECHD_ADDRESS");
         });
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(dir.filePath(QStringLiteral("missing/speechd.sock"))));
+        qputenv("SPEECHD_ADDRESS",
+            "unix_socket:" + QFile::encodeName(dir.filePath(QStringLiteral("missing/speechd.sock"))));
         ThreadedSpeechEngine engine([] { return SystemSpeech::makeVoice(QStringLiteral("speechd")); });
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
         speaker.setEngine(&engine);
-        const int forksBefore = forks;
+        const int forksBefore = g_forks;
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
         QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
         QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::unavailableText);
         speaker.setEngine(nullptr);
         QVERIFY(engine.shutDown(60000));
-        QCOMPARE(forks - forksBefore, 0);
+        QCOMPARE(g_forks - forksBefore, 0);
     }
 
     // A reading stuck in a call to its voice (the speech daemon stopped
