@@ -448,19 +448,7 @@ QString plainPreview(QStringView text)
         }
     }
     // One line: every run of spaces and breaks is one space.
-    QString line;
-    line.reserve(plain.size());
-    for (QChar c : plain) {
-        if (c.isSpace()) {
-            if (!line.isEmpty() && !line.endsWith(u' '))
-                line += u' ';
-        } else {
-            line += c;
-        }
-    }
-    if (line.endsWith(u' '))
-        line.chop(1);
-    return line;
+    return plain.simplified();
 }
 
 } // namespace CopilotMarkdown
