@@ -213,21 +213,28 @@ void ThreadedSpeechEngine::stop()
 void ThreadedSpeechEngine::giveUp()
 {
     stop();
-    if (!m_thread)
-        return;
     // Between two calls the thread is not stuck: the stop reaches its voice.
+    if (m_thread && leaveIfInVoice())
+        startThread();
+}
+
+void ThreadedSpeechEngine::stopReports()
+{
+    const QMutexLocker lock(&m_shared->lock);
+    m_shared->engine = nullptr;
+}
+
+bool ThreadedSpeechEngine::leaveIfInVoice()
+{
     int expected = Shared::InVoice;
     if (!m_shared->phase.compare_exchange_strong(expected, Shared::Abandoned))
-        return;
+        return false;
     // In a call that has not returned (the speech daemon stopped answering):
     // the thread is left to it and parks as it returns, reporting nothing.
-    {
-        const QMutexLocker lock(&m_shared->lock);
-        m_shared->engine = nullptr;
-    }
+    stopReports();
     g_parked.push_back(std::exchange(m_thread, nullptr));
     m_worker = nullptr;
-    startThread();
+    return true;
 }
 
 bool ThreadedSpeechEngine::shutDown(int waitMs)
@@ -236,19 +243,12 @@ bool ThreadedSpeechEngine::shutDown(int waitMs)
     if (!m_thread)
         return true;
     stop();
-    {
-        const QMutexLocker lock(&m_shared->lock);
-        m_shared->engine = nullptr;
-    }
+    stopReports();
     m_thread->quit();
     QDeadlineTimer deadline(waitMs);
     while (!m_thread->wait(deadline)) {
-        int expected = Shared::InVoice;
-        if (m_shared->phase.compare_exchange_strong(expected, Shared::Abandoned)) {
-            g_parked.push_back(std::exchange(m_thread, nullptr));
-            m_worker = nullptr;
+        if (leaveIfInVoice())
             return false;
-        }
         // Between two calls to its voice the thread runs only our own quick
         // code: it ends, or enters a call the next look gives up on.
         deadline = QDeadlineTimer(kBetweenCallsMs);

@@ -70,6 +70,11 @@ private:
     class Worker;
     static void endAll();
     void startThread();
+    // No report of the worker reaches the engine from here on.
+    void stopReports();
+    // Leaves the thread to a call to its voice that has not returned, parked
+    // for good, and answers true; false when it is between two calls.
+    bool leaveIfInVoice();
     void reportStarted(quint64 token);
     void reportEnded(quint64 token);
     void reportFailed(quint64 token, SpeechEngine::Failure why);
