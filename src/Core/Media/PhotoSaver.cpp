@@ -35,6 +35,14 @@ PhotoSaver::SaveError writeFailure(const QString& path, const QFileDevice& file)
     return { PhotoSaver::SaveError::Kind::FileFailure, SaveFailure::text(kind, file.errorString()) };
 }
 
+/// The failure of a read of the source of a copy: no fault of the chosen
+/// place, told in the general words with the system's own.
+PhotoSaver::SaveError readFailure(const QFile& source)
+{
+    return { PhotoSaver::SaveError::Kind::FileFailure,
+        SaveFailure::text(SaveFailure::Kind::Other, source.errorString()) };
+}
+
 /// Writes `bytes` to `file`; on a failure cancels it and throws its reason.
 void writeOrThrow(const QString& path, QSaveFile& file, const QByteArray& bytes)
 {
@@ -102,10 +110,8 @@ void PhotoSaver::writeFile(const QString& path, const QByteArray& bytes)
 void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
 {
     QFile source(sourcePath);
-    // A source that cannot be read is no fault of the chosen place.
     if (!source.open(QIODevice::ReadOnly))
-        throw SaveError(
-            SaveError::Kind::FileFailure, SaveFailure::text(SaveFailure::Kind::Other, source.errorString()));
+        throw readFailure(source);
     QSaveFile target(targetPath);
     errno = 0;
     if (!target.open(QIODevice::WriteOnly))
@@ -115,8 +121,7 @@ void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
         if (chunk.isEmpty()) {
             if (source.error() != QFileDevice::NoError) {
                 target.cancelWriting();
-                throw SaveError(
-                    SaveError::Kind::FileFailure, SaveFailure::text(SaveFailure::Kind::Other, source.errorString()));
+                throw readFailure(source);
             }
             break;
         }
