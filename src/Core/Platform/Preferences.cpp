@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -46,6 +48,39 @@ bool swallowsKeyLines(const QByteArray& bytes)
     }
     return false;
 }
+
+/// Every key of `settings` with its value. QSettings parses its file lazily,
+/// a section at a time: its status says nothing until every key was read.
+QVariantMap readingOf(QSettings& settings)
+{
+    QVariantMap values;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+struct Reading {
+    QVariantMap values;
+    bool damaged = false;
+};
+
+/// How Qt reads `bytes` without their leading UTF-8 byte-order mark; nothing
+/// when no private copy can be made to read. Qt skips the mark where it looks
+/// for sections but keeps it in the text before the first one: there it
+/// makes a line of its own that Qt calls damaged ("\xEF\xBB\xBF" before
+/// "[General]", an empty line or a comment), or joins the first key's name.
+std::optional<Reading> readingWithoutMark(const QByteArray& bytes, qsizetype markSize)
+{
+    QTemporaryFile copy; // private (0600), and gone with this function
+    const QByteArray rest = bytes.mid(markSize);
+    if (!copy.open() || copy.write(rest) != rest.size() || !copy.flush())
+        return std::nullopt;
+    QSettings unmarked(copy.fileName(), QSettings::IniFormat);
+    Reading reading { readingOf(unmarked) };
+    reading.damaged = unmarked.status() == QSettings::FormatError;
+    return reading;
+}
 } // namespace
 
 Preferences::Preferences(QObject* parent)
@@ -73,14 +108,22 @@ Preferences::Preferences(const QString& path, QString dataFolder, QObject* paren
 
 void Preferences::judge()
 {
-    // QSettings parses its file lazily, a section at a time: its status says
-    // nothing until every key has been read.
-    const QStringList keys = m_settings->allKeys();
+    const QVariantMap found = readingOf(*m_settings);
     const QString file = fileName();
     QFile original(file);
     const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
     original.close();
-    if (m_settings->status() != QSettings::FormatError && !swallowsKeyLines(bytes)) {
+    Reading readable { found, m_settings->status() == QSettings::FormatError };
+    // A byte-order mark (some editors write one) is no damage: the file is
+    // what Qt reads without it, and whole when Qt read just that with it.
+    static const QByteArray mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(mark)) {
+        if (std::optional<Reading> unmarked = readingWithoutMark(bytes, mark.size())) {
+            readable = std::move(*unmarked);
+            readable.damaged = readable.damaged || readable.values != found;
+        }
+    }
+    if (!readable.damaged && !swallowsKeyLines(bytes)) {
         rememberFile();
         return;
     }
@@ -91,14 +134,11 @@ void Preferences::judge()
         report(Problem::Unsaved, file);
         return;
     }
-    QVariantMap readable;
-    for (const QString& key : keys)
-        readable.insert(key, m_settings->value(key));
     keepPreviousOnce();
     m_settings.reset();
     QFile::remove(file);
     open();
-    for (auto it = readable.cbegin(); it != readable.cend(); ++it)
+    for (auto it = readable.values.cbegin(); it != readable.values.cend(); ++it)
         m_settings->setValue(it.key(), it.value());
     writeThrough();
     report(Problem::UnreadableSettings, kept);

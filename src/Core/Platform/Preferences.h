@@ -16,9 +16,9 @@
 /// once, that changes will not be kept and where. A file that does not read
 /// (at start, or after something else wrote it) is copied aside before
 /// anything is written over it: one Qt reports as such, or one where a quote
-/// left open took a line that sets a key into the line before. Qt's reader
-/// does not notice all damage, so before
-/// its first write of each run a `Preferences` also keeps the file as it
+/// left open took a line that sets a key into the line before (a byte-order
+/// mark at the start is none). Qt's reader does not notice all damage, so
+/// before its first write of each run a `Preferences` also keeps the file as it
 /// found it, in `previousFileName()`.
 class Preferences : public QObject
 {

@@ -19,6 +19,20 @@ QString toast()
 {
     return ToastCenter::shared().text();
 }
+
+/// Every key of the settings file at `path` with its value, as Qt reads them.
+QVariantMap everyValue(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    QVariantMap values;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// Some editors begin a file with one.
+const QByteArray mark("\xEF\xBB\xBF");
 } // namespace
 
 // The program's own files: readable by the user only, every write checked,
@@ -193,6 +207,19 @@ private Q_SLOTS:
             << QByteArray("nr.appearance=dark\n[Sec\"tion]\nnr.enterToSend=true\nnr.last=x\n") << false;
         QTest::newRow("a quote left open, CRLF line ends")
             << QByteArray("nr.appearance=dark\r\nnr.notify.social=\"broken\r\nnr.enterToSend=true\r\n") << false;
+        // A byte-order mark hides no damage after it.
+        QTest::newRow("a byte-order mark and a line without \"=\"")
+            << mark + "[General]\nnr.appearance=dark\nnr.enterToSend\nnr.other=1\n"
+            << false;
+        QTest::newRow("a byte-order mark and a quote that never closes")
+            << mark + "[General]\nnr.other=1\nnr.appearance=dark\nnr.notify.social=\"broken\nnr.enterToSend=true\n"
+            << false;
+        // Qt takes the marked header for a line without "=", and its keys into the section before.
+        QTest::newRow("a byte-order mark inside, before a section") << QByteArray("nr.appearance=dark\n") + mark
+                + "[Sec]\nnr.other=1\n" << false;
+        // Qt keeps the space after the mark in the key's name: "nr.other" would be lost.
+        QTest::newRow("a byte-order mark before an indented key") << mark + " nr.other=1\nnr.appearance=dark\n"
+                                                                  << false;
     }
     void unreadableSettingsAreKeptAside()
     {
@@ -282,6 +309,14 @@ private Q_SLOTS:
         QTest::newRow("a quoted value over two lines") << QVariantMap() << QByteArray("nr.other=\"two\nlines\"\nnr.appearance=dark\n");
         QTest::newRow("CRLF line ends") << QVariantMap() << QByteArray("[General]\r\nnr.appearance=dark\r\nnr.other=\"x\"\r\n");
         QTest::newRow("spaces and empty lines") << QVariantMap() << QByteArray("\n  [General]  \n\n  nr.appearance = dark  \n\n");
+        // Qt calls the mark before a section, an empty line or a comment a line without "=", yet reads every key.
+        QTest::newRow("a byte-order mark before [General]") << QVariantMap() << mark + "[General]\nnr.appearance=dark\n";
+        QTest::newRow("a byte-order mark before a key") << QVariantMap() << mark + "nr.appearance=dark\nnr.other=1\n";
+        QTest::newRow("a byte-order mark before another section") << QVariantMap()
+            << mark + "[Sec]\nnr.other=1\n[General]\nnr.appearance=dark\n[Sec2]\nnr.other=2\n";
+        QTest::newRow("a byte-order mark, CRLF line ends") << QVariantMap() << mark + "[General]\r\nnr.appearance=dark\r\n";
+        QTest::newRow("a byte-order mark before an empty line") << QVariantMap() << mark + "\n[General]\nnr.appearance=dark\n";
+        QTest::newRow("a byte-order mark before a comment") << QVariantMap() << mark + "; mine\nnr.appearance=dark\n";
         // clang-format on
     }
     void healthySettingsRaiseNoAlarm()
@@ -315,6 +350,14 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(rowDir.path()).entryList(QDir::Files), QStringList { "Sorvex.conf" });
         QCOMPARE(fileBytes(path), found);
+        // A change later writes the whole file again: every value stays, under its own key and section.
+        const QVariantMap before = everyValue(path);
+        QVERIFY(!before.isEmpty());
+        Preferences(path).setValue(QStringLiteral("nr.added"), QStringLiteral("1"));
+        QVariantMap after = everyValue(path);
+        QCOMPARE(after.take(QStringLiteral("nr.added")), QVariant(QStringLiteral("1")));
+        QCOMPARE(after, before);
+        QCOMPARE(toast(), QString());
     }
 
     // Qt's reader may miss damage it does not report. Before a run's first
