@@ -27,7 +27,9 @@ QString downloadsFolder()
 }
 
 /// The failure of a write to `path`, with the reason of its kind. Taken right
-/// after the failing call, while `errno` is still that call's.
+/// after the failing call, while `errno` is still that call's (an open that
+/// QSaveFile refuses by its own checks leaves none: `SaveFailure` then asks
+/// what stands at the name).
 PhotoSaver::SaveError writeFailure(const QString& path, const QFileDevice& file)
 {
     const int error = errno;

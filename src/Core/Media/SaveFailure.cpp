@@ -1,8 +1,10 @@
 #include "Core/Media/SaveFailure.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace SaveFailure {
 
@@ -10,10 +12,29 @@ const QString noPermissionText = QStringLiteral("没有权限写入所选文件�
 const QString missingFolderText = QStringLiteral("所选文件夹不存在，请换一个文件夹");
 const QString diskFullText = QStringLiteral("磁盘空间不足，请清理后重试");
 const QString nameNotAllowedText = QStringLiteral("文件名不可用，请换一个名称");
+const QString readOnlyFileText = QStringLiteral("所选文件是只读的，无法替换，请换一个名称");
+const QString folderAtNameText = QStringLiteral("所选名称是一个文件夹，请换一个名称");
+const QString fileTooLargeText
+    = QStringLiteral("文件超出所选磁盘允许的大小（FAT32 格式的磁盘中单个文件不能超过 4 GB），请换一个磁盘");
 const QString generalText = QStringLiteral("保存失败");
 
 Kind kindOf(const QString& path, int error, QFileDevice::FileError deviceError)
 {
+    // QSaveFile refuses a folder or a file it may not replace at its open,
+    // without a system call that fails: `error` is then whatever its checks
+    // left, so what stands at the name is asked here, afresh.
+    const QFileInfo target(path);
+    if (target.isDir())
+        return Kind::FolderAtName;
+    if (target.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        const int refused = errno;
+        if (refused == EACCES || refused == EPERM)
+            return Kind::ReadOnlyFile;
+        if (refused == EROFS)
+            return Kind::NoPermission;
+    }
+    if (error == EFBIG)
+        return Kind::FileTooLarge;
     if (error == ENOSPC || error == EDQUOT || deviceError == QFileDevice::ResourceError)
         return Kind::DiskFull;
     if (error == ENAMETOOLONG || error == EILSEQ || error == EINVAL)
@@ -42,6 +63,12 @@ QString text(Kind kind, const QString& systemText)
         return diskFullText;
     case Kind::NameNotAllowed:
         return nameNotAllowedText;
+    case Kind::ReadOnlyFile:
+        return readOnlyFileText;
+    case Kind::FolderAtName:
+        return folderAtNameText;
+    case Kind::FileTooLarge:
+        return fileTooLargeText;
     case Kind::Other:
         break;
     }

@@ -11,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -241,21 +244,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("where"); // below the test's folder, or absolute
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a folder that does not exist") << "no/such/folder/out.jpg" << SaveFailure::missingFolderText;
-        QTest::newRow("a file where the folder should be") << "plain-file/out.jpg" << SaveFailure::missingFolderText;
-        QTest::newRow("a read-only folder") << "read-only/out.jpg" << SaveFailure::noPermissionText;
+        QTest::addColumn<int>("sizeLimit"); // bytes a file of this process may hold; 0: no limit
+        QTest::addColumn<int>("size"); // of what is written
+        const auto row = [](const char* name, const QString& where, const QString& expected, int sizeLimit = 0,
+                             int size = 0) { QTest::newRow(name) << where << expected << sizeLimit << size; };
+        row("a folder that does not exist", "no/such/folder/out.jpg", SaveFailure::missingFolderText);
+        row("a file where the folder should be", "plain-file/out.jpg", SaveFailure::missingFolderText);
+        row("a read-only folder", "read-only/out.jpg", SaveFailure::noPermissionText);
         // A system folder takes no files, from root neither (it answers "no such file" to root).
-        QTest::newRow("/proc") << "/proc/out.jpg" << SaveFailure::noPermissionText;
-        QTest::newRow("/sys") << "/sys/out.jpg" << SaveFailure::noPermissionText;
-        QTest::newRow("a name too long") << QString(260, QLatin1Char('n')) + QStringLiteral(".jpg")
-                                         << SaveFailure::nameNotAllowedText;
-        QTest::newRow("a full disk") << "full" << SaveFailure::diskFullText;
-        QTest::newRow("a folder in the file's place") << "a-folder" << SaveFailure::generalText + QStringLiteral("：");
+        row("/proc", "/proc/out.jpg", SaveFailure::noPermissionText);
+        row("/sys", "/sys/out.jpg", SaveFailure::noPermissionText);
+        row("a name too long", QString(260, QLatin1Char('n')) + QStringLiteral(".jpg"),
+            SaveFailure::nameNotAllowedText);
+        row("a full disk", "full", SaveFailure::diskFullText);
+        row("a folder in the file's place", "a-folder", SaveFailure::folderAtNameText);
+        row("a read-only folder in the file's place", "read-only", SaveFailure::folderAtNameText);
+        // In a folder that takes files: the file refuses, not the folder.
+        row("a read-only file", "read-only.jpg", SaveFailure::readOnlyFileText);
+        // As on a disk that holds no file of that size (FAT32: 4 GiB), for root too.
+        row("a file-size limit, met at the last flush", "out.jpg", SaveFailure::fileTooLargeText, 1024, 8000);
+        row("a file-size limit, met while writing", "out.jpg", SaveFailure::fileTooLargeText, 1024, 100000);
     }
     void failureReasons()
     {
         QFETCH(QString, where);
         QFETCH(QString, expected);
+        QFETCH(int, sizeLimit);
+        QFETCH(int, size);
         QString path = QDir::isAbsolutePath(where) ? where : target(where);
         putFile(target(QStringLiteral("plain-file")), "plain");
         QVERIFY(QDir().mkdir(target(QStringLiteral("a-folder"))));
@@ -264,8 +279,13 @@ private Q_SLOTS:
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
         const auto writable = qScopeGuard(
             [&readOnly] { QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
-        if (where.startsWith(QLatin1String("read-only")) && runningAsRoot())
+        const QString readOnlyFile = target(QStringLiteral("read-only.jpg"));
+        putFile(readOnlyFile, "precious");
+        QFile::setPermissions(readOnlyFile, QFile::ReadOwner);
+        if (where.startsWith(QLatin1String("read-only/")) && runningAsRoot())
             QSKIP("root writes into a read-only folder: /proc and /sys show this reason there");
+        if (where == QLatin1String("read-only.jpg") && runningAsRoot())
+            QSKIP("root replaces a read-only file");
         if (where.startsWith(QLatin1Char('/')) && !QFileInfo(QFileInfo(where).path()).isDir())
             QSKIP("this system has no such folder");
         if (where == QLatin1String("full")) {
@@ -276,11 +296,14 @@ private Q_SLOTS:
                 QSKIP("no full file system: set SORVEX_TEST_FULL_FOLDER to a folder on one");
             path = QDir(full).filePath(QStringLiteral("out.jpg"));
         }
-        const QByteArray bytes = encoded("JPEG");
+        const QByteArray bytes = size > 0 ? QByteArray(size, 'j') : encoded("JPEG");
         const QString source = target(QStringLiteral("source.jpg"));
         putFile(source, bytes);
         for (const bool copying : { false, true }) {
             try {
+                std::optional<FileSizeLimit> limit;
+                if (sizeLimit > 0)
+                    limit.emplace(sizeLimit);
                 copying ? PhotoSaver::copyFile(source, path) : PhotoSaver::writeFile(path, bytes);
                 QFAIL(qPrintable(QStringLiteral("written: ") + path));
             } catch (const PhotoSaver::SaveError& error) {
@@ -293,8 +316,11 @@ private Q_SLOTS:
                     QCOMPARE(error.description(), expected);
             }
         }
-        if (where != QLatin1String("a-folder"))
+        if (QFileInfo(path).absolutePath() != dir->path())
             QVERIFY(!QFile::exists(path));
+        // What stood at the name stays as it was, and no stray file is left.
+        QCOMPARE(fileBytes(readOnlyFile), QByteArray("precious"));
+        QCOMPARE(entries(), (QStringList { "a-folder", "plain-file", "read-only", "read-only.jpg", "source.jpg" }));
     }
 
     // A write cut short at the disk fails and leaves the file as it was,
