@@ -23,6 +23,8 @@
 
 #include <QJSEngine>
 
+#include <csignal>
+
 namespace {
 SorvexApplication* g_current = nullptr;
 
@@ -72,6 +74,11 @@ SorvexApplication* SorvexApplication::create(QQmlEngine*, QJSEngine*)
 
 void SorvexApplication::start()
 {
+#ifdef SIGXFSZ
+    // A write past a file-size limit (ulimit -f) then fails with "file too
+    // large" and the save tells why; the signal would end the program instead.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Before any save of this run: what a save of an ended run held goes.
     ExportFolder::sweepLeftovers();
     appState();

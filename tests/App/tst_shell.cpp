@@ -7,6 +7,8 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
+#include "Core/Media/PhotoSaver.h"
+#include "Core/Media/SaveFailure.h"
 #include "Core/Platform/Preferences.h"
 #include "Core/State/GalleryStore.h"
 #include "Core/State/SectionRefresh.h"
@@ -20,6 +22,8 @@
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -149,6 +153,27 @@ private Q_SLOTS:
         QCOMPARE(SorvexApplication::current(), &app);
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
+    }
+
+    // Under a file-size limit (ulimit -f) a save fails with its reason: the
+    // signal the write past it raises would end the program.
+    void aFileSizeLimitEndsTheSaveNotTheProgram()
+    {
+        SorvexApplication app(SorvexApplication::Options {});
+        app.start();
+        const QTemporaryDir dir;
+        rlimit previous {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const rlimit limit { 1024, previous.rlim_max };
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString told;
+        try {
+            PhotoSaver::writeFile(dir.filePath(QStringLiteral("large.mp4")), QByteArray(100000, 'v'));
+        } catch (const PhotoSaver::SaveError& error) {
+            told = error.description();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QCOMPARE(told, SaveFailure::fileTooLargeText);
     }
 
     // Sign-in -----------------------------------------------------------------
