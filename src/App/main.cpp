@@ -120,6 +120,8 @@ int main(int argc, char* argv[])
     // Matches the installed desktop entry, so launchers and docks show its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvex"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The program speaks Chinese; Qt's own texts (its file panels) follow.
+    FilePanels::installTranslations();
 
     // Development switches (see the README).
     const LaunchOptions& options = LaunchOptions::current();

@@ -6,11 +6,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 
@@ -177,6 +180,59 @@ private:
     QPointer<QObject> m_popup;
 };
 
+/// The colour `role` of the palette of `owner` (a control or an item).
+QColor paletteColor(QObject* owner, const char* role)
+{
+    const auto* palette = owner ? owner->property("palette").value<QObject*>() : nullptr;
+    return palette ? palette->property(role).value<QColor>() : QColor();
+}
+
+void setPaletteColor(QObject* owner, const char* role, const QColor& color)
+{
+    if (auto* palette = owner ? owner->property("palette").value<QObject*>() : nullptr)
+        palette->setProperty(role, color);
+}
+
+/// The first item under `root` (itself included) of the class `className`.
+QQuickItem* firstOfClass(QQuickItem* root, const char* className)
+{
+    if (!root || root->inherits(className))
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = firstOfClass(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+/// Makes every part of Qt's own panel readable in the palette of its window.
+/// Drawn in that palette as it is, its path bar stays white (near-white
+/// folder names on it in the dark), and a chosen row or kind draws in the
+/// colour of text on a selection while it lies on a faint tint of it (black
+/// on dark grey in the dark, white on pale green in the light), as does a
+/// pressed row on a light grey. Its sizes are told in Chinese, as the rest
+/// of the program speaks. (Qt 6.4's panel does not follow a change of its
+/// window's palette while it is open, dressed or not.)
+void dressPanel(QObject* panel)
+{
+    if (!panel)
+        return;
+    panel->setProperty("locale", QLocale(QLocale::Chinese, QLocale::China));
+    const QColor text = paletteColor(panel, "text");
+    QColor pressed = text;
+    pressed.setAlphaF(0.12F);
+    setPaletteColor(panel, "midlight", pressed);
+    setPaletteColor(panel->property("contentItem").value<QQuickItem*>(), "highlightedText", text);
+    auto* footer = panel->property("footer").value<QQuickItem*>();
+    setPaletteColor(firstOfClass(footer, "QQuickComboBox"), "highlightedText", text);
+    auto* header = panel->property("header").value<QQuickItem*>();
+    if (QQuickItem* bar = firstOfClass(header, "QQuickFolderBreadcrumbBar")) {
+        if (auto* background = bar->property("background").value<QObject*>())
+            background->setProperty("color", paletteColor(panel, "base"));
+    }
+}
+
 /// Makes the open panel hold its window: Qt's own panel is a popup in the
 /// window, which lets clicks through to the page behind and closes at a
 /// click outside it (the save silently cancelled). Held, it ends only by its
@@ -247,7 +303,45 @@ bool wouldReplace(const QString& path)
     return info.isSymLink() || (info.exists() && !info.isDir());
 }
 
+/// The texts of Qt's own file panel that Qt's Chinese catalogues lack.
+class PanelTexts final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "FileDialog") != 0)
+            return {};
+        if (qstrcmp(sourceText, "File name") == 0)
+            return QStringLiteral("文件名");
+        if (qstrcmp(sourceText, "Filter") == 0)
+            return QStringLiteral("文件类型");
+        return {};
+    }
+    [[nodiscard]] bool isEmpty() const override { return false; }
+};
+
 } // namespace
+
+void FilePanels::installTranslations()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    // Asked last, after Qt's catalogues: a later catalogue that has these texts wins.
+    QCoreApplication::installTranslator(new PanelTexts(QCoreApplication::instance()));
+    // Qt's base texts (the buttons of a panel among them) and Qt Quick's.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& catalogue : { QStringLiteral("qt_zh_CN"), QStringLiteral("qtdeclarative_zh_CN") }) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(catalogue, folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
 
 QString FilePanels::replaceQuestion(const QString& path)
 {
@@ -313,8 +407,11 @@ QCoro::Task<QStringList> QmlFilePanels::run(
     QQmlComponent component(m_engine);
     // Asked before replacing a file by saveFile itself.
     component.setData("import QtQuick.Dialogs\nFileDialog { options: FileDialog.DontConfirmOverwrite }\n", QUrl());
+    // Qt 6.4's own panel labels the accept button of a save "Open".
     QVariantMap properties { { QStringLiteral("fileMode"), int(mode) }, { QStringLiteral("title"), title },
-        { QStringLiteral("nameFilters"), nameFilters } };
+        { QStringLiteral("nameFilters"), nameFilters },
+        { QStringLiteral("acceptLabel"), mode == Mode::SaveFile ? QStringLiteral("保存") : QStringLiteral("打开") },
+        { QStringLiteral("rejectLabel"), QStringLiteral("取消") } };
     const QString folder = existingFolder(startFolder);
     properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder));
     if (mode == Mode::SaveFile && !suggestedName.isEmpty())
@@ -331,7 +428,9 @@ QCoro::Task<QStringList> QmlFilePanels::run(
     QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(reject()));
     QObject::connect(dialog, &QObject::destroyed, &answer, &PanelAnswer::reject);
     QMetaObject::invokeMethod(dialog, "open");
-    const ShortcutHold held(holdWindow(properties.value(QStringLiteral("parentWindow")).value<QWindow*>()));
+    QObject* panel = holdWindow(properties.value(QStringLiteral("parentWindow")).value<QWindow*>());
+    dressPanel(panel);
+    const ShortcutHold held(panel);
     Q_EMIT dialogOpened(dialog);
     if (!answer.done)
         co_await qCoro(&answer, &PanelAnswer::answered);

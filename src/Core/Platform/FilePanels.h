@@ -50,6 +50,10 @@ public:
     /// application registers its engine once at start.
     static void useEngine(QQmlEngine* engine);
 
+    /// Installs Qt's own texts in Chinese, whatever the system's language: the
+    /// panels' buttons and labels among them. Once; needs the application.
+    static void installTranslations();
+
     /// The question asked before a save replaces the file at `path`.
     [[nodiscard]] static QString replaceQuestion(const QString& path);
 

@@ -52,11 +52,8 @@ void typeAndAccept(QQuickWindow& window, const QString& name)
     for (const QChar c : name)
         QTest::keyClick(&window, c.toLatin1());
     QCOMPARE(field->property("text").toString(), name);
-    // Qt 6.4 labels the save panel's accept button "Open".
     QQuickItem* accept = WindowDriver::findVisibleWhere(window.contentItem(), [](QQuickItem* item) {
-        const QString text = item->property("text").toString();
-        return item->inherits("QQuickAbstractButton")
-            && (text == QLatin1String("Open") || text == QLatin1String("Save"));
+        return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("保存");
     });
     QVERIFY(accept);
     WindowDriver::click(&window, accept);
