@@ -30,6 +30,10 @@
 #include <memory>
 #include <pthread.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 Q_IMPORT_PLUGIN(ScriptedSpeechPlugin)
 
 namespace {
@@ -158,6 +162,17 @@ std::unique_ptr<ThreadedSpeechEngine> scriptedSystemEngine(const ScriptedSpeech:
 {
     ScriptedSpeech::script(script);
     return std::make_unique<ThreadedSpeechEngine>([] { return SystemSpeech::makeVoice(QStringLiteral("scripted")); });
+}
+
+// The system's voice over Qt's speech-dispatcher engine. That engine (Qt
+// 6.4's plugin) never frees the module list it reads as it connects: a leak
+// of the system's library, one a connection, left out of the leak check.
+std::unique_ptr<SpeechVoice> speechDispatcherVoice()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler systemLibraryLeak;
+#endif
+    return SystemSpeech::makeVoice(QStringLiteral("speechd"));
 }
 
 // The voices of the espeak-ng module of speech-dispatcher as Qt 6.4 lists
@@ -763,7 +778,7 @@ private Q_SLOTS:
         qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
         FakeSpeechDaemon daemon(socket);
         QVERIFY(daemon.start());
-        ThreadedSpeechEngine engine([] { return SystemSpeech::makeVoice(QStringLiteral("speechd")); });
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
         speaker.setEngine(&engine);
         ToastCenter& toast = ToastCenter::shared();
