@@ -8,6 +8,8 @@
 #include "Core/Voice/ClipWriter.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMutex>
 #include <QTextToSpeechEngine>
 #include <QTextToSpeechPlugin>
@@ -169,6 +171,184 @@ int ScriptedSpeech::connectionAttempts()
 {
     const QMutexLocker lock(&scriptLock);
     return attempts;
+}
+
+namespace {
+// What a client of the fake daemon sent and is owed.
+struct DaemonClient {
+    QByteArray pending;
+    bool receivingText = false;
+    QByteArray text;
+};
+} // namespace
+
+// Lives on the daemon's thread.
+class FakeSpeechDaemon::Server : public QObject
+{
+public:
+    explicit Server(QString path)
+        : m_path(std::move(path))
+    {
+    }
+
+    bool start()
+    {
+        end();
+        m_server = new QLocalServer(this);
+        QLocalServer::removeServer(m_path);
+        if (!m_server->listen(m_path))
+            return false;
+        connect(m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* client = m_server->nextPendingConnection())
+                serve(client);
+        });
+        return true;
+    }
+    void end()
+    {
+        if (!m_server)
+            return;
+        for (QLocalSocket* client : m_server->findChildren<QLocalSocket*>())
+            client->abort();
+        m_server->close();
+        delete std::exchange(m_server, nullptr);
+    }
+    void freeze() { m_frozen = true; }
+    void thaw()
+    {
+        m_frozen = false;
+        if (!m_server)
+            return;
+        for (QLocalSocket* client : m_server->findChildren<QLocalSocket*>())
+            Q_EMIT client->readyRead();
+    }
+
+    QStringList readings;
+    QStringList commands;
+
+private:
+    void serve(QLocalSocket* client)
+    {
+        auto state = std::make_shared<DaemonClient>();
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        connect(client, &QLocalSocket::readyRead, client, [this, client, state] {
+            state->pending += client->readAll();
+            while (!m_frozen) {
+                const qsizetype end = state->pending.indexOf("\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray line = state->pending.first(end);
+                state->pending.remove(0, end + 2);
+                if (state->receivingText) {
+                    if (line != ".") {
+                        state->text += line;
+                        continue;
+                    }
+                    state->receivingText = false;
+                    readings.append(QString::fromUtf8(std::exchange(state->text, {})));
+                    const QByteArray id = QByteArray::number(++m_messages);
+                    client->write("225-" + id + "\r\n225 OK MESSAGE QUEUED\r\n");
+                    client->write("701-" + id + "\r\n701-1\r\n701 BEGIN\r\n");
+                    continue;
+                }
+                commands.append(QString::fromUtf8(line));
+                state->receivingText = line.toUpper() == "SPEAK";
+                answer(client, line.toUpper());
+            }
+        });
+    }
+
+    void answer(QLocalSocket* client, const QByteArray& command)
+    {
+        if (command == "SPEAK") {
+            client->write("230 OK RECEIVING DATA\r\n");
+        } else if (command.startsWith("LIST OUTPUT_MODULES")) {
+            client->write("250-espeak-ng\r\n250 OK MODULE LIST SENT\r\n");
+        } else if (command.startsWith("LIST SYNTHESIS_VOICES")) {
+            client->write("249-English (America)\ten-us\tnone\r\n"
+                          "249-Chinese (Mandarin, latin as English)\tcmn\tnone\r\n249 OK VOICE LIST SENT\r\n");
+        } else if (command.startsWith("GET OUTPUT_MODULE")) {
+            client->write("251-espeak-ng\r\n251 OK GET RETURNED\r\n");
+        } else if (command.startsWith("GET ")) {
+            client->write("251-0\r\n251 OK GET RETURNED\r\n");
+        } else if (command.startsWith("CANCEL")) {
+            client->write("213 OK CANCELED\r\n");
+            if (m_messages > 0) {
+                const QByteArray id = QByteArray::number(m_messages);
+                client->write("703-" + id + "\r\n703-1\r\n703 CANCELED\r\n");
+            }
+        } else if (command.startsWith("QUIT")) {
+            client->write("231 HAPPY HACKING\r\n");
+            client->disconnectFromServer();
+        } else {
+            client->write("200 OK\r\n");
+        }
+    }
+
+    QString m_path;
+    QLocalServer* m_server = nullptr;
+    bool m_frozen = false;
+    int m_messages = 0;
+};
+
+FakeSpeechDaemon::FakeSpeechDaemon(const QString& socketPath)
+    : m_thread(new QThread)
+    , m_server(new Server(socketPath))
+{
+    m_server->moveToThread(m_thread);
+    m_thread->start();
+}
+
+FakeSpeechDaemon::~FakeSpeechDaemon()
+{
+    Server* server = m_server;
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+bool FakeSpeechDaemon::start()
+{
+    bool started = false;
+    QMetaObject::invokeMethod(
+        m_server, [this, &started] { started = m_server->start(); }, Qt::BlockingQueuedConnection);
+    return started;
+}
+
+void FakeSpeechDaemon::end()
+{
+    QMetaObject::invokeMethod(
+        m_server, [this] { m_server->end(); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeSpeechDaemon::freeze()
+{
+    QMetaObject::invokeMethod(
+        m_server, [this] { m_server->freeze(); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeSpeechDaemon::thaw()
+{
+    QMetaObject::invokeMethod(
+        m_server, [this] { m_server->thaw(); }, Qt::BlockingQueuedConnection);
+}
+
+QStringList FakeSpeechDaemon::readings() const
+{
+    QStringList all;
+    QMetaObject::invokeMethod(
+        m_server, [this, &all] { all = m_server->readings; }, Qt::BlockingQueuedConnection);
+    return all;
+}
+
+QStringList FakeSpeechDaemon::commands() const
+{
+    QStringList all;
+    QMetaObject::invokeMethod(
+        m_server, [this, &all] { all = m_server->commands; }, Qt::BlockingQueuedConnection);
+    return all;
 }
 
 class ScriptedQtSpeechEngine final : public QTextToSpeechEngine

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <optional>
@@ -156,6 +157,38 @@ void restartService();
 /// one that could not reach it), since the last `script`.
 int connectionAttempts();
 } // namespace ScriptedSpeech
+
+/// A speech daemon on a local socket that speaks enough of the daemon's
+/// protocol for Qt's speech-dispatcher engine: it answers every command,
+/// lists one Mandarin voice, and reports each reading begun as it takes it.
+/// It can stop answering (as a daemon stopped by a signal), answer again,
+/// and end (as a killed one: every connection drops). It serves from a
+/// thread of its own, so that a test may block on the speech engine.
+class FakeSpeechDaemon
+{
+public:
+    explicit FakeSpeechDaemon(const QString& socketPath);
+    ~FakeSpeechDaemon();
+    FakeSpeechDaemon(const FakeSpeechDaemon&) = delete;
+    FakeSpeechDaemon& operator=(const FakeSpeechDaemon&) = delete;
+    /// Starts taking connections; false when the socket could not be made.
+    bool start();
+    /// Ends: every connection drops, and no more are taken.
+    void end();
+    /// Stops answering: what is sent meanwhile waits.
+    void freeze();
+    /// Answers again, what waited first.
+    void thaw();
+    /// The texts taken, in order.
+    [[nodiscard]] QStringList readings() const;
+    /// The commands taken, in order (a reading's text not among them).
+    [[nodiscard]] QStringList commands() const;
+
+private:
+    class Server;
+    QThread* m_thread;
+    Server* m_server;
+};
 
 /// Writes `seconds` of a 440 Hz tone as a real voice clip (AAC in .m4a) at
 /// `path`; false when the clip could not be written.

@@ -51,9 +51,9 @@ void NRSpeechSpeaker::attach(SpeechEngine* engine)
     if (m_engine) {
         // A late report of a replaced reading leaves the current one alone.
         connect(m_engine, &SpeechEngine::started, this, [this](quint64 token) {
-            if (token && token == m_readingToken) {
-                m_beginDeadline.cancel();
+            if (token && token == m_readingToken && m_preparing) {
                 setPreparing(false);
+                startDeadline(m_endDeadlineMs);
             }
         });
         connect(m_engine, &SpeechEngine::ended, this, [this](quint64 token) {
@@ -115,16 +115,32 @@ void NRSpeechSpeaker::speak(const QString& messageID, const QString& text)
     // Until the engine reports the sound began (at once, or seconds later
     // when it is still being made).
     setPreparing(true);
-    m_beginDeadline = CancelSource();
-    giveUpUnlessBegun(m_readingToken, m_beginDeadline.token());
+    m_endDeadlineMs = endDeadlineMs(words);
+    startDeadline(kBeginDeadlineMs);
     e.speak(words, kRate, m_readingToken);
 }
 
-QCoro::Task<> NRSpeechSpeaker::giveUpUnlessBegun(quint64 token, CancelToken cancel)
+int NRSpeechSpeaker::endDeadlineMs(const QString& words)
 {
-    co_await Clock::shared().sleepForTimeLimit(std::chrono::milliseconds(kBeginDeadlineMs), cancel);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, words);
+    int characters = 0;
+    while (finder.toNextBoundary() != -1)
+        ++characters;
+    return kEndDeadlineBaseMs + characters * kEndDeadlineMsPerCharacter;
+}
+
+void NRSpeechSpeaker::startDeadline(int ms)
+{
+    m_deadline.cancel();
+    m_deadline = CancelSource();
+    giveUpAtDeadline(m_readingToken, ms, m_deadline.token());
+}
+
+QCoro::Task<> NRSpeechSpeaker::giveUpAtDeadline(quint64 token, int ms, CancelToken cancel)
+{
+    co_await Clock::shared().sleepForTimeLimit(std::chrono::milliseconds(ms), cancel);
     // Cancelled as the reading began or ended, and as the speaker went away.
-    if (cancel.isCancelled() || !applicationRunning() || token != m_readingToken || !m_preparing)
+    if (cancel.isCancelled() || !applicationRunning() || token != m_readingToken)
         co_return;
     m_readingToken = 0;
     engine().giveUp();
@@ -154,7 +170,7 @@ QString NRSpeechSpeaker::scrub(const QString& text)
 
 void NRSpeechSpeaker::endReading()
 {
-    m_beginDeadline.cancel();
+    m_deadline.cancel();
     m_readingToken = 0;
     setSpeaking(QString());
     setPreparing(false);

@@ -68,12 +68,20 @@ public:
     /// beyond that; a reading still silent after 15 s waits on a daemon that
     /// no longer answers.
     static constexpr int kBeginDeadlineMs = 15000;
+    /// How long a reading that began to sound may take to end: the speech
+    /// daemon reports no progress within a reading, only its end, and one that
+    /// stopped answering never reports that. espeak-ng reads Mandarin at a
+    /// little under three characters a second (110 in 40 s measured): twice
+    /// that time, and as long again as a reading may take to begin, before it
+    /// counts as stuck.
+    static constexpr int kEndDeadlineBaseMs = kBeginDeadlineMs;
+    static constexpr int kEndDeadlineMsPerCharacter = 700;
     /// The error toast where nothing on this machine can speak: once for
     /// each cause (no service, no voice), while every tap tries again.
     static const QString unavailableText;
     /// The error toast of a reading the speech service did not take.
     static const QString readingFailedText;
-    /// The error toast of a reading that did not begin in time.
+    /// The error toast of a reading that did not begin, or end, in time.
     static const QString noResponseText;
 
     // No default argument: QML must take the shared instance through create().
@@ -99,6 +107,9 @@ public:
     /// The text made fit for speech: marks removed, whitespace folded, at
     /// most 500 user-perceived characters.
     static QString scrub(const QString& text);
+    /// How long the reading of `words` (scrubbed) may sound before it counts
+    /// as stuck.
+    static int endDeadlineMs(const QString& words);
 
 Q_SIGNALS:
     void speakingMessageIDChanged();
@@ -111,7 +122,8 @@ private:
     void setPreparing(bool preparing);
     void endReading();
     void tell(SpeechEngine::Failure why);
-    QCoro::Task<> giveUpUnlessBegun(quint64 token, CancelToken cancel);
+    void startDeadline(int ms);
+    QCoro::Task<> giveUpAtDeadline(quint64 token, int ms, CancelToken cancel);
 
     QPointer<SpeechEngine> m_engine;
     SpeechEngine* m_systemEngine = nullptr;
@@ -121,8 +133,10 @@ private:
     // in a signal, so each reading gets a number the engine can hand back.
     quint64 m_token = 0;
     quint64 m_readingToken = 0;
-    // Ends the current reading's wait for its sound to begin.
-    CancelSource m_beginDeadline;
+    // The deadline of the reading's end, from when its sound began.
+    int m_endDeadlineMs = 0;
+    // Ends the current reading's wait for its sound to begin, then to end.
+    CancelSource m_deadline;
     // The causes of "nothing here can speak" the user was told of.
     QList<SpeechEngine::Failure> m_told;
 };

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextToSpeech>
 #include <QVoice>
@@ -46,25 +47,43 @@ std::optional<QString> daemonSocket()
     return std::nullopt;
 }
 
-// Whether a daemon takes connections at `socket`. The connection is closed
-// at once, unused.
-bool answers(const QString& socket)
+// A connection to the daemon at `socket`: its descriptor, or nothing where
+// no daemon takes connections there. Not tried (`tried` false) where no
+// connection can be made from here at all.
+std::optional<int> connectTo(const QString& socket, bool* tried = nullptr)
 {
+    if (tried)
+        *tried = false;
     const QByteArray path = QFile::encodeName(socket);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (path.size() >= qsizetype(sizeof address.sun_path))
-        return true; // a path no socket can have: the library's to try
+        return std::nullopt; // a path no socket can have: the library's to try
     std::memcpy(address.sun_path, path.constData(), path.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return true;
+        return std::nullopt;
+    if (tried)
+        *tried = true;
     int connected = -1;
     do {
         connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (connected < 0 && errno == EINTR);
+    if (connected == 0)
+        return fd;
     ::close(fd);
-    return connected == 0;
+    return std::nullopt;
+}
+
+// Whether a daemon takes connections at `socket`. The connection is closed
+// at once, unused.
+bool answers(const QString& socket)
+{
+    bool tried = false;
+    const std::optional<int> fd = connectTo(socket, &tried);
+    if (fd)
+        ::close(*fd);
+    return fd || !tried;
 }
 
 // Runs `arguments` of the speech daemon's program and waits for it.
@@ -178,9 +197,15 @@ public:
             m_seenSpeaking = false;
             Q_EMIT failed(SpeechEngine::Failure::Reading);
         });
+        if (engine == QLatin1String("speechd") && !m_cannotSpeak)
+            watchDaemon();
     }
     ~SystemSpeechVoice() override
     {
+        if (m_watch >= 0) {
+            delete m_watchNotifier;
+            ::close(m_watch);
+        }
         if (m_tts && m_cannotSpeak == SpeechEngine::Failure::NoService) {
             m_tts->setParent(nullptr);
             const QMutexLocker lock(&g_unconnectedLock);
@@ -195,6 +220,10 @@ public:
             Q_EMIT failed(*m_cannotSpeak);
             return;
         }
+        if (m_daemonGone) {
+            Q_EMIT failed(SpeechEngine::Failure::Reading);
+            return;
+        }
         // Set once: the speech library crashes setting it over a connection
         // the daemon dropped (restarted), where a reading only fails.
         if (m_rate != rate) {
@@ -206,12 +235,43 @@ public:
     void stop() override
     {
         m_seenSpeaking = false;
-        // Nothing sounds; Qt's engine would reach for the service again.
-        if (!m_cannotSpeak)
+        // Nothing sounds; Qt's engine would reach for the service again, or
+        // write to a connection the daemon dropped.
+        if (!m_cannotSpeak && !m_daemonGone)
             m_tts->stop();
     }
 
 private:
+    // Qt's engine never tells that its daemon went away (killed, crashed):
+    // its library sees the connection drop and keeps it to itself, and the
+    // reading under way never ends. A connection of our own, never written
+    // to, is closed by the daemon's end alone, at once.
+    void watchDaemon()
+    {
+        const std::optional<QString> socket = daemonSocket();
+        const std::optional<int> fd = socket ? connectTo(*socket) : std::nullopt;
+        if (!fd)
+            return;
+        m_watch = *fd;
+        ::fcntl(m_watch, F_SETFL, ::fcntl(m_watch, F_GETFL) | O_NONBLOCK);
+        m_watchNotifier = new QSocketNotifier(m_watch, QSocketNotifier::Read, this);
+        connect(m_watchNotifier, &QSocketNotifier::activated, this, [this] {
+            char unasked[256];
+            ssize_t read = 0;
+            do {
+                read = ::read(m_watch, unasked, sizeof unasked);
+            } while (read > 0 || (read < 0 && errno == EINTR));
+            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            m_watchNotifier->setEnabled(false);
+            m_daemonGone = true;
+            m_seenSpeaking = false;
+            // The reading under way, if any, failed; the next one is read
+            // by a new voice, which starts a daemon anew.
+            Q_EMIT failed(SpeechEngine::Failure::Reading);
+        });
+    }
+
     // Qt 6.4 lists an engine's voices one locale at a time.
     void useChineseVoice()
     {
@@ -243,6 +303,10 @@ private:
     std::optional<SpeechEngine::Failure> m_cannotSpeak;
     std::optional<double> m_rate;
     bool m_seenSpeaking = false;
+    // Our own connection to the daemon, -1 for none.
+    int m_watch = -1;
+    QSocketNotifier* m_watchNotifier = nullptr;
+    bool m_daemonGone = false;
 };
 
 // What a voice's language tag or name says it speaks.

@@ -17,11 +17,14 @@ struct ThreadedSpeechEngine::Shared {
     /// The reading still wanted, 0 for none: a reading stopped before the
     /// worker got to it, or while its voice was being made, is dropped there.
     std::atomic<quint64> wanted { 0 };
-    enum Phase { Idle, InVoice, Abandoned };
+    enum Phase { Idle, InVoice, GivenUp, Abandoned, Cancelling };
     /// Whether the worker is in a call to its voice, which may wait on the
     /// speech daemon for ever. Settles who owns the thread when the engine
     /// ends: the end waits for a worker that is not, and gives up on one that
-    /// is (Abandoned): that worker parks as the call returns.
+    /// is (Abandoned): that worker parks as the call returns. One given up
+    /// while the application runs (GivenUp) first stops its voice as the call
+    /// returns (Cancelling): the call may have handed a reading to a daemon
+    /// that answers only now, and no reading given up may sound later.
     std::atomic<int> phase { Idle };
     /// The engine the worker reports to; cleared as the engine ends, so that
     /// no report is posted to it once it is gone.
@@ -113,8 +116,12 @@ private:
             park();
         call();
         expected = Shared::InVoice;
-        if (!m_shared->phase.compare_exchange_strong(expected, Shared::Idle))
-            park();
+        if (m_shared->phase.compare_exchange_strong(expected, Shared::Idle))
+            return;
+        expected = Shared::GivenUp;
+        if (m_voice && m_shared->phase.compare_exchange_strong(expected, Shared::Cancelling))
+            m_voice->stop();
+        park();
     }
     [[noreturn]] static void park()
     {
@@ -146,10 +153,16 @@ namespace {
 constexpr int kBetweenCallsMs = 10;
 // The engines whose threads run, ended with the application (main thread only).
 std::vector<ThreadedSpeechEngine*> g_engines;
-// Threads left in a call to their voice at the end: kept reachable, never
-// destroyed (destroying a running thread aborts the program).
+// Threads left in a call to their voice: kept reachable, never destroyed
+// (destroying a running thread aborts the program).
 std::vector<QThread*> g_parked;
 } // namespace
+
+std::vector<std::shared_ptr<ThreadedSpeechEngine::Shared>>& ThreadedSpeechEngine::givenUp()
+{
+    static std::vector<std::shared_ptr<Shared>> threads;
+    return threads;
+}
 
 ThreadedSpeechEngine::ThreadedSpeechEngine(MakeVoice makeVoice, QObject* parent)
     : SpeechEngine(parent)
@@ -182,6 +195,10 @@ ThreadedSpeechEngine::~ThreadedSpeechEngine()
 
 void ThreadedSpeechEngine::endAll()
 {
+    for (const std::shared_ptr<Shared>& shared : std::exchange(givenUp(), {})) {
+        int expected = Shared::GivenUp;
+        shared->phase.compare_exchange_strong(expected, Shared::Abandoned);
+    }
     for (ThreadedSpeechEngine* engine : std::exchange(g_engines, {}))
         engine->shutDown(kEndWaitMs);
 }
@@ -214,8 +231,13 @@ void ThreadedSpeechEngine::giveUp()
 {
     stop();
     // Between two calls the thread is not stuck: the stop reaches its voice.
-    if (m_thread && leaveIfInVoice())
+    if (!m_thread)
+        return;
+    const std::shared_ptr<Shared> shared = m_shared;
+    if (leaveIfInVoice(Shared::GivenUp)) {
+        givenUp().push_back(shared);
         startThread();
+    }
 }
 
 void ThreadedSpeechEngine::stopReports()
@@ -224,10 +246,10 @@ void ThreadedSpeechEngine::stopReports()
     m_shared->engine = nullptr;
 }
 
-bool ThreadedSpeechEngine::leaveIfInVoice()
+bool ThreadedSpeechEngine::leaveIfInVoice(int phase)
 {
     int expected = Shared::InVoice;
-    if (!m_shared->phase.compare_exchange_strong(expected, Shared::Abandoned))
+    if (!m_shared->phase.compare_exchange_strong(expected, phase))
         return false;
     // In a call that has not returned (the speech daemon stopped answering):
     // the thread is left to it and parks as it returns, reporting nothing.
@@ -247,7 +269,7 @@ bool ThreadedSpeechEngine::shutDown(int waitMs)
     m_thread->quit();
     QDeadlineTimer deadline(waitMs);
     while (!m_thread->wait(deadline)) {
-        if (leaveIfInVoice())
+        if (leaveIfInVoice(Shared::Abandoned))
             return false;
         // Between two calls to its voice the thread runs only our own quick
         // code: it ends, or enters a call the next look gives up on.

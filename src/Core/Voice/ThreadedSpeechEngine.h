@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThread;
 
@@ -36,7 +37,8 @@ Q_SIGNALS:
 /// never read. No voice made, or a voice that cannot sound, reports `failed`
 /// at the reading, and the next reading makes a voice anew. A voice still in
 /// a call when its reading is given up is left to it (its thread parked, as
-/// at the end), and the next reading gets a thread and a voice of its own.
+/// at the end, once it stopped its voice: what the call handed over never
+/// sounds), and the next reading gets a thread and a voice of its own.
 ///
 /// The thread ends with the engine, or with the application if that ends
 /// first.
@@ -69,12 +71,16 @@ private:
     struct Shared;
     class Worker;
     static void endAll();
+    // The threads given up while the application ran (main thread only): at
+    // its end they may no longer stop their voice as their call returns.
+    static std::vector<std::shared_ptr<Shared>>& givenUp();
     void startThread();
     // No report of the worker reaches the engine from here on.
     void stopReports();
     // Leaves the thread to a call to its voice that has not returned, parked
-    // for good, and answers true; false when it is between two calls.
-    bool leaveIfInVoice();
+    // for good from `phase` on, and answers true; false when it is between
+    // two calls.
+    bool leaveIfInVoice(int phase);
     void reportStarted(quint64 token);
     void reportEnded(quint64 token);
     void reportFailed(quint64 token, SpeechEngine::Failure why);

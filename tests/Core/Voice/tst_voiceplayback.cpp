@@ -30,6 +30,10 @@
 #include <memory>
 #include <pthread.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 Q_IMPORT_PLUGIN(ScriptedSpeechPlugin)
 
 namespace {
@@ -58,6 +62,8 @@ struct VoiceLog {
     bool stopHangs = false;
     QSemaphore stopStarted;
     QSemaphore mayFinishStopping;
+    // The threads of the voices' stops, in order.
+    QList<QThread*> stoppedOn;
     // With `sayHangs`, the next reading waits for the test after it was
     // handed over, as one to a daemon that stopped answering does.
     bool sayHangs = false;
@@ -78,6 +84,11 @@ struct VoiceLog {
     {
         const QMutexLocker lock(&mutex);
         return voice;
+    }
+    QList<QThread*> stopThreads()
+    {
+        const QMutexLocker lock(&mutex);
+        return stoppedOn;
     }
 };
 
@@ -113,6 +124,10 @@ public:
     }
     void stop() override
     {
+        {
+            const QMutexLocker lock(&m_log->mutex);
+            m_log->stoppedOn.append(QThread::currentThread());
+        }
         if (!m_log->stopHangs)
             return;
         m_log->stopStarted.release();
@@ -147,6 +162,17 @@ std::unique_ptr<ThreadedSpeechEngine> scriptedSystemEngine(const ScriptedSpeech:
 {
     ScriptedSpeech::script(script);
     return std::make_unique<ThreadedSpeechEngine>([] { return SystemSpeech::makeVoice(QStringLiteral("scripted")); });
+}
+
+// The system's voice over Qt's speech-dispatcher engine. That engine (Qt
+// 6.4's plugin) never frees the module list it reads as it connects: a leak
+// of the system's library, one a connection, left out of the leak check.
+std::unique_ptr<SpeechVoice> speechDispatcherVoice()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler systemLibraryLeak;
+#endif
+    return SystemSpeech::makeVoice(QStringLiteral("speechd"));
 }
 
 // The voices of the espeak-ng module of speech-dispatcher as Qt 6.4 lists
@@ -297,8 +323,14 @@ private Q_SLOTS:
         QTest::newRow("each reading has a deadline of its own")
             << QStringList { "tap A", wait(deadline * 3 / 5), "tap B", wait(deadline * 3 / 5), wait(deadline * 2 / 5) }
             << QStringList { "A+", "A+", "B+", "B+", "-" } << NRSpeechSpeaker::noResponseText;
-        QTest::newRow("a reading that began has no deadline") << QStringList { "tap A", "begin", "wait 60000",
-            "finish" } << QStringList { "A+", "A", "A", "-" } << QString();
+        QTest::newRow("a reading that began ends within its deadline")
+            << QStringList { "tap A", "begin", wait(deadline), "finish" } << QStringList { "A+", "A", "A", "-" }
+            << QString();
+        // Read "回复A": three characters.
+        const int endDeadline = NRSpeechSpeaker::kEndDeadlineBaseMs + 3 * NRSpeechSpeaker::kEndDeadlineMsPerCharacter;
+        QTest::newRow("a reading that never ends is given up at its deadline, and a later tap reads") << QStringList {
+            "tap A", wait(deadline - 1), "begin", wait(endDeadline - 1), "wait 1", "finish", "tap A", "begin"
+        } << QStringList { "A+", "A+", "A", "A", "-", "-", "A+", "A" } << NRSpeechSpeaker::noResponseText;
         QTest::newRow("nor has a stopped one")
             << QStringList { "tap A", "tap A", "wait 60000" } << QStringList { "A+", "-", "-" } << QString();
     }
@@ -341,6 +373,52 @@ private Q_SLOTS:
         QCOMPARE(ToastCenter::shared().text(), toast);
         // Given up, the engine leaves a reading stuck in it behind.
         QCOMPARE(engine.givenUp, toast.isEmpty() ? 0 : 1);
+    }
+
+    // A reading that began to sound and never ends (its daemon stopped
+    // answering) is given up: the longer the reading, the later. The reply
+    // is read cut to its first 500 characters.
+    void aReadingThatStopsIsGivenUpByItsLength_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("read");
+        QTest::newRow("a short reply") << 10 << 10;
+        QTest::newRow("a long reply") << 300 << 300;
+        QTest::newRow("a reply longer than is read") << 5000 << NRSpeechSpeaker::kMaxCharacters;
+    }
+    void aReadingThatStopsIsGivenUpByItsLength()
+    {
+        QFETCH(int, characters);
+        QFETCH(int, read);
+        ScopedManualClock clock;
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        ScriptedSpeechEngine engine;
+        speaker.setEngine(&engine);
+        const QString reply(characters, QChar(0x6C49));
+        const int deadline = NRSpeechSpeaker::kEndDeadlineBaseMs + read * NRSpeechSpeaker::kEndDeadlineMsPerCharacter;
+        // Twice as long as Mandarin takes to read, at three characters a second.
+        QVERIFY(deadline > read * 2000 / 3);
+
+        speaker.toggle(QStringLiteral("A"), reply);
+        QVERIFY(!speaker.preparing());
+        clock.clock.advance(deadline - 1);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QVERIFY(!ToastCenter::shared().active());
+        QCOMPARE(engine.givenUp, 0);
+        clock.clock.advance(1);
+        QCOMPARE(speaker.speakingMessageID(), QString());
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::noResponseText);
+        QCOMPARE(engine.givenUp, 1);
+
+        ToastCenter::shared().dismiss();
+        speaker.toggle(QStringLiteral("A"), reply);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QCOMPARE(engine.spoken.size(), 2);
+        engine.finishCurrent();
+        QCOMPARE(speaker.speakingMessageID(), QString());
+        clock.clock.advance(deadline);
+        QVERIFY(!ToastCenter::shared().active());
+        QCOMPARE(engine.givenUp, 1);
     }
 
     // The engine's voice is made and used on a thread of its own; a reading
@@ -663,13 +741,87 @@ private Q_SLOTS:
         QTRY_VERIFY(!speaker.preparing());
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
 
-        // The daemon answers the stuck call: its thread reports nothing.
+        // The daemon answers the stuck call at last: the reading it handed
+        // over is stopped at once, and its thread reports nothing.
+        QVERIFY(!log->stopThreads().contains(threads.at(0)));
         log->mayFinishSaying.release();
+        QTRY_VERIFY(log->stopThreads().contains(threads.at(0)));
         voiceReports(*log, &SpeechVoice::finished);
         QTRY_COMPARE(speaker.speakingMessageID(), QString());
         speaker.setEngine(nullptr);
         QVERIFY(engine->shutDown(60000));
         QCOMPARE(log->destroyedOn, threads.at(1));
+    }
+
+    // Qt's speech-dispatcher engine on a daemon killed or stopped after a
+    // reading began to sound: a daemon gone ends the reading at once, with a
+    // word, and the next tap reads on a daemon started anew; one that stopped
+    // answering is given up at the reading's deadline, and that stop, like
+    // the user's, reaches the daemon as it answers again. Then a tap reads.
+    void aReadingWhoseDaemonDiesOrStopsEnds_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("killed") << QStringLiteral("killed");
+        QTest::newRow("stopped: given up at the deadline") << QStringLiteral("stopped");
+        QTest::newRow("stopped: stopped by the user") << QStringLiteral("stopped, tap");
+    }
+    void aReadingWhoseDaemonDiesOrStopsEnds()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        QFETCH(QString, trouble);
+        ScopedManualClock clock;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto restore = qScopeGuard([] { qunsetenv("SPEECHD_ADDRESS"); });
+        const QString socket = dir.filePath(QStringLiteral("speechd.sock"));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
+        FakeSpeechDaemon daemon(socket);
+        QVERIFY(daemon.start());
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+        ToastCenter& toast = ToastCenter::shared();
+        const QString first = QStringLiteral("第一条回复");
+
+        speaker.toggle(QStringLiteral("A"), first);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QCOMPARE(daemon.readings(), QStringList { first });
+        if (trouble == QLatin1String("killed")) {
+            daemon.end();
+            QTRY_COMPARE(speaker.speakingMessageID(), QString());
+            QCOMPARE(toast.text(), NRSpeechSpeaker::readingFailedText);
+            QVERIFY(daemon.start()); // as the next reading starts it
+        } else {
+            daemon.freeze();
+            const qsizetype commands = daemon.commands().size();
+            if (trouble == QLatin1String("stopped, tap")) {
+                speaker.toggle(QStringLiteral("A"), first);
+                QVERIFY(!toast.active());
+            } else {
+                const int deadline = NRSpeechSpeaker::endDeadlineMs(first);
+                clock.clock.advance(deadline - 1);
+                QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+                clock.clock.advance(1);
+                QCOMPARE(toast.text(), NRSpeechSpeaker::noResponseText);
+            }
+            QCOMPARE(speaker.speakingMessageID(), QString());
+            daemon.thaw();
+            // Once, or once more by a thread left to its stop as it was given up.
+            QTRY_VERIFY_WITH_TIMEOUT(daemon.commands().size() > commands, 60000);
+            const QStringList sent = daemon.commands().mid(commands);
+            QCOMPARE(sent.count(QStringLiteral("CANCEL ALL")), sent.size());
+        }
+
+        toast.dismiss();
+        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条回复"));
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
+        QCOMPARE(daemon.readings().constLast(), QStringLiteral("第二条回复"));
+        QVERIFY(!toast.active());
+        speaker.setEngine(nullptr);
+        QVERIFY(engine.shutDown(60000));
     }
 
     void playerPlaysOneClip()
