@@ -22,7 +22,7 @@
 
 #include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
-#include "Features/Copilot/CopilotComposerController.h"
+#include "Features/Copilot/CopilotPageController.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
@@ -90,11 +90,8 @@ int runOnce(int argc, char** argv, qsizetype chars)
     run.store()->newConversation();
     pause(1500);
     QQuickItem* editor = findItem(run.window->contentItem(), QStringLiteral("chatEditor"));
-    auto* composer = run.window->findChild<CopilotComposerController*>();
-    if (!composer) {
-        const QList<QObject*> roots = run.engine().rootObjects();
-        composer = roots.isEmpty() ? nullptr : roots.first()->findChild<CopilotComposerController*>();
-    }
+    auto* page = run.window->findChild<CopilotPageController*>();
+    CopilotComposerController* composer = page ? page->composer() : nullptr;
     if (!editor || !composer) {
         std::fprintf(stderr, "no composer\n");
         return 1;
