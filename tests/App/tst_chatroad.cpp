@@ -6,14 +6,17 @@
 #include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotPageFixtures.h"
+#include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotStore.h"
 
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlExtensionPlugin>
@@ -302,6 +305,59 @@ private Q_SLOTS:
         } else {
             QVERIFY(store->localSessions().isEmpty());
         }
+        run.expectNoWarnings();
+    }
+
+    // A long paste in the window: Ctrl+V gives the editor only the text's
+    // beginning, with the note on the rest beside it; the whole text is the
+    // message, and the note's "清除" empties it all. A paste that would make
+    // the message too long is refused, the editor as it was.
+    void longPasteRoad_data() { addAppearanceRows(); }
+    void longPasteRoad()
+    {
+        QFETCH(QString, appearance);
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Copilot;
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        CopilotComposerController* composer = page(run.window)->composer();
+        QString text;
+        while (text.size() < 3 * CopilotComposerController::shownChars)
+            text += QStringLiteral("一行粘贴进来的文字，") + QString::number(text.size()) + u'\n';
+        clickVisible(run.window, "chatEditor");
+        QQuickItem* editor = findVisible(run.window, "chatEditor");
+        QTRY_VERIFY(editor->hasActiveFocus());
+        run.typeText("ab");
+        QGuiApplication::clipboard()->setText(text);
+        run.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(composer->input() == "ab" + text);
+        QCOMPARE(editor->property("text").toString(), composer->shownInput());
+        QVERIFY(composer->shownInput().size() <= CopilotComposerController::shownChars);
+        QTRY_VERIFY(findVisible(run.window, "hiddenTextNote"));
+        shots.take(run, "long-paste");
+
+        QGuiApplication::clipboard()->setText(QString(CopilotChatStream::maxReplyChars, u'长'));
+        run.press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ToastCenter::shared().text(), CopilotRounds::messageTooLongText);
+        QVERIFY(composer->input() == "ab" + text);
+        QCOMPARE(editor->property("text").toString(), composer->shownInput());
+
+        clickVisible(run.window, "clearLongText");
+        QTRY_VERIFY(!findVisible(run.window, "hiddenTextNote"));
+        QVERIFY(composer->input().isEmpty());
+        QCOMPARE(editor->property("text").toString(), QString());
+
+        QGuiApplication::clipboard()->setText(text);
+        run.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(composer->input() == text);
+        run.press(Qt::Key_Return);
+        CopilotStore* store = run.app->copilotStore();
+        QTRY_VERIFY(!store->messages().isEmpty());
+        QVERIFY(store->messages().constFirst().content == text.trimmed());
+        QTRY_COMPARE(editor->property("text").toString(), QString());
         run.expectNoWarnings();
     }
 

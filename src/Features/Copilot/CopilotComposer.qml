@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Sorvex
 
 // The bottom of the chat column: "停止生成" while a reply streams, the strip of
-// pending attachments, and the input row (attach button and its popover, the
+// pending attachments, the note on a long text's unshown part, and the input row (attach button and its popover, the
 // editor in its capsule, "换行" and the send button). The rules are the
 // controller's; this lays them out.
 ColumnLayout {
@@ -104,6 +104,45 @@ ColumnLayout {
         }
     }
 
+    // The part of a long text the editor does not show ------------------------------
+    RowLayout {
+        objectName: "hiddenTextNote"
+        Layout.fillWidth: true
+        Layout.leftMargin: 20
+        Layout.rightMargin: 20
+        Layout.topMargin: 4
+        visible: root.composer.hiddenNote !== ""
+        spacing: 6
+        NRIcon { name: "doc.text"; size: 12; color: Brand.secondary }
+        Text {
+            Layout.fillWidth: true
+            text: root.composer.hiddenNote
+            textFormat: Text.PlainText
+            font: NRType.footnote
+            color: Brand.secondary
+            elide: Text.ElideRight
+        }
+        NRPressableButton {
+            objectName: "clearLongText"
+            Accessible.name: "清除全部文字"
+            implicitWidth: clearLabel.implicitWidth + 12
+            implicitHeight: clearLabel.implicitHeight + 6
+            onClicked: {
+                root.composer.clearInput()
+                editor.textArea.forceActiveFocus()
+            }
+            contentItem: Text {
+                id: clearLabel
+                text: "清除"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: NRType.footnote.pixelSize
+                font.weight: Font.DemiBold
+                color: Brand.primary
+            }
+        }
+    }
+
     // Input row -------------------------------------------------------------------
     RowLayout {
         Layout.fillWidth: true
@@ -152,7 +191,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "composerPlaceholder"
-                visible: root.composer.input === ""
+                visible: !root.composer.hasInput
                 x: 16
                 width: parent.width - 32
                 anchors.verticalCenter: parent.verticalCenter
@@ -170,23 +209,25 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "说点什么，比如「帮我写个咖啡店海报咒语」"
                 onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
+                onPaste: (selectionStart, selectionEnd) => root.composer.paste(selectionStart, selectionEnd)
                 onFocusReported: focused => root.composer.editorFocused = focused
             }
-            // The editor and the controller hold the same text: typing goes
-            // to the controller; the controller's own changes (sent, "换行")
-            // go back to the editor.
+            // The editor holds the controller's text, or the beginning of a
+            // long one: typing goes to the controller; the controller's own
+            // changes (sent, "换行", a long paste) go back to the editor. The
+            // whole of a long text never comes here.
             Connections {
                 target: editor.textArea
-                function onTextChanged() {
-                    if (root.composer.input !== editor.textArea.text)
-                        root.composer.input = editor.textArea.text
-                }
+                function onTextChanged() { root.composer.editorEdited(editor.textArea.text) }
             }
             Connections {
                 target: root.composer
                 function onInputChanged() {
-                    if (editor.textArea.text !== root.composer.input)
-                        editor.textArea.text = root.composer.input
+                    if (editor.textArea.text !== root.composer.shownInput)
+                        editor.textArea.text = root.composer.shownInput
+                }
+                function onCursorPlaced(position) {
+                    editor.textArea.cursorPosition = Math.min(position, editor.textArea.length)
                 }
             }
         }
@@ -219,7 +260,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignBottom
             Layout.bottomMargin: 2
             visible: opacity > 0
-            opacity: root.composer.input !== "" ? 1 : 0
+            opacity: root.composer.hasInput ? 1 : 0
             Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 150 } }
             enabled: root.composer.canSend
             implicitWidth: 40

@@ -12,13 +12,18 @@
 #include "Shared/OffMainThread.h"
 #include "Shared/ScopeGuard.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMimeDatabase>
+#include <QTextBoundaryFinder>
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
 #include <chrono>
 
 const QString CopilotComposerController::placeholderText = QStringLiteral("说点什么，比如「帮我写个咖啡店海报咒语」");
@@ -30,6 +35,32 @@ namespace {
 void toastError(const QString& text)
 {
     ToastCenter::shared().show(text, true);
+}
+
+/// How much of `text` the editor holds: all of it up to the limit; beyond,
+/// up to the last line end in the limit's last tenth, or else up to the last
+/// character that ends at the limit (never half of one).
+qsizetype shownLengthOf(const QString& text)
+{
+    constexpr qsizetype limit = CopilotComposerController::shownChars;
+    if (text.size() <= limit)
+        return text.size();
+    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+    if (lineEnd >= limit - limit / 10)
+        return lineEnd + 1;
+    // Where characters begin and end depends only on a few neighbours.
+    constexpr qsizetype reach = 32;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + limit - reach, 2 * reach);
+    finder.setPosition(reach);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return limit - reach + std::max<qsizetype>(finder.position(), 0);
+}
+
+/// Characters counted as the user sees numbers of them: code points.
+qsizetype characterCount(QStringView text)
+{
+    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 } // namespace
@@ -51,8 +82,70 @@ void CopilotComposerController::setInput(const QString& input)
 {
     if (m_input == input)
         return;
-    m_input = input;
+    replaceInput(input);
+}
+
+void CopilotComposerController::replaceInput(QString input)
+{
+    const qsizetype shown = shownLengthOf(input);
+    keepInput(std::move(input), shown);
+}
+
+void CopilotComposerController::keepInput(QString input, qsizetype shownLength)
+{
+    m_input = std::move(input);
+    m_shownLength = shownLength;
+    m_hiddenChars = characterCount(QStringView(m_input).sliced(m_shownLength));
     Q_EMIT inputChanged();
+}
+
+QString CopilotComposerController::hiddenNote() const
+{
+    if (m_hiddenChars == 0)
+        return {};
+    return QStringLiteral("另有 %1 字未显示，发送时一并发出").arg(QLocale(QLocale::Chinese).toString(m_hiddenChars));
+}
+
+void CopilotComposerController::editorEdited(const QString& shown)
+{
+    if (QStringView(m_input).first(m_shownLength) == shown)
+        return;
+    // Typed text stays where it was typed: the editor keeps all it holds.
+    const QStringView hidden = QStringView(m_input).sliced(m_shownLength);
+    QString text;
+    text.reserve(shown.size() + hidden.size());
+    text += shown;
+    text += hidden;
+    keepInput(std::move(text), shown.size());
+}
+
+bool CopilotComposerController::paste(int selectionStart, int selectionEnd)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString pasted = clipboard ? clipboard->text() : QString();
+    if (pasted.isEmpty())
+        return false;
+    const qsizetype start = std::clamp<qsizetype>(std::min(selectionStart, selectionEnd), 0, m_shownLength);
+    const qsizetype end = std::clamp<qsizetype>(std::max(selectionStart, selectionEnd), start, m_shownLength);
+    const qsizetype length = m_input.size() - (end - start) + pasted.size();
+    if (m_shownLength == m_input.size() && length <= shownChars)
+        return false;
+    QString text;
+    text.reserve(length);
+    text += QStringView(m_input).first(start);
+    text += pasted;
+    text += QStringView(m_input).sliced(end);
+    // Refused at once, the text as it was: the editor never lays it out.
+    if (CopilotRounds::refusedAsTooLong(text))
+        return true;
+    replaceInput(std::move(text));
+    Q_EMIT cursorPlaced(int(std::min(start + pasted.size(), m_shownLength)));
+    return true;
+}
+
+void CopilotComposerController::clearInput()
+{
+    setInput(QString());
 }
 
 void CopilotComposerController::setEditorFocused(bool focused)
@@ -68,7 +161,8 @@ bool CopilotComposerController::canSend() const
     const CopilotStore* store = m_context->store;
     if (store && (store->sending() || store->uploadingAttachments()))
         return false;
-    return !m_input.trimmed().isEmpty();
+    // Not through trimmed(): that copies megabytes of a long text at every change.
+    return std::any_of(m_input.cbegin(), m_input.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 bool CopilotComposerController::showNewlineButton() const
@@ -125,7 +219,7 @@ bool CopilotComposerController::returnPressed(bool shift, bool composing, bool a
 
 void CopilotComposerController::appendNewline()
 {
-    setInput(m_input + QLatin1Char('\n'));
+    keepInput(m_input + QLatin1Char('\n'), m_shownLength == m_input.size() ? m_input.size() + 1 : m_shownLength);
 }
 
 void CopilotComposerController::stop()

@@ -21,6 +21,9 @@ class CopilotComposerController : public QObject
     QML_UNCREATABLE("Owned by the assistant page's controller")
 
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
+    Q_PROPERTY(QString shownInput READ shownInput NOTIFY inputChanged)
+    Q_PROPERTY(bool hasInput READ hasInput NOTIFY inputChanged)
+    Q_PROPERTY(QString hiddenNote READ hiddenNote NOTIFY inputChanged)
     Q_PROPERTY(bool editorFocused READ editorFocused WRITE setEditorFocused NOTIFY editorFocusedChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY composerChanged)
     Q_PROPERTY(bool showNewlineButton READ showNewlineButton NOTIFY composerChanged)
@@ -32,11 +35,22 @@ public:
     static const QString wordDocumentType;
     static constexpr int maxPicturesPerPick = 3;
     static constexpr int documentPanelDelayMs = 250;
+    /// The most of a text the editor holds: laying out more would stall the
+    /// window, and the five lines it shows take a few hundred.
+    static constexpr qsizetype shownChars = 10000;
 
     explicit CopilotComposerController(const CopilotPageContext* context, QObject* parent = nullptr);
 
+    /// The whole text, as it is sent.
     [[nodiscard]] QString input() const { return m_input; }
     void setInput(const QString& input);
+    /// What the editor holds: the whole text, or its beginning when the text
+    /// is longer than `shownChars`; the rest is kept and sent with it.
+    [[nodiscard]] QString shownInput() const { return m_input.first(m_shownLength); }
+    [[nodiscard]] bool hasInput() const { return !m_input.isEmpty(); }
+    /// Under the editor while part of the text is not shown: how much, and
+    /// that it is sent too; empty otherwise.
+    [[nodiscard]] QString hiddenNote() const;
     [[nodiscard]] bool editorFocused() const { return m_editorFocused; }
     void setEditorFocused(bool focused);
     /// False while a round is sent or attachments upload; otherwise whether
@@ -62,6 +76,17 @@ public:
     /// A Return key-down in the editor; true when it was taken (sent), false
     /// when the editor should insert its line break as usual.
     Q_INVOKABLE bool returnPressed(bool shift, bool composing, bool autoRepeat);
+    /// The editor's text changed (typing): it is the shown beginning, the
+    /// rest stays behind it.
+    Q_INVOKABLE void editorEdited(const QString& shown);
+    /// A paste over the editor's selection, read from the clipboard here so
+    /// that a long text never passes through the editor whole. False when
+    /// the editor should paste it itself (short, and all of the text shown);
+    /// true when taken: the text changed (`cursorPlaced` follows) or it was
+    /// refused as too long to send, with a word, and stayed as it was.
+    Q_INVOKABLE bool paste(int selectionStart, int selectionEnd);
+    /// The note's "清除": the whole text goes, shown or not.
+    Q_INVOKABLE void clearInput();
     /// "换行": one line feed at the end of the text.
     Q_INVOKABLE void appendNewline();
     Q_INVOKABLE void stop();
@@ -81,6 +106,8 @@ public:
 
 Q_SIGNALS:
     void inputChanged();
+    /// After a paste taken here: where the editor's cursor goes.
+    void cursorPlaced(int position);
     void editorFocusedChanged();
     /// The send rule or the newline button may have changed.
     void composerChanged();
@@ -95,7 +122,16 @@ private:
     QCoro::Task<> runPicturePanel();
 
     const CopilotPageContext* m_context;
+    /// `input`, of which the editor shows as much as it can lay out quickly.
+    void replaceInput(QString input);
+    /// `input`, of which the editor holds the first `shownLength`.
+    void keepInput(QString input, qsizetype shownLength);
+
     QString m_input;
+    /// How much of `m_input`, from its start, the editor holds.
+    qsizetype m_shownLength = 0;
+    /// Characters of `m_input` after the shown part.
+    qsizetype m_hiddenChars = 0;
     bool m_editorFocused = false;
     int m_attachProcessing = 0;
     bool m_showAttachSheet = false;

@@ -5,14 +5,17 @@ import Sorvex
 // The composer's text field: grows from one line to five, then scrolls.
 // Return (key down, no repeat) sends while enter-to-send is on and Shift is
 // not held; otherwise it breaks the line. Return while an input method is
-// composing belongs to the input method. Focus changes are reported; the
-// owner draws the ring and the placeholder.
+// composing belongs to the input method. A paste is offered to the owner
+// first, which may take it (a long text is never laid out here whole). Focus
+// changes are reported; the owner draws the ring and the placeholder.
 ScrollView {
     id: root
     property alias text: area.text
     property alias textArea: area
     /// Decides a Return key-down: true when it was taken (sent).
     property var onReturn: (shift, composing, autoRepeat) => false
+    /// Decides a paste over the selection: true when it was taken.
+    property var onPaste: (selectionStart, selectionEnd) => false
     property string accessibleName
     signal focusReported(bool focused)
 
@@ -40,6 +43,11 @@ ScrollView {
         Accessible.name: root.accessibleName
         onActiveFocusChanged: root.focusReported(activeFocus)
         Keys.onPressed: event => {
+            if (event.matches(StandardKey.Paste)) {
+                if (root.onPaste(area.selectionStart, area.selectionEnd))
+                    event.accepted = true
+                return
+            }
             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                 return
             const shift = (event.modifiers & Qt.ShiftModifier) !== 0

@@ -300,6 +300,106 @@ private Q_SLOTS:
         }
     }
 
+    // A paste goes through the controller, which reads the clipboard: a short
+    // one into a text the editor holds whole is left to the editor; anything
+    // longer is taken, the whole text kept and the editor given at most its
+    // beginning, cut at a line end or between characters; a paste that would
+    // make the message too long to send is refused with a word, the text as it was.
+    void pasteKeepsTheWholeText_data()
+    {
+        const qsizetype limit = CopilotComposerController::shownChars;
+        // Lines of 80: the shown part ends at the last whole line in the limit.
+        QString lines;
+        while (lines.size() < 3 * limit)
+            lines += QString(79, u'字') + u'\n';
+        const QString unbroken = QString(limit - 1, u'a') + QStringLiteral("😀") + QString(limit, u'b');
+        const QString marked = QString(limit - 1, u'a') + QStringLiteral("e\u0301") + QString(limit, u'b');
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionEnd");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qsizetype>("shown");
+        QTest::newRow("short: the editor's") << "你好" << 2 << 2 << "世界" << false << "你好" << qsizetype(2);
+        QTest::newRow("long into nothing") << "" << 0 << 0 << lines << true << lines << (limit / 80) * 80;
+        QTest::newRow("long over a selection")
+            << "开头XX结尾" << 2 << 4 << lines << true << "开头" + lines + "结尾" << 2 + (limit - 2) / 80 * 80;
+        QTest::newRow("reversed selection")
+            << "开头XX结尾" << 4 << 2 << lines << true << "开头" + lines + "结尾" << 2 + (limit - 2) / 80 * 80;
+        QTest::newRow("no line end: a surrogate pair stays whole")
+            << "" << 0 << 0 << unbroken << true << unbroken << limit - 1;
+        QTest::newRow("no line end: a mark stays with its letter")
+            << "" << 0 << 0 << marked << true << marked << limit - 1;
+        QTest::newRow("at the cap") << "草稿" << 2 << 2 << QString(cap - 2, u'x') << true
+                                    << "草稿" + QString(cap - 2, u'x') << limit;
+        QTest::newRow("past the cap") << "草稿" << 2 << 2 << QString(cap - 1, u'x') << true << "草稿" << qsizetype(2);
+    }
+    void pasteKeepsTheWholeText()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionEnd);
+        QFETCH(QString, pasted);
+        QFETCH(bool, taken);
+        QFETCH(QString, after);
+        QFETCH(qsizetype, shown);
+        CopilotComposerController* composer = page->composer();
+        composer->setInput(before);
+        QGuiApplication::clipboard()->setText(pasted);
+        QSignalSpy placed(composer, &CopilotComposerController::cursorPlaced);
+        QCOMPARE(composer->paste(selectionStart, selectionEnd), taken);
+        QVERIFY(composer->input() == after);
+        QCOMPARE(composer->shownInput().size(), shown);
+        QVERIFY(after.startsWith(composer->shownInput()));
+        const bool refused = taken && after == before;
+        QCOMPARE(toast(), refused ? CopilotRounds::messageTooLongText : QString());
+        QCOMPARE(placed.size(), taken && !refused ? 1 : 0);
+        if (!placed.isEmpty())
+            QCOMPARE(placed.first().first().toInt(),
+                std::min(std::min(selectionStart, selectionEnd) + pasted.size(), shown));
+        QCOMPARE(composer->hiddenNote().isEmpty(), shown == after.size());
+    }
+
+    // With part of the text hidden, typing changes the shown part and keeps
+    // the rest behind it; "换行" goes to the very end; a text typed past the
+    // limit stays in the editor; the note's "清除" empties all; what is sent is
+    // the whole text.
+    void hiddenPartStaysBehindTheEditor()
+    {
+        serverMode();
+        const qsizetype limit = CopilotComposerController::shownChars;
+        const QString rest = QString(12345, u'尾');
+        const QString head = QString(limit - 2, u'头') + u'\n';
+        CopilotComposerController* composer = page->composer();
+        composer->setInput(head + rest);
+        QCOMPARE(composer->shownInput(), head);
+        QCOMPARE(composer->hiddenNote(), QStringLiteral("另有 12,345 字未显示，发送时一并发出"));
+
+        composer->editorEdited("改" + head);
+        QVERIFY(composer->input() == "改" + head + rest);
+        QCOMPARE(composer->shownInput(), "改" + head);
+        composer->appendNewline();
+        QVERIFY(composer->input() == "改" + head + rest + "\n");
+        QCOMPARE(composer->shownInput(), "改" + head);
+
+        composer->clearInput();
+        QVERIFY(composer->input().isEmpty());
+        QVERIFY(composer->hiddenNote().isEmpty());
+        QVERIFY(!composer->hasInput());
+
+        const QString typed = QString(limit + 5, u'打');
+        composer->editorEdited(typed);
+        QCOMPARE(composer->shownInput(), typed);
+        QVERIFY(composer->hiddenNote().isEmpty());
+
+        composer->setInput(head + rest);
+        composer->send();
+        QVERIFY(composer->input().isEmpty());
+        QTRY_VERIFY(userTexts().value(0) == (head + rest).trimmed());
+    }
+
     // Return: sends with enter-to-send and no Shift; otherwise the editor
     // breaks the line. An input method's Return and a held key's repeats send nothing.
     void returnKey_data()

@@ -1,0 +1,188 @@
+// A long paste into the assistant's composer, in the real window: the
+// program's window in demo mode on the assistant page, its composer focused,
+// Chinese text on the clipboard (lines of 80 characters), and Ctrl+V posted
+// to the window as a key press would be. The window is kept animating (a
+// frame asked for every 16 ms), and the render loop's own log gives the time
+// of every frame drawn: the longest gap between two frames, from the key
+// until a second after the composer holds the text, is what a user sees
+// freeze. The process's peak resident memory is read then, and its growth
+// over the peak before the key (the clipboard's text is made before, in the
+// same process). What counts is a paste of 2,000,000 characters (under the
+// largest message sent) against one of 20,000; a paste over the largest
+// message is timed too, until its refusal shows. Pasted whole into the
+// editor, the long text froze the window for minutes.
+//
+// Each run is a process of its own (the program runs itself with --run CHARS),
+// so no run inherits another's heap. Three runs per size; the middle one counts.
+//
+// Run under an X server (scripts/bench uses Xvfb): the window is drawn through
+// OpenGL, as a user's is.
+
+#include "WindowBench.h"
+
+#include "Core/Assistant/CopilotService.h"
+#include "Core/Design/ToastCenter.h"
+#include "Features/Copilot/CopilotPageController.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QQmlExtensionPlugin>
+
+#include <sys/resource.h>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowBench;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kSettleMs = 1000;
+constexpr qsizetype kSmallChars = 20000;
+constexpr qsizetype kLargeChars = 2000000;
+constexpr qsizetype kOverCapChars = CopilotChatStream::maxReplyChars + 200000;
+
+qint64 peakResidentBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// `chars` characters of Chinese text, lines of 79 characters and a line
+// break, drawn from the 3,500 most used characters' block as a text's are.
+QString chineseText(qsizetype chars)
+{
+    QString text;
+    text.reserve(chars);
+    quint32 state = 2463534242u;
+    while (text.size() < chars) {
+        if (text.size() % 80 == 79) {
+            text += QLatin1Char('\n');
+            continue;
+        }
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        text += QChar(char16_t(0x4E00 + state % 3500));
+    }
+    return text;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+/// One run in this process: "run <longest gap s> <peak before bytes> <peak after bytes> <composer chars>".
+int runOnce(int argc, char** argv, qsizetype chars)
+{
+    AssistantWindow run(argc, argv, QString(), 64, 8);
+    if (!run.open())
+        return 1;
+    run.store()->newConversation();
+    pause(1500);
+    QQuickItem* editor = findItem(run.window->contentItem(), QStringLiteral("chatEditor"));
+    auto* page = run.window->findChild<CopilotPageController*>();
+    CopilotComposerController* composer = page ? page->composer() : nullptr;
+    if (!editor || !composer) {
+        std::fprintf(stderr, "no composer\n");
+        return 1;
+    }
+    editor->forceActiveFocus();
+    QGuiApplication::clipboard()->setText(chineseText(chars));
+    run.animate();
+    pause(500);
+    run.engine().collectGarbage();
+    pause(200);
+
+    const bool refused = chars > CopilotChatStream::maxReplyChars;
+    const qint64 before = peakResidentBytes();
+    frameLog.clock.start();
+    frameLog.recording = true;
+    QCoreApplication::postEvent(
+        run.window, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
+    QCoreApplication::postEvent(
+        run.window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
+    const bool landed = waitUntil(
+        [composer, chars, refused] {
+            return refused ? ToastCenter::shared().text().contains(QStringLiteral("消息过长"))
+                           : composer->input().size() == chars;
+        },
+        900000);
+    pause(kSettleMs);
+    frameLog.recording = false;
+    const qint64 endedAt = frameLog.clock.nsecsElapsed();
+    run.stopAnimating();
+    if (!landed) {
+        std::fprintf(stderr, "the paste did not land\n");
+        return 1;
+    }
+    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
+        static_cast<long long>(peakResidentBytes()), static_cast<long long>(composer->input().size()));
+    std::fflush(stdout);
+    // The process ends here: tearing the window down is not measured.
+    std::_Exit(0);
+}
+
+struct Result {
+    double gap = 0;
+    double growth = 0;
+};
+
+Result measure(const QString& program, qsizetype chars)
+{
+    std::vector<double> gaps;
+    std::vector<double> growths;
+    int failures = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const FreshHome home;
+        const auto fields = runChild(program, { QStringLiteral("--run"), QString::number(chars) }, home, 900000);
+        if (!fields || fields->size() < 5) {
+            std::fprintf(stderr, "run of %lld characters failed\n", static_cast<long long>(chars));
+            if (++failures > 2)
+                std::exit(1);
+            --run;
+            continue;
+        }
+        const double gap = fields->at(1).toDouble();
+        const double before = fields->at(2).toDouble();
+        const double after = fields->at(3).toDouble();
+        std::printf("paste of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before the "
+                    "paste), %s characters in the composer\n",
+            static_cast<long long>(chars), gap, after / 1e6, before / 1e6, fields->at(4).constData());
+        std::fflush(stdout);
+        gaps.push_back(gap);
+        growths.push_back(after - before);
+    }
+    return { median(gaps), median(growths) };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--run") == 0)
+        return runOnce(argc, argv, QByteArray(argv[2]).toLongLong());
+    QCoreApplication app(argc, argv);
+    const QString program = QCoreApplication::applicationFilePath();
+    const Result small = measure(program, kSmallChars);
+    const Result large = measure(program, kLargeChars);
+    const Result overCap = measure(program, kOverCapChars);
+    std::printf("composer paste 20,000 / 2,000,000 / %lld (refused) characters, longest frame gap: %.3f / %.3f / "
+                "%.3f s, peak memory growth: %.1f / %.1f / %.1f MB\n",
+        static_cast<long long>(kOverCapChars), small.gap, large.gap, overCap.gap, small.growth / 1e6,
+        large.growth / 1e6, overCap.growth / 1e6);
+    std::printf("composer paste 2,000,000 vs 20,000 characters, longest frame gap: %.2fx (target <=4)\n",
+        small.gap > 0 ? large.gap / small.gap : 0);
+    std::printf("composer paste 2,000,000 vs 20,000 characters, peak memory growth: %.2fx (target <=3)\n",
+        small.growth > 0 ? large.growth / small.growth : 0);
+    return 0;
+}
