@@ -36,6 +36,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -391,6 +393,51 @@ inline double median(std::vector<double>& values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values.at(values.size() / 2);
+}
+
+/// The process's peak resident memory so far.
+inline qint64 peakResidentBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+/// The middle run's longest frame gap (s) and peak memory growth (bytes).
+struct GapAndGrowth {
+    double gap = 0;
+    double growth = 0;
+};
+
+/// Runs `program --run CHARS` `runs` times, each in a home of its own; each
+/// run answers "run <longest gap s> <peak before bytes> <peak after bytes>
+/// <characters>", and `describe` prints it. A run that fails is run again,
+/// up to twice in all.
+inline GapAndGrowth measureRuns(const QString& program, qsizetype chars, int runs,
+    const std::function<void(double gap, double before, double after, const QByteArray& characters)>& describe)
+{
+    std::vector<double> gaps;
+    std::vector<double> growths;
+    int failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        const FreshHome home;
+        const auto fields = runChild(program, { QStringLiteral("--run"), QString::number(chars) }, home, 900000);
+        if (!fields || fields->size() < 5) {
+            std::fprintf(stderr, "run of %lld characters failed\n", static_cast<long long>(chars));
+            if (++failures > 2)
+                std::exit(1);
+            --run;
+            continue;
+        }
+        const double gap = fields->at(1).toDouble();
+        const double before = fields->at(2).toDouble();
+        const double after = fields->at(3).toDouble();
+        describe(gap, before, after, fields->at(4));
+        std::fflush(stdout);
+        gaps.push_back(gap);
+        growths.push_back(after - before);
+    }
+    return { median(gaps), median(growths) };
 }
 
 } // namespace WindowBench

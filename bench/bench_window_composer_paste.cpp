@@ -28,8 +28,6 @@
 #include <QKeyEvent>
 #include <QQmlExtensionPlugin>
 
-#include <sys/resource.h>
-
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 using namespace WindowBench;
@@ -41,13 +39,6 @@ constexpr int kSettleMs = 1000;
 constexpr qsizetype kSmallChars = 20000;
 constexpr qsizetype kLargeChars = 2000000;
 constexpr qsizetype kOverCapChars = CopilotChatStream::maxReplyChars + 200000;
-
-qint64 peakResidentBytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
 
 // `chars` characters of Chinese text, lines of 79 characters and a line
 // break, drawn from the 3,500 most used characters' block as a text's are.
@@ -132,37 +123,14 @@ int runOnce(int argc, char** argv, qsizetype chars)
     std::_Exit(0);
 }
 
-struct Result {
-    double gap = 0;
-    double growth = 0;
-};
-
-Result measure(const QString& program, qsizetype chars)
+GapAndGrowth measure(const QString& program, qsizetype chars)
 {
-    std::vector<double> gaps;
-    std::vector<double> growths;
-    int failures = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const FreshHome home;
-        const auto fields = runChild(program, { QStringLiteral("--run"), QString::number(chars) }, home, 900000);
-        if (!fields || fields->size() < 5) {
-            std::fprintf(stderr, "run of %lld characters failed\n", static_cast<long long>(chars));
-            if (++failures > 2)
-                std::exit(1);
-            --run;
-            continue;
-        }
-        const double gap = fields->at(1).toDouble();
-        const double before = fields->at(2).toDouble();
-        const double after = fields->at(3).toDouble();
-        std::printf("paste of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before the "
-                    "paste), %s characters in the composer\n",
-            static_cast<long long>(chars), gap, after / 1e6, before / 1e6, fields->at(4).constData());
-        std::fflush(stdout);
-        gaps.push_back(gap);
-        growths.push_back(after - before);
-    }
-    return { median(gaps), median(growths) };
+    return measureRuns(
+        program, chars, kRuns, [chars](double gap, double before, double after, const QByteArray& characters) {
+            std::printf("paste of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before the "
+                        "paste), %s characters in the composer\n",
+                static_cast<long long>(chars), gap, after / 1e6, before / 1e6, characters.constData());
+        });
 }
 
 } // namespace
@@ -173,9 +141,9 @@ int main(int argc, char** argv)
         return runOnce(argc, argv, QByteArray(argv[2]).toLongLong());
     QCoreApplication app(argc, argv);
     const QString program = QCoreApplication::applicationFilePath();
-    const Result small = measure(program, kSmallChars);
-    const Result large = measure(program, kLargeChars);
-    const Result overCap = measure(program, kOverCapChars);
+    const GapAndGrowth small = measure(program, kSmallChars);
+    const GapAndGrowth large = measure(program, kLargeChars);
+    const GapAndGrowth overCap = measure(program, kOverCapChars);
     std::printf("composer paste 20,000 / 2,000,000 / %lld (refused) characters, longest frame gap: %.3f / %.3f / "
                 "%.3f s, peak memory growth: %.1f / %.1f / %.1f MB\n",
         static_cast<long long>(kOverCapChars), small.gap, large.gap, overCap.gap, small.growth / 1e6,

@@ -27,8 +27,6 @@
 
 #include <QQmlExtensionPlugin>
 
-#include <sys/resource.h>
-
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
 using namespace WindowBench;
@@ -41,13 +39,6 @@ constexpr qsizetype kHugeChars = 30000000;
 constexpr qsizetype kShortChars = 80;
 constexpr qsizetype kCapChars = CopilotChatStream::maxReplyChars;
 const QByteArray kSessionPath = "/api/copilot/sessions/long";
-
-qint64 peakResidentBytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
 
 // The service's answer: the conversation, its user message of `chars`
 // characters of log lines (ASCII, as the body must stay under the client's
@@ -112,37 +103,15 @@ int runOnce(int argc, char** argv, qsizetype chars)
     std::_Exit(0);
 }
 
-struct Result {
-    double gap = 0;
-    double growth = 0;
-};
-
-Result measure(const QString& program, qsizetype chars)
+GapAndGrowth measure(const QString& program, qsizetype chars)
 {
-    std::vector<double> gaps;
-    std::vector<double> growths;
-    int failures = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const FreshHome home;
-        const auto fields = runChild(program, { QStringLiteral("--run"), QString::number(chars) }, home, 900000);
-        if (!fields || fields->size() < 5) {
-            std::fprintf(stderr, "run of %lld characters failed\n", static_cast<long long>(chars));
-            if (++failures > 2)
-                std::exit(1);
-            --run;
-            continue;
-        }
-        const double gap = fields->at(1).toDouble();
-        const double before = fields->at(2).toDouble();
-        const double after = fields->at(3).toDouble();
-        std::printf("user message of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before "
-                    "opening), %s characters shown\n",
-            static_cast<long long>(chars), gap, after / 1e6, before / 1e6, fields->at(4).constData());
-        std::fflush(stdout);
-        gaps.push_back(gap);
-        growths.push_back(after - before);
-    }
-    return { median(gaps), median(growths) };
+    return measureRuns(
+        program, chars, kRuns, [chars](double gap, double before, double after, const QByteArray& characters) {
+            std::printf(
+                "user message of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before "
+                "opening), %s characters shown\n",
+                static_cast<long long>(chars), gap, after / 1e6, before / 1e6, characters.constData());
+        });
 }
 
 } // namespace
@@ -153,9 +122,9 @@ int main(int argc, char** argv)
         return runOnce(argc, argv, QByteArray(argv[2]).toLongLong());
     QCoreApplication app(argc, argv);
     const QString program = QCoreApplication::applicationFilePath();
-    const Result small = measure(program, kShortChars);
-    const Result atCap = measure(program, kCapChars);
-    const Result huge = measure(program, kHugeChars);
+    const GapAndGrowth small = measure(program, kShortChars);
+    const GapAndGrowth atCap = measure(program, kCapChars);
+    const GapAndGrowth huge = measure(program, kHugeChars);
     std::printf("opening a conversation whose user message has 80 / %lld / 30,000,000 characters, longest frame gap: "
                 "%.3f / %.3f / %.3f s, peak memory growth: %.1f / %.1f / %.1f MB\n",
         static_cast<long long>(kCapChars), small.gap, atCap.gap, huge.gap, small.growth / 1e6, atCap.growth / 1e6,
