@@ -209,7 +209,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "说点什么，比如「帮我写个咖啡店海报咒语」"
                 onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
-                onPaste: (selectionStart, selectionEnd) => root.composer.paste(selectionStart, selectionEnd)
+                onPaste: (selectionStart, selectionEnd, primarySelection) => root.composer.paste(selectionStart, selectionEnd, primarySelection)
                 onFocusReported: focused => root.composer.editorFocused = focused
             }
             // The editor holds the controller's text, or the beginning of a

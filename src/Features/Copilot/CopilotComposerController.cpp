@@ -119,10 +119,11 @@ void CopilotComposerController::editorEdited(const QString& shown)
     keepInput(std::move(text), shown.size());
 }
 
-bool CopilotComposerController::paste(int selectionStart, int selectionEnd)
+bool CopilotComposerController::paste(int selectionStart, int selectionEnd, bool primarySelection)
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString pasted = clipboard ? clipboard->text() : QString();
+    const QString pasted
+        = clipboard ? clipboard->text(primarySelection ? QClipboard::Selection : QClipboard::Clipboard) : QString();
     if (pasted.isEmpty())
         return false;
     const qsizetype start = std::clamp<qsizetype>(std::min(selectionStart, selectionEnd), 0, m_shownLength);

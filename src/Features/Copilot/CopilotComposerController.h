@@ -79,12 +79,13 @@ public:
     /// The editor's text changed (typing): it is the shown beginning, the
     /// rest stays behind it.
     Q_INVOKABLE void editorEdited(const QString& shown);
-    /// A paste over the editor's selection, read from the clipboard here so
-    /// that a long text never passes through the editor whole. False when
-    /// the editor should paste it itself (short, and all of the text shown);
-    /// true when taken: the text changed (`cursorPlaced` follows) or it was
-    /// refused as too long to send, with a word, and stayed as it was.
-    Q_INVOKABLE bool paste(int selectionStart, int selectionEnd);
+    /// A paste over the editor's selection, read from the clipboard (or the
+    /// primary selection, a middle click's) here so that a long text never
+    /// passes through the editor whole. False when the editor should paste it
+    /// itself (short, and all of the text shown); true when taken: the text
+    /// changed (`cursorPlaced` follows) or it was refused as too long to
+    /// send, with a word, and stayed as it was.
+    Q_INVOKABLE bool paste(int selectionStart, int selectionEnd, bool primarySelection = false);
     /// The note's "清除": the whole text goes, shown or not.
     Q_INVOKABLE void clearInput();
     /// "换行": one line feed at the end of the text.

@@ -14,8 +14,9 @@ ScrollView {
     property alias textArea: area
     /// Decides a Return key-down: true when it was taken (sent).
     property var onReturn: (shift, composing, autoRepeat) => false
-    /// Decides a paste over the selection: true when it was taken.
-    property var onPaste: (selectionStart, selectionEnd) => false
+    /// Decides a paste over the selection (from the primary selection for a
+    /// middle click): true when it was taken.
+    property var onPaste: (selectionStart, selectionEnd, primarySelection) => false
     property string accessibleName
     signal focusReported(bool focused)
 
@@ -42,9 +43,20 @@ ScrollView {
         background: null
         Accessible.name: root.accessibleName
         onActiveFocusChanged: root.focusReported(activeFocus)
+        // A middle click pastes the primary selection where it lands; one
+        // not taken goes on to the editor, which pastes it itself.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.MiddleButton
+            cursorShape: Qt.IBeamCursor
+            onPressed: mouse => {
+                const at = area.positionAt(mouse.x, mouse.y)
+                mouse.accepted = root.onPaste(at, at, true)
+            }
+        }
         Keys.onPressed: event => {
             if (event.matches(StandardKey.Paste)) {
-                if (root.onPaste(area.selectionStart, area.selectionEnd))
+                if (root.onPaste(area.selectionStart, area.selectionEnd, false))
                     event.accepted = true
                 return
             }
