@@ -88,14 +88,15 @@ void CopilotComposerController::setInput(const QString& input)
 void CopilotComposerController::replaceInput(QString input)
 {
     const qsizetype shown = shownLengthOf(input);
-    keepInput(std::move(input), shown);
+    const qsizetype hidden = characterCount(QStringView(input).sliced(shown));
+    keepInput(std::move(input), shown, hidden);
 }
 
-void CopilotComposerController::keepInput(QString input, qsizetype shownLength)
+void CopilotComposerController::keepInput(QString input, qsizetype shownLength, qsizetype hiddenChars)
 {
     m_input = std::move(input);
     m_shownLength = shownLength;
-    m_hiddenChars = characterCount(QStringView(m_input).sliced(m_shownLength));
+    m_hiddenChars = hiddenChars;
     Q_EMIT inputChanged();
 }
 
@@ -116,7 +117,7 @@ void CopilotComposerController::editorEdited(const QString& shown)
     text.reserve(shown.size() + hidden.size());
     text += shown;
     text += hidden;
-    keepInput(std::move(text), shown.size());
+    keepInput(std::move(text), shown.size(), m_hiddenChars);
 }
 
 bool CopilotComposerController::paste(int selectionStart, int selectionEnd, bool primarySelection)
@@ -220,7 +221,9 @@ bool CopilotComposerController::returnPressed(bool shift, bool composing, bool a
 
 void CopilotComposerController::appendNewline()
 {
-    keepInput(m_input + QLatin1Char('\n'), m_shownLength == m_input.size() ? m_input.size() + 1 : m_shownLength);
+    const bool allShown = m_shownLength == m_input.size();
+    keepInput(
+        m_input + QLatin1Char('\n'), allShown ? m_input.size() + 1 : m_shownLength, m_hiddenChars + (allShown ? 0 : 1));
 }
 
 void CopilotComposerController::stop()

@@ -125,8 +125,9 @@ private:
     const CopilotPageContext* m_context;
     /// `input`, of which the editor shows as much as it can lay out quickly.
     void replaceInput(QString input);
-    /// `input`, of which the editor holds the first `shownLength`.
-    void keepInput(QString input, qsizetype shownLength);
+    /// `input`, of which the editor holds the first `shownLength`; the rest
+    /// has `hiddenChars` characters (typing leaves the rest, and its count, as they were).
+    void keepInput(QString input, qsizetype shownLength, qsizetype hiddenChars);
 
     QString m_input;
     /// How much of `m_input`, from its start, the editor holds.
