@@ -194,6 +194,7 @@ public:
     bool start()
     {
         end();
+        m_frozen = false;
         m_server = new QLocalServer(this);
         QLocalServer::removeServer(m_path);
         if (!m_server->listen(m_path))
@@ -214,6 +215,7 @@ public:
         delete std::exchange(m_server, nullptr);
     }
     void freeze() { m_frozen = true; }
+    void endAt(const QByteArray& command) { m_endAt = command.toUpper(); }
     void thaw()
     {
         m_frozen = false;
@@ -252,6 +254,14 @@ private:
                     continue;
                 }
                 commands.append(QString::fromUtf8(line));
+                if (!m_endAt.isEmpty() && line.toUpper().startsWith(m_endAt)) {
+                    // Killed as it took the command: after this handler,
+                    // whose socket the end destroys.
+                    m_frozen = true;
+                    QMetaObject::invokeMethod(
+                        this, [this] { this->end(); }, Qt::QueuedConnection);
+                    return;
+                }
                 state->receivingText = line.toUpper() == "SPEAK";
                 answer(client, line.toUpper());
             }
@@ -288,6 +298,7 @@ private:
     QString m_path;
     QLocalServer* m_server = nullptr;
     bool m_frozen = false;
+    QByteArray m_endAt;
     int m_messages = 0;
 };
 
@@ -327,6 +338,13 @@ void FakeSpeechDaemon::freeze()
 {
     QMetaObject::invokeMethod(
         m_server, [this] { m_server->freeze(); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeSpeechDaemon::endAt(const QString& command)
+{
+    const QByteArray ascii = command.toLatin1();
+    QMetaObject::invokeMethod(
+        m_server, [this, ascii] { m_server->endAt(ascii); }, Qt::BlockingQueuedConnection);
 }
 
 void FakeSpeechDaemon::thaw()

@@ -162,8 +162,9 @@ int connectionAttempts();
 /// protocol for Qt's speech-dispatcher engine: it answers every command,
 /// lists one Mandarin voice, and reports each reading begun as it takes it.
 /// It can stop answering (as a daemon stopped by a signal), answer again,
-/// and end (as a killed one: every connection drops). It serves from a
-/// thread of its own, so that a test may block on the speech engine.
+/// and end (as a killed one: every connection drops), at once or as it takes
+/// a given command. It serves from a thread of its own, so that a test may
+/// block on the speech engine.
 class FakeSpeechDaemon
 {
 public:
@@ -175,6 +176,9 @@ public:
     bool start();
     /// Ends: every connection drops, and no more are taken.
     void end();
+    /// Ends, from now on, as it takes the first command that begins with
+    /// `command` (in any case), unanswered; empty for never.
+    void endAt(const QString& command);
     /// Stops answering: what is sent meanwhile waits.
     void freeze();
     /// Answers again, what waited first.

@@ -23,11 +23,13 @@ class SpeechEngine : public QObject
 public:
     /// Why an utterance could not sound.
     enum class Failure {
-        /// No speech service could be reached (or none is installed).
+        /// No speech service can be started here (none installed, or it
+        /// refuses to start).
         NoService,
         /// The speech service has no voice.
         NoVoice,
-        /// The service did not take the utterance (restarted, an audio error).
+        /// The service did not take the utterance or ended before it was
+        /// read (restarted, killed, an audio error): another may.
         Reading,
     };
 

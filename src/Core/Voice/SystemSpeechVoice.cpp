@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -86,8 +87,9 @@ bool answers(const QString& socket)
     return fd || !tried;
 }
 
-// Runs `arguments` of the speech daemon's program and waits for it.
-void runSpeechDaemon(const QByteArray& program, QList<QByteArray> arguments)
+// Runs `arguments` of the speech daemon's program and waits for it: its
+// wait status, or nothing where it could not be run.
+std::optional<int> runSpeechDaemon(const QByteArray& program, QList<QByteArray> arguments)
 {
     std::vector<char*> argv { const_cast<char*>(program.constData()) };
     for (QByteArray& argument : arguments)
@@ -96,7 +98,7 @@ void runSpeechDaemon(const QByteArray& program, QList<QByteArray> arguments)
     // Its greeting and complaints go to its own log, not to our output.
     posix_spawn_file_actions_t files;
     if (posix_spawn_file_actions_init(&files) != 0)
-        return;
+        return std::nullopt;
     for (const int fd : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
         posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     posix_spawnattr_t attributes;
@@ -111,13 +113,29 @@ void runSpeechDaemon(const QByteArray& program, QList<QByteArray> arguments)
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0)
-        return;
+        return std::nullopt;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    pid_t waited = -1;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid)
+        return std::nullopt;
+    return status;
 }
 
+// How starting the speech daemon went.
+enum class DaemonStart {
+    /// It answers (or it is the speech library's to reach, on the network).
+    Answers,
+    /// None can be started here: none installed, or it refused to start.
+    None,
+    /// One started and ended before it answered (killed as it started).
+    Ended,
+};
+
 // Starts the speech daemon unless one runs, as the speech library would,
-// and returns whether the library can reach it. The library would start it
+// and tells whether the library can reach it. The library would start it
 // itself, by forking this whole process: copying the window's page tables,
 // then a copy-on-write fault on every page the window writes next, for the
 // rest of the run (a tenth of a second and more on the first read-aloud,
@@ -125,26 +143,32 @@ void runSpeechDaemon(const QByteArray& program, QList<QByteArray> arguments)
 // daemon's program is loaded, which costs the window nothing. A daemon on a
 // local socket that does not answer even then is not handed to the library,
 // which would only fork to start it once more, in vain.
-bool startSpeechDaemon()
+DaemonStart startSpeechDaemon()
 {
     const std::optional<QString> socket = daemonSocket();
-    if (!socket)
-        return true;
-    if (answers(*socket))
-        return true;
+    if (!socket || answers(*socket))
+        return DaemonStart::Answers;
     const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
-    if (!program.isEmpty()) {
-        // With "--spawn" it leaves a running daemon alone and starts none
-        // where the user turned starting on demand off; it returns once the
-        // daemon it started is ready.
-        QList<QByteArray> arguments { QByteArrayLiteral("--spawn") };
-        if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS")) {
-            arguments << QByteArrayLiteral("--communication-method") << QByteArrayLiteral("unix_socket")
-                      << QByteArrayLiteral("--socket-path") << QFile::encodeName(*socket);
-        }
-        runSpeechDaemon(program, std::move(arguments));
+    if (program.isEmpty())
+        return DaemonStart::None;
+    // With "--spawn" it leaves a running daemon alone and starts none where
+    // the user turned starting on demand off; it returns once the daemon it
+    // started is ready.
+    QList<QByteArray> arguments { QByteArrayLiteral("--spawn") };
+    if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS")) {
+        arguments << QByteArrayLiteral("--communication-method") << QByteArrayLiteral("unix_socket")
+                  << QByteArrayLiteral("--socket-path") << QFile::encodeName(*socket);
     }
-    return answers(*socket);
+    const std::optional<int> status = runSpeechDaemon(program, std::move(arguments));
+    if (answers(*socket))
+        return DaemonStart::Answers;
+    // It exits with an error where it refuses to start (starting on demand
+    // turned off, a socket it cannot make), and with success only once the
+    // daemon it forked listens: a signal, or success with nothing listening,
+    // is a daemon that was there and was killed.
+    if (status && (WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)))
+        return DaemonStart::Ended;
+    return DaemonStart::None;
 }
 
 // Qt's engines that never reached their speech service. Qt stops an engine
@@ -164,21 +188,38 @@ class SystemSpeechVoice final : public SpeechVoice
 public:
     explicit SystemSpeechVoice(const QString& engine)
     {
-        if (engine == QLatin1String("speechd") && !startSpeechDaemon()) {
-            m_cannotSpeak = SpeechEngine::Failure::NoService;
-            return;
+        if (engine == QLatin1String("speechd")) {
+            switch (startSpeechDaemon()) {
+            case DaemonStart::None:
+                m_cannotSpeak = SpeechEngine::Failure::NoService;
+                return;
+            case DaemonStart::Ended:
+                // The reading failed; the next one starts a daemon anew.
+                m_cannotSpeak = SpeechEngine::Failure::Reading;
+                return;
+            case DaemonStart::Answers:
+                // Watched before Qt's engine connects: a daemon that ends
+                // meanwhile leaves that engine unconnected or without a
+                // voice, as on a machine without a speech service.
+                watchDaemon();
+                break;
+            }
         }
         m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
         // Qt's speech-dispatcher engine starts in its error state under a
         // locale that none of its voices is listed under (zh_CN: it lists
         // espeak-ng's Mandarin under C), and speaks all the same. Only an
         // engine that could not start, or has no voice at all, cannot.
-        if (m_tts->errorReason() == QTextToSpeech::ErrorReason::Initialization)
+        if (m_tts->errorReason() == QTextToSpeech::ErrorReason::Initialization) {
+            m_unconnected = true;
             m_cannotSpeak = SpeechEngine::Failure::NoService;
-        else if (m_tts->availableLocales().isEmpty())
+        } else if (m_tts->availableLocales().isEmpty()) {
             m_cannotSpeak = SpeechEngine::Failure::NoVoice;
-        else
+        } else {
             useChineseVoice();
+        }
+        if (m_cannotSpeak && daemonEnded(kEndTellsWithinMs))
+            m_cannotSpeak = SpeechEngine::Failure::Reading;
         connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Speaking) {
                 if (!std::exchange(m_seenSpeaking, true))
@@ -197,8 +238,6 @@ public:
             m_seenSpeaking = false;
             Q_EMIT failed(SpeechEngine::Failure::Reading);
         });
-        if (engine == QLatin1String("speechd") && !m_cannotSpeak)
-            watchDaemon();
     }
     ~SystemSpeechVoice() override
     {
@@ -206,7 +245,7 @@ public:
             delete m_watchNotifier;
             ::close(m_watch);
         }
-        if (m_tts && m_cannotSpeak == SpeechEngine::Failure::NoService) {
+        if (m_unconnected) {
             m_tts->setParent(nullptr);
             const QMutexLocker lock(&g_unconnectedLock);
             g_unconnected->append(m_tts);
@@ -249,27 +288,56 @@ private:
     void watchDaemon()
     {
         const std::optional<QString> socket = daemonSocket();
-        const std::optional<int> fd = socket ? connectTo(*socket) : std::nullopt;
-        if (!fd)
+        if (!socket)
+            return; // on the network: the speech library's alone
+        bool tried = false;
+        const std::optional<int> fd = connectTo(*socket, &tried);
+        if (!fd) {
+            // It answered a moment ago.
+            m_daemonGone = tried;
             return;
+        }
         m_watch = *fd;
         ::fcntl(m_watch, F_SETFL, ::fcntl(m_watch, F_GETFL) | O_NONBLOCK);
         m_watchNotifier = new QSocketNotifier(m_watch, QSocketNotifier::Read, this);
         connect(m_watchNotifier, &QSocketNotifier::activated, this, [this] {
-            char unasked[256];
-            ssize_t read = 0;
-            do {
-                read = ::read(m_watch, unasked, sizeof unasked);
-            } while (read > 0 || (read < 0 && errno == EINTR));
-            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (!watchClosed())
                 return;
-            m_watchNotifier->setEnabled(false);
-            m_daemonGone = true;
             m_seenSpeaking = false;
             // The reading under way, if any, failed; the next one is read
             // by a new voice, which starts a daemon anew.
             Q_EMIT failed(SpeechEngine::Failure::Reading);
         });
+    }
+
+    // Whether our connection to the daemon was closed: by the daemon's end.
+    bool watchClosed()
+    {
+        char unasked[256];
+        ssize_t read = 0;
+        do {
+            read = ::read(m_watch, unasked, sizeof unasked);
+        } while (read > 0 || (read < 0 && errno == EINTR));
+        if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        m_watchNotifier->setEnabled(false);
+        m_daemonGone = true;
+        return true;
+    }
+
+    // Whether the daemon ended since it answered, waiting up to `ms` for our
+    // connection to tell: a killed daemon's connections close one after the
+    // other, Qt's engine may see its own close first.
+    bool daemonEnded(int ms)
+    {
+        if (m_daemonGone || m_watch < 0)
+            return m_daemonGone;
+        pollfd watch { m_watch, POLLIN, 0 };
+        int ready = 0;
+        do {
+            ready = ::poll(&watch, 1, ms);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0 && watchClosed();
     }
 
     // Qt 6.4 lists an engine's voices one locale at a time.
@@ -299,8 +367,15 @@ private:
         m_tts->setVoice(voice);
     }
 
+    // How long a voice whose engine could not start waits to learn whether
+    // the daemon ended meanwhile: a daemon that lives on, unable to serve,
+    // is told that much later.
+    static constexpr int kEndTellsWithinMs = 500;
+
     QTextToSpeech* m_tts = nullptr;
     std::optional<SpeechEngine::Failure> m_cannotSpeak;
+    // Qt's engine never reached its daemon: it would connect anew at any call.
+    bool m_unconnected = false;
     std::optional<double> m_rate;
     bool m_seenSpeaking = false;
     // Our own connection to the daemon, -1 for none.

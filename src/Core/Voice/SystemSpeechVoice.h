@@ -30,7 +30,8 @@ qsizetype chineseVoice(const QList<VoiceInfo>& voices);
 /// destroyed on one thread: making it starts the speech daemon and reads its
 /// voice list, seconds. It reads with `chineseVoice` of the engine's voices,
 /// and reports `failed` at a reading where nothing can speak (no service, no
-/// voice) or the service did not take it.
+/// voice), or where the service did not take it or ended before it was read
+/// (as the voice was made too: a daemon killed as it started).
 std::unique_ptr<SpeechVoice> makeVoice(const QString& engine = {});
 
 } // namespace SystemSpeech

@@ -824,6 +824,88 @@ private Q_SLOTS:
         QVERIFY(engine.shutDown(60000));
     }
 
+    // Qt's speech-dispatcher engine on a daemon that ends before a reading
+    // began to sound: killed as it starts, or as the engine connects, lists
+    // its voices or hands the reading over. Each reading fails with a word,
+    // though the engine was left without a connection or a voice; only a
+    // daemon that cannot be started says that nothing here can speak, once.
+    // Then a tap reads. The daemon's program is a script on the path; "at"
+    // is the command the daemon ends at, if it answers at all.
+    void aDaemonThatEndsBeforeTheSoundFailsTheReading_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QStringList>("toasts");
+        const QString failed = NRSpeechSpeaker::readingFailedText;
+        const QByteArray refuses = "exit 1";
+        QTest::newRow("killed as it starts")
+            << QByteArray("kill -KILL $$") << QString() << QStringList { failed, failed };
+        QTest::newRow("killed once it said it was ready")
+            << QByteArray("exit 0") << QString() << QStringList { failed, failed };
+        QTest::newRow("ends as the engine connects")
+            << refuses << QStringLiteral("SET SELF CLIENT_NAME") << QStringList { failed, failed };
+        QTest::newRow("ends as the engine lists the voices")
+            << refuses << QStringLiteral("LIST SYNTHESIS_VOICES") << QStringList { failed, failed };
+        QTest::newRow("ends as the reading is handed over")
+            << refuses << QStringLiteral("SPEAK") << QStringList { failed, failed };
+        QTest::newRow("refuses to start")
+            << refuses << QString() << QStringList { NRSpeechSpeaker::unavailableText, QString() };
+    }
+    void aDaemonThatEndsBeforeTheSoundFailsTheReading()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        QFETCH(QByteArray, program);
+        QFETCH(QString, at);
+        QFETCH(QStringList, toasts);
+        ScopedManualClock clock;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile script(dir.filePath(QStringLiteral("speech-dispatcher")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + program + "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        auto restore = qScopeGuard([&path] {
+            qputenv("PATH", path);
+            qunsetenv("SPEECHD_ADDRESS");
+        });
+        qputenv("PATH", QFile::encodeName(dir.path()));
+        const QString socket = dir.filePath(QStringLiteral("speechd.sock"));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
+        FakeSpeechDaemon daemon(socket);
+        daemon.endAt(at);
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+        ToastCenter& toast = ToastCenter::shared();
+
+        for (qsizetype i = 0; i < toasts.size(); ++i) {
+            toast.dismiss();
+            if (!at.isEmpty())
+                QVERIFY(daemon.start()); // as if started by the reading
+            const QString message = QStringLiteral("A%1").arg(i);
+            speaker.toggle(message, QStringLiteral("第一条回复"));
+            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+            QCOMPARE(toast.text(), toasts.at(i));
+            QVERIFY(!toast.active() || toast.isError());
+            if (!at.isEmpty())
+                QVERIFY(daemon.commands().constLast().startsWith(at, Qt::CaseInsensitive));
+        }
+
+        toast.dismiss();
+        daemon.endAt({});
+        QVERIFY(daemon.start());
+        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条回复"));
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
+        QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第二条回复") });
+        QVERIFY(!toast.active());
+        speaker.setEngine(nullptr);
+        QVERIFY(engine.shutDown(60000));
+    }
+
     void playerPlaysOneClip()
     {
         ScopedVoiceKit kit;
