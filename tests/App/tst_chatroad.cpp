@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "QmlHarness.h"
 #include "RoadRun.h"
 #include "ServiceFixture.h"
@@ -15,8 +16,11 @@
 #include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotStore.h"
+#include "Shared/ScopeGuard.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlExtensionPlugin>
@@ -358,6 +362,125 @@ private Q_SLOTS:
         QTRY_VERIFY(!store->messages().isEmpty());
         QVERIFY(store->messages().constFirst().content == text.trimmed());
         QTRY_COMPARE(editor->property("text").toString(), QString());
+        run.expectNoWarnings();
+    }
+
+    // The editing keys on a long text in the window: select-all, delete,
+    // typing, copy and cut reach the unshown part, which the note says is
+    // selected; a long paste over a draft and every change made past the
+    // editor undo and redo with Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y; text typed
+    // at the end goes after the whole text; the note is read by a screen reader.
+    void longTextKeysRoad()
+    {
+        QAccessible::setActive(true);
+        const ScopeGuard inactive([] { QAccessible::setActive(false); });
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Copilot;
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(run.start(QStringLiteral("light"), options));
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        CopilotComposerController* composer = page(run.window)->composer();
+        const auto longText = [](const QString& line) {
+            QString text;
+            while (text.size() < 3 * CopilotComposerController::shownChars)
+                text += line + QString::number(text.size()) + u'\n';
+            return text;
+        };
+        const QString text = longText(QStringLiteral("一行粘贴进来的文字，"));
+        const QString second = longText(QStringLiteral("另一段长文字，"));
+        clickVisible(run.window, "chatEditor");
+        QQuickItem* editor = findVisible(run.window, "chatEditor");
+        QTRY_VERIFY(editor->hasActiveFocus());
+        const auto editorText = [&] { return editor->property("text").toString(); };
+        const auto shownAsWhole = [&](const QString& whole) {
+            return composer->input() == whole && editorText() == composer->shownInput();
+        };
+        const auto note = [&]() -> QString {
+            QQuickItem* shown = findVisible(run.window, "hiddenTextNote");
+            return shown ? composer->hiddenNote() : QString();
+        };
+
+        // A long paste over a draft, undone and redone.
+        run.typeText("my draft 123");
+        QTRY_COMPARE(composer->input(), QStringLiteral("my draft 123"));
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(text);
+        run.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text));
+        QVERIFY(text.endsWith(editorText()));
+        QTRY_VERIFY(note().startsWith(QStringLiteral("前面另有 ")));
+        QVERIFY(accessibleNames(run.window).contains(composer->hiddenNote()));
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(QStringLiteral("my draft 123")));
+        QTRY_COMPARE(note(), QString());
+        run.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(shownAsWhole(text));
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        run.press(Qt::Key_Y, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text));
+
+        // Typed at the end: after the whole text, in view.
+        run.typeText("hi");
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+        QVERIFY(editorText().endsWith(QStringLiteral("hi")));
+
+        // Select-all selects the unshown part too: copied whole, deleted
+        // whole, and back with undo.
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        QTRY_VERIFY(note().endsWith(QStringLiteral("已一并选中")));
+        QVERIFY(accessibleNames(run.window).contains(composer->hiddenNote()));
+        QGuiApplication::clipboard()->clear();
+        run.press(Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(QGuiApplication::clipboard()->text() == text + "hi");
+        run.press(Qt::Key_Delete);
+        QTRY_VERIFY(shownAsWhole(QString()));
+        QTRY_COMPARE(note(), QString());
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+        QTRY_VERIFY(note().endsWith(QStringLiteral("发送时一并发出")));
+
+        // Cut takes it all; typing over the selection replaces it all.
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->clear();
+        run.press(Qt::Key_X, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(QString()));
+        QVERIFY(QGuiApplication::clipboard()->text() == text + "hi");
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        run.typeText("ok");
+        QTRY_VERIFY(shownAsWhole(QStringLiteral("ok")));
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+
+        // An input method's text over the whole selection replaces it all too.
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("你好"));
+        QCoreApplication::sendEvent(editor, &composed);
+        QTRY_VERIFY(shownAsWhole(QStringLiteral("你好")));
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+
+        // "换行" goes to the end, in view.
+        clickVisible(run.window, "newlineButton");
+        QTRY_VERIFY(shownAsWhole(text + "hi\n"));
+        QVERIFY(editorText().endsWith(QStringLiteral("hi\n")));
+
+        // A second long text pasted over all is the message, alone.
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(second);
+        run.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(second));
+        run.press(Qt::Key_Return);
+        CopilotStore* store = run.app->copilotStore();
+        QTRY_VERIFY(!store->messages().isEmpty());
+        QVERIFY(store->messages().constFirst().content == second.trimmed());
+        QTRY_COMPARE(editorText(), QString());
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(composer->input().isEmpty());
         run.expectNoWarnings();
     }
 

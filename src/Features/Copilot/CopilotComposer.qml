@@ -115,7 +115,11 @@ ColumnLayout {
         spacing: 6
         NRIcon { name: "doc.text"; size: 12; color: Brand.secondary }
         Text {
+            objectName: "hiddenTextNoteText"
             Layout.fillWidth: true
+            // Elided on a narrow window: a screen reader reads it whole.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: root.composer.hiddenNote
             textFormat: Text.PlainText
             font: NRType.footnote
@@ -211,11 +215,13 @@ ColumnLayout {
                 onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
                 onPaste: (selectionStart, selectionEnd, primarySelection) => root.composer.paste(selectionStart, selectionEnd, primarySelection)
                 onFocusReported: focused => root.composer.editorFocused = focused
+                // Its editing keys reach the part of a long text it does not hold.
+                Component.onCompleted: root.composer.watchEditor(textArea)
             }
-            // The editor holds the controller's text, or the beginning of a
-            // long one: typing goes to the controller; the controller's own
-            // changes (sent, "换行", a long paste) go back to the editor. The
-            // whole of a long text never comes here.
+            // The editor holds the controller's text, or the beginning or end
+            // of a long one: typing goes to the controller; the controller's
+            // own changes (sent, "换行", a long paste, undo) go back to the
+            // editor. The whole of a long text never comes here.
             Connections {
                 target: editor.textArea
                 function onTextChanged() { root.composer.editorEdited(editor.textArea.text) }
@@ -249,7 +255,6 @@ ColumnLayout {
             label: "换行"
             onClicked: {
                 root.composer.appendNewline()
-                editor.textArea.cursorPosition = editor.textArea.length
                 editor.textArea.forceActiveFocus()
             }
         }

@@ -17,9 +17,12 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QQuickTextDocument>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 #include <QCoro/QCoroFuture>
 
@@ -37,24 +40,27 @@ void toastError(const QString& text)
     ToastCenter::shared().show(text, true);
 }
 
-/// How much of `text` the editor holds: all of it up to the limit; beyond,
-/// up to the last line end in the limit's last tenth, or else up to the last
-/// character that ends at the limit (never half of one).
-qsizetype shownLengthOf(const QString& text)
+/// Where the editor's part of `text`, its end, begins: at the start up to
+/// the limit; beyond, at the first line start in the limit's first tenth, or
+/// else at the first character that begins within the limit (never half of one).
+qsizetype shownStartOf(const QString& text)
 {
     constexpr qsizetype limit = CopilotComposerController::shownChars;
     if (text.size() <= limit)
-        return text.size();
-    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
-    if (lineEnd >= limit - limit / 10)
+        return 0;
+    const qsizetype from = text.size() - limit;
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from - 1);
+    if (lineEnd >= 0 && lineEnd + 1 <= from + limit / 10)
         return lineEnd + 1;
     // Where characters begin and end depends only on a few neighbours.
     constexpr qsizetype reach = 32;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + limit - reach, 2 * reach);
-    finder.setPosition(reach);
-    if (!finder.isAtBoundary())
-        finder.toPreviousBoundary();
-    return limit - reach + std::max<qsizetype>(finder.position(), 0);
+    const qsizetype begin = std::max<qsizetype>(from - reach, 0);
+    QTextBoundaryFinder finder(
+        QTextBoundaryFinder::Grapheme, text.constData() + begin, std::min<qsizetype>(2 * reach, text.size() - begin));
+    finder.setPosition(from - begin);
+    if (!finder.isAtBoundary() && finder.toNextBoundary() < 0)
+        return from;
+    return begin + finder.position();
 }
 
 /// Characters counted as the user sees numbers of them: code points.
@@ -82,42 +88,149 @@ void CopilotComposerController::setInput(const QString& input)
 {
     if (m_input == input)
         return;
-    replaceInput(input);
+    remember(editorCursor());
+    placeInput(input, input.size());
 }
 
-void CopilotComposerController::replaceInput(QString input)
+void CopilotComposerController::placeInput(QString input, qsizetype cursor)
 {
-    const qsizetype shown = shownLengthOf(input);
-    const qsizetype hidden = characterCount(QStringView(input).sliced(shown));
-    keepInput(std::move(input), shown, hidden);
+    const qsizetype start = shownStartOf(input);
+    const qsizetype hidden = characterCount(QStringView(input).first(start));
+    m_selectionBefore.reset();
+    m_selectionRunsOn = false;
+    keepInput(std::move(input), start, hidden);
+    Q_EMIT cursorPlaced(int(std::clamp<qsizetype>(cursor - start, 0, m_input.size() - start)));
+    markEditorHistory();
 }
 
-void CopilotComposerController::keepInput(QString input, qsizetype shownLength, qsizetype hiddenChars)
+void CopilotComposerController::keepInput(QString input, qsizetype shownStart, qsizetype hiddenChars)
 {
     m_input = std::move(input);
-    m_shownLength = shownLength;
+    m_shownStart = shownStart;
     m_hiddenChars = hiddenChars;
     Q_EMIT inputChanged();
+    Q_EMIT hiddenNoteChanged();
 }
 
 QString CopilotComposerController::hiddenNote() const
 {
     if (m_hiddenChars == 0)
         return {};
-    return QStringLiteral("另有 %1 字未显示，发送时一并发出").arg(QLocale(QLocale::Chinese).toString(m_hiddenChars));
+    const QString count = QLocale(QLocale::Chinese).toString(m_hiddenChars);
+    if (m_selectionRunsOn)
+        return QStringLiteral("前面另有 %1 字未显示，已一并选中").arg(count);
+    return QStringLiteral("前面另有 %1 字未显示，发送时一并发出").arg(count);
+}
+
+void CopilotComposerController::remember(qsizetype cursor)
+{
+    m_undo.append({ m_input, cursor });
+    m_redo.clear();
+    trimHistory(m_undo);
+}
+
+void CopilotComposerController::trimHistory(QList<Draft>& stack)
+{
+    // Each state is a text of its own (up to megabytes): the oldest go first,
+    // but the newest step always stays.
+    const auto held = [this] {
+        qsizetype chars = 0;
+        for (const QList<Draft>* list : { &m_undo, &m_redo }) {
+            for (const Draft& draft : *list)
+                chars += draft.text.size();
+        }
+        return chars;
+    };
+    while (stack.size() > 1 && (stack.size() > historySteps || held() > historyChars))
+        stack.removeFirst();
+}
+
+void CopilotComposerController::forgetHistory()
+{
+    m_undo.clear();
+    m_redo.clear();
+}
+
+bool CopilotComposerController::undo()
+{
+    if (m_undo.isEmpty())
+        return false;
+    Draft previous = m_undo.takeLast();
+    m_redo.append({ m_input, editorCursor() });
+    trimHistory(m_redo);
+    placeInput(std::move(previous.text), previous.cursor);
+    return true;
+}
+
+bool CopilotComposerController::redo()
+{
+    if (m_redo.isEmpty())
+        return false;
+    Draft next = m_redo.takeLast();
+    m_undo.append({ m_input, editorCursor() });
+    trimHistory(m_undo);
+    placeInput(std::move(next.text), next.cursor);
+    return true;
+}
+
+CopilotComposerController::Span CopilotComposerController::editorSpan(
+    qsizetype selectionStart, qsizetype selectionEnd) const
+{
+    const qsizetype shownLength = m_input.size() - m_shownStart;
+    const qsizetype start = std::clamp<qsizetype>(std::min(selectionStart, selectionEnd), 0, shownLength);
+    return { start, std::clamp<qsizetype>(std::max(selectionStart, selectionEnd), start, shownLength) };
+}
+
+CopilotComposerController::Span CopilotComposerController::wholeSpan(Span selection) const
+{
+    // A selection from the shown part's start runs on over all before it.
+    if (selection.start == 0 && selection.end > 0)
+        return { 0, m_shownStart + selection.end };
+    return { m_shownStart + selection.start, m_shownStart + selection.end };
+}
+
+bool CopilotComposerController::runsOn(Span selection) const
+{
+    return m_shownStart > 0 && selection.start == 0 && selection.end > 0;
+}
+
+void CopilotComposerController::editorWillChange(int selectionStart, int selectionEnd)
+{
+    m_selectionBefore = editorSpan(selectionStart, selectionEnd);
+}
+
+void CopilotComposerController::editorSelected(int selectionStart, int selectionEnd)
+{
+    const bool before = m_selectionRunsOn;
+    m_selectionRunsOn = runsOn(editorSpan(selectionStart, selectionEnd));
+    if (m_selectionRunsOn != before)
+        Q_EMIT hiddenNoteChanged();
 }
 
 void CopilotComposerController::editorEdited(const QString& shown)
 {
-    if (QStringView(m_input).first(m_shownLength) == shown)
+    const std::optional<Span> before = std::exchange(m_selectionBefore, std::nullopt);
+    const QStringView old = QStringView(m_input).sliced(m_shownStart);
+    if (old == shown)
         return;
+    if (before && runsOn(*before) && shown.endsWith(old.sliced(before->end))) {
+        // The editor replaced a selection that ran on over the unshown part:
+        // that part went with it, and what the editor holds is all.
+        remember(m_shownStart + before->end);
+        m_selectionRunsOn = false;
+        keepInput(shown, 0, 0);
+        markEditorHistory();
+        return;
+    }
+    // An edit of the user's own: what was undone here stays undone.
+    m_redo.clear();
     // Typed text stays where it was typed: the editor keeps all it holds.
-    const QStringView hidden = QStringView(m_input).sliced(m_shownLength);
+    const QStringView hidden = QStringView(m_input).first(m_shownStart);
     QString text;
-    text.reserve(shown.size() + hidden.size());
-    text += shown;
+    text.reserve(hidden.size() + shown.size());
     text += hidden;
-    keepInput(std::move(text), shown.size(), m_hiddenChars);
+    text += shown;
+    keepInput(std::move(text), m_shownStart, m_hiddenChars);
 }
 
 bool CopilotComposerController::paste(int selectionStart, int selectionEnd, bool primarySelection)
@@ -127,27 +240,132 @@ bool CopilotComposerController::paste(int selectionStart, int selectionEnd, bool
         = clipboard ? clipboard->text(primarySelection ? QClipboard::Selection : QClipboard::Clipboard) : QString();
     if (pasted.isEmpty())
         return false;
-    const qsizetype start = std::clamp<qsizetype>(std::min(selectionStart, selectionEnd), 0, m_shownLength);
-    const qsizetype end = std::clamp<qsizetype>(std::max(selectionStart, selectionEnd), start, m_shownLength);
-    const qsizetype length = m_input.size() - (end - start) + pasted.size();
-    if (m_shownLength == m_input.size() && length <= shownChars)
+    const Span selection = editorSpan(selectionStart, selectionEnd);
+    const Span whole = wholeSpan(selection);
+    const qsizetype length = m_input.size() - (whole.end - whole.start) + pasted.size();
+    if (m_shownStart == 0 && length <= shownChars)
         return false;
     QString text;
     text.reserve(length);
-    text += QStringView(m_input).first(start);
+    text += QStringView(m_input).first(whole.start);
     text += pasted;
-    text += QStringView(m_input).sliced(end);
+    text += QStringView(m_input).sliced(whole.end);
     // Refused at once, the text as it was: the editor never lays it out.
     if (CopilotRounds::refusedAsTooLong(text))
         return true;
-    replaceInput(std::move(text));
-    Q_EMIT cursorPlaced(int(std::min(start + pasted.size(), m_shownLength)));
+    remember(m_shownStart + selection.end);
+    placeInput(std::move(text), whole.start + pasted.size());
+    return true;
+}
+
+bool CopilotComposerController::copySelection(int selectionStart, int selectionEnd, bool cut)
+{
+    const Span selection = editorSpan(selectionStart, selectionEnd);
+    if (!runsOn(selection))
+        return false;
+    const Span whole = wholeSpan(selection);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_input.first(whole.end));
+    if (cut) {
+        remember(whole.end);
+        placeInput(m_input.sliced(whole.end), 0);
+    }
     return true;
 }
 
 void CopilotComposerController::clearInput()
 {
-    setInput(QString());
+    if (m_input.isEmpty())
+        return;
+    remember(editorCursor());
+    placeInput(QString(), 0);
+}
+
+void CopilotComposerController::watchEditor(QQuickItem* editor)
+{
+    if (m_editor) {
+        m_editor->removeEventFilter(this);
+        disconnect(m_editor, nullptr, this, nullptr);
+    }
+    m_editor = editor;
+    if (!editor)
+        return;
+    editor->installEventFilter(this);
+    connect(editor, SIGNAL(selectionStartChanged()), this, SLOT(followEditorSelection()));
+    connect(editor, SIGNAL(selectionEndChanged()), this, SLOT(followEditorSelection()));
+    markEditorHistory();
+}
+
+void CopilotComposerController::followEditorSelection()
+{
+    if (m_editor)
+        editorSelected(m_editor->property("selectionStart").toInt(), m_editor->property("selectionEnd").toInt());
+}
+
+QTextDocument* CopilotComposerController::editorDocument() const
+{
+    const auto* document = m_editor ? m_editor->property("textDocument").value<QQuickTextDocument*>() : nullptr;
+    return document ? document->textDocument() : nullptr;
+}
+
+void CopilotComposerController::markEditorHistory()
+{
+    const QTextDocument* document = editorDocument();
+    m_editorSteps = document ? document->availableUndoSteps() : 0;
+}
+
+qsizetype CopilotComposerController::editorCursor() const
+{
+    const qsizetype shownLength = m_input.size() - m_shownStart;
+    const qsizetype cursor = m_editor ? m_editor->property("cursorPosition").toInt() : shownLength;
+    return m_shownStart + std::clamp<qsizetype>(cursor, 0, shownLength);
+}
+
+bool CopilotComposerController::editorKeyPressed(const QKeyEvent* event)
+{
+    const int start = m_editor->property("selectionStart").toInt();
+    const int end = m_editor->property("selectionEnd").toInt();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool redoKey = event->matches(QKeySequence::Redo)
+        || (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+        || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+    // The editor's own edits since the last change made here are its to
+    // undo; before them come the changes made here.
+    if (event->matches(QKeySequence::Undo) || redoKey) {
+        m_selectionBefore.reset();
+        const QTextDocument* document = editorDocument();
+        if (redoKey) {
+            if (document && document->isRedoAvailable())
+                QMetaObject::invokeMethod(m_editor, "redo");
+            else
+                redo();
+        } else if (document && document->availableUndoSteps() > m_editorSteps) {
+            QMetaObject::invokeMethod(m_editor, "undo");
+        } else {
+            undo();
+        }
+        return true;
+    }
+    editorWillChange(start, end);
+    const bool cut = event->matches(QKeySequence::Cut);
+    if (cut || event->matches(QKeySequence::Copy))
+        return copySelection(start, end, cut);
+    return false;
+}
+
+bool CopilotComposerController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_editor || watched != m_editor)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return editorKeyPressed(static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethod:
+        editorWillChange(m_editor->property("selectionStart").toInt(), m_editor->property("selectionEnd").toInt());
+        return false;
+    default:
+        return false;
+    }
 }
 
 void CopilotComposerController::setEditorFocused(bool focused)
@@ -196,7 +414,8 @@ void CopilotComposerController::send()
     if (!canSend() || CopilotRounds::refusedAsTooLong(m_input))
         return;
     const QString text = m_input;
-    setInput(QString());
+    forgetHistory();
+    placeInput(QString(), 0);
     sendText(text);
 }
 
@@ -221,9 +440,8 @@ bool CopilotComposerController::returnPressed(bool shift, bool composing, bool a
 
 void CopilotComposerController::appendNewline()
 {
-    const bool allShown = m_shownLength == m_input.size();
-    keepInput(
-        m_input + QLatin1Char('\n'), allShown ? m_input.size() + 1 : m_shownLength, m_hiddenChars + (allShown ? 0 : 1));
+    remember(editorCursor());
+    placeInput(m_input + QLatin1Char('\n'), m_input.size() + 1);
 }
 
 void CopilotComposerController::stop()

@@ -303,17 +303,20 @@ private Q_SLOTS:
     // A paste goes through the controller, which reads the clipboard: a short
     // one into a text the editor holds whole is left to the editor; anything
     // longer is taken, the whole text kept and the editor given at most its
-    // beginning, cut at a line end or between characters; a paste that would
-    // make the message too long to send is refused with a word, the text as it was.
+    // end, where the cursor goes, cut at a line start or between characters;
+    // a paste over a selection from the start of the shown end replaces the
+    // unshown part too; a paste that would make the message too long to send
+    // is refused with a word, the text as it was.
     void pasteKeepsTheWholeText_data()
     {
         const qsizetype limit = CopilotComposerController::shownChars;
-        // Lines of 80: the shown part ends at the last whole line in the limit.
+        // Lines of 80: the shown end begins at the first line start in reach.
         QString lines;
         while (lines.size() < 3 * limit)
             lines += QString(79, u'字') + u'\n';
-        const QString unbroken = QString(limit - 1, u'a') + QStringLiteral("😀") + QString(limit, u'b');
-        const QString marked = QString(limit - 1, u'a') + QStringLiteral("e\u0301") + QString(limit, u'b');
+        const QString unbroken = QString(limit, u'a') + QStringLiteral("😀") + QString(limit - 1, u'b');
+        const QString marked = QString(limit, u'a') + QStringLiteral("e\u0301") + QString(limit - 1, u'b');
+        const QString older = QString(2 * limit, u'旧') + QString(limit, u'尾');
         const qsizetype cap = CopilotChatStream::maxReplyChars;
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("selectionStart");
@@ -321,20 +324,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QString>("after");
-        QTest::addColumn<qsizetype>("shown");
-        QTest::newRow("short: the editor's") << "你好" << 2 << 2 << "世界" << false << "你好" << qsizetype(2);
-        QTest::newRow("long into nothing") << "" << 0 << 0 << lines << true << lines << (limit / 80) * 80;
-        QTest::newRow("long over a selection")
-            << "开头XX结尾" << 2 << 4 << lines << true << "开头" + lines + "结尾" << 2 + (limit - 2) / 80 * 80;
-        QTest::newRow("reversed selection")
-            << "开头XX结尾" << 4 << 2 << lines << true << "开头" + lines + "结尾" << 2 + (limit - 2) / 80 * 80;
-        QTest::newRow("no line end: a surrogate pair stays whole")
-            << "" << 0 << 0 << unbroken << true << unbroken << limit - 1;
-        QTest::newRow("no line end: a mark stays with its letter")
-            << "" << 0 << 0 << marked << true << marked << limit - 1;
+        QTest::addColumn<qsizetype>("shownStart");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("short: the editor's") << "你好" << 2 << 2 << "世界" << false << "你好" << qsizetype(0) << -1;
+        QTest::newRow("long into nothing")
+            << "" << 0 << 0 << lines << true << lines << lines.size() - limit << int(limit);
+        // 30,004 characters: the last 10,000 begin inside the line that starts at 20,002.
+        QTest::newRow("long over a selection") << "开头XX结尾" << 2 << 4 << lines << true << "开头" + lines + "结尾"
+                                               << qsizetype(20082) << int(30002 - 20082);
+        QTest::newRow("reversed selection") << "开头XX结尾" << 4 << 2 << lines << true << "开头" + lines + "结尾"
+                                            << qsizetype(20082) << int(30002 - 20082);
+        QTest::newRow("no line start: a surrogate pair stays whole")
+            << "" << 0 << 0 << unbroken << true << unbroken << limit + 2 << int(limit - 1);
+        QTest::newRow("no line start: a mark stays with its letter")
+            << "" << 0 << 0 << marked << true << marked << limit + 2 << int(limit - 1);
+        QTest::newRow("short, over all the shown end: the unshown part goes too")
+            << older << 0 << int(limit) << "新" << true << "新" << qsizetype(0) << 1;
+        QTest::newRow("long, over all the shown end")
+            << older << int(limit) << 0 << lines << true << lines << lines.size() - limit << int(limit);
+        QTest::newRow("short, at the shown end's start: after the unshown part")
+            << older << 0 << 0 << "新" << true << older.first(2 * limit) + "新" + older.sliced(2 * limit)
+            << 2 * limit + 1 << 0;
+        QTest::newRow("short, inside the shown end")
+            << older << 3 << 5 << "新" << true << older.first(2 * limit + 3) + "新" + older.sliced(2 * limit + 5)
+            << 2 * limit - 1 << 5;
         QTest::newRow("at the cap") << "草稿" << 2 << 2 << QString(cap - 2, u'x') << true
-                                    << "草稿" + QString(cap - 2, u'x') << limit;
-        QTest::newRow("past the cap") << "草稿" << 2 << 2 << QString(cap - 1, u'x') << true << "草稿" << qsizetype(2);
+                                    << "草稿" + QString(cap - 2, u'x') << cap - limit << int(limit);
+        QTest::newRow("past the cap") << "草稿" << 2 << 2 << QString(cap - 1, u'x') << true << "草稿" << qsizetype(0)
+                                      << -1;
     }
     void pasteKeepsTheWholeText()
     {
@@ -344,45 +361,47 @@ private Q_SLOTS:
         QFETCH(QString, pasted);
         QFETCH(bool, taken);
         QFETCH(QString, after);
-        QFETCH(qsizetype, shown);
+        QFETCH(qsizetype, shownStart);
+        QFETCH(int, cursor);
         CopilotComposerController* composer = page->composer();
         composer->setInput(before);
         QGuiApplication::clipboard()->setText(pasted);
         QSignalSpy placed(composer, &CopilotComposerController::cursorPlaced);
         QCOMPARE(composer->paste(selectionStart, selectionEnd), taken);
         QVERIFY(composer->input() == after);
-        QCOMPARE(composer->shownInput().size(), shown);
-        QVERIFY(after.startsWith(composer->shownInput()));
+        QCOMPARE(composer->shownStart(), shownStart);
+        QVERIFY(composer->shownInput() == after.sliced(shownStart));
+        QVERIFY(composer->shownInput().size() <= CopilotComposerController::shownChars);
         const bool refused = taken && after == before;
         QCOMPARE(toast(), refused ? CopilotRounds::messageTooLongText : QString());
-        QCOMPARE(placed.size(), taken && !refused ? 1 : 0);
+        QCOMPARE(placed.size(), cursor >= 0 ? 1 : 0);
         if (!placed.isEmpty())
-            QCOMPARE(placed.first().first().toInt(),
-                std::min(std::min(selectionStart, selectionEnd) + pasted.size(), shown));
-        QCOMPARE(composer->hiddenNote().isEmpty(), shown == after.size());
+            QCOMPARE(placed.first().first().toInt(), cursor);
+        QCOMPARE(composer->hiddenNote().isEmpty(), shownStart == 0);
     }
 
-    // With part of the text hidden, typing changes the shown part and keeps
-    // the rest behind it; "换行" goes to the very end; a text typed past the
-    // limit stays in the editor; the note's "清除" empties all; what is sent is
-    // the whole text.
-    void hiddenPartStaysBehindTheEditor()
+    // With part of the text unshown, typing changes the shown end and keeps
+    // the rest before it; "换行" goes to the very end, in view; a text typed
+    // past the limit stays in the editor; the note's "清除" empties all; what
+    // is sent is the whole text.
+    void hiddenPartStaysBeforeTheEditor()
     {
         serverMode();
         const qsizetype limit = CopilotComposerController::shownChars;
-        const QString rest = QString(12345, u'尾');
-        const QString head = QString(limit - 2, u'头') + u'\n';
+        const QString rest = QString(12345, u'头') + u'\n';
+        const QString end = QString(limit - 2, u'尾') + u'\n';
         CopilotComposerController* composer = page->composer();
-        composer->setInput(head + rest);
-        QCOMPARE(composer->shownInput(), head);
-        QCOMPARE(composer->hiddenNote(), QStringLiteral("另有 12,345 字未显示，发送时一并发出"));
+        composer->setInput(rest + end);
+        QCOMPARE(composer->shownInput(), end);
+        QCOMPARE(composer->hiddenNote(), QStringLiteral("前面另有 12,346 字未显示，发送时一并发出"));
 
-        composer->editorEdited("改" + head);
-        QVERIFY(composer->input() == "改" + head + rest);
-        QCOMPARE(composer->shownInput(), "改" + head);
+        composer->editorEdited("改" + end);
+        QVERIFY(composer->input() == rest + "改" + end);
+        QCOMPARE(composer->shownInput(), "改" + end);
         composer->appendNewline();
-        QVERIFY(composer->input() == "改" + head + rest + "\n");
-        QCOMPARE(composer->shownInput(), "改" + head);
+        QVERIFY(composer->input() == rest + "改" + end + "\n");
+        QVERIFY(composer->shownInput().endsWith("尾\n\n"));
+        QCOMPARE(composer->shownStart() + composer->shownInput().size(), composer->input().size());
 
         composer->clearInput();
         QVERIFY(composer->input().isEmpty());
@@ -394,10 +413,192 @@ private Q_SLOTS:
         QCOMPARE(composer->shownInput(), typed);
         QVERIFY(composer->hiddenNote().isEmpty());
 
-        composer->setInput(head + rest);
+        composer->setInput(rest + end);
         composer->send();
         QVERIFY(composer->input().isEmpty());
-        QTRY_VERIFY(userTexts().value(0) == (head + rest).trimmed());
+        QTRY_VERIFY(userTexts().value(0) == (rest + end).trimmed());
+    }
+
+    // The editor's selection from the start of the shown end runs on over
+    // the unshown part: the note says it is selected, and an edit that
+    // replaces the selection (typing, deleting, an input method) takes that
+    // part with it, undoably. Other edits keep it.
+    void selectionFromTheShownStartTakesTheUnshownPart_data()
+    {
+        const int limit = int(CopilotComposerController::shownChars);
+        const QString shown = QString(limit, u'乙');
+        const QString hidden = QString(25000, u'甲');
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionEnd");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("selectedNote");
+        QTest::newRow("all, deleted") << 0 << limit << ""
+                                      << "" << true;
+        QTest::newRow("all, typed over") << 0 << limit << "hi"
+                                         << "hi" << true;
+        QTest::newRow("all, reversed, typed over") << limit << 0 << "hi"
+                                                   << "hi" << true;
+        QTest::newRow("from the start, deleted") << 0 << 5 << shown.sliced(5) << shown.sliced(5) << true;
+        QTest::newRow("inside, deleted") << 3 << 5 << shown.first(3) + shown.sliced(5)
+                                         << hidden + shown.first(3) + shown.sliced(5) << false;
+        QTest::newRow("nothing selected, typed at the start") << 0 << 0 << "x" + shown << hidden + "x" + shown << false;
+    }
+    void selectionFromTheShownStartTakesTheUnshownPart()
+    {
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionEnd);
+        QFETCH(QString, edited);
+        QFETCH(QString, after);
+        QFETCH(bool, selectedNote);
+        const QString text = QString(25000, u'甲') + QString(CopilotComposerController::shownChars, u'乙');
+        CopilotComposerController* composer = page->composer();
+        composer->setInput(text);
+        QCOMPARE(composer->shownStart(), 25000);
+        composer->editorSelected(selectionStart, selectionEnd);
+        QCOMPARE(composer->hiddenNote(),
+            selectedNote ? QStringLiteral("前面另有 25,000 字未显示，已一并选中")
+                         : QStringLiteral("前面另有 25,000 字未显示，发送时一并发出"));
+        composer->editorWillChange(selectionStart, selectionEnd);
+        composer->editorEdited(edited);
+        QVERIFY(composer->input() == after);
+        QVERIFY(composer->shownInput() == edited);
+        QCOMPARE(composer->hiddenNote().isEmpty(), after == edited);
+        if (after == edited) {
+            QVERIFY(composer->undo());
+            QVERIFY(composer->input() == text);
+            QCOMPARE(composer->shownStart(), 25000);
+            QVERIFY(composer->redo());
+            QVERIFY(composer->input() == after);
+        }
+    }
+
+    // Copy and cut of a selection that runs on over the unshown part put the
+    // whole selected text on the clipboard; a cut removes it, undoably; a
+    // selection inside the shown end is the editor's to copy.
+    void copyAndCutTakeTheUnshownPart_data()
+    {
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionEnd");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<qsizetype>("copied");
+        const int limit = int(CopilotComposerController::shownChars);
+        QTest::newRow("copy all") << 0 << limit << false << true << qsizetype(25000 + limit);
+        QTest::newRow("cut all") << limit << 0 << true << true << qsizetype(25000 + limit);
+        QTest::newRow("cut from the start") << 0 << 5 << true << true << qsizetype(25005);
+        QTest::newRow("copy inside") << 3 << 5 << false << false << qsizetype(0);
+        QTest::newRow("cut inside") << 3 << 5 << true << false << qsizetype(0);
+        QTest::newRow("nothing selected") << 0 << 0 << true << false << qsizetype(0);
+    }
+    void copyAndCutTakeTheUnshownPart()
+    {
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionEnd);
+        QFETCH(bool, cut);
+        QFETCH(bool, taken);
+        QFETCH(qsizetype, copied);
+        QString text;
+        while (text.size() < 25000 + CopilotComposerController::shownChars)
+            text += QString::number(text.size()) + u' ';
+        text.truncate(25000 + CopilotComposerController::shownChars);
+        CopilotComposerController* composer = page->composer();
+        composer->setInput(text);
+        QGuiApplication::clipboard()->setText(QStringLiteral("之前"));
+        QCOMPARE(composer->copySelection(selectionStart, selectionEnd, cut), taken);
+        QVERIFY(QGuiApplication::clipboard()->text() == (taken ? text.first(copied) : QStringLiteral("之前")));
+        QVERIFY(composer->input() == (taken && cut ? text.sliced(copied) : text));
+        if (taken && cut) {
+            QVERIFY(composer->undo());
+            QVERIFY(composer->input() == text);
+        }
+    }
+
+    // The changes made by the controller undo and redo, as the editor's own
+    // do: a long paste gives back the draft it replaced, "清除" and "换行" come
+    // undone, an edit of the user's own ends what could be redone, and a sent
+    // message leaves nothing to undo.
+    void changesOfTheControllerUndo()
+    {
+        serverMode();
+        CopilotComposerController* composer = page->composer();
+        QString lines;
+        while (lines.size() < 30000)
+            lines += QStringLiteral("粘贴进来的一行，") + QString::number(lines.size()) + u'\n';
+        composer->editorEdited("my draft 123");
+        QVERIFY(!composer->undo());
+        QGuiApplication::clipboard()->setText(lines);
+        QVERIFY(composer->paste(0, 12));
+        QVERIFY(composer->input() == lines);
+        QSignalSpy placed(composer, &CopilotComposerController::cursorPlaced);
+        QVERIFY(composer->undo());
+        QCOMPARE(composer->input(), QStringLiteral("my draft 123"));
+        QCOMPARE(composer->shownInput(), QStringLiteral("my draft 123"));
+        QVERIFY(composer->hiddenNote().isEmpty());
+        QCOMPARE(placed.size(), 1);
+        QCOMPARE(placed.first().first().toInt(), 12);
+        QVERIFY(!composer->undo());
+        QVERIFY(composer->redo());
+        QVERIFY(composer->input() == lines);
+        QVERIFY(!composer->redo());
+
+        composer->clearInput();
+        QVERIFY(composer->input().isEmpty());
+        QVERIFY(composer->undo());
+        QVERIFY(composer->input() == lines);
+        composer->appendNewline();
+        QVERIFY(composer->undo());
+        QVERIFY(composer->input() == lines);
+        QVERIFY(composer->redo());
+        QVERIFY(composer->input() == lines + "\n");
+        QVERIFY(composer->undo());
+        composer->editorEdited(composer->shownInput() + "问");
+        QVERIFY(!composer->redo());
+        QVERIFY(composer->input() == lines + "问");
+
+        composer->send();
+        QTRY_COMPARE(userTexts().size(), 1);
+        QVERIFY(!composer->undo());
+        QVERIFY(composer->input().isEmpty());
+    }
+
+    // The states kept for undo are bounded: with texts of a megabyte and a
+    // half, a few stay and the oldest go.
+    void undoKeepsAFewLongTexts()
+    {
+        CopilotComposerController* composer = page->composer();
+        constexpr qsizetype length = 1500000;
+        for (char16_t c = u'a'; c < u'a' + 12; ++c) {
+            QGuiApplication::clipboard()->setText(QString(length, QChar(c)));
+            const int shown = int(composer->shownInput().size());
+            QVERIFY(composer->paste(0, shown));
+        }
+        int undone = 0;
+        while (composer->undo())
+            ++undone;
+        QVERIFY2(undone >= 2 && undone * length <= CopilotComposerController::historyChars,
+            qPrintable(QString::number(undone)));
+        QCOMPARE(composer->input(), QString(length, QChar(u'a' + 12 - 1 - undone)));
+        int redone = 0;
+        while (composer->redo())
+            ++redone;
+        QVERIFY(redone >= 1 && (undone + redone) * length <= 2 * CopilotComposerController::historyChars);
+        QCOMPARE(composer->input().front(), QChar(u'a' + 11));
+    }
+
+    // A middle click pastes the primary selection, not the clipboard.
+    void middleClickPastesThePrimarySelection()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QString selected = QString(20000, u'选');
+        clipboard->setText(QString(20000, u'剪'));
+        if (clipboard->supportsSelection())
+            clipboard->setText(selected, QClipboard::Selection);
+        CopilotComposerController* composer = page->composer();
+        QCOMPARE(composer->paste(0, 0, true), clipboard->supportsSelection());
+        QVERIFY(composer->input() == (clipboard->supportsSelection() ? selected : QString()));
+        QVERIFY(composer->paste(0, 0, false));
+        QVERIFY(composer->input().endsWith(u'剪'));
     }
 
     // Return: sends with enter-to-send and no Shift; otherwise the editor
