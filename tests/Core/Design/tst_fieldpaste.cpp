@@ -123,49 +123,62 @@ private Q_SLOTS:
         const int line = 2 * CreateConsole::promptLimit;
         const QString draft = QStringLiteral("草稿");
         QTest::newRow("prompt: up to twice the limit is the field's own paste")
-            << imagePage << "promptField" << "" << draft << 2 << 2 << Way::CtrlV << lines(6000) << draft + lines(6000)
-            << "";
+            << imagePage << "promptField"
+            << "" << draft << 2 << 2 << Way::CtrlV << lines(6000) << draft + lines(6000) << "";
         QTest::newRow("prompt: far beyond, refused with the submit's words")
-            << imagePage << "promptField" << "" << draft << 2 << 2 << Way::CtrlV << lines(1000000) << draft
-            << refusedPrompt;
+            << imagePage << "promptField"
+            << "" << draft << 2 << 2 << Way::CtrlV << lines(1000000) << draft << refusedPrompt;
         const QString framed = QStringLiteral("开头XX结尾");
         QTest::newRow("prompt: Shift+Insert over a selection, up to the line")
-            << imagePage << "promptField" << "" << framed << 2 << 4 << Way::ShiftInsert << QString(line - 4, u'字')
-            << "开头" + QString(line - 4, u'字') + "结尾" << "";
+            << imagePage << "promptField"
+            << "" << framed << 2 << 4 << Way::ShiftInsert << QString(line - 4, u'字')
+            << "开头" + QString(line - 4, u'字') + "结尾"
+            << "";
         QTest::newRow("prompt: Shift+Insert one past the line")
-            << imagePage << "promptField" << "" << framed << 2 << 4 << Way::ShiftInsert << QString(line - 3, u'字')
-            << framed << refusedPrompt;
+            << imagePage << "promptField"
+            << "" << framed << 2 << 4 << Way::ShiftInsert << QString(line - 3, u'字') << framed << refusedPrompt;
         QTest::newRow("prompt: a middle click far beyond")
-            << imagePage << "promptField" << "" << "" << 0 << 0 << Way::MiddleClick << lines(1000000) << ""
-            << refusedPrompt;
+            << imagePage << "promptField"
+            << ""
+            << "" << 0 << 0 << Way::MiddleClick << lines(1000000) << "" << refusedPrompt;
 
         const QString theme = QStringLiteral("主题");
         QTest::newRow("theme: a paste that fits is the field's own")
-            << foldSheet << "foldThemeField" << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV << "咖啡店开业"
-            << theme + "咖啡店开业" << "";
-        QTest::newRow("theme: cut to what fits")
-            << foldSheet << "foldThemeField" << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV
-            << QString(200, u'长') << theme + QString(98, u'长') << "";
+            << foldSheet << "foldThemeField"
+            << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV << "咖啡店开业" << theme + "咖啡店开业"
+            << "";
+        QTest::newRow("theme: cut to what fits") << foldSheet << "foldThemeField"
+                                                 << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV
+                                                 << QString(200, u'长') << theme + QString(98, u'长') << "";
         const QString toned = QStringLiteral("\U0001F44D\U0001F3FD");
         QTest::newRow("theme: over a selection, never half a character")
-            << foldSheet << "foldThemeField" << "foldCreateForm.theme" << framed << 2 << 4 << Way::ShiftInsert
-            << repeated(toned, 150) << "开头" + repeated(toned, 96) + "结尾" << "";
-        QTest::newRow("theme: no room left")
-            << foldSheet << "foldThemeField" << "foldCreateForm.theme" << QString(100, u'满') << 100 << 100
-            << Way::CtrlV << "多" << QString(100, u'满') << "";
+            << foldSheet << "foldThemeField"
+            << "foldCreateForm.theme" << framed << 2 << 4 << Way::ShiftInsert << repeated(toned, 150)
+            << "开头" + repeated(toned, 96) + "结尾"
+            << "";
+        QTest::newRow("theme: no room left") << foldSheet << "foldThemeField"
+                                             << "foldCreateForm.theme" << QString(100, u'满') << 100 << 100
+                                             << Way::CtrlV << "多" << QString(100, u'满') << "";
         QTest::newRow("copy points: a middle click, cut")
-            << foldSheet << "foldContentField" << "foldCreateForm.content" << "" << 0 << 0 << Way::MiddleClick
-            << lines(5000) << lines(FoldCreateController::contentLimit) << "";
+            << foldSheet << "foldContentField"
+            << "foldCreateForm.content"
+            << "" << 0 << 0 << Way::MiddleClick << lines(5000) << lines(FoldCreateController::contentLimit) << "";
         const QString marked = QString(1499, u'a') + QStringLiteral("e\u0301") + QString(100, u'b');
         QTest::newRow("copy points: a mark stays with its letter at the cut")
-            << foldSheet << "foldContentField" << "foldCreateForm.content" << "" << 0 << 0 << Way::CtrlV << marked
-            << marked.first(1501) << "";
+            << foldSheet << "foldContentField"
+            << "foldCreateForm.content"
+            << "" << 0 << 0 << Way::CtrlV << marked << marked.first(1501) << "";
 
-        QTest::newRow("sign-in name: one that fits")
-            << signIn << "usernameField" << "" << "" << 0 << 0 << Way::CtrlV << "someone" << "someone" << "";
+        QTest::newRow("sign-in name: one that fits") << signIn << "usernameField"
+                                                     << ""
+                                                     << "" << 0 << 0 << Way::CtrlV << "someone"
+                                                     << "someone"
+                                                     << "";
         QTest::newRow("sign-in name: refused with the words of its limit")
-            << signIn << "usernameField" << "" << "" << 0 << 0 << Way::CtrlV << QString(FieldRules::lineLimit + 1, u'名')
-            << "" << QStringLiteral("粘贴的内容过长（上限 256 字），未粘贴");
+            << signIn << "usernameField"
+            << ""
+            << "" << 0 << 0 << Way::CtrlV << QString(FieldRules::lineLimit + 1, u'名') << ""
+            << QStringLiteral("粘贴的内容过长（上限 256 字），未粘贴");
     }
     void pasteTakesTheFieldsRule()
     {
