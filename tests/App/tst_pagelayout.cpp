@@ -625,7 +625,8 @@ private Q_SLOTS:
                                      << QStringList { "foldContentPlaceholder" } << 3 << true;
         QTest::newRow("leaflet panel text")
             << QByteArray("Rectangle { anchors.fill: parent; color: Brand.windowBackground; FoldLimitedArea { x: 40; "
-                          "y: 40; width: 420; minimumHeight: 88; placeholder: \"面板正文（可空）\" } }")
+                          "y: 40; width: 420; minimumHeight: 88; placeholder: \"面板正文（可空）\"; "
+                          "pasteRule: FieldRules.passage } }")
             << QStringList { "foldAreaPlaceholder" } << 1 << true;
         QTest::newRow("assistant") << QByteArray("CopilotPageView { anchors.fill: parent }")
                                    << QStringList { "composerPlaceholder" } << 1 << true;

@@ -4,6 +4,7 @@
 #include "WaitUntil.h"
 
 #include "Core/Design/Brand.h"
+#include "Core/Design/FieldPaste.h"
 
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -24,6 +25,25 @@ ApplicationWindow {
 %3
 }
 )";
+
+/// The fields under `item` that the user can type in and that take a paste by
+/// no rule: such a field lays out whatever is pasted, whole.
+void unguardedFields(QQuickItem* item, QStringList& out)
+{
+    const bool field = item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    if (field && !item->property("readOnly").toBool()) {
+        const auto* paste = qobject_cast<FieldPaste*>(qmlAttachedPropertiesObject<FieldPaste>(item, false));
+        if (!paste || (paste->rule().line() <= 0 && !paste->policy().isCallable())) {
+            const QString name
+                = item->objectName().isEmpty() ? item->property("placeholderText").toString() : item->objectName();
+            out << QStringLiteral("a field without a paste rule: %1 \"%2\"")
+                       .arg(QString::fromLatin1(item->metaObject()->className()), name);
+        }
+    }
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        unguardedFields(child, out);
+}
 } // namespace
 
 QmlHarness::QmlHarness(const QString& appearance)
@@ -319,6 +339,8 @@ QString QmlHarness::smokePage(const QByteArray& item, const QString& appearance)
             problems << QStringLiteral("no frame drawn");
         if (!harness.switchAppearance())
             problems << QStringLiteral("no frame drawn in the other appearance");
+        if (harness.window())
+            unguardedFields(harness.window()->contentItem(), problems);
         harness.unload();
         problems << harness.warnings();
     }

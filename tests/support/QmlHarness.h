@@ -100,7 +100,8 @@ public:
     static bool functionInShard(const QObject& test, const char* function);
     /// Runs the current row of the page table: loads the page in demo mode,
     /// draws, switches the appearance, draws, unloads. Answers what went wrong
-    /// (warnings included), or an empty text.
+    /// (warnings included, and any field one can type in that takes a paste
+    /// by no rule of `FieldPaste`), or an empty text.
     static QString smokePage(const QByteArray& item, const QString& appearance);
 
 private:

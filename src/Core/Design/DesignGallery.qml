@@ -151,6 +151,7 @@ ApplicationWindow {
                     placeholderTextColor: Brand.secondary
                     leftPadding: 16; rightPadding: 16
                     background: NRFormField { focused: field.activeFocus }
+                    FieldPaste.rule: FieldRules.line
                 }
                 TextField {
                     Layout.fillWidth: true
@@ -161,6 +162,7 @@ ApplicationWindow {
                     placeholderTextColor: Brand.secondary
                     leftPadding: 16; rightPadding: 16
                     background: NRFormField { focused: true }
+                    FieldPaste.rule: FieldRules.line
                 }
                 NRLimeCTA { Layout.fillWidth: true; text: "登录" }
                 NRLimeCTA { Layout.fillWidth: true; text: "提交中"; enabled: false; busy: true }

@@ -14,4 +14,5 @@ TextField {
     leftPadding: 14; rightPadding: 14; topPadding: 12; bottomPadding: 12
     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
     background: NRFormField { focused: field.activeFocus }
+    FieldPaste.rule: FieldRules.line
 }

@@ -29,5 +29,6 @@ NRDialog {
         color: Brand.primary
         placeholderTextColor: Brand.secondary
         background: NRFormField { focused: field.activeFocus }
+        FieldPaste.rule: FieldRules.line
     }
 }

@@ -43,23 +43,11 @@ ScrollView {
         background: null
         Accessible.name: root.accessibleName
         onActiveFocusChanged: root.focusReported(activeFocus)
-        // A middle click pastes the primary selection where it lands; one
-        // not taken goes on to the editor, which pastes it itself.
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.MiddleButton
-            cursorShape: Qt.IBeamCursor
-            onPressed: mouse => {
-                const at = area.positionAt(mouse.x, mouse.y)
-                mouse.accepted = root.onPaste(at, at, true)
-            }
-        }
+        // The paste keys, and a middle click (the primary selection where it
+        // lands); one not taken goes on to the editor, which pastes it itself.
+        FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
+            root.onPaste(selectionStart, selectionEnd, primarySelection)
         Keys.onPressed: event => {
-            if (event.matches(StandardKey.Paste)) {
-                if (root.onPaste(area.selectionStart, area.selectionEnd, false))
-                    event.accepted = true
-                return
-            }
             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                 return
             const shift = (event.modifiers & Qt.ShiftModifier) !== 0

@@ -68,6 +68,7 @@ Item {
                     text: root.draft ? root.draft.prompt : ""
                     onTextChanged: if (root.draft && text !== root.draft.prompt) root.draft.prompt = text
                     onActiveFocusChanged: root.page.promptFocused = activeFocus
+                    FieldPaste.rule: root.page.submitFlow.promptRule
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 22

@@ -18,6 +18,7 @@ Item {
     PromptOptimizeSheet {
         objectName: "polishSheet"
         flow: polish.optimizeFlow
+        promptRule: root.page.submitFlow.promptRule
         onReplace: text => polish.onReplace(text)
         onAppend: text => polish.onAppend(text)
         onDismissed: polish.optimizeFlow = null

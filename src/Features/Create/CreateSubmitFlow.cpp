@@ -126,6 +126,11 @@ QString CreateSubmitFlow::identityAnchor() const
     return draft ? draft->lastIdentityAnchor().value_or(QString()) : QString();
 }
 
+FieldRule CreateSubmitFlow::promptRule()
+{
+    return FieldRule::checkedAtSubmit(CreateConsole::promptLimit, CreateConsole::promptTooLongText);
+}
+
 void CreateSubmitFlow::clearPrompt()
 {
     CreateDraft* draft = m_page.draft();

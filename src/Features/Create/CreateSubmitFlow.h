@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h"
 
 #include <QList>
@@ -32,6 +33,8 @@ class CreateSubmitFlow : public CreateSubmitFeedback
     Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY consoleChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY consoleChanged)
     Q_PROPERTY(QString identityAnchor READ identityAnchor NOTIFY consoleChanged)
+    /// How the prompt takes a paste: up to twice what a submit takes.
+    Q_PROPERTY(FieldRule promptRule READ promptRule CONSTANT)
 
 public:
     static const QString clearedPromptToast;
@@ -51,6 +54,7 @@ public:
     [[nodiscard]] bool canGenerate() const;
     [[nodiscard]] bool submitting() const;
     [[nodiscard]] QString identityAnchor() const;
+    [[nodiscard]] static FieldRule promptRule();
 
     /// The submit flow; never throws.
     QCoro::Task<> submit();

@@ -38,6 +38,7 @@ NRSheet {
                         id: negativeEditor
                         text: root.draft ? root.draft.negativePrompt : ""
                         onTextChanged: if (root.draft && text !== root.draft.negativePrompt) root.draft.negativePrompt = text
+                        FieldPaste.rule: FieldRules.passage
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         font: NRType.callout

@@ -10,6 +10,8 @@ ScrollView {
     id: root
     property var result
     property alias edited: editor.text
+    /// How the editable copy takes a paste: as the prompt it goes to does.
+    property var promptRule: FieldRules.passage
     readonly property bool canApply: editor.text.trim().length > 0
     signal replaceClicked()
     signal appendClicked()
@@ -81,6 +83,7 @@ ScrollView {
                         selectedTextColor: Brand.primary
                         background: null
                         Accessible.name: "优化后咒语"
+                        FieldPaste.rule: root.promptRule
                     }
                 }
             }

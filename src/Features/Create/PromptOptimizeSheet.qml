@@ -13,6 +13,8 @@ NRSheet {
     property PromptOptimizeFlow flow: null
     // The editable copy of the polished prompt.
     property string edited
+    /// How the editable copy takes a paste: as the page's prompt does.
+    property var promptRule: FieldRules.passage
     readonly property bool hasResult: flow !== null && flow.hasResult
     signal replace(string text)
     signal append(string text)
@@ -64,6 +66,7 @@ NRSheet {
             anchors.fill: parent
             result: root.hasResult ? root.flow.result : null
             edited: root.edited
+            promptRule: root.promptRule
             onEditedChanged: root.edited = edited
             visible: opacity > 0
             opacity: root.hasResult ? 1 : 0

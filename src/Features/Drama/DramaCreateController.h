@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +30,8 @@ class DramaCreateController : public QObject
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY formChanged)
     /// At most `titleLimit` user-perceived characters: a longer text is cut at once.
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged)
+    /// How the title field takes a paste: cut as the title is.
+    Q_PROPERTY(FieldRule titleRule READ titleRule CONSTANT)
     Q_PROPERTY(QString synopsis READ synopsis WRITE setSynopsis NOTIFY formChanged)
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY formChanged)
     Q_PROPERTY(qint64 episodeSec READ episodeSec NOTIFY formChanged)
@@ -67,6 +71,7 @@ public:
     [[nodiscard]] QString mode() const { return m_mode; }
     void setMode(const QString& mode);
     [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] static FieldRule titleRule() { return FieldRule::cutAt(int(titleLimit)); }
     void setTitle(const QString& title);
     [[nodiscard]] QString synopsis() const { return m_synopsis; }
     void setSynopsis(const QString& synopsis);

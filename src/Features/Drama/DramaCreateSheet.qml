@@ -166,6 +166,7 @@ NRSheet {
                             text: form.synopsis
                             Accessible.name: "一句话故事"
                             onTextChanged: if (text !== form.synopsis) form.synopsis = text
+                            FieldPaste.rule: FieldRules.passage
                         }
                         Text {
                             objectName: "dramaStoryPlaceholder"
@@ -204,6 +205,7 @@ NRSheet {
                         selectByMouse: true
                         Accessible.name: placeholderText
                         background: NRFormField { focused: false }
+                        FieldPaste.rule: form.titleRule
                         function sync() {
                             if (inputMethodComposing)
                                 return

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
 #include "Shared/APIModels/Drama.h"
 
 #include <QObject>
@@ -24,6 +25,9 @@ class DramaShotEditController : public QObject
     Q_PROPERTY(QString stepperLabel READ stepperLabel NOTIFY formChanged)
     Q_PROPERTY(QString sceneDesc READ sceneDesc WRITE setSceneDesc NOTIFY formChanged)
     Q_PROPERTY(QString dialogue READ dialogue WRITE setDialogue NOTIFY formChanged)
+    /// How the two fields take a paste: cut as their texts are.
+    Q_PROPERTY(FieldRule sceneRule READ sceneRule CONSTANT)
+    Q_PROPERTY(FieldRule dialogueRule READ dialogueRule CONSTANT)
     Q_PROPERTY(qint64 durationSec READ durationSec WRITE setDurationSec NOTIFY formChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
 
@@ -47,6 +51,8 @@ public:
     [[nodiscard]] QString sceneDesc() const { return m_sceneDesc; }
     void setSceneDesc(const QString& text);
     [[nodiscard]] QString dialogue() const { return m_dialogue; }
+    [[nodiscard]] static FieldRule sceneRule() { return FieldRule::cutAt(int(sceneLimit)); }
+    [[nodiscard]] static FieldRule dialogueRule() { return FieldRule::cutAt(int(dialogueLimit)); }
     void setDialogue(const QString& text);
     [[nodiscard]] qint64 durationSec() const { return m_durationSec; }
     void setDurationSec(qint64 seconds);

@@ -73,6 +73,7 @@ NRSheet {
                         background: null
                         text: sheet.editor.sceneDesc
                         Accessible.name: "画面描述"
+                        FieldPaste.rule: sheet.editor.sceneRule
                         function sync() {
                             if (inputMethodComposing || text === sheet.editor.sceneDesc)
                                 return
@@ -104,6 +105,7 @@ NRSheet {
                     text: sheet.editor.dialogue
                     Accessible.name: placeholderText
                     background: NRFormField { focused: false }
+                    FieldPaste.rule: sheet.editor.dialogueRule
                     function sync() {
                         if (inputMethodComposing || text === sheet.editor.dialogue)
                             return

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>
@@ -29,6 +30,10 @@ class FoldCreateController : public QObject
     Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
     Q_PROPERTY(QString brand READ brand WRITE setBrand NOTIFY brandChanged)
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
+    /// How the three fields take a paste: cut as their texts are.
+    Q_PROPERTY(FieldRule themeRule READ themeRule CONSTANT)
+    Q_PROPERTY(FieldRule brandRule READ brandRule CONSTANT)
+    Q_PROPERTY(FieldRule contentRule READ contentRule CONSTANT)
     Q_PROPERTY(QString themeCounter READ themeCounter NOTIFY themeChanged)
     Q_PROPERTY(bool themeAtLimit READ themeAtLimit NOTIFY themeChanged)
     Q_PROPERTY(QString contentCounter READ contentCounter NOTIFY contentChanged)
@@ -79,6 +84,9 @@ public:
     void setBrand(const QString& text);
     [[nodiscard]] QString content() const { return m_content; }
     void setContent(const QString& text);
+    [[nodiscard]] static FieldRule themeRule() { return FieldRule::cutAt(themeLimit); }
+    [[nodiscard]] static FieldRule brandRule() { return FieldRule::cutAt(brandLimit); }
+    [[nodiscard]] static FieldRule contentRule() { return FieldRule::cutAt(contentLimit); }
     [[nodiscard]] QString themeCounter() const;
     [[nodiscard]] bool themeAtLimit() const;
     [[nodiscard]] QString contentCounter() const;

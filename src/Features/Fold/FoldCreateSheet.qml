@@ -73,6 +73,7 @@ NRSheet {
                             Layout.fillWidth: true
                             placeholderText: "例如：社区咖啡店开业宣传"
                             value: form.theme
+                            FieldPaste.rule: form.themeRule
                             onEdited: (text) => { form.theme = text }
                         }
                         Text {
@@ -93,6 +94,7 @@ NRSheet {
                             Layout.fillWidth: true
                             placeholderText: "例如：Sorvex咖啡"
                             value: form.brand
+                            FieldPaste.rule: form.brandRule
                             onEdited: (text) => { form.brand = text }
                         }
                     }
@@ -121,6 +123,7 @@ NRSheet {
                                 selectByMouse: true
                                 background: null
                                 Accessible.name: "文案要点"
+                                FieldPaste.rule: form.contentRule
                                 function sync() {
                                     if (inputMethodComposing)
                                         return

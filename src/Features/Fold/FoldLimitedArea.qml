@@ -10,6 +10,8 @@ Item {
     id: root
     property string value
     property string placeholder
+    /// How the area takes a paste (`FieldPaste`): cut as its form cuts it.
+    required property var pasteRule
     property real minimumHeight: 88
     property alias area: area
     signal edited(string text)
@@ -26,6 +28,7 @@ Item {
         selectByMouse: true
         background: null
         Accessible.name: root.placeholder
+        FieldPaste.rule: root.pasteRule
         function sync() {
             if (inputMethodComposing)
                 return

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>
@@ -41,6 +42,13 @@ class FoldPanelEditor : public QObject
     Q_PROPERTY(QString bodyText READ bodyText WRITE setBodyText NOTIFY formChanged)
     Q_PROPERTY(QString footer READ footer WRITE setFooter NOTIFY formChanged)
     Q_PROPERTY(QString designBrief READ designBrief WRITE setDesignBrief NOTIFY formChanged)
+    /// How each field takes a paste: cut as its text is.
+    Q_PROPERTY(FieldRule titleRule READ titleRule CONSTANT)
+    Q_PROPERTY(FieldRule subtitleRule READ subtitleRule CONSTANT)
+    Q_PROPERTY(FieldRule bodyRule READ bodyRule CONSTANT)
+    Q_PROPERTY(FieldRule footerRule READ footerRule CONSTANT)
+    Q_PROPERTY(FieldRule briefRule READ briefRule CONSTANT)
+    Q_PROPERTY(FieldRule statTextRule READ statTextRule CONSTANT)
     /// One map {num, label} per figure row.
     Q_PROPERTY(QVariantList stats READ statsValue NOTIFY formChanged)
     Q_PROPERTY(bool canAddStat READ canAddStat NOTIFY formChanged)
@@ -99,6 +107,12 @@ public:
     [[nodiscard]] QString bodyText() const { return m_bodyText; }
     [[nodiscard]] QString footer() const { return m_footer; }
     [[nodiscard]] QString designBrief() const { return m_designBrief; }
+    [[nodiscard]] static FieldRule titleRule() { return FieldRule::cutAt(titleLimit); }
+    [[nodiscard]] static FieldRule subtitleRule() { return FieldRule::cutAt(subtitleLimit); }
+    [[nodiscard]] static FieldRule bodyRule() { return FieldRule::cutAt(bodyLimit); }
+    [[nodiscard]] static FieldRule footerRule() { return FieldRule::cutAt(footerLimit); }
+    [[nodiscard]] static FieldRule briefRule() { return FieldRule::cutAt(briefLimit); }
+    [[nodiscard]] static FieldRule statTextRule() { return FieldRule::cutAt(statTextLimit); }
     /// What the user typed: cut to the field's limit.
     void setTitle(const QString& text);
     void setSubtitle(const QString& text);

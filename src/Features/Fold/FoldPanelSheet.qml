@@ -141,6 +141,7 @@ NRSheet {
                         Layout.fillWidth: true
                         minimumHeight: 130
                         value: editor.designBrief
+                        pasteRule: editor.briefRule
                         placeholder: "描述这一面的完整设计：文案（引号包住逐字内容）、排版结构、配色、氛围"
                         onEdited: (text) => { editor.designBrief = text }
                     }
@@ -171,6 +172,7 @@ NRSheet {
                             Layout.fillWidth: true
                             placeholderText: "面板标题"
                             value: editor.title
+                            FieldPaste.rule: editor.titleRule
                             onEdited: (text) => { editor.title = text }
                         }
                     }
@@ -186,6 +188,7 @@ NRSheet {
                             Layout.fillWidth: true
                             placeholderText: "副标题（可空）"
                             value: editor.subtitle
+                            FieldPaste.rule: editor.subtitleRule
                             onEdited: (text) => { editor.subtitle = text }
                         }
                     }
@@ -197,6 +200,7 @@ NRSheet {
                             Layout.fillWidth: true
                             minimumHeight: 88
                             value: editor.bodyText
+                            pasteRule: editor.bodyRule
                             placeholder: "面板正文（可空）"
                             onEdited: (text) => { editor.bodyText = text }
                         }
@@ -218,6 +222,7 @@ NRSheet {
                             Layout.fillWidth: true
                             placeholderText: "脚注小字（可空）"
                             value: editor.footer
+                            FieldPaste.rule: editor.footerRule
                             onEdited: (text) => { editor.footer = text }
                         }
                     }
@@ -242,12 +247,14 @@ NRSheet {
                                     Layout.fillWidth: true
                                     placeholderText: "数字"
                                     value: statRow.modelData.num
+                                    FieldPaste.rule: editor.statTextRule
                                     onEdited: (text) => editor.setStatNum(statRow.index, text)
                                 }
                                 FoldLimitedField {
                                     Layout.fillWidth: true
                                     placeholderText: "标签"
                                     value: statRow.modelData.label
+                                    FieldPaste.rule: editor.statTextRule
                                     onEdited: (text) => editor.setStatLabel(statRow.index, text)
                                 }
                                 NRPressableButton {

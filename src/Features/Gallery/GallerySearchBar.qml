@@ -37,6 +37,7 @@ Column {
                 background: null
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onTextEdited: root.page.searchText = text
+                FieldPaste.rule: FieldRules.line
             }
             NRPressableButton {
                 objectName: "gallerySearchClear"

@@ -253,6 +253,7 @@ Item {
             color: Brand.primary
             placeholderTextColor: Brand.secondary
             background: NRFormField { focused: nameField.activeFocus }
+            FieldPaste.rule: FieldRules.line
         }
     }
 }

@@ -67,6 +67,7 @@ Item {
         selectByMouse: true
         Accessible.name: placeholderText
         background: NRFormField { focused: field.activeFocus }
+        FieldPaste.rule: FieldRules.line
     }
     component CodeButton: NRPressableButton {
         id: codeButton

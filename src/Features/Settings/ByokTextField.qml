@@ -13,4 +13,6 @@ TextField {
     padding: 12
     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
     background: NRFormField { focused: field.activeFocus }
+    // An address or a key may be long, never a book.
+    FieldPaste.rule: FieldRules.passage
 }

@@ -56,6 +56,7 @@ Item {
                     objectName: "videoPromptField"
                     text: root.draft ? root.draft.prompt : ""
                     onTextChanged: if (root.draft && text !== root.draft.prompt) root.draft.prompt = text
+                    FieldPaste.rule: root.page.submitFlow.promptRule
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 22

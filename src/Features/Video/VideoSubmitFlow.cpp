@@ -38,6 +38,11 @@ void VideoSubmitFlow::wireDraft()
 
 // Console ------------------------------------------------------------------------------
 
+FieldRule VideoSubmitFlow::promptRule()
+{
+    return FieldRule::checkedAtSubmit(VideoPage::promptLimit, VideoPage::promptTooLongText);
+}
+
 bool VideoSubmitFlow::promptEmpty() const
 {
     const VideoDraft* draft = m_page.draft();

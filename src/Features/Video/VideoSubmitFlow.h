@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h" // the error line, credits alert and charge notice the image page shows too
 
 #include <QObject>
@@ -28,6 +29,8 @@ class VideoSubmitFlow : public CreateSubmitFeedback
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY consoleChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY consoleChanged)
     Q_PROPERTY(bool optimizeLoading READ optimizeLoading NOTIFY optimizeChanged)
+    /// How the prompt takes a paste: up to twice what a submit takes.
+    Q_PROPERTY(FieldRule promptRule READ promptRule CONSTANT)
     /// The polish result on show in the polish sheet; null when none.
     Q_PROPERTY(PromptOptimizeFlow* optimizeFlow READ optimizeFlow NOTIFY optimizeChanged)
 
@@ -43,6 +46,7 @@ public:
     [[nodiscard]] bool canSubmit() const;
     [[nodiscard]] bool submitting() const;
     [[nodiscard]] bool optimizeLoading() const { return m_optimizeLoading; }
+    [[nodiscard]] static FieldRule promptRule();
     [[nodiscard]] PromptOptimizeFlow* optimizeFlow() const { return m_optimizeFlow; }
 
     /// The submit; never throws.

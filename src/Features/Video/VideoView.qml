@@ -142,6 +142,7 @@ Item {
     PromptOptimizeSheet {
         objectName: "videoPolishSheet"
         flow: page.submitFlow.optimizeFlow
+        promptRule: page.submitFlow.promptRule
         onReplace: text => page.submitFlow.replaceWithPolished(text)
         onAppend: text => page.submitFlow.appendPolished(text)
         onDismissed: page.submitFlow.closePolish()

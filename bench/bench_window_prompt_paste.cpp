@@ -1,0 +1,250 @@
+// A long paste into the image prompt, in the real window: the program's
+// window in demo mode on the image page, its prompt focused, Chinese text on
+// the clipboard (lines of 80 characters), and Ctrl+V posted to the window as
+// a key press would be. The window is kept animating (a frame asked for every
+// 16 ms), and the render loop's own log gives the time of every frame drawn:
+// the longest gap between two frames, from the key until a second after the
+// paste has landed in the prompt or been refused, is what a user sees freeze.
+// The process's peak resident memory is read then, and its growth over the
+// peak before the key (the clipboard's text is made before, in the same
+// process). What counts is a paste of 1,000,000 characters against one of
+// 10,000 (both far over what a submit takes); a paste the prompt takes (6,000
+// characters) is timed too. Pasted whole into the prompt, a long text froze
+// the window for seconds and kept its memory.
+//
+// Each run is a process of its own (the program runs itself with --run CHARS),
+// so no run inherits another's heap. Three runs per size; the middle one counts.
+//
+// Run under an X server (scripts/bench uses Xvfb): the window is drawn through
+// OpenGL, as a user's is.
+
+#include "WindowBench.h"
+
+#include "Core/Design/ToastCenter.h"
+#include "Core/State/CreateDraft.h"
+#include "Features/Create/CreateConsole.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(SorvexPlugin)
+
+using namespace WindowBench;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kSettleMs = 1000;
+constexpr qsizetype kTakenChars = 6000;
+constexpr qsizetype kSmallChars = 10000;
+constexpr qsizetype kLargeChars = 1000000;
+const QString kDraft = QStringLiteral("草稿");
+
+// `chars` characters of Chinese text, lines of 79 characters and a line
+// break, drawn from the 3,500 most used characters' block as a text's are.
+QString chineseText(qsizetype chars)
+{
+    QString text;
+    text.reserve(chars);
+    quint32 state = 2463534242u;
+    while (text.size() < chars) {
+        if (text.size() % 80 == 79) {
+            text += QLatin1Char('\n');
+            continue;
+        }
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        text += QChar(char16_t(0x4E00 + state % 3500));
+    }
+    return text;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+/// The program's window in demo mode on the image page, against a service
+/// that refuses everything as signed out. Made first thing in a run's
+/// process: it sets the environment the program sets before its application
+/// exists.
+class ImagePageWindow
+{
+public:
+    ImagePageWindow(int& argc, char** argv)
+        : m_app(argc, argv)
+    {
+        m_serverThread.start();
+        m_server = new ReplyServer(QString(), 64, 8);
+        m_server->moveToThread(&m_serverThread);
+        const quint16 port = m_server->listen();
+        qputenv("SORVEX_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+
+        QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
+        QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Create;
+        options.createTab = CreateTab::Image;
+        m_sorvex.emplace(options);
+        m_sorvex->start();
+        m_engine.emplace();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        FilePanels::useEngine(&*m_engine);
+        Network::useForQml(&*m_engine);
+        m_engine->load(PageRoutes::url(PageRoutes::MainWindow));
+        const QList<QObject*> roots = m_engine->rootObjects();
+        window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+        m_animation.setTimerType(Qt::PreciseTimer);
+        m_animation.setInterval(kAnimationMs);
+    }
+    ~ImagePageWindow()
+    {
+        m_serverThread.quit();
+        m_serverThread.wait();
+        delete m_server;
+    }
+    ImagePageWindow(const ImagePageWindow&) = delete;
+    ImagePageWindow& operator=(const ImagePageWindow&) = delete;
+
+    /// The prompt once the image page shows it; null (and says why) when it did not.
+    QQuickItem* prompt()
+    {
+        if (!window) {
+            std::fprintf(stderr, "no window\n");
+            return nullptr;
+        }
+        QQuickItem* field = nullptr;
+        const bool shown = waitUntil(
+            [&] {
+                field = findItem(window->contentItem(), QStringLiteral("promptField"));
+                return field && field->isVisible();
+            },
+            60000);
+        if (!shown)
+            std::fprintf(stderr, "the image page did not open\n");
+        return shown ? field : nullptr;
+    }
+
+    void animate()
+    {
+        QObject::connect(&m_animation, &QTimer::timeout, window, &QQuickWindow::update, Qt::UniqueConnection);
+        m_animation.start();
+    }
+    void stopAnimating() { m_animation.stop(); }
+
+    CreateDraft* draft() { return m_sorvex->createDraft(); }
+    QQmlApplicationEngine& engine() { return *m_engine; }
+
+    QQuickWindow* window = nullptr;
+
+private:
+    // As the program sets them (see main.cpp), before the application reads them.
+    struct Prepared {
+        Prepared()
+        {
+            qputenv("QSG_ATLAS_WIDTH", "512");
+            qputenv("QSG_ATLAS_HEIGHT", "512");
+            qputenv("QSG_RENDER_LOOP", "basic");
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+            QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
+            previousHandler = qInstallMessageHandler(logHandler);
+        }
+    };
+
+    Prepared m_prepared;
+    QGuiApplication m_app;
+    QThread m_serverThread;
+    ReplyServer* m_server = nullptr;
+    std::optional<SorvexApplication> m_sorvex;
+    std::optional<QQmlApplicationEngine> m_engine;
+    QTimer m_animation;
+};
+
+/// One run in this process: "run <longest gap s> <peak before bytes> <peak after bytes> <prompt chars>".
+int runOnce(int argc, char** argv, qsizetype chars)
+{
+    ImagePageWindow run(argc, argv);
+    QQuickItem* prompt = run.prompt();
+    if (!prompt)
+        return 1;
+    pause(1500);
+    run.draft()->setPrompt(kDraft);
+    prompt->forceActiveFocus();
+    prompt->setProperty("cursorPosition", int(kDraft.size()));
+    QGuiApplication::clipboard()->setText(chineseText(chars));
+    run.animate();
+    pause(500);
+    run.engine().collectGarbage();
+    pause(200);
+
+    CreateDraft* draft = run.draft();
+    const qint64 before = peakResidentBytes();
+    frameLog.clock.start();
+    frameLog.recording = true;
+    QCoreApplication::postEvent(
+        run.window, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
+    QCoreApplication::postEvent(
+        run.window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
+    // Landed whole in the prompt, or refused with the submit's words.
+    const bool landed = waitUntil(
+        [draft, chars] {
+            return draft->prompt().size() == kDraft.size() + chars
+                || ToastCenter::shared().text() == CreateConsole::promptTooLongText;
+        },
+        900000);
+    pause(kSettleMs);
+    frameLog.recording = false;
+    const qint64 endedAt = frameLog.clock.nsecsElapsed();
+    run.stopAnimating();
+    if (!landed) {
+        std::fprintf(stderr, "the paste neither landed nor was refused\n");
+        return 1;
+    }
+    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
+        static_cast<long long>(peakResidentBytes()), static_cast<long long>(draft->prompt().size()));
+    std::fflush(stdout);
+    // The process ends here: tearing the window down is not measured.
+    std::_Exit(0);
+}
+
+GapAndGrowth measure(const QString& program, qsizetype chars)
+{
+    return measureRuns(
+        program, chars, kRuns, [chars](double gap, double before, double after, const QByteArray& characters) {
+            std::printf("paste of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before the "
+                        "paste), %s characters in the prompt\n",
+                static_cast<long long>(chars), gap, after / 1e6, before / 1e6, characters.constData());
+        });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--run") == 0)
+        return runOnce(argc, argv, QByteArray(argv[2]).toLongLong());
+    QCoreApplication app(argc, argv);
+    const QString program = QCoreApplication::applicationFilePath();
+    const GapAndGrowth taken = measure(program, kTakenChars);
+    const GapAndGrowth small = measure(program, kSmallChars);
+    const GapAndGrowth large = measure(program, kLargeChars);
+    std::printf("image prompt paste 6,000 (taken) / 10,000 / 1,000,000 characters, longest frame gap: %.3f / %.3f / "
+                "%.3f s, peak memory growth: %.1f / %.1f / %.1f MB\n",
+        taken.gap, small.gap, large.gap, taken.growth / 1e6, small.growth / 1e6, large.growth / 1e6);
+    std::printf("image prompt paste 1,000,000 vs 10,000 characters, longest frame gap: %.2fx (target <=2)\n",
+        small.gap > 0 ? large.gap / small.gap : 0);
+    std::printf("image prompt paste 1,000,000 vs 10,000 characters, peak memory growth: %.2fx (target <=2)\n",
+        small.growth > 0 ? large.growth / small.growth : 0);
+    return 0;
+}
