@@ -14,8 +14,9 @@ const QString diskFullText = QStringLiteral("磁盘空间不足，请清理后�
 const QString nameNotAllowedText = QStringLiteral("文件名不可用，请换一个名称");
 const QString readOnlyFileText = QStringLiteral("所选文件是只读的，无法替换，请换一个名称");
 const QString folderAtNameText = QStringLiteral("所选名称是一个文件夹，请换一个名称");
-const QString fileTooLargeText
-    = QStringLiteral("文件超出所选磁盘允许的大小（FAT32 格式的磁盘中单个文件不能超过 4 GB），请换一个磁盘");
+// Either may set the limit (a FAT32 disk takes no file of 4 GiB, `ulimit -f`
+// limits the program): the words blame neither.
+const QString fileTooLargeText = QStringLiteral("文件大小超出了所选磁盘或系统对单个文件的限制，无法保存");
 const QString generalText = QStringLiteral("保存失败");
 
 Kind kindOf(const QString& path, int error, QFileDevice::FileError deviceError)

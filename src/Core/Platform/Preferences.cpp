@@ -16,6 +16,8 @@ namespace {
 Preferences* g_installed = nullptr;
 // Long enough to be read with a path in it.
 constexpr double kProblemToastSeconds = 10;
+// UTF-8's byte-order mark, which some editors begin a file with.
+const QByteArray kMark("\xEF\xBB\xBF");
 
 /// Whether a line that sets a key was taken into the line before it, as
 /// Qt's reader splits lines: a quote (in a key, a value or a section name)
@@ -116,9 +118,8 @@ void Preferences::judge()
     Reading readable { found, m_settings->status() == QSettings::FormatError };
     // A byte-order mark (some editors write one) is no damage: the file is
     // what Qt reads without it, and whole when Qt read just that with it.
-    static const QByteArray mark("\xEF\xBB\xBF");
-    if (bytes.startsWith(mark)) {
-        if (std::optional<Reading> unmarked = readingWithoutMark(bytes, mark.size())) {
+    if (bytes.startsWith(kMark)) {
+        if (std::optional<Reading> unmarked = readingWithoutMark(bytes, kMark.size())) {
             readable = std::move(*unmarked);
             readable.damaged = readable.damaged || readable.values != found;
         }
@@ -140,6 +141,7 @@ void Preferences::judge()
     open();
     for (auto it = readable.values.cbegin(); it != readable.values.cend(); ++it)
         m_settings->setValue(it.key(), it.value());
+    m_unwritten = true;
     writeThrough();
     report(Problem::UnreadableSettings, kept);
 }
@@ -196,15 +198,34 @@ void Preferences::keepPreviousOnce()
 
 void Preferences::writeThrough()
 {
+    // Nothing changed since the file was last written: nothing to write or keep.
+    if (!m_unwritten)
+        return;
     keepPreviousOnce();
-    m_settings->sync();
     // QSettings keeps the value in memory either way; only its status tells.
-    // (A format error is about what it read, not about this write.)
-    if (m_settings->status() == QSettings::AccessError)
+    // But the status keeps the first trouble met: after the format error a
+    // byte-order mark leaves there (a mark judge() lets pass), a failed write
+    // shows no access error. Qt writes no mark: a file still marked was not written.
+    const bool marked = m_settings->status() == QSettings::FormatError && fileStartsWithMark();
+    m_settings->sync();
+    if (marked ? fileStartsWithMark() : m_settings->status() == QSettings::AccessError) {
         report(Problem::Unsaved, fileName());
-    else
+    } else {
+        m_unwritten = false;
         PrivateFiles::restrictFile(fileName());
+        if (marked) {
+            // Written without the mark: a new reading's status tells of the writes to come.
+            m_settings.reset();
+            open();
+        }
+    }
     rememberFile();
+}
+
+bool Preferences::fileStartsWithMark() const
+{
+    QFile file(fileName());
+    return file.open(QIODevice::ReadOnly) && file.read(kMark.size()) == kMark;
 }
 
 QString Preferences::problemText(Problem problem, const QString& path)
@@ -283,6 +304,7 @@ void Preferences::setValue(const QString& key, const QVariant& value)
 {
     judgeIfChangedElsewhere();
     m_settings->setValue(key, value);
+    m_unwritten = true;
     // Written through at once: QSettings would otherwise write on a later turn
     // of the event loop, and a crash before that loses the change.
     writeThrough();
@@ -292,7 +314,10 @@ void Preferences::setValue(const QString& key, const QVariant& value)
 void Preferences::remove(const QString& key)
 {
     judgeIfChangedElsewhere();
+    // Taking away what is not there changes nothing to write.
+    const qsizetype keys = m_settings->allKeys().size();
     m_settings->remove(key);
+    m_unwritten = m_unwritten || m_settings->allKeys().size() != keys;
     writeThrough();
     Q_EMIT changed(key);
 }

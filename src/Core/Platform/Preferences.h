@@ -80,12 +80,14 @@ private:
     /// `previousFileName()`.
     void keepPreviousOnce();
     void writeThrough();
+    [[nodiscard]] bool fileStartsWithMark() const;
 
     QString m_path; // empty: the platform's location
     QString m_dataFolder;
     std::unique_ptr<QSettings> m_settings;
     QList<std::pair<Problem, QString>> m_told;
     bool m_previousKept = false;
+    bool m_unwritten = false; // a change not yet in the file
     qint64 m_seenSize = -1;
     QDateTime m_seenModified;
 };

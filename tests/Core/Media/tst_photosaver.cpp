@@ -261,9 +261,11 @@ private Q_SLOTS:
         row("a read-only folder in the file's place", "read-only", SaveFailure::folderAtNameText);
         // In a folder that takes files: the file refuses, not the folder.
         row("a read-only file", "read-only.jpg", SaveFailure::readOnlyFileText);
-        // As on a disk that holds no file of that size (FAT32: 4 GiB), for root too.
-        row("a file-size limit, met at the last flush", "out.jpg", SaveFailure::fileTooLargeText, 1024, 8000);
-        row("a file-size limit, met while writing", "out.jpg", SaveFailure::fileTooLargeText, 1024, 100000);
+        // The program's own limit, which stops root too, is told as a disk's
+        // (FAT32: 4 GiB) is: words that blame neither, and send to no other disk.
+        const QString tooLarge = QStringLiteral("文件大小超出了所选磁盘或系统对单个文件的限制，无法保存");
+        row("a file-size limit, met at the last flush", "out.jpg", tooLarge, 1024, 8000);
+        row("a file-size limit, met while writing", "out.jpg", tooLarge, 1024, 100000);
     }
     void failureReasons()
     {

@@ -14,6 +14,8 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 QString toast()
 {
@@ -138,39 +140,61 @@ private Q_SLOTS:
     }
 
     // A change that does not reach the disk is not shown as kept: the user
-    // is told once, with the file's path.
+    // is told once, with the file's path. A byte-order mark at the start of
+    // the file changes nothing in that, also once a write took it away.
     void failedWritesAreToldOnce_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("a folder in the file's place") << "folder";
-        QTest::newRow("a read-only file") << "read-only file";
-        QTest::newRow("a folder without write permission") << "read-only folder";
+        QTest::addColumn<QByteArray>("found"); // in the file before the start; empty: no file
+        QTest::addColumn<bool>("writtenFirst"); // a change was written before the obstacle came
+        const QByteArray settings("[General]\nnr.appearance=light\nnr.copilot.memory=false\n");
+        QTest::newRow("a folder in the file's place") << "folder" << QByteArray() << false;
+        QTest::newRow("a folder without write permission") << "read-only folder" << settings << false;
+        QTest::newRow("a read-only file") << "read-only file" << settings << false;
+        QTest::newRow("a read-only file with a byte-order mark") << "read-only file" << mark + settings << false;
+        // Stops root too.
+        QTest::newRow("a file-size limit") << "size limit" << settings << false;
+        QTest::newRow("a file-size limit, a byte-order mark") << "size limit" << mark + settings << false;
+        QTest::newRow("a file-size limit after a write, a byte-order mark") << "size limit" << mark + settings << true;
     }
     void failedWritesAreToldOnce()
     {
         QFETCH(QString, obstacle);
-        if (obstacle != QLatin1String("folder") && runningAsRoot())
+        QFETCH(QByteArray, found);
+        QFETCH(bool, writtenFirst);
+        if (obstacle.startsWith(QLatin1String("read-only")) && runningAsRoot())
             QSKIP("root writes whatever the permission bits say");
-        const QString folder = dir.filePath(QStringLiteral("blocked-") + QString(obstacle).replace(u' ', u'-'));
+        const QTemporaryDir rowDir;
+        const QString folder = rowDir.filePath(QStringLiteral("blocked"));
         const QString path = folder + QStringLiteral("/Sorvex.conf");
         QVERIFY(QDir().mkpath(folder));
-        if (obstacle == QLatin1String("folder")) {
+        if (obstacle == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        } else if (obstacle == QLatin1String("read-only file")) {
-            putFile(path, "[General]\nnr.appearance=light\n");
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-        } else {
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        }
+        if (!found.isEmpty())
+            putFile(path, found);
         {
             Preferences prefs(path);
-            prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+            QCOMPARE(toast(), QString());
+            if (writtenFirst) {
+                prefs.setValue(QStringLiteral("nr.first"), QStringLiteral("1"));
+                QCOMPARE(toast(), QString());
+            }
+            const QByteArray before = fileBytes(path);
+            std::optional<FileSizeLimit> limit;
+            if (obstacle == QLatin1String("size limit"))
+                limit.emplace(0);
+            else if (obstacle == QLatin1String("read-only file"))
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+            else if (obstacle == QLatin1String("read-only folder"))
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            prefs.setValue(QStringLiteral("nr.enterToSend"), false);
             QCOMPARE(toast(), Preferences::problemText(Preferences::Problem::Unsaved, path));
             QVERIFY(ToastCenter::shared().isError());
             ToastCenter::shared().dismiss();
-            prefs.setValue(QStringLiteral("nr.enterToSend"), false);
-            prefs.remove(QStringLiteral("nr.appearance"));
+            prefs.setValue(QStringLiteral("nr.appearance"), QStringLiteral("dark"));
+            prefs.remove(QStringLiteral("nr.copilot.memory"));
             QCOMPARE(toast(), QString());
+            QCOMPARE(fileBytes(path), before);
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -347,6 +371,10 @@ private Q_SLOTS:
             }
             if (written.isEmpty())
                 QCOMPARE(prefs.stringValue(QStringLiteral("nr.appearance")), QStringLiteral("dark"));
+            // Taking away what is not there, or a sync with no change, writes nothing.
+            prefs.remove(QStringLiteral("nr.absent"));
+            prefs.sync();
+            QCOMPARE(toast(), QString());
         }
         QCOMPARE(QDir(rowDir.path()).entryList(QDir::Files), QStringList { "Sorvex.conf" });
         QCOMPARE(fileBytes(path), found);
