@@ -30,6 +30,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -409,21 +410,25 @@ struct GapAndGrowth {
     double growth = 0;
 };
 
-/// Runs `program --run CHARS` `runs` times, each in a home of its own; each
-/// run answers "run <longest gap s> <peak before bytes> <peak after bytes>
-/// <characters>", and `describe` prints it. A run that fails is run again,
-/// up to twice in all.
-inline GapAndGrowth measureRuns(const QString& program, qsizetype chars, int runs,
-    const std::function<void(double gap, double before, double after, const QByteArray& characters)>& describe)
+/// What a run prints after its longest gap and peaks: `rest` is the rest of
+/// its line (the characters, and whatever the benchmark adds).
+using RunDescription = std::function<void(double gap, double before, double after, const QByteArray& rest)>;
+
+/// Runs `program --run ARGUMENTS…` `runs` times, each in a home of its own;
+/// each run answers "run <longest gap s> <peak before bytes> <peak after
+/// bytes> <characters> …", and `describe` prints it. A run that fails is run
+/// again, up to twice in all.
+inline GapAndGrowth measureRuns(
+    const QString& program, const QStringList& arguments, int runs, const RunDescription& describe)
 {
     std::vector<double> gaps;
     std::vector<double> growths;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         const FreshHome home;
-        const auto fields = runChild(program, { QStringLiteral("--run"), QString::number(chars) }, home, 900000);
+        const auto fields = runChild(program, QStringList { QStringLiteral("--run") } + arguments, home, 900000);
         if (!fields || fields->size() < 5) {
-            std::fprintf(stderr, "run of %lld characters failed\n", static_cast<long long>(chars));
+            std::fprintf(stderr, "run of %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
             if (++failures > 2)
                 std::exit(1);
             --run;
@@ -432,12 +437,65 @@ inline GapAndGrowth measureRuns(const QString& program, qsizetype chars, int run
         const double gap = fields->at(1).toDouble();
         const double before = fields->at(2).toDouble();
         const double after = fields->at(3).toDouble();
-        describe(gap, before, after, fields->at(4));
+        describe(gap, before, after, fields->mid(4).join(' '));
         std::fflush(stdout);
         gaps.push_back(gap);
         growths.push_back(after - before);
     }
     return { median(gaps), median(growths) };
+}
+
+/// `measureRuns` of `program --run CHARS`.
+inline GapAndGrowth measureRuns(const QString& program, qsizetype chars, int runs, const RunDescription& describe)
+{
+    return measureRuns(program, QStringList { QString::number(chars) }, runs, describe);
+}
+
+/// `chars` UTF-16 units of Chinese text, lines of 79 characters and a line
+/// break, drawn from the 3,500 most used characters' block as a text's are.
+inline QString chineseText(qsizetype chars)
+{
+    QString text;
+    text.reserve(chars);
+    quint32 state = 2463534242u;
+    while (text.size() < chars) {
+        if (text.size() % 80 == 79) {
+            text += QLatin1Char('\n');
+            continue;
+        }
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        text += QChar(char16_t(0x4E00 + state % 3500));
+    }
+    return text;
+}
+
+/// `count` emoji, each a pair of UTF-16 units, lines of 40 and a line break,
+/// drawn from the faces, people, transport and objects a text holds.
+inline QString emojiText(qsizetype count)
+{
+    static const std::vector<std::pair<char32_t, char32_t>> blocks { { 0x1F600, 0x1F64F }, { 0x1F680, 0x1F6C5 },
+        { 0x1F947, 0x1F9FF }, { 0x1F300, 0x1F320 }, { 0x1F330, 0x1F393 } };
+    std::vector<char32_t> emoji;
+    for (const auto& [first, last] : blocks) {
+        for (char32_t c = first; c <= last; ++c)
+            emoji.push_back(c);
+    }
+    QString text;
+    text.reserve(count * 2 + count / 40);
+    quint32 state = 2463534242u;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0 && i % 40 == 0)
+            text += QLatin1Char('\n');
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const char32_t c = emoji.at(state % emoji.size());
+        text += QChar::highSurrogate(c);
+        text += QChar::lowSurrogate(c);
+    }
+    return text;
 }
 
 } // namespace WindowBench

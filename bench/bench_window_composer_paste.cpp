@@ -40,26 +40,6 @@ constexpr qsizetype kSmallChars = 20000;
 constexpr qsizetype kLargeChars = 2000000;
 constexpr qsizetype kOverCapChars = CopilotChatStream::maxReplyChars + 200000;
 
-// `chars` characters of Chinese text, lines of 79 characters and a line
-// break, drawn from the 3,500 most used characters' block as a text's are.
-QString chineseText(qsizetype chars)
-{
-    QString text;
-    text.reserve(chars);
-    quint32 state = 2463534242u;
-    while (text.size() < chars) {
-        if (text.size() % 80 == 79) {
-            text += QLatin1Char('\n');
-            continue;
-        }
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        text += QChar(char16_t(0x4E00 + state % 3500));
-    }
-    return text;
-}
-
 QQuickItem* findItem(QQuickItem* item, const QString& name)
 {
     if (item->objectName() == name)

@@ -15,6 +15,7 @@
 #include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotRounds.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/ScopeGuard.h"
 
@@ -481,6 +482,80 @@ private Q_SLOTS:
         QTRY_COMPARE(editorText(), QString());
         run.press(Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(composer->input().isEmpty());
+        run.expectNoWarnings();
+    }
+
+    // A long message sent from the window shows its beginning in its
+    // bubble, within what a view lays out, with a note of the rest; the menu's
+    // 分享 shows the same beginning in the sheet, and 复制 there and in the
+    // menu takes the whole text. Emoji are held to the same cost.
+    void longMessageRoad_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("text");
+        QString lines;
+        while (lines.size() < 5 * CopilotRowKit::shownCost)
+            lines += QStringLiteral("一行很长的消息，") + QString::number(lines.size()) + u'\n';
+        QString emoji;
+        while (emoji.size() < 2000)
+            emoji += QStringLiteral("😀🎉🌊🚀🍜\n");
+        QTest::newRow("lines, light") << QStringLiteral("light") << lines;
+        QTest::newRow("emoji, dark") << QStringLiteral("dark") << emoji;
+    }
+    void longMessageRoad()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(QString, text);
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        options.section = AppSection::Copilot;
+        service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        service.route("POST", kChat, FakeReply::stream({ delta("收到"), sse("done", { { "reply", "收到" } }) }, 0));
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        CopilotStore* store = run.app->copilotStore();
+        clickVisible(run.window, "chatEditor");
+        QTRY_VERIFY(findVisible(run.window, "chatEditor")->hasActiveFocus());
+        page(run.window)->composer()->setInput(text);
+        run.press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->messages().isEmpty(), kWait);
+        QVERIFY(store->messages().constFirst().content == text.trimmed());
+
+        QTRY_VERIFY(findVisible(run.window, "userBubble"));
+        QQuickItem* bubble = findVisible(run.window, "userBubble");
+        const QString shown = findVisible(bubble, QStringLiteral("messageText"))->property("text").toString();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(text.startsWith(shown));
+        QVERIFY(CopilotRowKit::layoutCost(shown) <= CopilotRowKit::shownCost);
+        QQuickItem* note = findVisible(bubble, QStringLiteral("hiddenMessageNote"));
+        QVERIFY(note);
+        QVERIFY(note->property("text").toString().startsWith(QStringLiteral("另有 ")));
+        QTRY_VERIFY_WITH_TIMEOUT(!store->sending(), kWait);
+        shots.take(run, "long-message");
+
+        // The bubble is taller than the window: its menu opens on the part in sight.
+        const auto openMenu = [&] {
+            QQuickItem* shownBubble = findVisible(run.window, "userBubble");
+            const QRectF inSight
+                = shownBubble->mapRectToScene(QRectF(0, 0, shownBubble->width(), shownBubble->height()))
+                      .intersected(QRectF(QPointF(0, 0), run.window->size()));
+            QVERIFY(!inSight.isEmpty());
+            QTest::mouseClick(run.window, Qt::RightButton, Qt::NoModifier, inSight.center().toPoint());
+        };
+        openMenu();
+        clickVisible(run.window, "rowMenu-copy");
+        QVERIFY(QGuiApplication::clipboard()->text() == text.trimmed());
+
+        QGuiApplication::clipboard()->clear();
+        openMenu();
+        clickVisible(run.window, "rowMenu-share");
+        QTRY_VERIFY(findVisible(run.window, "shareText"));
+        QCOMPARE(findVisible(run.window, "shareText")->property("text").toString(), shown);
+        QVERIFY(findVisible(run.window, "shareHiddenNote"));
+        shots.take(run, "long-message-share");
+        page(run.window)->copyShareText();
+        QVERIFY(QGuiApplication::clipboard()->text() == text.trimmed());
         run.expectNoWarnings();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Copilot/CopilotMarkdown.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/MarkdownBlockModel.h"
 
 /// The rows the block model shows for `text`, read whole.
@@ -11,17 +12,17 @@ inline QList<CopilotMarkdown::MDBlock> rowsOf(const QString& text)
     return model.blocks();
 }
 
-/// The text one row lays out.
+/// What laying out one row costs (CopilotRowKit::layoutCost of its text).
 inline qsizetype rowSize(const CopilotMarkdown::MDBlock& b)
 {
-    qsizetype size = b.text.size();
+    qsizetype size = CopilotRowKit::layoutCost(b.text);
     for (const QString& item : b.items)
-        size += item.size();
+        size += CopilotRowKit::layoutCost(item);
     for (const QString& cell : b.header)
-        size += cell.size();
+        size += CopilotRowKit::layoutCost(cell);
     for (const QStringList& row : b.rows) {
         for (const QString& cell : row)
-            size += cell.size();
+            size += CopilotRowKit::layoutCost(cell);
     }
     return size;
 }

@@ -153,14 +153,22 @@ void CopilotChatStream::takeEvent(const EventStreamData& data)
     std::optional<CopilotStreamEvent> event = eventFor(data.event, data.data);
     if (!event)
         return;
-    if (event->kind == CopilotStreamEvent::Kind::Delta) {
-        m_replyChars += event->text.size();
-        if (m_replyChars > maxReplyChars) {
-            m_tooLong = true;
-            end();
-            return;
-        }
+    if (event->kind == CopilotStreamEvent::Kind::Delta && m_replyChars + event->text.size() > maxReplyChars) {
+        // The piece's part up to the cap still goes, as a whole text keeps
+        // its cap's worth: every reply cut for length holds as much.
+        qsizetype keep = maxReplyChars - m_replyChars;
+        if (keep > 0 && event->text.at(keep - 1).isHighSurrogate())
+            --keep;
+        event->text.truncate(keep);
+        m_replyChars = maxReplyChars;
+        m_tooLong = true;
+        if (!event->text.isEmpty())
+            emitEvent(std::move(*event));
+        end();
+        return;
     }
+    if (event->kind == CopilotStreamEvent::Kind::Delta)
+        m_replyChars += event->text.size();
     capWholeText(*event);
     emitEvent(std::move(*event));
 }
@@ -202,6 +210,16 @@ const QString& CopilotChatStream::tooLongNote(const QString& role)
     if (role == QLatin1String("user") || role == QLatin1String("system"))
         return messageTooLongText;
     return replyTooLongText;
+}
+
+qsizetype CopilotChatStream::lengthWithoutTooLongNote(QStringView content, const QString& role)
+{
+    const QString& note = tooLongNote(role);
+    const qsizetype kept = content.size() - 2 - note.size();
+    if (kept < maxReplyChars - 1 || kept > maxReplyChars || !content.endsWith(note)
+        || content.sliced(kept, 2) != QLatin1String("\n\n"))
+        return content.size();
+    return kept;
 }
 
 void CopilotChatStream::capStoredMessages(QList<CopilotMessage>& messages)

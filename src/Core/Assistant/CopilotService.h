@@ -24,10 +24,11 @@ class QNetworkAccessManager;
 ///
 /// The transfer may wait `idleTimeoutMs` for further data and take
 /// `wholeReplyTimeoutMs` in all, both measured on the shared clock. The
-/// reply's text is capped however it arrives: a streamed piece of text beyond
-/// `maxReplyChars` ends the stream normally, without that piece; a whole text
-/// (a plain reply, a stream's closing reply or error) longer than that keeps
-/// its first `maxReplyChars` units. `replyTooLong()` tells either.
+/// reply's text is capped however it arrives, to its first `maxReplyChars`
+/// units: a streamed piece of text that goes beyond ends the stream normally,
+/// with only its part up to the cap; a whole text (a plain reply, a stream's
+/// closing reply or error) keeps its first `maxReplyChars` units.
+/// `replyTooLong()` tells either.
 class CopilotChatStream : public EventStreamCall<CopilotStreamEvent>
 {
     Q_OBJECT
@@ -65,6 +66,11 @@ public:
     /// The note under a message of `role` cut to the cap: a reply's for the
     /// rows shown as replies, `messageTooLongText` for the user's and notices.
     [[nodiscard]] static const QString& tooLongNote(const QString& role);
+    /// The length of `content` without the note a cut to the cap put under
+    /// it: the whole length for a message that was not cut. Only a cut leaves
+    /// the cap's worth of units (one fewer before a surrogate pair) and then
+    /// the note, so words that merely end like the note stay.
+    [[nodiscard]] static qsizetype lengthWithoutTooLongNote(QStringView content, const QString& role);
 
     /// "副驾打了个盹，请再试一次 🐾": an error event without a text.
     static const QString napText;

@@ -1,5 +1,7 @@
 #include "Features/Copilot/CopilotMarkdown.h"
 
+#include "Features/Copilot/CopilotRowKit.h"
+
 #include <algorithm>
 
 namespace CopilotMarkdown {
@@ -447,8 +449,11 @@ QString plainPreview(QStringView text)
             break;
         }
     }
-    // One line: every run of spaces and breaks is one space.
-    return plain.simplified();
+    // One line: every run of spaces and breaks is one space. A line of
+    // emoji costs its layout far more than its length.
+    plain = plain.simplified();
+    plain.truncate(CopilotRowKit::shownLength(plain, previewSourceChars));
+    return plain;
 }
 
 } // namespace CopilotMarkdown

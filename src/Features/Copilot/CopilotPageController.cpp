@@ -8,6 +8,7 @@
 #include "Core/State/GenerationStore.h"
 #include "Core/State/PromptLibrary.h"
 #include "Features/Copilot/CopilotCards.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Connections.h"
@@ -182,7 +183,18 @@ bool CopilotPageController::typingVisible() const
 void CopilotPageController::share(const QString& text)
 {
     m_shareText = text;
+    // The sheet lays out what a bubble would; the whole text is copied and saved.
+    const qsizetype shown = CopilotRowKit::shownLength(text);
+    m_shareShown = shown == text.size() ? text : text.first(shown);
+    m_shareNote = CopilotRowKit::hiddenNote(
+        CopilotRowKit::characterCount(QStringView(text).sliced(shown)), QString(), QStringLiteral("复制或存储"));
     Q_EMIT shareChanged();
+}
+
+void CopilotPageController::shareMessage(const QString& messageId)
+{
+    if (const std::optional<QString> text = m_replies.messageText(messageId))
+        share(*text);
 }
 
 void CopilotPageController::closeShare()
@@ -190,6 +202,8 @@ void CopilotPageController::closeShare()
     if (!m_shareText)
         return;
     m_shareText.reset();
+    m_shareShown.clear();
+    m_shareNote.clear();
     Q_EMIT shareChanged();
 }
 

@@ -57,7 +57,10 @@ class CopilotPageController : public QObject
 
     // Sheets.
     Q_PROPERTY(bool shareOpen READ shareOpen NOTIFY shareChanged)
-    Q_PROPERTY(QString shareText READ shareText NOTIFY shareChanged)
+    /// What the share sheet shows of the shared text: its beginning, and a
+    /// note of the rest (see CopilotRowKit::shownMessage).
+    Q_PROPERTY(QString shareShownText READ shareShownText NOTIFY shareChanged)
+    Q_PROPERTY(QString shareNote READ shareNote NOTIFY shareChanged)
     /// The prompt card shown large, or null.
     Q_PROPERTY(QVariant previewCard READ previewCardValue NOTIFY previewCardChanged)
     /// The media shown large (see CopilotCardKit::preview), or null.
@@ -93,7 +96,10 @@ public:
     [[nodiscard]] bool typingVisible() const;
 
     [[nodiscard]] bool shareOpen() const { return m_shareText.has_value(); }
+    /// The whole text shared: what is copied and saved.
     [[nodiscard]] QString shareText() const { return m_shareText.value_or(QString()); }
+    [[nodiscard]] QString shareShownText() const { return m_shareShown; }
+    [[nodiscard]] QString shareNote() const { return m_shareNote; }
     [[nodiscard]] QVariant previewCardValue() const;
     [[nodiscard]] QVariant mediaPreview() const { return m_mediaPreview; }
 
@@ -103,6 +109,9 @@ public:
     // Sheets ---------------------------------------------------------------------
     /// The share sheet for `text`.
     Q_INVOKABLE void share(const QString& text);
+    /// The row menu's "分享": the share sheet for the message with
+    /// `messageId`, whole, without the note a cut to the chat's cap put under it.
+    Q_INVOKABLE void shareMessage(const QString& messageId);
     Q_INVOKABLE void closeShare();
     /// "分享消息文本": the text to the clipboard.
     Q_INVOKABLE void copyShareText();
@@ -141,6 +150,8 @@ private:
     QList<QMetaObject::Connection> m_appConnections;
 
     std::optional<QString> m_shareText;
+    QString m_shareShown;
+    QString m_shareNote;
     std::optional<PromptCard> m_previewCard;
     QVariant m_mediaPreview;
     SignInWatch m_signIn;

@@ -211,8 +211,8 @@ Item {
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
                     onMenuChosen: op => {
                         switch (op) {
-                        case "copy": controller.replies.copyText(content); break
-                        case "share": controller.share(content); break
+                        case "copy": controller.replies.copyMessage(messageId); break
+                        case "share": controller.shareMessage(messageId); break
                         case "retry": controller.replies.retry(); break
                         case "transcribe": page.store.startTranscribeVoiceMessage(messageId, voiceFileName); break
                         }

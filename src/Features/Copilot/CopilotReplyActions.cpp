@@ -1,5 +1,6 @@
 #include "Features/Copilot/CopilotReplyActions.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
@@ -153,6 +154,26 @@ void CopilotReplyActions::copyText(const QString& text)
     clipboard->clear();
     clipboard->setText(text);
     toast(QStringLiteral("已复制"));
+}
+
+std::optional<QString> CopilotReplyActions::messageText(const QString& messageId) const
+{
+    if (!m_context->store)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(messageId);
+    for (const CopilotMessage& m : m_context->store->messages()) {
+        if (m.id != id)
+            continue;
+        const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(m.content, m.role);
+        return written == m.content.size() ? m.content : m.content.first(written);
+    }
+    return std::nullopt;
+}
+
+void CopilotReplyActions::copyMessage(const QString& messageId)
+{
+    if (const std::optional<QString> text = messageText(messageId))
+        copyText(*text);
 }
 
 void CopilotReplyActions::transcribe(const QString& messageId, const QString& fileName)

@@ -41,6 +41,12 @@ public:
     Q_INVOKABLE void generate(const QString& prompt, const QString& ratio);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void copyText(const QString& text);
+    /// The row menu's "复制": the message with `messageId`, whole, without
+    /// the note a cut to the chat's cap put under it.
+    Q_INVOKABLE void copyMessage(const QString& messageId);
+    /// What copying or sharing the message with `messageId` gives (see
+    /// `copyMessage`); nothing when there is no such message.
+    [[nodiscard]] std::optional<QString> messageText(const QString& messageId) const;
     Q_INVOKABLE void transcribe(const QString& messageId, const QString& fileName);
 
 private:

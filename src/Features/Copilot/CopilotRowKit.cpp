@@ -1,9 +1,10 @@
 #include "Features/Copilot/CopilotRowKit.h"
 
+#include "Core/Assistant/CopilotService.h"
 #include "Shared/Clock.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -76,6 +77,103 @@ QString CopilotRowKit::accessibleText(const QString& content)
     if (cut < accessibleChars / 2)
         cut = lastBoundary(QTextBoundaryFinder::Grapheme);
     return head.first(cut).trimmed().toString() + QChar(0x2026);
+}
+
+namespace {
+
+/// Code points that fall to the colour emoji font: emoji and the symbol
+/// blocks that hold them.
+bool isPictograph(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF)
+        || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
+}
+
+} // namespace
+
+qsizetype CopilotRowKit::layoutCost(QStringView text)
+{
+    qsizetype cost = 0;
+    for (qsizetype at = 0; at < text.size();)
+        cost += costAt(text, at);
+    return cost;
+}
+
+qsizetype CopilotRowKit::costLimit(QStringView text, qsizetype budget)
+{
+    qsizetype cost = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        cost += costAt(text, at);
+        if (cost > budget)
+            return start;
+    }
+    return text.size();
+}
+
+qsizetype CopilotRowKit::costAt(QStringView text, qsizetype& at)
+{
+    const QChar unit = text.at(at);
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        const char32_t c = QChar::surrogateToUcs4(unit, text.at(at + 1));
+        at += 2;
+        return isPictograph(c) ? pictographCost : 2;
+    }
+    ++at;
+    return isPictograph(unit.unicode()) ? pictographCost : 1;
+}
+
+qsizetype CopilotRowKit::shownLength(QStringView text, qsizetype budget)
+{
+    const qsizetype limit = costLimit(text, budget);
+    if (limit == text.size())
+        return limit;
+    const qsizetype lineEnd = limit > 0 ? text.lastIndexOf(QLatin1Char('\n'), limit - 1) : -1;
+    if (lineEnd >= 0 && lineEnd >= limit - limit / 10)
+        return lineEnd + 1;
+    // Where characters begin and end depends only on a few neighbours.
+    constexpr qsizetype reach = 32;
+    const qsizetype from = std::max<qsizetype>(limit - reach, 0);
+    const QStringView around = text.sliced(from, std::min(text.size(), limit + reach) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around.constData(), around.size());
+    finder.setPosition(limit - from);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return from + std::max<qsizetype>(finder.position(), 0);
+}
+
+QString CopilotRowKit::shownText(const QString& text)
+{
+    const qsizetype shown = shownLength(text);
+    return shown == text.size() ? text : text.first(shown);
+}
+
+QVariantMap CopilotRowKit::shownMessage(const QString& content, const QString& role)
+{
+    const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(content, role);
+    const bool reply = layoutOf(role) == QLatin1String("assistant");
+    const qsizetype shown = shownLength(QStringView(content).first(written), reply ? replyShownCost : shownCost);
+    QString cutNote;
+    if (written < content.size())
+        cutNote = reply ? CopilotChatStream::replyTooLongText : QStringLiteral("原消息过长，其后的部分未能保留");
+    const qsizetype hidden = characterCount(QStringView(content).sliced(shown, written - shown));
+    return { { QStringLiteral("text"), shown == content.size() ? content : content.first(shown) },
+        { QStringLiteral("note"), hiddenNote(hidden, cutNote, QStringLiteral("复制或分享")) } };
+}
+
+QString CopilotRowKit::hiddenNote(qsizetype hiddenChars, const QString& cutNote, const QString& ways)
+{
+    if (hiddenChars == 0)
+        return cutNote;
+    const QString hidden = QStringLiteral("另有 %1 字未显示，").arg(QLocale(QLocale::Chinese).toString(hiddenChars));
+    if (cutNote.isEmpty())
+        return hidden + ways + QStringLiteral("可得全文");
+    return hidden + ways + QStringLiteral("可得；") + cutNote;
+}
+
+qsizetype CopilotRowKit::characterCount(QStringView text)
+{
+    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 #include "moc_CopilotRowKit.cpp"

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Core/Assistant/CopilotService.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 /// What a message row shows, as pure functions (a singleton for the rows).
@@ -34,4 +38,48 @@ public:
     /// (or, in one long word, character) boundary within `accessibleChars`
     /// units, with "…". Only the beginning is looked at.
     Q_INVOKABLE static QString accessibleText(const QString& content);
+
+    /// What a view of a message (a bubble, the share sheet) lays out at
+    /// once, at most, in units of layout cost (see `layoutCost`): laying out
+    /// more stalls the window, and a long message is read by copying or
+    /// sharing it anyway.
+    static constexpr qsizetype shownCost = 10000;
+    /// What a reply's view holds at most: it lays out only the blocks in
+    /// sight, each far within `shownCost`, so a reply as long as the chat
+    /// keeps is shown whole, unless it is made of costly characters.
+    static constexpr qsizetype replyShownCost = CopilotChatStream::maxReplyChars;
+    /// What laying out one pictograph costs against a Chinese character:
+    /// the colour font's glyphs are pictures, decoded again at every layout
+    /// (measured: a hundred emoji take about as long as 10,000 Chinese
+    /// characters laid out the first time, and far longer the second).
+    static constexpr qsizetype pictographCost = 100;
+    /// What laying `text` out costs: a UTF-16 unit costs one, a pictograph
+    /// (an emoji, a symbol drawn from the colour font) `pictographCost`.
+    [[nodiscard]] static qsizetype layoutCost(QStringView text);
+    /// The first unit of `text` that takes its cost past `budget`, or its
+    /// length when it fits. Reads no further.
+    [[nodiscard]] static qsizetype costLimit(QStringView text, qsizetype budget);
+    /// How much of `text`, from its start, a view shows: all of it within
+    /// `budget`; beyond, up to the last line end in the limit's last tenth,
+    /// or else up to the last character that ends within the limit (never
+    /// half of one). Only the shown part and a little past it are read.
+    [[nodiscard]] static qsizetype shownLength(QStringView text, qsizetype budget = shownCost);
+    /// The beginning of `text` a view shows (see `shownLength`).
+    Q_INVOKABLE static QString shownText(const QString& text);
+    /// A message of `role` as a view shows it: {"text": its beginning (see
+    /// `shownLength`; a reply's within `replyShownCost`), "note": what is
+    /// not shown and how to get it, or ""}. The note of a message cut to the
+    /// chat's cap (and stored with it) counts as no part of the message, and
+    /// says so in its own words.
+    Q_INVOKABLE static QVariantMap shownMessage(const QString& content, const QString& role);
+    /// The note under a message shown in part: `hiddenChars` characters
+    /// not shown, which `ways` ("复制或分享") give; `cutNote`, if any, what
+    /// was lost beyond the cap.
+    [[nodiscard]] static QString hiddenNote(qsizetype hiddenChars, const QString& cutNote, const QString& ways);
+    /// Characters as the user counts them: code points.
+    [[nodiscard]] static qsizetype characterCount(QStringView text);
+
+private:
+    /// The cost of the character at `at`, which moves past it.
+    static qsizetype costAt(QStringView text, qsizetype& at);
 };

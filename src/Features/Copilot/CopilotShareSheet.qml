@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Sorvex
 
 // "分享消息": the message's text, selectable, and "分享消息文本", which copies
-// it or saves it as a text file.
+// it or saves it as a text file. A long text shows its beginning, as its
+// bubble does, with a note of the rest; the whole text is copied and saved.
 NRSheet {
     id: root
     required property CopilotPageController controller
@@ -40,13 +41,27 @@ NRSheet {
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
-                        text: root.controller.shareText
+                        text: root.controller.shareShownText
                         font: NRType.callout
                         color: Brand.primary
                         selectionColor: Brand.withOpacity(Brand.lime, 0.45)
                         selectedTextColor: Brand.primary
                     }
                 }
+            }
+            Text {
+                objectName: "shareHiddenNote"
+                Layout.fillWidth: true
+                Layout.topMargin: -12
+                Layout.leftMargin: 4
+                visible: root.controller.shareNote !== ""
+                text: root.controller.shareNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: NRType.footnote
+                color: Brand.secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             NRLimeCTA {
                 id: shareButton

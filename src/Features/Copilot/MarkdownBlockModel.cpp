@@ -1,5 +1,7 @@
 #include "Features/Copilot/MarkdownBlockModel.h"
 
+#include "Features/Copilot/CopilotRowKit.h"
+
 #include <QTextBoundaryFinder>
 
 #include <cstring>
@@ -9,7 +11,7 @@ using CopilotMarkdown::MDBlock;
 
 namespace {
 
-/// A line break this early in a section would make a needlessly small row.
+/// A line break this early in a section (by its cost) would make a needlessly small row.
 constexpr qsizetype kEarliestLineCut = MarkdownBlockModel::sectionChars / 4;
 
 /// The last character boundary at or before `at` (and after `from`), judged
@@ -48,7 +50,13 @@ void MarkdownBlockModel::restart()
     m_sectionSeed = BlockParser();
     m_parser = BlockParser();
     m_fedEnd = 0;
+    m_fedCost = 0;
     m_lineCut = -1;
+}
+
+qsizetype MarkdownBlockModel::sectionEnd(QStringView all) const
+{
+    return m_sectionStart + CopilotRowKit::costLimit(all.sliced(m_sectionStart), sectionChars);
 }
 
 void MarkdownBlockModel::setText(const QString& text)
@@ -72,7 +80,7 @@ void MarkdownBlockModel::setText(const QString& text)
     }
     const QStringView all(m_text);
     feedSection(all);
-    while (all.size() > m_sectionStart + sectionChars) {
+    while (sectionEnd(all) < all.size()) {
         cutSection(all);
         feedSection(all);
     }
@@ -84,23 +92,25 @@ void MarkdownBlockModel::feedSection(QStringView all)
 {
     // Only the section is searched, so a long unfinished line costs no more
     // than a section each time.
-    const qsizetype sectionEnd = std::min(all.size(), m_sectionStart + sectionChars);
+    const qsizetype end = sectionEnd(all);
     for (;;) {
-        const qsizetype end = all.first(sectionEnd).indexOf(u'\n', m_fedEnd);
-        if (end < 0)
+        const qsizetype lineEnd = all.first(end).indexOf(u'\n', m_fedEnd);
+        if (lineEnd < 0)
             break;
-        m_parser.feedLine(all.sliced(m_fedEnd, end - m_fedEnd));
-        m_fedEnd = end + 1;
-        if (m_fedEnd - m_sectionStart >= kEarliestLineCut && m_parser.canCutHere())
+        const QStringView line = all.sliced(m_fedEnd, lineEnd - m_fedEnd);
+        m_parser.feedLine(line);
+        m_fedEnd = lineEnd + 1;
+        m_fedCost += CopilotRowKit::layoutCost(line) + 1;
+        if (m_fedCost >= kEarliestLineCut && m_parser.canCutHere())
             m_lineCut = m_fedEnd;
     }
 }
 
 void MarkdownBlockModel::cutSection(QStringView all)
 {
-    const qsizetype sectionEnd = m_sectionStart + sectionChars;
+    const qsizetype end = sectionEnd(all);
     qsizetype cut = m_lineCut;
-    if (cut < 0 && m_fedEnd - m_sectionStart >= kEarliestLineCut)
+    if (cut < 0 && m_fedCost >= kEarliestLineCut)
         cut = m_fedEnd;
     BlockParser ending;
     if (cut >= 0) {
@@ -118,17 +128,19 @@ void MarkdownBlockModel::cutSection(QStringView all)
         }
     } else {
         // No line ends in the section late enough: cut inside the line.
-        cut = characterBoundaryBefore(all, m_fedEnd, sectionEnd);
+        cut = characterBoundaryBefore(all, m_fedEnd, end);
         ending = m_parser;
         ending.feedLine(all.sliced(m_fedEnd, cut - m_fedEnd));
     }
     m_closedRows.append(ending.closedBlocks());
     m_closedRows.append(ending.finish(QStringView()));
-    m_decidedEnd = sectionEnd + 1;
+    // The unit at the end, and the one after it that may pair with it, decided the cut.
+    m_decidedEnd = end + 2;
     m_sectionSeed = ending.continuation();
     m_parser = m_sectionSeed;
     m_sectionStart = cut;
     m_fedEnd = cut;
+    m_fedCost = 0;
     m_lineCut = -1;
 }
 

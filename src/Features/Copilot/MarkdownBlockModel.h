@@ -11,11 +11,12 @@
 /// block, and only the rows whose block changed are announced.
 ///
 /// A rich-text item is laid out whole on every change, so no row may grow
-/// without limit: the text is read in sections of at most `sectionChars`,
-/// cut after a line where one ends in the second half or so of the section,
-/// else inside the line. A block that goes on across a cut is shown as two
-/// rows, the second one `continued`. The cuts depend on the text alone, so
-/// the rows are the same however the text arrives.
+/// without limit: the text is read in sections whose layout costs at most
+/// `sectionChars` (CopilotRowKit::layoutCost: a UTF-16 unit one, an emoji
+/// far more), cut after a line where one ends in the second half or so of
+/// the section, else inside the line. A block that goes on across a cut is
+/// shown as two rows, the second one `continued`. The cuts depend on the text
+/// alone, so the rows are the same however the text arrives.
 class MarkdownBlockModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -38,8 +39,8 @@ public:
         ContinuedRole, ///< the row goes on from the one before it
     };
 
-    /// The most of the reply one section (and so one row) holds, in UTF-16
-    /// units. A lone table row shown as text is written out again with
+    /// The most of the reply one section (and so one row) holds, in units of
+    /// layout cost. A lone table row shown as text is written out again with
     /// spaces around its bars, so its row may hold up to three times that.
     static constexpr qsizetype sectionChars = 2048;
     static constexpr int paragraphSize = 16;
@@ -68,6 +69,8 @@ Q_SIGNALS:
 
 private:
     void restart();
+    /// Where the open section ends: its first unit past the cost of a section, or the text's end.
+    [[nodiscard]] qsizetype sectionEnd(QStringView all) const;
     /// Feeds the lines that end inside the open section.
     void feedSection(QStringView all);
     /// Closes the open section, which the text has outgrown.
@@ -86,6 +89,8 @@ private:
     CopilotMarkdown::BlockParser m_sectionSeed;
     CopilotMarkdown::BlockParser m_parser;
     qsizetype m_fedEnd = 0;
+    /// The layout cost of the section's lines fed so far.
+    qsizetype m_fedCost = 0;
     /// The latest place after a line where the open section may be cut; -1 for none.
     qsizetype m_lineCut = -1;
     QList<CopilotMarkdown::MDBlock> m_blocks;

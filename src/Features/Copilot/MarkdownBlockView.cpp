@@ -434,9 +434,44 @@ void MarkdownBlockView::scheduleNextGeneration()
         m_nextGenerationScheduled = false;
         ++m_generation;
         m_measuredInGeneration = 0;
+        m_madeInSight = 0;
         m_measuringNs = 0;
         polish();
     });
+}
+
+bool MarkdownBlockView::makeItemsInSight(std::pair<qreal, qreal> area, bool& leftOver)
+{
+    // One at a time: a block's real height moves the ones after it, and a
+    // guessed height far below the real ones would take dozens of tall
+    // blocks for the ones in sight.
+    bool made = false;
+    QElapsedTimer clock;
+    for (int next = 0;;) {
+        const auto [first, last] = rowsIn(area);
+        int row = std::max(first, next);
+        while (row <= last && m_live.count(row)) {
+            m_toMeasure.erase(row);
+            ++row;
+        }
+        if (row > last)
+            return made;
+        if (m_madeInSight > 0 && m_measuringNs >= sightBudgetMs * 1'000'000LL) {
+            leftOver = true;
+            return made;
+        }
+        clock.start();
+        QQuickItem* item = makeItem(row);
+        ++m_madeInSight;
+        m_toMeasure.erase(row);
+        next = row + 1;
+        if (item) {
+            m_live.emplace(row, Live { item, m_generation });
+            made = true;
+            harvest();
+        }
+        m_measuringNs += clock.nsecsElapsed();
+    }
 }
 
 bool MarkdownBlockView::measureSome()
@@ -476,19 +511,11 @@ void MarkdownBlockView::updatePolish()
     harvest();
     // Items for the blocks in sight and, within the frame's budget, for
     // blocks to measure; new items can move the blocks in sight, so look
-    // again until nothing more is made.
-    for (int round = 0; round < 8; ++round) {
-        bool made = false;
-        const auto [first, last] = rowsIn(area);
-        for (int row = first; row <= last; ++row) {
-            m_toMeasure.erase(row);
-            if (m_live.count(row))
-                continue;
-            if (QQuickItem* item = makeItem(row)) {
-                m_live.emplace(row, Live { item, m_generation });
-                made = true;
-            }
-        }
+    // again until nothing more is made. Blocks in sight left without an
+    // item when the frame's time is spent get theirs in the next frames.
+    bool sightShort = false;
+    for (int round = 0; round < 8 && !sightShort; ++round) {
+        bool made = makeItemsInSight(area, sightShort);
         made = measureSome() || made;
         harvest();
         if (!made)
@@ -497,7 +524,7 @@ void MarkdownBlockView::updatePolish()
     // Blocks out of sight keep their items until the frame after they were
     // made or changed, then only their sizes.
     const auto [first, last] = rowsIn(area);
-    bool waiting = !m_toMeasure.empty();
+    bool waiting = sightShort || !m_toMeasure.empty();
     for (auto it = m_live.begin(); it != m_live.end();) {
         const bool inSight = it->first >= first && it->first <= last;
         if (inSight || it->second.generation >= m_generation) {

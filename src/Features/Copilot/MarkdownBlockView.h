@@ -18,8 +18,10 @@ class QQmlComponent;
 ///
 /// Each block is measured by an item of its own when it comes, changes, or
 /// the width changes; the item of a block out of sight is let go a frame
-/// later and its size kept. A frame measures the blocks in sight and at most
-/// `measuresPerFrame` others (fewer once `measureBudgetMs` is spent); a block
+/// later and its size kept. A frame makes items for the blocks in sight until
+/// `sightBudgetMs` is spent (at least one; a screen of costly blocks, emoji,
+/// fills in over a few frames), and measures at most `measuresPerFrame`
+/// others (fewer once the frame has spent `measureBudgetMs`); a block
 /// not measured yet counts as high as the blocks measured so far on average.
 /// Once every block is measured, the column's height and `naturalWidth` are
 /// the same as if every block had its item, and a piece that changes only the
@@ -51,6 +53,8 @@ public:
     static constexpr int measuresPerFrame = 8;
     /// Out-of-sight blocks are measured in a frame until this is spent (at least one).
     static constexpr int measureBudgetMs = 4;
+    /// Blocks in sight get items in a frame until this is spent (at least one).
+    static constexpr int sightBudgetMs = 16;
     /// The height counted for a block before any block is measured.
     static constexpr qreal guessedHeight = 32;
 
@@ -124,6 +128,9 @@ private:
     void setHeightOf(int row, qreal height);
     /// What a block not measured yet counts as.
     [[nodiscard]] qreal guessedBlockHeight() const;
+    /// Makes items for the blocks in `area` that have none, within the
+    /// frame's budget (`leftOver` when some are left); whether any was made.
+    bool makeItemsInSight(std::pair<qreal, qreal> area, bool& leftOver);
     /// Makes items for blocks waiting to be measured, within the frame's
     /// budget; whether any was made.
     bool measureSome();
@@ -149,6 +156,8 @@ private:
     /// What this generation's frame has spent measuring blocks out of sight:
     /// how many, and how long. Reset when the generation moves on.
     int m_measuredInGeneration = 0;
+    /// Items made this generation for blocks in sight.
+    int m_madeInSight = 0;
     qint64 m_measuringNs = 0;
     /// The heights of the blocks measured at least once, and how many.
     qreal m_knownHeight = 0;

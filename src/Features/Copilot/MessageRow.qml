@@ -7,7 +7,9 @@ import Sorvex
 // assistant (a caret while it streams, the tools line under it). The row keeps
 // no state and acts on nothing: the context menu reports what was chosen.
 // User and system texts are plain text; replies go through the escaped
-// Markdown subset of MarkdownBubbleText.
+// Markdown subset of MarkdownBubbleText. A long message shows its beginning
+// (CopilotRowKit.shownMessage) with a note of the rest under it: laying out
+// all of it would stall the window.
 Item {
     id: row
     property string messageId
@@ -29,6 +31,8 @@ Item {
     signal menuChosen(string op)
 
     readonly property string layout: CopilotRowKit.layoutOf(role)
+    /// {text, note}: what the bubble shows of the message, and of the rest.
+    readonly property var shown: CopilotRowKit.shownMessage(content, role)
     readonly property bool showsCursor: layout === "assistant" && streaming && content !== ""
     readonly property bool byok: CopilotRowKit.showsEngineLabel(engineVia)
     readonly property real columnWidth: Math.min(560, width - 32 - 56)
@@ -60,7 +64,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: systemCard.width - 24 - 21
                 // A hidden text is laid out all the same: a reply stays out.
-                text: row.layout === "system" ? row.content : ""
+                text: row.layout === "system" ? row.shown.text : ""
                 textFormat: Text.PlainText
                 font: NRType.footnote
                 color: Brand.secondary
@@ -87,14 +91,15 @@ Item {
             anchors.right: parent.right
             fileName: row.voiceFileName
             duration: typeof row.voiceDuration === "number" ? row.voiceDuration : 0
-            transcript: row.hasVoice ? CopilotVoiceRows.transcriptOf(row.content, row.voiceTranscript) : ""
+            transcript: row.hasVoice ? CopilotRowKit.shownText(CopilotVoiceRows.transcriptOf(row.content, row.voiceTranscript)) : ""
         }
         Item {
             id: bubble
             visible: !row.hasVoice
             objectName: chatColumn.mine ? "userBubble" : "assistantBubble"
             anchors.right: chatColumn.mine ? parent.right : undefined
-            width: Math.max(textLine.width + 28, tools.visible ? tools.implicitWidth : 0)
+            width: Math.max(textLine.width + 28, hiddenNote.visible ? Math.min(hiddenNote.implicitWidth + 28, row.columnWidth) : 0,
+                            tools.visible ? tools.implicitWidth : 0)
             height: bubbleBody.height + (tools.visible ? tools.height + 2 : 0)
             Accessible.role: Accessible.StaticText
             // A long reply is named by its beginning: a screen reader's every
@@ -104,7 +109,7 @@ Item {
             Item {
                 id: bubbleBody
                 width: parent.width
-                height: textLine.height + 24
+                height: textLine.height + 24 + (hiddenNote.visible ? hiddenNote.height + 6 : 0)
                 CopilotBubbleShape {
                     anchors.fill: parent
                     color: chatColumn.mine ? Brand.lime : Brand.withOpacity(Brand.primary, 0.08)
@@ -121,7 +126,7 @@ Item {
                         objectName: "messageText"
                         visible: chatColumn.mine
                         width: Math.min(implicitWidth, row.columnWidth - 28 - (row.showsCursor ? cursor.implicitWidth + 2 : 0))
-                        text: chatColumn.mine ? row.content : ""
+                        text: chatColumn.mine ? row.shown.text : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: NRType.callout
@@ -138,7 +143,7 @@ Item {
                         // width that changed then would lay out every block of
                         // a long reply again in one frame.
                         width: Math.min(naturalWidth, row.columnWidth - 28 - cursor.implicitWidth - 2)
-                        text: chatColumn.mine ? "" : row.content
+                        text: chatColumn.mine ? "" : row.shown.text
                     }
                     StreamCursor {
                         id: cursor
@@ -146,6 +151,22 @@ Item {
                         anchors.bottom: chatColumn.mine ? body.bottom : reply.bottom
                         visible: row.showsCursor
                     }
+                }
+                // What the bubble does not show, and where to get it.
+                Text {
+                    id: hiddenNote
+                    objectName: "hiddenMessageNote"
+                    visible: row.shown.note !== ""
+                    x: 14
+                    y: textLine.y + textLine.height + 6
+                    width: parent.width - 28
+                    text: row.shown.note
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: NRType.footnote
+                    color: Brand.withOpacity(chatColumn.mine ? Brand.acidInk : Brand.primary, 0.7)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 MouseArea {
                     anchors.fill: parent

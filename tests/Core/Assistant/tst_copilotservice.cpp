@@ -282,24 +282,33 @@ private Q_SLOTS:
     }
 
     // A reply's text is capped: the piece that passes the cap ends the
-    // stream quietly (the pieces before it stay), and the stream says why.
+    // stream quietly with its part up to the cap (never half a character;
+    // the pieces before it stay), and the stream says why.
     void replyTextIsCapped_data()
     {
-        QTest::addColumn<int>("pieces");
+        const qsizetype quarter = CopilotChatStream::maxReplyChars / 4;
+        const QString piece(quarter, u'x'); // each line well under the reader's cap
+        QTest::addColumn<QStringList>("pieces");
         QTest::addColumn<bool>("tooLong");
-        QTest::newRow("up to the cap") << 4 << false;
-        QTest::newRow("past the cap") << 5 << true;
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("up to the cap") << QStringList(4, piece) << false << QStringList(4, piece);
+        QTest::newRow("past the cap") << QStringList(5, piece) << true << QStringList(4, piece);
+        const QString across = QString(quarter + 5, u'y');
+        QTest::newRow("a piece across the cap keeps its part up to it") << QStringList { piece, piece, piece,
+            across } << true << QStringList { piece, piece, piece, QString(quarter, u'y') };
+        const QString pairAtCut = QString(quarter - 1, u'y') + QStringLiteral("😀z");
+        QTest::newRow("a pair across the cap stays whole") << QStringList { piece, piece, piece,
+            pairAtCut } << true << QStringList { piece, piece, piece, QString(quarter - 1, u'y') };
     }
 
     void replyTextIsCapped()
     {
-        QFETCH(int, pieces);
+        QFETCH(QStringList, pieces);
         QFETCH(bool, tooLong);
-        const qsizetype pieceChars = CopilotChatStream::maxReplyChars / 4;
-        const QString text(pieceChars, u'x'); // each line well under the reader's cap
+        QFETCH(QStringList, kept);
         QList<QByteArray> body;
-        for (int i = 0; i < pieces; ++i)
-            body.append(SseBodies::delta(text));
+        for (const QString& piece : pieces)
+            body.append(SseBodies::delta(piece));
         body.append(SseBodies::sse("done", { { "engineVia", "e" } }));
         service.route("POST", kChat, FakeReply::stream(body, 0));
 
@@ -307,8 +316,13 @@ private Q_SLOTS:
         const Drained drained = awaitTask(drain(stream.get()));
         QVERIFY(!drained.error);
         QCOMPARE(stream->replyTooLong(), tooLong);
-        QCOMPARE(drained.events.size(), tooLong ? 4 : 5);
-        QCOMPARE(drained.events.constLast(), tooLong ? QStringLiteral("delta:") + text : QStringLiteral("done:|e"));
+        QStringList expected;
+        for (const QString& piece : kept)
+            expected << QStringLiteral("delta:") + piece;
+        if (!tooLong)
+            expected << QStringLiteral("done:|e");
+        QCOMPARE(drained.events.size(), expected.size());
+        QVERIFY(drained.events == expected);
     }
 
     // A whole text (a plain reply, its error) is capped too: it keeps the

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "Features/Copilot/CopilotMarkdown.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/MarkdownBlockModel.h"
 
 #include <QAbstractItemModelTester>
@@ -295,6 +296,9 @@ private Q_SLOTS:
         const QString head = QStringLiteral("**开头**") + QString(previewSourceChars - 7, u'x');
         const QString preview = CopilotMarkdown::plainPreview(head + emoji + QString(3'000'000, u'y'));
         QCOMPARE(preview, QStringLiteral("开头") + QString(previewSourceChars - 7, u'x'));
+        // Emoji cost a line's layout far more than their units: fewer of them.
+        const QString emojiPreview = CopilotMarkdown::plainPreview(emoji.repeated(previewSourceChars));
+        QCOMPARE(emojiPreview, emoji.repeated(previewSourceChars / CopilotRowKit::pictographCost));
     }
 
     void cellSpanFonts()
@@ -383,11 +387,17 @@ private Q_SLOTS:
             table += QStringLiteral("| a%1 | b%1 |\n").arg(i);
             line += QStringLiteral("海风🌊吹，");
         }
+        // Emoji cost their layout far more than their units: rows hold fewer.
+        QString emoji;
+        for (int i = 0; i < 2000; ++i)
+            emoji += i % 20 == 19 ? QStringLiteral("🎉\n") : QStringLiteral("😀");
         QTest::newRow("one long paragraph") << paragraph << true;
         QTest::newRow("a long list") << list << true;
         QTest::newRow("a long table") << table << true;
         QTest::newRow("every kind, many times") << mixedReply().repeated(20) << true;
         QTest::newRow("one line without a break") << line << false;
+        QTest::newRow("lines of emoji") << emoji << true;
+        QTest::newRow("emoji without a break") << QStringLiteral("🌊").repeated(3000) << false;
     }
 
     void longRepliesComeInBoundedRows()

@@ -12,6 +12,7 @@
 #include "Core/State/GenerationStore.h"
 #include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotRounds.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/CopilotStore.h"
 
 #include <QBuffer>
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QSignalSpy>
@@ -762,6 +764,64 @@ private Q_SLOTS:
         page->replies()->copyText("消息 **原样**");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("消息 **原样**"));
         QCOMPARE(toast(), QStringLiteral("已复制"));
+    }
+
+    // The row menu's copy and share take the message whole, without the
+    // note a cut to the chat's cap stored under it; the share sheet lays out
+    // only what a bubble would, and says how much more there is.
+    void copyAndShareTakeTheWholeMessage_data()
+    {
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        QString lines;
+        while (lines.size() < 3 * CopilotRowKit::shownCost)
+            lines += QString(79, u'字') + u'\n';
+        const QString capped(cap, u'x');
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<bool>("shownWhole");
+        QTest::newRow("short") << "user" << QStringLiteral("你好 **原样**") << QStringLiteral("你好 **原样**") << true;
+        QTest::newRow("long") << "user" << lines << lines << false;
+        QTest::newRow("the user's, cut to the cap")
+            << "user" << capped + "\n\n" + CopilotChatStream::messageTooLongText << capped << false;
+        QTest::newRow("a reply cut to the cap")
+            << "assistant" << capped + "\n\n" + CopilotChatStream::replyTooLongText << capped << false;
+    }
+    void copyAndShareTakeTheWholeMessage()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, content);
+        QFETCH(QString, taken);
+        QFETCH(bool, shownWhole);
+        const CopilotMessage kept = message(role, content);
+        store->messagesModel()->setList({ message("user", "前一条"), kept });
+        const QString id = CopilotMessage::idText(kept.id);
+
+        page->replies()->copyMessage(id);
+        QVERIFY(QGuiApplication::clipboard()->text() == taken);
+        QCOMPARE(toast(), QStringLiteral("已复制"));
+
+        QSignalSpy changed(page.get(), &CopilotPageController::shareChanged);
+        page->shareMessage(id);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(page->shareOpen());
+        QVERIFY(page->shareText() == taken);
+        QVERIFY(taken.startsWith(page->shareShownText()));
+        QVERIFY(page->shareShownText().size() <= CopilotRowKit::shownCost);
+        QCOMPARE(page->shareShownText().size() == taken.size(), shownWhole);
+        QCOMPARE(page->shareNote().isEmpty(), shownWhole);
+        if (!shownWhole) {
+            QCOMPARE(page->shareNote(),
+                QStringLiteral("另有 %1 字未显示，复制或存储可得全文")
+                    .arg(QLocale(QLocale::Chinese).toString(taken.size() - page->shareShownText().size())));
+        }
+        page->copyShareText();
+        QVERIFY(QGuiApplication::clipboard()->text() == taken);
+
+        // A message no longer there shares nothing.
+        page->closeShare();
+        page->shareMessage(CopilotMessage::idText(QUuid::createUuid()));
+        QVERIFY(!page->shareOpen());
     }
 
     // Repolishing sends a new user turn and leaves the composer alone.

@@ -2,10 +2,12 @@
 
 #include "Features/Copilot/CopilotRowKit.h"
 
+#include <QLocale>
 #include <QTest>
 
 // What a message row shows: its layout, the own-model label, its menu, the
-// caret and typing dots as functions of the time, and its accessible name.
+// caret and typing dots as functions of the time, its accessible name, and
+// how much of a long message it shows.
 class CopilotRowKitTest : public QObject
 {
     Q_OBJECT
@@ -128,6 +130,73 @@ private Q_SLOTS:
         QFETCH(QString, content);
         QFETCH(QString, name);
         QCOMPARE(CopilotRowKit::accessibleText(content), name);
+    }
+
+    // A view lays out a message whole within its budget; a longer one shows
+    // its beginning, cut after a line that ends late enough in the budget,
+    // else between two characters, the budget counting an emoji as the
+    // costly picture it is; the note says how much more there is, in
+    // characters. The note a cut to the cap stored under a message is no
+    // part of it: it is said in the note instead.
+    void shownMessage_data()
+    {
+        const qsizetype budget = CopilotRowKit::shownCost;
+        const qsizetype emojiCost = CopilotRowKit::pictographCost;
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        QString lines; // lines of 80 units
+        while (lines.size() < 3 * budget)
+            lines += QString(79, u'字') + u'\n';
+        const qsizetype lastLineEnd = budget / 80 * 80;
+        const QString unbroken = QString(budget - 1, u'a') + QStringLiteral("😀") + QString(budget, u'b');
+        const QString marked = QString(budget - 1, u'a') + QStringLiteral("e\u0301") + QString(budget, u'b');
+        const QString emoji = QStringLiteral("😀").repeated(budget);
+        const QString userNote = QStringLiteral("\n\n") + CopilotChatStream::messageTooLongText;
+        const QString replyNote = QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
+        const QString capped = QString(cap, u'x');
+        const auto more = [](qsizetype n, const QString& tail = QStringLiteral("复制或分享可得全文")) {
+            return QStringLiteral("另有 %1 字未显示，").arg(QLocale(QLocale::Chinese).toString(n)) + tail;
+        };
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<qsizetype>("shown");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("short") << "user" << QStringLiteral("你好") << qsizetype(2) << QString();
+        QTest::newRow("up to the budget") << "user" << QString(budget, u'x') << budget << QString();
+        QTest::newRow("lines: after the last whole line")
+            << "user" << lines << lastLineEnd << more(lines.size() - lastLineEnd);
+        QTest::newRow("no line end: a surrogate pair stays whole")
+            << "user" << unbroken << budget - 1 << more(budget + 1);
+        QTest::newRow("no line end: a mark stays with its letter")
+            << "user" << marked << budget - 1 << more(budget + 2);
+        QTest::newRow("emoji: as many as the budget pays for")
+            << "user" << emoji << 2 * (budget / emojiCost) << more(budget - budget / emojiCost);
+        QTest::newRow("a notice") << "system" << lines << lastLineEnd << more(lines.size() - lastLineEnd);
+        QTest::newRow("the user's, cut to the cap")
+            << "user" << capped + userNote << budget
+            << more(cap - budget, QStringLiteral("复制或分享可得；原消息过长，其后的部分未能保留"));
+        QTest::newRow("words that end like the note")
+            << "user" << QStringLiteral("引用：") + userNote << qsizetype(3 + userNote.size()) << QString();
+        QTest::newRow("a reply of Chinese up to the cap, whole")
+            << "assistant" << QString(cap, u'字') << cap << QString();
+        QTest::newRow("a reply cut to the cap")
+            << "assistant" << capped + replyNote << cap << CopilotChatStream::replyTooLongText;
+        QTest::newRow("a reply of emoji, as many as the reply's budget pays for")
+            << "assistant" << QStringLiteral("🌊").repeated(cap / 2) << 2 * (cap / emojiCost)
+            << more(cap / 2 - cap / emojiCost);
+    }
+    void shownMessage()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, content);
+        QFETCH(qsizetype, shown);
+        QFETCH(QString, note);
+        const QVariantMap view = CopilotRowKit::shownMessage(content, role);
+        const QString text = view.value("text").toString();
+        QCOMPARE(text.size(), shown);
+        QVERIFY(QStringView(content).startsWith(text));
+        QCOMPARE(view.value("note").toString(), note);
+        const qsizetype budget = role == "assistant" ? CopilotRowKit::replyShownCost : CopilotRowKit::shownCost;
+        QVERIFY(CopilotRowKit::layoutCost(text) <= budget);
     }
 };
 

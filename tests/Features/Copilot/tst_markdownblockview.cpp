@@ -153,6 +153,30 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 
+    // A reply of a few tall blocks (long paragraphs) opened at once: the
+    // first frame makes items for the blocks its sight really holds, not for
+    // as many as the guessed height would fit, and a frame's share of others.
+    void tallBlocksInSightAreFew()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        QVERIFY(scene.settle());
+        QString reply;
+        for (int i = 0; i < 30; ++i)
+            reply += QStringLiteral("长段落").repeated(600) + QStringLiteral("\n\n");
+        const int before = scene.view->layoutCount();
+        scene.bubble->setProperty("text", reply);
+        QVERIFY(scene.harness.frame());
+        const int first = scene.view->layoutCount() - before;
+        QVERIFY2(first <= 1 + MarkdownBlockView::measuresPerFrame, qPrintable(QString::number(first)));
+        QVERIFY(scene.view->itemAtRow(0));
+        QVERIFY(scene.settle());
+        scene.reference->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.bubble->height(), scene.reference->height());
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
     // A piece added to a long reply lays out the last blocks only, and a new
     // width is taken in a few blocks a frame.
     void aPieceOrAWidthLaysOutABoundedPart()
