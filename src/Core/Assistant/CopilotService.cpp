@@ -3,6 +3,7 @@
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
 #include "Shared/Network.h"
+#include "Shared/OffMainThread.h"
 #include "Shared/ReplyTooLarge.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <QCoro/QCoroFuture>
 
 #include <chrono>
 
@@ -342,10 +345,11 @@ QCoro::Task<QString> CopilotService::createSession(CancelToken cancel)
 
 QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString id, CancelToken cancel)
 {
-    SessionDetailPayload payload;
+    APIClient& client = APIClient::shared();
+    PreparedRequest request = client.prepare("GET", sessionPath(id), APIClient::Join::Components);
+    RawReply raw;
     try {
-        payload = co_await APIClient::shared().get<SessionDetailPayload>(
-            sessionPath(id), {}, std::nullopt, false, std::move(cancel));
+        raw = co_await client.send(std::move(request), false, std::move(cancel));
     } catch (const ReplyTooLargeError& e) {
         // A conversation too large to read: trying again brings it back just
         // as large. A failure reply that large says nothing of the conversation.
@@ -353,20 +357,37 @@ QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString 
             throw;
         throw APIError::unrecognised(conversationTooLargeText, e.status);
     }
-    QList<CopilotMessage> messages;
-    messages.reserve(payload.messages.size());
-    for (RawServerMessage& raw : payload.messages) {
-        CopilotMessage m;
-        m.id = QUuid::createUuid();
-        m.role = raw.role;
-        // Moved, not copied: a stored reply may be far longer than is shown.
-        m.content = std::move(raw.content);
-        m.actions = typedActions(raw.actions.value_or(QList<RawCopilotAction>()));
-        m.engineVia = raw.engineVia;
-        messages.append(std::move(m));
-    }
-    CopilotChatStream::capStoredMessages(messages);
-    co_return messages;
+    // Read off the main thread: the body of a long conversation is tens of
+    // megabytes of JSON, which held the window for seconds.
+    struct Read {
+        QList<CopilotMessage> messages;
+        std::optional<APIError> error;
+    };
+    QFuture<Read> reading = offMainThread<Read>([raw = std::move(raw)]() {
+        Read read;
+        try {
+            SessionDetailPayload payload = APIClient::decodeReply<SessionDetailPayload>(raw);
+            read.messages.reserve(payload.messages.size());
+            for (RawServerMessage& message : payload.messages) {
+                CopilotMessage m;
+                m.id = QUuid::createUuid();
+                m.role = message.role;
+                // Moved, not copied: a stored reply may be far longer than is shown.
+                m.content = std::move(message.content);
+                m.actions = typedActions(message.actions.value_or(QList<RawCopilotAction>()));
+                m.engineVia = message.engineVia;
+                read.messages.append(std::move(m));
+            }
+            CopilotChatStream::capStoredMessages(read.messages);
+        } catch (const APIError& error) {
+            read.error = error;
+        }
+        return read;
+    });
+    Read read = co_await std::move(reading);
+    if (read.error)
+        throw *read.error;
+    co_return std::move(read.messages);
 }
 
 QCoro::Task<> CopilotService::patchSession(

@@ -202,6 +202,12 @@ public:
                 // meanwhile leaves that engine unconnected or without a
                 // voice, as on a machine without a speech service.
                 watchDaemon();
+                if (m_daemonGone) {
+                    // Ended already: the speech library would only fork to
+                    // start another.
+                    m_cannotSpeak = SpeechEngine::Failure::Reading;
+                    return;
+                }
                 break;
             }
         }
