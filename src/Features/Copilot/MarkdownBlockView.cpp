@@ -524,6 +524,9 @@ void MarkdownBlockView::updatePolish()
     // Blocks out of sight keep their items until the frame after they were
     // made or changed, then only their sizes.
     const auto [first, last] = rowsIn(area);
+    m_sightPending = 0;
+    for (int row = first; sightShort && row <= last; ++row)
+        m_sightPending += !m_live.count(row);
     bool waiting = sightShort || !m_toMeasure.empty();
     for (auto it = m_live.begin(); it != m_live.end();) {
         const bool inSight = it->first >= first && it->first <= last;

@@ -44,6 +44,9 @@ class MarkdownBlockView : public QQuickItem
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
     /// How many blocks wait to be measured.
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    /// How many blocks in sight the last frame left without an item (its
+    /// time was spent): the next frames make theirs.
+    Q_PROPERTY(int sightPendingCount READ sightPendingCount NOTIFY pendingCountChanged)
     /// How many times a block was laid out (an item made for it or given
     /// its changed block), since the view was made.
     Q_PROPERTY(int layoutCount READ layoutCount NOTIFY layoutCountChanged)
@@ -70,6 +73,7 @@ public:
     [[nodiscard]] qreal naturalWidth() const { return m_naturalWidth; }
     [[nodiscard]] int itemCount() const { return int(m_live.size()); }
     [[nodiscard]] int pendingCount() const { return int(m_toMeasure.size()); }
+    [[nodiscard]] int sightPendingCount() const { return m_sightPending; }
     [[nodiscard]] int layoutCount() const { return m_layoutCount; }
 
     /// The item of block `row`, or null while it has none.
@@ -158,6 +162,7 @@ private:
     int m_measuredInGeneration = 0;
     /// Items made this generation for blocks in sight.
     int m_madeInSight = 0;
+    int m_sightPending = 0;
     qint64 m_measuringNs = 0;
     /// The heights of the blocks measured at least once, and how many.
     qreal m_knownHeight = 0;

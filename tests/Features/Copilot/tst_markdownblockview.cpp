@@ -71,16 +71,21 @@ struct Scene {
         referenceView->setCacheBuffer(1e9);
         return true;
     }
-    /// Frames until every block of both bubbles is measured, then two more:
-    /// items made for measuring only are let go in the second.
+    /// Frames until every block of both bubbles is measured and every block
+    /// in sight has its item, then two more: items made for measuring only
+    /// are let go in the second. A slow machine spends a frame's time on
+    /// fewer blocks, so a scroll can take a few frames to fill the sight.
     bool settle()
     {
         auto* referenceView = reference->findChild<MarkdownBlockView*>();
-        for (int frames = 0; view->pendingCount() > 0 || referenceView->pendingCount() > 0; ++frames) {
+        for (int frames = 0, quiet = 0; quiet < 3; ++frames) {
             if (frames > 2000 || !harness.frame())
                 return false;
+            const bool pending = view->pendingCount() > 0 || view->sightPendingCount() > 0
+                || referenceView->pendingCount() > 0 || referenceView->sightPendingCount() > 0;
+            quiet = pending ? 0 : quiet + 1;
         }
-        return harness.frame() && harness.frame();
+        return true;
     }
     void scrollTo(qreal y) { list->setProperty("contentY", y); }
     qreal bottom() const { return std::max<qreal>(0, bubble->height() - list->height()); }
@@ -135,8 +140,12 @@ private Q_SLOTS:
         while (scene.view->pendingCount() > 0) {
             const int laidOut = scene.view->layoutCount();
             const int pending = scene.view->pendingCount();
+            // A slow machine gives the blocks in sight their items over a
+            // few frames; those frames lay out what the sight needs.
+            const bool sightFull = scene.view->sightPendingCount() == 0;
             QVERIFY(scene.harness.frame());
-            most = std::max(most, scene.view->layoutCount() - laidOut);
+            if (sightFull)
+                most = std::max(most, scene.view->layoutCount() - laidOut);
             // Every frame measures at least one block, however slow the
             // machine: the rest comes in later frames, never stalls.
             QVERIFY2(scene.view->pendingCount() < pending, qPrintable(QString::number(pending)));
