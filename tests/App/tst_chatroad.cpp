@@ -330,7 +330,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
         CopilotComposerController* composer = page(run.window)->composer();
         QString text;
-        while (text.size() < 3 * CopilotComposerController::shownChars)
+        while (text.size() < 3 * CopilotComposerController::shownCost)
             text += QStringLiteral("一行粘贴进来的文字，") + QString::number(text.size()) + u'\n';
         clickVisible(run.window, "chatEditor");
         QQuickItem* editor = findVisible(run.window, "chatEditor");
@@ -340,7 +340,7 @@ private Q_SLOTS:
         run.press(Qt::Key_V, Qt::ControlModifier);
         QTRY_VERIFY(composer->input() == "ab" + text);
         QCOMPARE(editor->property("text").toString(), composer->shownInput());
-        QVERIFY(composer->shownInput().size() <= CopilotComposerController::shownChars);
+        QVERIFY(composer->shownInput().size() <= CopilotComposerController::shownCost);
         QTRY_VERIFY(findVisible(run.window, "hiddenTextNote"));
         shots.take(run, "long-paste");
 
@@ -385,7 +385,7 @@ private Q_SLOTS:
         CopilotComposerController* composer = page(run.window)->composer();
         const auto longText = [](const QString& line) {
             QString text;
-            while (text.size() < 3 * CopilotComposerController::shownChars)
+            while (text.size() < 3 * CopilotComposerController::shownCost)
                 text += line + QString::number(text.size()) + u'\n';
             return text;
         };

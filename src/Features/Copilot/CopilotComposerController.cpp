@@ -6,6 +6,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
 #include "Features/Copilot/CopilotRounds.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/Clock.h"
@@ -40,17 +41,17 @@ void toastError(const QString& text)
     ToastCenter::shared().show(text, true);
 }
 
-/// Where the editor's part of `text`, its end, begins: at the start up to
-/// the limit; beyond, at the first line start in the limit's first tenth, or
-/// else at the first character that begins within the limit (never half of one).
+/// Where the editor's part of `text`, its end, begins: at the start when all
+/// of it is within the limit's cost; beyond, at the first line start in the
+/// first tenth of the longest end within the limit, or else at the first
+/// character that begins in that end (never half of one).
 qsizetype shownStartOf(const QString& text)
 {
-    constexpr qsizetype limit = CopilotComposerController::shownChars;
-    if (text.size() <= limit)
+    const qsizetype from = CopilotRowKit::costStart(text, CopilotComposerController::shownCost);
+    if (from == 0)
         return 0;
-    const qsizetype from = text.size() - limit;
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from - 1);
-    if (lineEnd >= 0 && lineEnd + 1 <= from + limit / 10)
+    if (lineEnd >= 0 && lineEnd + 1 <= from + (text.size() - from) / 10)
         return lineEnd + 1;
     // Where characters begin and end depends only on a few neighbours.
     constexpr qsizetype reach = 32;
@@ -243,7 +244,8 @@ bool CopilotComposerController::paste(int selectionStart, int selectionEnd, bool
     const Span selection = editorSpan(selectionStart, selectionEnd);
     const Span whole = wholeSpan(selection);
     const qsizetype length = m_input.size() - (whole.end - whole.start) + pasted.size();
-    if (m_shownStart == 0 && length <= shownChars)
+    if (m_shownStart == 0 && length <= shownCost
+        && CopilotRowKit::layoutCost(m_input) + CopilotRowKit::layoutCost(pasted) <= shownCost)
         return false;
     QString text;
     text.reserve(length);

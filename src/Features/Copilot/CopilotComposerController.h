@@ -41,9 +41,11 @@ public:
     static const QString wordDocumentType;
     static constexpr int maxPicturesPerPick = 3;
     static constexpr int documentPanelDelayMs = 250;
-    /// The most of a text the editor holds: laying out more would stall the
-    /// window, and the five lines it shows take a few hundred.
-    static constexpr qsizetype shownChars = 10000;
+    /// The most of a text the editor holds, in units of layout cost
+    /// (CopilotRowKit::layoutCost: an emoji costs far more than a Chinese
+    /// character): laying out more would stall the window, and the five
+    /// lines it shows take a few hundred characters.
+    static constexpr qsizetype shownCost = 10000;
     /// The most characters the states kept for undo and redo hold together:
     /// a few texts of the longest that can be sent.
     static constexpr qsizetype historyChars = qsizetype(8) << 20;
@@ -56,7 +58,7 @@ public:
     [[nodiscard]] QString input() const { return m_input; }
     void setInput(const QString& input);
     /// What the editor holds: the whole text, or its end when the text is
-    /// longer than `shownChars` (where the cursor is after a paste, and where
+    /// that costs more than `shownCost` (where the cursor is after a paste, and where
     /// typing goes on); the part before it is kept and sent with it.
     [[nodiscard]] QString shownInput() const { return m_input.sliced(m_shownStart); }
     /// Where the shown part begins in the whole text.

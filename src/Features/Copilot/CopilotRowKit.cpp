@@ -111,6 +111,22 @@ qsizetype CopilotRowKit::costLimit(QStringView text, qsizetype budget)
     return text.size();
 }
 
+qsizetype CopilotRowKit::costStart(QStringView text, qsizetype budget)
+{
+    qsizetype cost = 0;
+    for (qsizetype end = text.size(); end > 0;) {
+        qsizetype start = end - 1;
+        if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate())
+            --start;
+        qsizetype at = start;
+        cost += costAt(text, at);
+        if (cost > budget)
+            return end;
+        end = start;
+    }
+    return 0;
+}
+
 qsizetype CopilotRowKit::costAt(QStringView text, qsizetype& at)
 {
     const QChar unit = text.at(at);

@@ -59,6 +59,9 @@ public:
     /// The first unit of `text` that takes its cost past `budget`, or its
     /// length when it fits. Reads no further.
     [[nodiscard]] static qsizetype costLimit(QStringView text, qsizetype budget);
+    /// Where the longest end of `text` within `budget` begins (0 when all of
+    /// it fits; never inside a surrogate pair). Reads no further back.
+    [[nodiscard]] static qsizetype costStart(QStringView text, qsizetype budget);
     /// How much of `text`, from its start, a view shows: all of it within
     /// `budget`; beyond, up to the last line end in the limit's last tenth,
     /// or else up to the last character that ends within the limit (never

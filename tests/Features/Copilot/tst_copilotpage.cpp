@@ -311,7 +311,7 @@ private Q_SLOTS:
     // is refused with a word, the text as it was.
     void pasteKeepsTheWholeText_data()
     {
-        const qsizetype limit = CopilotComposerController::shownChars;
+        const qsizetype limit = CopilotComposerController::shownCost;
         // Lines of 80: the shown end begins at the first line start in reach.
         QString lines;
         while (lines.size() < 3 * limit)
@@ -350,6 +350,14 @@ private Q_SLOTS:
         QTest::newRow("short, inside the shown end")
             << older << 3 << 5 << "新" << true << older.first(2 * limit + 3) + "新" + older.sliced(2 * limit + 5)
             << 2 * limit - 1 << 5;
+        // An emoji costs a hundred characters' layout: far fewer are shown,
+        // and a paste the editor would hold by its length is taken all the same.
+        const qsizetype pictures = limit / CopilotRowKit::pictographCost;
+        QString emoji;
+        while (emoji.size() < 3 * pictures * 2)
+            emoji += QStringLiteral("😀");
+        QTest::newRow("emoji: by their cost")
+            << "" << 0 << 0 << emoji << true << emoji << emoji.size() - 2 * pictures << int(2 * pictures);
         QTest::newRow("at the cap") << "草稿" << 2 << 2 << QString(cap - 2, u'x') << true
                                     << "草稿" + QString(cap - 2, u'x') << cap - limit << int(limit);
         QTest::newRow("past the cap") << "草稿" << 2 << 2 << QString(cap - 1, u'x') << true << "草稿" << qsizetype(0)
@@ -373,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(composer->input() == after);
         QCOMPARE(composer->shownStart(), shownStart);
         QVERIFY(composer->shownInput() == after.sliced(shownStart));
-        QVERIFY(composer->shownInput().size() <= CopilotComposerController::shownChars);
+        QVERIFY(CopilotRowKit::layoutCost(composer->shownInput()) <= CopilotComposerController::shownCost);
         const bool refused = taken && after == before;
         QCOMPARE(toast(), refused ? CopilotRounds::messageTooLongText : QString());
         QCOMPARE(placed.size(), cursor >= 0 ? 1 : 0);
@@ -389,7 +397,7 @@ private Q_SLOTS:
     void hiddenPartStaysBeforeTheEditor()
     {
         serverMode();
-        const qsizetype limit = CopilotComposerController::shownChars;
+        const qsizetype limit = CopilotComposerController::shownCost;
         const QString rest = QString(12345, u'头') + u'\n';
         const QString end = QString(limit - 2, u'尾') + u'\n';
         CopilotComposerController* composer = page->composer();
@@ -427,7 +435,7 @@ private Q_SLOTS:
     // part with it, undoably. Other edits keep it.
     void selectionFromTheShownStartTakesTheUnshownPart_data()
     {
-        const int limit = int(CopilotComposerController::shownChars);
+        const int limit = int(CopilotComposerController::shownCost);
         const QString shown = QString(limit, u'乙');
         const QString hidden = QString(25000, u'甲');
         QTest::addColumn<int>("selectionStart");
@@ -453,7 +461,7 @@ private Q_SLOTS:
         QFETCH(QString, edited);
         QFETCH(QString, after);
         QFETCH(bool, selectedNote);
-        const QString text = QString(25000, u'甲') + QString(CopilotComposerController::shownChars, u'乙');
+        const QString text = QString(25000, u'甲') + QString(CopilotComposerController::shownCost, u'乙');
         CopilotComposerController* composer = page->composer();
         composer->setInput(text);
         QCOMPARE(composer->shownStart(), 25000);
@@ -485,7 +493,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<qsizetype>("copied");
-        const int limit = int(CopilotComposerController::shownChars);
+        const int limit = int(CopilotComposerController::shownCost);
         QTest::newRow("copy all") << 0 << limit << false << true << qsizetype(25000 + limit);
         QTest::newRow("cut all") << limit << 0 << true << true << qsizetype(25000 + limit);
         QTest::newRow("cut from the start") << 0 << 5 << true << true << qsizetype(25005);
@@ -501,9 +509,9 @@ private Q_SLOTS:
         QFETCH(bool, taken);
         QFETCH(qsizetype, copied);
         QString text;
-        while (text.size() < 25000 + CopilotComposerController::shownChars)
+        while (text.size() < 25000 + CopilotComposerController::shownCost)
             text += QString::number(text.size()) + u' ';
-        text.truncate(25000 + CopilotComposerController::shownChars);
+        text.truncate(25000 + CopilotComposerController::shownCost);
         CopilotComposerController* composer = page->composer();
         composer->setInput(text);
         QGuiApplication::clipboard()->setText(QStringLiteral("之前"));
