@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmarks of the real window share: the program's window in demo
-// mode on the assistant page, a service on loopback that streams one reply,
+// mode (on the assistant page or another), a service on loopback that streams one reply,
 // the render loop's log of the frames drawn, and each run as a process of its
 // own in a home of its own.
 //
@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
@@ -230,15 +231,28 @@ inline void pause(int ms)
     loop.exec();
 }
 
-/// The program's window in demo mode on the assistant page, against a
-/// service that streams `reply` to the one message sent (and answers
-/// `routes`). Made first thing in a run's process: it sets the environment
-/// the program sets before its application exists.
-class AssistantWindow
+/// Finds the item named `name` in `item`'s tree.
+inline QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+/// The program's window in demo mode as `options` open it, against a service
+/// that streams `reply` to the one message sent (and answers `routes`). Made
+/// first thing in a run's process: it sets the environment the program sets
+/// before its application exists.
+class ProgramWindow
 {
 public:
-    AssistantWindow(
-        int& argc, char** argv, QString reply, qsizetype pieceChars, int pieceMs, std::vector<Route> routes = {})
+    ProgramWindow(int& argc, char** argv, SorvexApplication::Options options, QString reply, qsizetype pieceChars,
+        int pieceMs, std::vector<Route> routes = {})
         : m_app(argc, argv)
     {
         // The application first: the service's thread runs an event loop.
@@ -251,9 +265,7 @@ public:
         QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
         QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        SorvexApplication::Options options;
         options.demoMode = true;
-        options.section = AppSection::Copilot;
         m_sorvex.emplace(options);
         m_sorvex->start();
         m_engine.emplace();
@@ -266,30 +278,14 @@ public:
         m_animation.setTimerType(Qt::PreciseTimer);
         m_animation.setInterval(kAnimationMs);
     }
-    ~AssistantWindow()
+    ~ProgramWindow()
     {
         m_serverThread.quit();
         m_serverThread.wait();
         delete m_server;
     }
-    AssistantWindow(const AssistantWindow&) = delete;
-    AssistantWindow& operator=(const AssistantWindow&) = delete;
-
-    /// Waits for the assistant page; false (and says why) when it did not open.
-    bool open()
-    {
-        if (!window) {
-            std::fprintf(stderr, "no window\n");
-            return false;
-        }
-        const auto messageList = [this] { return window->findChild<QQuickItem*>(QStringLiteral("messageList")); };
-        if (!waitUntil(
-                [&] { return messageList() && messageList()->isVisible() && store()->sessionsLoaded(); }, 60000)) {
-            std::fprintf(stderr, "the assistant page did not open\n");
-            return false;
-        }
-        return true;
-    }
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
 
     /// Keeps the window drawing a frame every `kAnimationMs` from now on.
     void animate()
@@ -299,21 +295,15 @@ public:
     }
     void stopAnimating() { m_animation.stop(); }
 
-    SorvexApplication& sorvex() { return *m_sorvex; }
-    CopilotStore* store() { return m_sorvex->copilotStore(); }
-    QQmlApplicationEngine& engine() { return *m_engine; }
-
-    /// Sends a message; true once its reply has arrived whole, within `timeoutMs`.
-    bool sendAndAwaitReply(const QString& message, int timeoutMs)
+    /// Posts a key press and its release to the window, as the keyboard would.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
     {
-        store()->startSend(message, m_sorvex->genStore());
-        return waitUntil(
-            [this] {
-                const QList<CopilotMessage>& all = store()->messages();
-                return !store()->sending() && all.size() == 2 && !all.constLast().streaming;
-            },
-            timeoutMs);
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
     }
+
+    SorvexApplication& sorvex() { return *m_sorvex; }
+    QQmlApplicationEngine& engine() { return *m_engine; }
 
     QQuickWindow* window = nullptr;
 
@@ -338,6 +328,55 @@ private:
     std::optional<SorvexApplication> m_sorvex;
     std::optional<QQmlApplicationEngine> m_engine;
     QTimer m_animation;
+};
+
+/// The program's window on the assistant page.
+class AssistantWindow : public ProgramWindow
+{
+public:
+    AssistantWindow(
+        int& argc, char** argv, QString reply, qsizetype pieceChars, int pieceMs, std::vector<Route> routes = {})
+        : ProgramWindow(argc, argv, assistantPage(), std::move(reply), pieceChars, pieceMs, std::move(routes))
+    {
+    }
+
+    /// Waits for the assistant page; false (and says why) when it did not open.
+    bool open()
+    {
+        if (!window) {
+            std::fprintf(stderr, "no window\n");
+            return false;
+        }
+        const auto messageList = [this] { return window->findChild<QQuickItem*>(QStringLiteral("messageList")); };
+        if (!waitUntil(
+                [&] { return messageList() && messageList()->isVisible() && store()->sessionsLoaded(); }, 60000)) {
+            std::fprintf(stderr, "the assistant page did not open\n");
+            return false;
+        }
+        return true;
+    }
+
+    CopilotStore* store() { return sorvex().copilotStore(); }
+
+    /// Sends a message; true once its reply has arrived whole, within `timeoutMs`.
+    bool sendAndAwaitReply(const QString& message, int timeoutMs)
+    {
+        store()->startSend(message, sorvex().genStore());
+        return waitUntil(
+            [this] {
+                const QList<CopilotMessage>& all = store()->messages();
+                return !store()->sending() && all.size() == 2 && !all.constLast().streaming;
+            },
+            timeoutMs);
+    }
+
+private:
+    static SorvexApplication::Options assistantPage()
+    {
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        return options;
+    }
 };
 
 /// A home of its own for one run: HOME and the XDG folders (a private

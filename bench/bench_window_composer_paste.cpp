@@ -25,7 +25,6 @@
 #include "Features/Copilot/CopilotPageController.h"
 
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -39,18 +38,6 @@ constexpr int kSettleMs = 1000;
 constexpr qsizetype kSmallChars = 20000;
 constexpr qsizetype kLargeChars = 2000000;
 constexpr qsizetype kOverCapChars = CopilotChatStream::maxReplyChars + 200000;
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 /// One run in this process: "run <longest gap s> <peak before bytes> <peak after bytes> <composer chars>".
 int runOnce(int argc, char** argv, qsizetype chars)
@@ -78,10 +65,7 @@ int runOnce(int argc, char** argv, qsizetype chars)
     const qint64 before = peakResidentBytes();
     frameLog.clock.start();
     frameLog.recording = true;
-    QCoreApplication::postEvent(
-        run.window, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
-    QCoreApplication::postEvent(
-        run.window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
+    run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     const bool landed = waitUntil(
         [composer, chars, refused] {
             return refused ? ToastCenter::shared().text().contains(QStringLiteral("消息过长"))

@@ -25,7 +25,6 @@
 #include "Features/Create/CreateConsole.h"
 
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -41,81 +40,15 @@ constexpr qsizetype kSmallChars = 10000;
 constexpr qsizetype kLargeChars = 1000000;
 const QString kDraft = QStringLiteral("草稿");
 
-// `chars` characters of Chinese text, lines of 79 characters and a line
-// break, drawn from the 3,500 most used characters' block as a text's are.
-QString chineseText(qsizetype chars)
-{
-    QString text;
-    text.reserve(chars);
-    quint32 state = 2463534242u;
-    while (text.size() < chars) {
-        if (text.size() % 80 == 79) {
-            text += QLatin1Char('\n');
-            continue;
-        }
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        text += QChar(char16_t(0x4E00 + state % 3500));
-    }
-    return text;
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 /// The program's window in demo mode on the image page, against a service
-/// that refuses everything as signed out. Made first thing in a run's
-/// process: it sets the environment the program sets before its application
-/// exists.
-class ImagePageWindow
+/// that refuses everything as signed out.
+class ImagePageWindow : public ProgramWindow
 {
 public:
     ImagePageWindow(int& argc, char** argv)
-        : m_app(argc, argv)
+        : ProgramWindow(argc, argv, imagePage(), QString(), 64, 8)
     {
-        m_serverThread.start();
-        m_server = new ReplyServer(QString(), 64, 8);
-        m_server->moveToThread(&m_serverThread);
-        const quint16 port = m_server->listen();
-        qputenv("SORVEX_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-
-        QGuiApplication::setOrganizationName(QStringLiteral("Sorvex"));
-        QGuiApplication::setApplicationName(QStringLiteral("Sorvex"));
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        SorvexApplication::Options options;
-        options.demoMode = true;
-        options.section = AppSection::Create;
-        options.createTab = CreateTab::Image;
-        m_sorvex.emplace(options);
-        m_sorvex->start();
-        m_engine.emplace();
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        FilePanels::useEngine(&*m_engine);
-        Network::useForQml(&*m_engine);
-        m_engine->load(PageRoutes::url(PageRoutes::MainWindow));
-        const QList<QObject*> roots = m_engine->rootObjects();
-        window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
-        m_animation.setTimerType(Qt::PreciseTimer);
-        m_animation.setInterval(kAnimationMs);
     }
-    ~ImagePageWindow()
-    {
-        m_serverThread.quit();
-        m_serverThread.wait();
-        delete m_server;
-    }
-    ImagePageWindow(const ImagePageWindow&) = delete;
-    ImagePageWindow& operator=(const ImagePageWindow&) = delete;
 
     /// The prompt once the image page shows it; null (and says why) when it did not.
     QQuickItem* prompt()
@@ -136,39 +69,16 @@ public:
         return shown ? field : nullptr;
     }
 
-    void animate()
-    {
-        QObject::connect(&m_animation, &QTimer::timeout, window, &QQuickWindow::update, Qt::UniqueConnection);
-        m_animation.start();
-    }
-    void stopAnimating() { m_animation.stop(); }
-
-    CreateDraft* draft() { return m_sorvex->createDraft(); }
-    QQmlApplicationEngine& engine() { return *m_engine; }
-
-    QQuickWindow* window = nullptr;
+    CreateDraft* draft() { return sorvex().createDraft(); }
 
 private:
-    // As the program sets them (see main.cpp), before the application reads them.
-    struct Prepared {
-        Prepared()
-        {
-            qputenv("QSG_ATLAS_WIDTH", "512");
-            qputenv("QSG_ATLAS_HEIGHT", "512");
-            qputenv("QSG_RENDER_LOOP", "basic");
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-            QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
-            previousHandler = qInstallMessageHandler(logHandler);
-        }
-    };
-
-    Prepared m_prepared;
-    QGuiApplication m_app;
-    QThread m_serverThread;
-    ReplyServer* m_server = nullptr;
-    std::optional<SorvexApplication> m_sorvex;
-    std::optional<QQmlApplicationEngine> m_engine;
-    QTimer m_animation;
+    static SorvexApplication::Options imagePage()
+    {
+        SorvexApplication::Options options;
+        options.section = AppSection::Create;
+        options.createTab = CreateTab::Image;
+        return options;
+    }
 };
 
 /// One run in this process: "run <longest gap s> <peak before bytes> <peak after bytes> <prompt chars>".
@@ -192,10 +102,7 @@ int runOnce(int argc, char** argv, qsizetype chars)
     const qint64 before = peakResidentBytes();
     frameLog.clock.start();
     frameLog.recording = true;
-    QCoreApplication::postEvent(
-        run.window, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
-    QCoreApplication::postEvent(
-        run.window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")));
+    run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     // Landed whole in the prompt, or refused with the submit's words.
     const bool landed = waitUntil(
         [draft, chars] {

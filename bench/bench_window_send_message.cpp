@@ -23,7 +23,6 @@
 
 #include "Features/Copilot/CopilotPageController.h"
 
-#include <QKeyEvent>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -38,18 +37,6 @@ constexpr qsizetype kSmallChars = 20000;
 constexpr qsizetype kLargeChars = 2000000;
 constexpr qsizetype kEmojiCount = 1000000;
 const QString kReply = QStringLiteral("收到，这段文字我看完了。");
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 /// One run in this process: "run <longest gap s> <peak before bytes> <peak
 /// after bytes> <units sent> <s from the key to the reply>".
@@ -79,8 +66,7 @@ int runOnce(int argc, char** argv, qsizetype size, bool emoji)
     const qint64 before = peakResidentBytes();
     frameLog.clock.start();
     frameLog.recording = true;
-    QCoreApplication::postEvent(run.window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
-    QCoreApplication::postEvent(run.window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r"));
+    run.pressKey(Qt::Key_Return, Qt::NoModifier, "\r");
     const bool answered = waitUntil(
         [store] {
             const QList<CopilotMessage>& all = store->messages();
