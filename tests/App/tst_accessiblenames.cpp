@@ -9,6 +9,7 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/GalleryStore.h"
+#include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Fold/FoldStore.h"
@@ -116,7 +117,8 @@ bool startDemo(RoadRun& run, SorvexApplication::Options options)
 
 // What the window draws that carries state is in its accessibility tree, read
 // as a screen reader reads it: the video stage's status word, the charge
-// notice, the assistant's draft card with its chosen ratio, the credits
+// notice, the assistant's draft card with its chosen ratio and its
+// composer's note of a long text's unshown part, the credits
 // ledger, the fold panel editor's counter and note, and the like count of a
 // gallery tile.
 class AccessibleNamesTest : public QObject
@@ -177,6 +179,26 @@ private Q_SLOTS:
             QVERIFY2(found.first().state.checkable, qPrintable(name));
             QCOMPARE(bool(found.first().state.checked), checked);
         }
+        run.expectNoWarnings();
+    }
+
+    // The note under the composer that tells how much of a long text is not
+    // shown is read out whole, though it may be elided.
+    void composerHiddenNote()
+    {
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        QVERIFY(startDemo(run, options));
+        QTRY_VERIFY_WITH_TIMEOUT(run.app->copilotStore()->sessionsLoaded(), kWait);
+        auto* page = run.window->findChild<CopilotPageController*>();
+        QVERIFY(page);
+        page->composer()->setInput(QString(30000, u'字'));
+        const QString note = page->composer()->hiddenNote();
+        QVERIFY(!note.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(!namedExactly(run.window, note).isEmpty(), qPrintable(dump(run.window)), kWait);
+        QCOMPARE(namedExactly(run.window, note).first().role, QAccessible::StaticText);
         run.expectNoWarnings();
     }
 
