@@ -14,6 +14,7 @@
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/Network.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -535,6 +536,40 @@ inline QString emojiText(qsizetype count)
         text += QChar::lowSurrogate(c);
     }
     return text;
+}
+
+/// The end of a paste's run in this process: `chars` Chinese characters put
+/// on the clipboard, the window kept animating, then Ctrl+V posted to it and
+/// its frames logged until `landed` and a second more. Prints "run <longest
+/// gap s> <peak before bytes> <peak after bytes> <held()>" and ends the
+/// process; 1 (and says why) when the paste did not land.
+inline int pasteAndReport(
+    ProgramWindow& run, qsizetype chars, const std::function<bool()>& landed, const std::function<qsizetype()>& held)
+{
+    QGuiApplication::clipboard()->setText(chineseText(chars));
+    run.animate();
+    pause(500);
+    run.engine().collectGarbage();
+    pause(200);
+
+    const qint64 before = peakResidentBytes();
+    frameLog.clock.start();
+    frameLog.recording = true;
+    run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    const bool done = waitUntil(landed, 900000);
+    pause(1000);
+    frameLog.recording = false;
+    const qint64 endedAt = frameLog.clock.nsecsElapsed();
+    run.stopAnimating();
+    if (!done) {
+        std::fprintf(stderr, "the paste neither landed nor was refused\n");
+        return 1;
+    }
+    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
+        static_cast<long long>(peakResidentBytes()), static_cast<long long>(held()));
+    std::fflush(stdout);
+    // The process ends here: tearing the window down is not measured.
+    std::_Exit(0);
 }
 
 } // namespace WindowBench

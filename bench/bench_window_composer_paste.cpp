@@ -24,7 +24,6 @@
 #include "Core/Design/ToastCenter.h"
 #include "Features/Copilot/CopilotPageController.h"
 
-#include <QClipboard>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -34,7 +33,6 @@ using namespace WindowBench;
 namespace {
 
 constexpr int kRuns = 3;
-constexpr int kSettleMs = 1000;
 constexpr qsizetype kSmallChars = 20000;
 constexpr qsizetype kLargeChars = 2000000;
 constexpr qsizetype kOverCapChars = CopilotChatStream::maxReplyChars + 200000;
@@ -55,36 +53,14 @@ int runOnce(int argc, char** argv, qsizetype chars)
         return 1;
     }
     editor->forceActiveFocus();
-    QGuiApplication::clipboard()->setText(chineseText(chars));
-    run.animate();
-    pause(500);
-    run.engine().collectGarbage();
-    pause(200);
-
     const bool refused = chars > CopilotChatStream::maxReplyChars;
-    const qint64 before = peakResidentBytes();
-    frameLog.clock.start();
-    frameLog.recording = true;
-    run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    const bool landed = waitUntil(
+    return pasteAndReport(
+        run, chars,
         [composer, chars, refused] {
             return refused ? ToastCenter::shared().text().contains(QStringLiteral("消息过长"))
                            : composer->input().size() == chars;
         },
-        900000);
-    pause(kSettleMs);
-    frameLog.recording = false;
-    const qint64 endedAt = frameLog.clock.nsecsElapsed();
-    run.stopAnimating();
-    if (!landed) {
-        std::fprintf(stderr, "the paste did not land\n");
-        return 1;
-    }
-    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
-        static_cast<long long>(peakResidentBytes()), static_cast<long long>(composer->input().size()));
-    std::fflush(stdout);
-    // The process ends here: tearing the window down is not measured.
-    std::_Exit(0);
+        [composer] { return composer->input().size(); });
 }
 
 GapAndGrowth measure(const QString& program, qsizetype chars)

@@ -24,7 +24,6 @@
 #include "Core/State/CreateDraft.h"
 #include "Features/Create/CreateConsole.h"
 
-#include <QClipboard>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -34,7 +33,6 @@ using namespace WindowBench;
 namespace {
 
 constexpr int kRuns = 3;
-constexpr int kSettleMs = 1000;
 constexpr qsizetype kTakenChars = 6000;
 constexpr qsizetype kSmallChars = 10000;
 constexpr qsizetype kLargeChars = 1000000;
@@ -92,37 +90,15 @@ int runOnce(int argc, char** argv, qsizetype chars)
     run.draft()->setPrompt(kDraft);
     prompt->forceActiveFocus();
     prompt->setProperty("cursorPosition", int(kDraft.size()));
-    QGuiApplication::clipboard()->setText(chineseText(chars));
-    run.animate();
-    pause(500);
-    run.engine().collectGarbage();
-    pause(200);
-
     CreateDraft* draft = run.draft();
-    const qint64 before = peakResidentBytes();
-    frameLog.clock.start();
-    frameLog.recording = true;
-    run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     // Landed whole in the prompt, or refused with the submit's words.
-    const bool landed = waitUntil(
+    return pasteAndReport(
+        run, chars,
         [draft, chars] {
             return draft->prompt().size() == kDraft.size() + chars
                 || ToastCenter::shared().text() == CreateConsole::promptTooLongText;
         },
-        900000);
-    pause(kSettleMs);
-    frameLog.recording = false;
-    const qint64 endedAt = frameLog.clock.nsecsElapsed();
-    run.stopAnimating();
-    if (!landed) {
-        std::fprintf(stderr, "the paste neither landed nor was refused\n");
-        return 1;
-    }
-    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
-        static_cast<long long>(peakResidentBytes()), static_cast<long long>(draft->prompt().size()));
-    std::fflush(stdout);
-    // The process ends here: tearing the window down is not measured.
-    std::_Exit(0);
+        [draft] { return draft->prompt().size(); });
 }
 
 GapAndGrowth measure(const QString& program, qsizetype chars)
