@@ -538,38 +538,66 @@ inline QString emojiText(qsizetype count)
     return text;
 }
 
-/// The end of a paste's run in this process: `chars` Chinese characters put
-/// on the clipboard, the window kept animating, then Ctrl+V posted to it and
-/// its frames logged until `landed` and a second more. Prints "run <longest
-/// gap s> <peak before bytes> <peak after bytes> <held()>" and ends the
-/// process; 1 (and says why) when the paste did not land.
+/// How one act in the window went: whether it was done in time, the peak
+/// resident memory before it, and when (ns on the frame log's clock) it was
+/// done and the log stopped.
+struct TimedAct {
+    bool done = false;
+    qint64 peakBefore = 0;
+    qint64 doneAt = 0;
+    qint64 endedAt = 0;
+};
+
+/// Keeps the window animating and lets it settle for `quietMs` (the QML heap
+/// collected then), then does `act` and logs the frames drawn until `done`
+/// (within `timeoutMs`) and a second more.
+inline TimedAct timeAct(
+    ProgramWindow& run, int quietMs, const std::function<void()>& act, const std::function<bool()>& done, int timeoutMs)
+{
+    run.animate();
+    pause(quietMs);
+    run.engine().collectGarbage();
+    pause(200);
+    TimedAct timed;
+    timed.peakBefore = peakResidentBytes();
+    frameLog.clock.start();
+    frameLog.recording = true;
+    act();
+    timed.done = waitUntil(done, timeoutMs);
+    timed.doneAt = frameLog.clock.nsecsElapsed();
+    pause(1000);
+    frameLog.recording = false;
+    timed.endedAt = frameLog.clock.nsecsElapsed();
+    run.stopAnimating();
+    return timed;
+}
+
+/// Prints a run's line, "run <longest gap s> <peak before bytes> <peak after
+/// bytes> <held>" and `more` after it, and ends the process: tearing the
+/// window down is not measured.
+[[noreturn]] inline void endRun(const TimedAct& timed, qsizetype held, const QByteArray& more = {})
+{
+    std::printf("run %.3f %lld %lld %lld%s\n", double(longestGap(0, timed.endedAt)) / 1e9,
+        static_cast<long long>(timed.peakBefore), static_cast<long long>(peakResidentBytes()),
+        static_cast<long long>(held), more.constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+/// A paste's run in this process: `chars` Chinese characters on the
+/// clipboard, Ctrl+V posted to the window, timed until `landed`; the run's
+/// line tells `held()` after it. 1 (and says why) when it did not land.
 inline int pasteAndReport(
     ProgramWindow& run, qsizetype chars, const std::function<bool()>& landed, const std::function<qsizetype()>& held)
 {
     QGuiApplication::clipboard()->setText(chineseText(chars));
-    run.animate();
-    pause(500);
-    run.engine().collectGarbage();
-    pause(200);
-
-    const qint64 before = peakResidentBytes();
-    frameLog.clock.start();
-    frameLog.recording = true;
-    run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    const bool done = waitUntil(landed, 900000);
-    pause(1000);
-    frameLog.recording = false;
-    const qint64 endedAt = frameLog.clock.nsecsElapsed();
-    run.stopAnimating();
-    if (!done) {
+    const TimedAct timed = timeAct(
+        run, 500, [&run] { run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")); }, landed, 900000);
+    if (!timed.done) {
         std::fprintf(stderr, "the paste neither landed nor was refused\n");
         return 1;
     }
-    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
-        static_cast<long long>(peakResidentBytes()), static_cast<long long>(held()));
-    std::fflush(stdout);
-    // The process ends here: tearing the window down is not measured.
-    std::_Exit(0);
+    endRun(timed, held());
 }
 
 } // namespace WindowBench

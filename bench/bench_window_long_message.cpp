@@ -41,7 +41,6 @@ using namespace WindowBench;
 namespace {
 
 constexpr int kRuns = 3;
-constexpr int kSettleMs = 1000;
 constexpr qsizetype kHugeChars = 30000000;
 constexpr qsizetype kShortChars = 80;
 constexpr qsizetype kMiddleChars = 20000;
@@ -117,32 +116,16 @@ int runOnce(int argc, char** argv, const Message& message)
     store->showFixture(true, { row }, {});
     store->newConversation();
     pause(1500);
-    run.animate();
-    pause(500);
-    run.engine().collectGarbage();
-    pause(200);
-
-    const qint64 before = peakResidentBytes();
-    frameLog.clock.start();
-    frameLog.recording = true;
-    store->startOpenSession(QStringLiteral("long"));
-    const bool shown = waitUntil(
+    const TimedAct timed = timeAct(
+        run, 500, [store] { store->startOpenSession(QStringLiteral("long")); },
         [store] { return store->currentSessionIdText() == QLatin1String("long") && store->messages().size() == 2; },
         600000);
-    pause(kSettleMs);
-    frameLog.recording = false;
-    const qint64 endedAt = frameLog.clock.nsecsElapsed();
-    run.stopAnimating();
-    if (!shown) {
+    if (!timed.done) {
         std::fprintf(stderr, "the conversation did not open\n");
         return 1;
     }
     const CopilotMessage& kept = message.mine ? store->messages().constFirst() : store->messages().constLast();
-    std::printf("run %.3f %lld %lld %lld\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
-        static_cast<long long>(peakResidentBytes()), static_cast<long long>(kept.content.size()));
-    std::fflush(stdout);
-    // The process ends here: tearing the window down is not measured.
-    std::_Exit(0);
+    endRun(timed, kept.content.size());
 }
 
 QString describe(const Message& message)

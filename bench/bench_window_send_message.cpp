@@ -32,7 +32,6 @@ using namespace WindowBench;
 namespace {
 
 constexpr int kRuns = 3;
-constexpr int kSettleMs = 1000;
 constexpr qsizetype kSmallChars = 20000;
 constexpr qsizetype kLargeChars = 2000000;
 constexpr qsizetype kEmojiCount = 1000000;
@@ -58,36 +57,19 @@ int runOnce(int argc, char** argv, qsizetype size, bool emoji)
     const QString text = emoji ? emojiText(size) : chineseText(size);
     editor->forceActiveFocus();
     composer->setInput(text);
-    run.animate();
-    pause(1000);
-    run.engine().collectGarbage();
-    pause(200);
-
-    const qint64 before = peakResidentBytes();
-    frameLog.clock.start();
-    frameLog.recording = true;
-    run.pressKey(Qt::Key_Return, Qt::NoModifier, "\r");
-    const bool answered = waitUntil(
+    const TimedAct timed = timeAct(
+        run, 1000, [&run] { run.pressKey(Qt::Key_Return, Qt::NoModifier, "\r"); },
         [store] {
             const QList<CopilotMessage>& all = store->messages();
             return !store->sending() && all.size() == 2 && all.constLast().content == kReply;
         },
         900000);
-    const qint64 answeredAt = frameLog.clock.nsecsElapsed();
-    pause(kSettleMs);
-    frameLog.recording = false;
-    const qint64 endedAt = frameLog.clock.nsecsElapsed();
-    run.stopAnimating();
-    if (!answered) {
+    if (!timed.done) {
         std::fprintf(stderr, "no reply\n");
         return 1;
     }
-    std::printf("run %.3f %lld %lld %lld %.3f\n", double(longestGap(0, endedAt)) / 1e9, static_cast<long long>(before),
-        static_cast<long long>(peakResidentBytes()),
-        static_cast<long long>(store->messages().constFirst().content.size()), double(answeredAt) / 1e9);
-    std::fflush(stdout);
-    // The process ends here: tearing the window down is not measured.
-    std::_Exit(0);
+    endRun(timed, store->messages().constFirst().content.size(),
+        " " + QByteArray::number(double(timed.doneAt) / 1e9, 'f', 3));
 }
 
 GapAndGrowth measure(const QString& program, qsizetype size, bool emoji)
