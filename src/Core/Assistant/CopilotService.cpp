@@ -2,6 +2,7 @@
 
 #include "Shared/APIClient.h"
 #include "Shared/APIError.h"
+#include "Shared/CallOutcome.h"
 #include "Shared/Network.h"
 #include "Shared/OffMainThread.h"
 #include "Shared/ReplyTooLarge.h"
@@ -359,15 +360,14 @@ QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString 
     }
     // Read off the main thread: the body of a long conversation is tens of
     // megabytes of JSON, which held the window for seconds.
-    struct Read {
-        QList<CopilotMessage> messages;
-        std::optional<APIError> error;
-    };
+    // A failure to decode is carried back as the call's outcome and thrown here.
+    using Read = CallOutcome<QList<CopilotMessage>>;
     QFuture<Read> reading = offMainThread<Read>([raw = std::move(raw)]() {
         Read read;
         try {
             SessionDetailPayload payload = APIClient::decodeReply<SessionDetailPayload>(raw);
-            read.messages.reserve(payload.messages.size());
+            QList<CopilotMessage> messages;
+            messages.reserve(payload.messages.size());
             for (RawServerMessage& message : payload.messages) {
                 CopilotMessage m;
                 m.id = QUuid::createUuid();
@@ -376,18 +376,19 @@ QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString 
                 m.content = std::move(message.content);
                 m.actions = typedActions(message.actions.value_or(QList<RawCopilotAction>()));
                 m.engineVia = message.engineVia;
-                read.messages.append(std::move(m));
+                messages.append(std::move(m));
             }
-            CopilotChatStream::capStoredMessages(read.messages);
+            CopilotChatStream::capStoredMessages(messages);
+            read.reply = std::move(messages);
         } catch (const APIError& error) {
             read.error = error;
         }
         return read;
     });
     Read read = co_await std::move(reading);
-    if (read.error)
+    if (!read.ok())
         throw *read.error;
-    co_return std::move(read.messages);
+    co_return std::move(*read.reply);
 }
 
 QCoro::Task<> CopilotService::patchSession(
