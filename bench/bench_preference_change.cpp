@@ -14,6 +14,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -48,45 +53,114 @@ const QByteArray& storedConversations(qsizetype size)
     return bytes;
 }
 
-void BM_PreferenceChange(benchmark::State& state, bool withConversations)
-{
-    QTemporaryDir dir;
-    Preferences prefs(dir.filePath(QStringLiteral("Sorvex.conf")));
-    Preferences::setShared(&prefs);
-    if (withConversations)
-        prefs.setValue(CopilotLocalRecords::localSessionsKey, storedConversations(kStoredBytes));
+/// One side of the comparison: its own settings file, with or without the
+/// conversations, and the stores of a started program over it.
+struct Side {
+    explicit Side(bool withConversations)
+        : prefs(dir.filePath(QStringLiteral("Sorvex.conf")))
     {
-        AppState appState;
+        Preferences::setShared(&prefs);
+        if (withConversations)
+            prefs.setValue(CopilotLocalRecords::localSessionsKey, storedConversations(kStoredBytes));
+        appState = std::make_unique<AppState>();
         // The store reads (and moves, once) what is kept, as at start.
-        CopilotStore store(&appState);
+        store = std::make_unique<CopilotStore>(appState.get());
         CopilotLocalWriter::waitForDone();
         QCoreApplication::processEvents();
-        if (withConversations && store.localSessions().isEmpty())
-            state.SkipWithError("the conversations did not load");
-        // The one-time move of the conversations reaches the disk first: a
-        // preference write's flush would otherwise wait for it, once.
-        ::sync();
-        bool dark = false;
-        for (auto _ : state) {
-            dark = !dark;
-            appState.setAppearance(dark ? AppAppearances::AppAppearance::Dark : AppAppearances::AppAppearance::Light);
-        }
-        CopilotLocalWriter::waitForDone();
+        loaded = !withConversations || !store->localSessions().isEmpty();
+        Preferences::setShared(nullptr);
     }
-    Preferences::setShared(nullptr);
+    ~Side()
+    {
+        Preferences::setShared(&prefs);
+        store.reset();
+        appState.reset();
+        CopilotLocalWriter::waitForDone();
+        Preferences::setShared(nullptr);
+    }
+
+    /// Seconds per change over `changes` changes of the appearance.
+    double timeChanges(int changes)
+    {
+        Preferences::setShared(&prefs);
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < changes; ++i) {
+            dark = !dark;
+            appState->setAppearance(dark ? AppAppearances::AppAppearance::Dark : AppAppearances::AppAppearance::Light);
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+        Preferences::setShared(nullptr);
+        return spent.count() / changes;
+    }
+
+    QTemporaryDir dir;
+    Preferences prefs;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<CopilotStore> store;
+    bool loaded = false;
+    bool dark = false;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Outcome {
+    double none = 0;
+    double stored = 0;
+    double ratio = 0;
+};
+Outcome outcome;
+
+// The two sides are measured in alternating rounds, each round's order
+// swapped, and compared by the median of the rounds' ratios: a disk that is
+// slow for a moment slows one round of both, not one side.
+void BM_PreferenceChange(benchmark::State& state)
+{
+    constexpr int kRounds = 41;
+    constexpr int kChangesPerRound = 20;
+    Side none(false);
+    Side stored(true);
+    if (!stored.loaded) {
+        state.SkipWithError("the conversations did not load");
+        return;
+    }
+    // The one-time move of the conversations reaches the disk first: a
+    // preference write's flush would otherwise wait for it, once.
+    ::sync();
+    std::vector<double> noneTimes;
+    std::vector<double> storedTimes;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            double a = 0;
+            double b = 0;
+            if (round % 2) {
+                a = none.timeChanges(kChangesPerRound);
+                b = stored.timeChanges(kChangesPerRound);
+            } else {
+                b = stored.timeChanges(kChangesPerRound);
+                a = none.timeChanges(kChangesPerRound);
+            }
+            noneTimes.push_back(a);
+            storedTimes.push_back(b);
+            ratios.push_back(a > 0 ? b / a : 0);
+        }
+    }
+    outcome = { median(noneTimes), median(storedTimes), median(ratios) };
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_PreferenceChange, none, false)->MinTime(1.0)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreferenceChange, stored, true)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PreferenceChange)->Iterations(1)->UseRealTime();
 
-SORVEX_BENCH_MAIN([](const BenchSupport::RecordingReporter& r) {
+SORVEX_BENCH_MAIN([](const BenchSupport::RecordingReporter&) {
     // Wall-clock: a write that waits for the disk stalls the window as much
     // as one that computes.
-    const double stored = BenchSupport::find(r.realTimes, "BM_PreferenceChange/stored");
-    const double none = BenchSupport::find(r.realTimes, "BM_PreferenceChange/none");
-    std::printf("preference change with 40 MB of stored conversations vs none: %.2fx (target <=1.5)\n",
-        none > 0 ? stored / none : 0);
+    std::printf("preference change with 40 MB of stored conversations vs none: %.2fx (target <=1.5) "
+                "[median per change: %.3f ms stored, %.3f ms none]\n",
+        outcome.ratio, outcome.stored * 1e3, outcome.none * 1e3);
     std::fflush(stdout);
 })

@@ -35,6 +35,12 @@ inline QString shotPath(const QString& id)
     return QStringLiteral("/api/drama/shots/") + APIClient::pathSegment(id);
 }
 
+/// What a new project's card says in each stage of its creation, made by the
+/// service or by the demo.
+inline const QString stageUnderstanding = QStringLiteral("正在理解故事…");
+inline const QString stageOutline = QStringLiteral("正在拆解大纲…");
+inline const QString stageScript = QStringLiteral("正在生成分镜脚本…");
+
 inline void toast(const QString& text, bool isError = false)
 {
     ToastCenter::shared().show(text, isError);

@@ -27,9 +27,9 @@ constexpr DemoScene demoScript[] = {
 };
 
 const QString demoTitle = QStringLiteral("深夜便利店的黑伞");
-const QString stageUnderstanding = QStringLiteral("正在理解故事…");
-const QString stageOutline = QStringLiteral("正在拆解大纲…");
-const QString stageScript = QStringLiteral("正在生成分镜脚本…");
+using DramaCalls::stageOutline;
+using DramaCalls::stageScript;
+using DramaCalls::stageUnderstanding;
 
 DramaShot pendingShot(const QString& id, const QString& projectID, qint64 order, const QString& scene,
     const std::optional<QString>& dialogue, qint64 durationSec)

@@ -11,14 +11,6 @@
 
 using namespace DramaCalls;
 
-namespace {
-
-const QString stageUnderstanding = QStringLiteral("正在理解故事…");
-const QString stageOutline = QStringLiteral("正在拆解大纲…");
-const QString stageScript = QStringLiteral("正在生成分镜脚本…");
-
-} // namespace
-
 DramaProjectList::DramaProjectList(QObject* parent)
     : QObject(parent)
 {
