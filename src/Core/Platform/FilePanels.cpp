@@ -21,7 +21,7 @@
 
 namespace {
 
-FilePanels* g_installed = nullptr;
+FilePanels* g_installedPanels = nullptr;
 
 QmlFilePanels& defaultPanels()
 {
@@ -350,14 +350,14 @@ QString FilePanels::replaceQuestion(const QString& path)
 
 FilePanels& FilePanels::shared()
 {
-    if (g_installed)
-        return *g_installed;
+    if (g_installedPanels)
+        return *g_installedPanels;
     return defaultPanels();
 }
 
 void FilePanels::setShared(FilePanels* panels)
 {
-    g_installed = panels;
+    g_installedPanels = panels;
 }
 
 void FilePanels::useEngine(QQmlEngine* engine)

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 
 namespace {
-LinkOpener* g_installed = nullptr;
+LinkOpener* g_installedOpener = nullptr;
 } // namespace
 
 bool LinkOpener::isOpenable(const QUrl& url)
@@ -83,15 +83,15 @@ bool LinkOpener::startProgram(const QString& program, const QStringList& argumen
 
 LinkOpener& LinkOpener::shared()
 {
-    if (g_installed)
-        return *g_installed;
+    if (g_installedOpener)
+        return *g_installedOpener;
     static LinkOpener* opener = new LinkOpener(QCoreApplication::instance());
     return *opener;
 }
 
 void LinkOpener::setShared(LinkOpener* opener)
 {
-    g_installed = opener;
+    g_installedOpener = opener;
 }
 
 bool LinkOpener::openExternally(const QUrl& url)

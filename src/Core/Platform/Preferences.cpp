@@ -13,7 +13,7 @@
 #include <utility>
 
 namespace {
-Preferences* g_installed = nullptr;
+Preferences* g_installedPreferences = nullptr;
 // Long enough to be read with a path in it.
 constexpr double kProblemToastSeconds = 10;
 // UTF-8's byte-order mark, which some editors begin a file with.
@@ -252,15 +252,15 @@ void Preferences::report(Problem problem, const QString& path)
 
 Preferences& Preferences::shared()
 {
-    if (g_installed)
-        return *g_installed;
+    if (g_installedPreferences)
+        return *g_installedPreferences;
     static Preferences preferences;
     return preferences;
 }
 
 void Preferences::setShared(Preferences* preferences)
 {
-    g_installed = preferences;
+    g_installedPreferences = preferences;
 }
 
 bool Preferences::contains(const QString& key) const
