@@ -1,3 +1,4 @@
+#include "App/ShaderCache.h"
 #include "App/SorvexApplication.h"
 
 #include "Core/Platform/FilePanels.h"
@@ -94,6 +95,9 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    // Before the first window: on a full cache disk Mesa's shader cache
+    // would fault the program as it starts.
+    ShaderCache::turnOffWhereItCannotFit();
     // Qt Quick sizes its texture atlas after the window: 2048 × 1024 (8 MiB)
     // here, for a few dozen small icons. A quarter of a megapixel holds them
     // all; larger pictures get textures of their own anyway.
