@@ -28,7 +28,8 @@ QString folder()
 
 bool fits(const QString& folder, qint64 bytesFree)
 {
-    struct stat index {};
+    struct stat index {
+    };
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/index"));
     // Every byte of it has its block: writing through the mapping needs no room.
     if (::stat(path.constData(), &index) == 0 && S_ISREG(index.st_mode) && index.st_size > 0
@@ -47,7 +48,8 @@ qint64 bytesFree(const QString& path)
             return -1;
         existing = above;
     }
-    struct statvfs disk {};
+    struct statvfs disk {
+    };
     if (::statvfs(QFile::encodeName(existing).constData(), &disk) != 0)
         return -1;
     return qint64(disk.f_bavail) * qint64(disk.f_frsize);

@@ -1,6 +1,7 @@
 #include "App/ShaderCache.h"
 #include "App/SorvexApplication.h"
 
+#include "Core/Media/VideoPlayerController.h"
 #include "Core/Platform/FilePanels.h"
 #include "Core/Platform/LaunchOptions.h"
 #include "Core/State/PageRoutes.h"
@@ -145,6 +146,9 @@ int main(int argc, char* argv[])
             : options.stageHarness                    ? PageRoutes::StageHarness
             : options.sessionsHarness                 ? PageRoutes::SessionsHarness
                                                       : PageRoutes::MainWindow));
+    // Once the window stands: the first video shown then finds the media
+    // backend loaded.
+    QTimer::singleShot(1000, &engine, &VideoPlayerController::loadBackendAhead);
     scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();
