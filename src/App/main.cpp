@@ -1,5 +1,7 @@
+#include "App/ShaderCache.h"
 #include "App/SorvexApplication.h"
 
+#include "Core/Media/VideoPlayerController.h"
 #include "Core/Platform/FilePanels.h"
 #include "Core/Platform/LaunchOptions.h"
 #include "Core/State/PageRoutes.h"
@@ -94,6 +96,9 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    // Before the first window: on a full cache disk Mesa's shader cache
+    // would fault the program as it starts.
+    ShaderCache::turnOffWhereItCannotFit();
     // Qt Quick sizes its texture atlas after the window: 2048 × 1024 (8 MiB)
     // here, for a few dozen small icons. A quarter of a megapixel holds them
     // all; larger pictures get textures of their own anyway.
@@ -141,6 +146,9 @@ int main(int argc, char* argv[])
             : options.stageHarness                    ? PageRoutes::StageHarness
             : options.sessionsHarness                 ? PageRoutes::SessionsHarness
                                                       : PageRoutes::MainWindow));
+    // Once the window stands: the first video shown then finds the media
+    // backend loaded.
+    QTimer::singleShot(1000, &engine, &VideoPlayerController::loadBackendAhead);
     scheduleScreenshot(engine, options);
     installStartupProbe(engine, sorvex, options, sinceMain);
     return app.exec();

@@ -1,12 +1,9 @@
 #include "Shared/CookieJar.h"
 
 #include "Shared/PrivateFiles.h"
-#include "Shared/WholeSave.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -122,18 +119,12 @@ void PersistentCookieJar::save() const
 {
     if (m_filePath.isEmpty())
         return;
-    PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const QNetworkCookie& cookie : cookies()) {
-        file.write(cookie.toRawForm(QNetworkCookie::Full));
-        file.write("\n");
-    }
-    // A failed write leaves the previous file in place.
-    if (commitWhole(file))
-        QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray lines;
+    for (const QNetworkCookie& cookie : cookies())
+        lines += cookie.toRawForm(QNetworkCookie::Full) + '\n';
+    // Whole or not at all: a failed write (a short one too) leaves the
+    // previous file in place.
+    PrivateFiles::write(m_filePath, lines);
 }
 
 #include "moc_CookieJar.cpp"

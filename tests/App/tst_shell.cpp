@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include "App/ShaderCache.h"
 #include "App/SorvexApplication.h"
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/RechargeCenter.h"
@@ -17,9 +18,12 @@
 #include "Shared/Cancellation.h"
 #include "Shared/NotificationCenter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -174,6 +178,67 @@ private Q_SLOTS:
         }
         ::setrlimit(RLIMIT_FSIZE, &previous);
         QCOMPARE(told, SaveFailure::fileTooLargeText);
+    }
+
+    // Mesa's shader cache is turned off where its disk could not back the
+    // index Mesa maps (the program would fault as it starts), and only
+    // there: a warm cache makes the start quicker. The user's own choice of
+    // its place, or of whether it is on, stands.
+    void theShaderCacheIsOffOnlyWhereItCannotFit_data()
+    {
+        QTest::addColumn<QString>("index"); // none, whole, holes
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<QByteArray>("choice"); // NAME=value the user set, if any
+        QTest::addColumn<QByteArray>("disabled"); // MESA_SHADER_CACHE_DISABLE after
+        constexpr qint64 mib = 1024 * 1024;
+        QTest::newRow("no cache yet, room") << "none" << 1024 * mib << QByteArray() << QByteArray();
+        QTest::newRow("no cache yet, a full disk") << "none" << qint64(0) << QByteArray() << QByteArray("true");
+        QTest::newRow("no cache yet, no room for its index") << "none" << mib << QByteArray() << QByteArray("true");
+        QTest::newRow("a whole index on a full disk") << "whole" << qint64(0) << QByteArray() << QByteArray();
+        QTest::newRow("an index with holes on a full disk")
+            << "holes" << qint64(0) << QByteArray() << QByteArray("true");
+        QTest::newRow("room that cannot be told") << "none" << qint64(-1) << QByteArray() << QByteArray();
+        QTest::newRow("the user chose its folder")
+            << "none" << qint64(0) << QByteArray("MESA_SHADER_CACHE_DIR=/elsewhere") << QByteArray();
+        QTest::newRow("the user turned it on")
+            << "none" << qint64(0) << QByteArray("MESA_SHADER_CACHE_DISABLE=false") << QByteArray("false");
+    }
+    void theShaderCacheIsOffOnlyWhereItCannotFit()
+    {
+        QFETCH(QString, index);
+        QFETCH(qint64, free);
+        QFETCH(QByteArray, choice);
+        QFETCH(QByteArray, disabled);
+        const QTemporaryDir cache;
+        const QByteArray previousCache = qgetenv("XDG_CACHE_HOME");
+        const QByteArray name = choice.left(choice.indexOf('='));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CACHE_HOME", previousCache);
+            qunsetenv("MESA_SHADER_CACHE_DISABLE");
+            if (!name.isEmpty())
+                qunsetenv(name.constData());
+        });
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        qunsetenv("MESA_SHADER_CACHE_DISABLE");
+        if (!choice.isEmpty())
+            qputenv(name.constData(), choice.mid(name.size() + 1));
+        QCOMPARE(ShaderCache::folder(), cache.filePath(QStringLiteral("mesa_shader_cache")));
+        if (index != QLatin1String("none")) {
+            QVERIFY(QDir().mkpath(ShaderCache::folder()));
+            QFile file(ShaderCache::folder() + QStringLiteral("/index"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // Mesa's own way sets the length only, leaving holes.
+            const qint64 size = 8 + 65536 * 20;
+            QVERIFY(index == QLatin1String("whole") ? file.write(QByteArray(size, '\0')) == size : file.resize(size));
+        }
+        QStringList asked;
+        ShaderCache::turnOffWhereItCannotFit([&asked, free](const QString& folder) {
+            asked << folder;
+            return free;
+        });
+        QCOMPARE(qgetenv("MESA_SHADER_CACHE_DISABLE"), disabled);
+        if (choice.isEmpty() && index != QLatin1String("whole"))
+            QCOMPARE(asked, QStringList { ShaderCache::folder() });
     }
 
     // Sign-in -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTextToSpeechEngine>
 #include <QTextToSpeechPlugin>
 #include <QVoice>
@@ -18,6 +19,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 bool writeToneClip(const QString& path, double seconds)
@@ -215,7 +217,13 @@ public:
         delete std::exchange(m_server, nullptr);
     }
     void freeze() { m_frozen = true; }
-    void endAt(const QByteArray& command) { m_endAt = command.toUpper(); }
+    void endAt(const QString& pattern)
+    {
+        m_endAt.reset();
+        if (!pattern.isEmpty())
+            m_endAt.emplace(
+                QStringLiteral("^(?:") + pattern + QLatin1Char(')'), QRegularExpression::CaseInsensitiveOption);
+    }
     void thaw()
     {
         m_frozen = false;
@@ -254,7 +262,7 @@ private:
                     continue;
                 }
                 commands.append(QString::fromUtf8(line));
-                if (!m_endAt.isEmpty() && line.toUpper().startsWith(m_endAt)) {
+                if (m_endAt && m_endAt->match(QString::fromUtf8(line)).hasMatch()) {
                     // Killed as it took the command: after this handler,
                     // whose socket the end destroys.
                     m_frozen = true;
@@ -298,7 +306,7 @@ private:
     QString m_path;
     QLocalServer* m_server = nullptr;
     bool m_frozen = false;
-    QByteArray m_endAt;
+    std::optional<QRegularExpression> m_endAt;
     int m_messages = 0;
 };
 
@@ -340,11 +348,10 @@ void FakeSpeechDaemon::freeze()
         m_server, [this] { m_server->freeze(); }, Qt::BlockingQueuedConnection);
 }
 
-void FakeSpeechDaemon::endAt(const QString& command)
+void FakeSpeechDaemon::endAt(const QString& pattern)
 {
-    const QByteArray ascii = command.toLatin1();
     QMetaObject::invokeMethod(
-        m_server, [this, ascii] { m_server->endAt(ascii); }, Qt::BlockingQueuedConnection);
+        m_server, [this, pattern] { m_server->endAt(pattern); }, Qt::BlockingQueuedConnection);
 }
 
 void FakeSpeechDaemon::thaw()

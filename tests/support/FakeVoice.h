@@ -177,8 +177,9 @@ public:
     /// Ends: every connection drops, and no more are taken.
     void end();
     /// Ends, from now on, as it takes the first command that begins with
-    /// `command` (in any case), unanswered; empty for never.
-    void endAt(const QString& command);
+    /// what the regular expression `pattern` matches (in any case),
+    /// unanswered; empty for never.
+    void endAt(const QString& pattern);
     /// Stops answering: what is sent meanwhile waits.
     void freeze();
     /// Answers again, what waited first.

@@ -1,5 +1,6 @@
 #include "Core/Media/ExportFolder.h"
 
+#include "Core/Media/SaveFailure.h"
 #include "Shared/ApplicationEnd.h"
 #include "Shared/PrivateFiles.h"
 
@@ -8,8 +9,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -17,6 +20,8 @@ namespace {
 const QString folderPrefix = QStringLiteral("save-");
 const QString lockSuffix = QStringLiteral(".lock");
 constexpr int kNameAttempts = 100;
+// Less room than this on a disk takes no lock file, nor a folder.
+constexpr qint64 kRoomForALock = 4096;
 
 /// The folders of this program's exports under way. An export the program
 /// quits during never resumes to remove its own folder: they go at its end.
@@ -71,18 +76,27 @@ QString randomName()
 ExportFolder::ExportFolder()
 {
     const QString root = ExportFolder::root();
-    if (isLink(root) || !PrivateFiles::makeFolder(root))
+    errno = 0;
+    if (isLink(root) || !PrivateFiles::makeFolder(root)) {
+        m_error = errno;
         return;
+    }
     // The lock comes first: from the moment the folder exists, a sweep of
     // another copy of the program finds it held.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QString path = root + QLatin1Char('/') + randomName();
+        errno = 0;
         std::unique_ptr<QLockFile> lock = takeLock(path + lockSuffix);
-        if (!lock)
+        if (!lock) {
+            m_error = errno;
             continue;
+        }
         // mkdir makes a new folder or fails: never one that is there, nor a link.
-        if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        errno = 0;
+        if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            m_error = errno;
             continue;
+        }
         m_path = path;
         m_lock = std::move(lock);
         foldersUnderWay().append(m_path);
@@ -99,6 +113,25 @@ ExportFolder::~ExportFolder()
     QDir(m_path).removeRecursively();
     // The lock goes last: until the folder is gone, no sweep takes it.
     m_lock->unlock();
+}
+
+QString ExportFolder::failureText() const
+{
+    if (isValid())
+        return {};
+    if (m_error == EFBIG)
+        return SaveFailure::fileTooLargeText;
+    if (m_error == ENOSPC || m_error == EDQUOT)
+        return SaveFailure::diskFullText;
+    // A lock whose writing failed says no more than that: the disk it is
+    // on tells whether it was full.
+    QString existing = root();
+    while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).absolutePath())
+        existing = QFileInfo(existing).absolutePath();
+    const QStorageInfo disk(existing);
+    if (disk.isValid() && disk.bytesAvailable() < kRoomForALock)
+        return SaveFailure::diskFullText;
+    return {};
 }
 
 QString ExportFolder::filePath(const QString& name) const

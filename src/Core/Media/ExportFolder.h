@@ -21,6 +21,9 @@ public:
     ExportFolder& operator=(const ExportFolder&) = delete;
 
     [[nodiscard]] bool isValid() const { return m_lock != nullptr; }
+    /// Why the folder could not be made, in the user's words, where it is
+    /// theirs to mend (a full disk, a file-size limit); empty otherwise.
+    [[nodiscard]] QString failureText() const;
     [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] QString filePath(const QString& name) const;
 
@@ -33,5 +36,7 @@ public:
 
 private:
     QString m_path;
+    // The errno of the step that failed.
+    int m_error = 0;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -2,6 +2,7 @@
 
 #include "Core/Design/ImageEncoding.h"
 #include "Core/Media/SaveFailure.h"
+#include "Core/Media/WholeFileWriter.h"
 #include "Core/Platform/FilePanels.h"
 #include "Shared/Clock.h"
 
@@ -9,10 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
-
-#include <cerrno>
 
 namespace {
 
@@ -26,50 +24,12 @@ QString downloadsFolder()
     return QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
 }
 
-/// The failure of a write to `path`, with the reason of its kind. Taken right
-/// after the failing call, while `errno` is still that call's (an open that
-/// QSaveFile refuses by its own checks leaves none: `SaveFailure` then asks
-/// what stands at the name).
-PhotoSaver::SaveError writeFailure(const QString& path, const QFileDevice& file)
-{
-    const int error = errno;
-    const SaveFailure::Kind kind = SaveFailure::kindOf(path, error, file.error());
-    return { PhotoSaver::SaveError::Kind::FileFailure, SaveFailure::text(kind, file.errorString()) };
-}
-
 /// The failure of a read of the source of a copy: no fault of the chosen
 /// place, told in the general words with the system's own.
 PhotoSaver::SaveError readFailure(const QFile& source)
 {
     return { PhotoSaver::SaveError::Kind::FileFailure,
         SaveFailure::text(SaveFailure::Kind::Other, source.errorString()) };
-}
-
-/// Writes `bytes` to `file`; on a failure cancels it and throws its reason.
-void writeOrThrow(const QString& path, QSaveFile& file, const QByteArray& bytes)
-{
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const PhotoSaver::SaveError failure = writeFailure(path, file);
-        file.cancelWriting();
-        throw failure;
-    }
-}
-
-/// Puts `file` in place, or throws the reason and leaves the old file.
-/// Qt 6.4's commit ignores a failure of its last flush (a full disk) and
-/// puts the cut file in place: flushed first, a failure keeps the old one.
-void commitOrThrow(const QString& path, QSaveFile& file)
-{
-    errno = 0;
-    if (!file.flush()) {
-        const PhotoSaver::SaveError failure = writeFailure(path, file);
-        file.cancelWriting();
-        throw failure;
-    }
-    errno = 0;
-    if (!file.commit())
-        throw writeFailure(path, file);
 }
 
 QByteArray encodeJPEG(const QImage& image)
@@ -97,16 +57,11 @@ QString chosenOrCancelled(const std::optional<QString>& path)
 
 } // namespace
 
-void PhotoSaver::writeFile(const QString& path, const QByteArray& bytes)
+void PhotoSaver::writeFile(const QString& path, const QByteArray& bytes, WholeFileWriter::Place place)
 {
-    QSaveFile file(path);
-    // errno is read after a failing call only: cleared before each, so that
-    // what a call that succeeded left there is not taken for its reason.
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        throw writeFailure(path, file);
-    writeOrThrow(path, file, bytes);
-    commitOrThrow(path, file);
+    WholeFileWriter file(path, place);
+    file.write(bytes);
+    file.commit();
 }
 
 void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
@@ -114,22 +69,17 @@ void PhotoSaver::copyFile(const QString& sourcePath, const QString& targetPath)
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         throw readFailure(source);
-    QSaveFile target(targetPath);
-    errno = 0;
-    if (!target.open(QIODevice::WriteOnly))
-        throw writeFailure(targetPath, target);
+    WholeFileWriter target(targetPath);
     for (;;) {
         const QByteArray chunk = source.read(kCopyChunk);
         if (chunk.isEmpty()) {
-            if (source.error() != QFileDevice::NoError) {
-                target.cancelWriting();
+            if (source.error() != QFileDevice::NoError)
                 throw readFailure(source);
-            }
             break;
         }
-        writeOrThrow(targetPath, target, chunk);
+        target.write(chunk);
     }
-    commitOrThrow(targetPath, target);
+    target.commit();
 }
 
 const QString PhotoSaver::SaveError::unsupportedImageText = QStringLiteral("图片格式无法识别，保存失败");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Media/WholeFileWriter.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -59,8 +61,9 @@ public:
 
     /// Writes `bytes` to `path` atomically: the file there is replaced only
     /// once the new one is whole. Throws SaveError (FileFailure) with the
-    /// reason of the failure (`SaveFailure`).
-    static void writeFile(const QString& path, const QByteArray& bytes);
+    /// reason of the failure (`SaveFailure`), as `place` words it.
+    static void writeFile(
+        const QString& path, const QByteArray& bytes, WholeFileWriter::Place place = WholeFileWriter::Place::Chosen);
     /// Copies `sourcePath` to `targetPath` the same way.
     static void copyFile(const QString& sourcePath, const QString& targetPath);
 

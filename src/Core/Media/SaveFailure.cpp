@@ -76,4 +76,9 @@ QString text(Kind kind, const QString& systemText)
     return systemText.isEmpty() ? generalText : generalText + QStringLiteral("：") + systemText;
 }
 
+QString ownFileText(Kind kind, const QString& systemText)
+{
+    return text(kind == Kind::DiskFull || kind == Kind::FileTooLarge ? kind : Kind::Other, systemText);
+}
+
 } // namespace SaveFailure

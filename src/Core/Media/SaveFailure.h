@@ -34,5 +34,10 @@ extern const QString generalText;
 [[nodiscard]] Kind kindOf(const QString& path, int error, QFileDevice::FileError deviceError = QFileDevice::NoError);
 /// The sentence the user reads for it; `systemText` is added to the general one only.
 [[nodiscard]] QString text(Kind kind, const QString& systemText);
+/// The sentence for a failed write in one of the program's own folders (its
+/// cache): the user chose no place there, so only what they can act on is
+/// named, a full disk or a file-size limit; anything else is told in the
+/// general words with `systemText`.
+[[nodiscard]] QString ownFileText(Kind kind, const QString& systemText);
 
 } // namespace SaveFailure

@@ -3,7 +3,13 @@
 #include "Core/Voice/AudioCapture.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMediaPlayer>
+#include <QPluginLoader>
+#include <QThread>
 
 #include <utility>
 
@@ -102,6 +108,36 @@ VideoPlayerController::~VideoPlayerController() = default;
 void VideoPlayerController::setBackendFactory(BackendFactory factory)
 {
     factoryOverride() = std::move(factory);
+}
+
+void VideoPlayerController::loadBackendAhead()
+{
+    static bool started = false;
+    const QString backend = qEnvironmentVariable("QT_MEDIA_BACKEND");
+    if (std::exchange(started, true) || backend.isEmpty())
+        return;
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QThread* thread = QThread::create([paths, backend] {
+        // Where Qt looks for it: the "multimedia" folder of a library path.
+        for (const QString& path : paths) {
+            const QDir folder(path + QStringLiteral("/multimedia"));
+            for (const QString& file : folder.entryList(QDir::Files)) {
+                QPluginLoader plugin(folder.filePath(file));
+                const QJsonArray keys = plugin.metaData()
+                                            .value(QLatin1String("MetaData"))
+                                            .toObject()
+                                            .value(QLatin1String("Keys"))
+                                            .toArray();
+                // Loaded for good: Qt's own loader takes the same library.
+                if (keys.contains(backend)) {
+                    plugin.load();
+                    return;
+                }
+            }
+        }
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
 }
 
 int VideoPlayerController::playersMade()

@@ -76,6 +76,11 @@ public:
     static void setBackendFactory(BackendFactory factory);
     /// How many players the controllers have made (tests).
     [[nodiscard]] static int playersMade();
+    /// Loads the libraries of the media backend that QT_MEDIA_BACKEND names
+    /// on a thread of their own: the first media object of a run (a player,
+    /// a video output) loads them on the main thread otherwise, a hold of a
+    /// few tenths of a second as the first video is shown. Once per run.
+    static void loadBackendAhead();
 
     [[nodiscard]] PlayerState playerState() const { return m_state; }
     [[nodiscard]] bool playing() const { return m_playing; }

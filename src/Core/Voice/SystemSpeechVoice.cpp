@@ -2,14 +2,21 @@
 
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QLocale>
 #include <QMutex>
+#include <QPluginLoader>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextToSpeech>
+#include <QTextToSpeechEngine>
+#include <QTextToSpeechPlugin>
 #include <QVoice>
 
 #include <cerrno>
@@ -171,14 +178,55 @@ DaemonStart startSpeechDaemon()
     return DaemonStart::None;
 }
 
-// Qt's engines that never reached their speech service. Qt stops an engine
-// as it destroys it, and its speech-dispatcher engine connects anew for
-// that, starting a daemon, for seconds: these hold no connection and are
-// kept, never destroyed: in a list that is never destroyed either, so that
-// they stay reachable to the end (a list destroyed with the program's
-// statics would leave them lost to the leak checker).
+// Qt's engines that never reached their speech service. The speech-dispatcher
+// engine connects anew at any call, starting a daemon, for seconds: these
+// hold no connection and are kept, never destroyed: in a list that is never
+// destroyed either, so that they stay reachable to the end (a list destroyed
+// with the program's statics would leave them lost to the leak checker).
 QMutex g_unconnectedLock;
-QList<QTextToSpeech*>* const g_unconnected = new QList<QTextToSpeech*>;
+QList<QTextToSpeechEngine*>* const g_unconnected = new QList<QTextToSpeechEngine*>;
+
+// Qt's speech engine `name` ("speechd", "flite"; the first installed where
+// empty), made from its plugin and driven directly rather than through
+// QTextToSpeech, which asks the engine for the rate it has before it sets
+// one: the speech library crashes on a question whose answer a daemon that
+// ended never gave, where a setting or a reading only fails. Null where no
+// plugin has that name.
+QTextToSpeechEngine* makeEngine(QString name)
+{
+    if (name.isEmpty())
+        name = QTextToSpeech::availableEngines().value(0);
+    if (name.isEmpty())
+        return nullptr;
+    const auto isNamed = [&name](const QJsonObject& plugin) {
+        const QJsonObject data = plugin.value(QLatin1String("MetaData")).toObject();
+        return plugin.value(QLatin1String("IID")).toString()
+            == QLatin1String(qobject_interface_iid<QTextToSpeechPlugin*>())
+            && (data.value(QLatin1String("Provider")).toString() == name
+                || data.value(QLatin1String("Keys")).toArray().contains(name));
+    };
+    QObject* instance = nullptr;
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
+        if (isNamed(plugin.metaData())) {
+            instance = plugin.instance();
+            break;
+        }
+    }
+    // Where QTextToSpeech finds them: a "texttospeech" folder of a library path.
+    for (const QString& path : QCoreApplication::libraryPaths()) {
+        const QDir folder(path + QStringLiteral("/texttospeech"));
+        for (const QString& file : folder.entryList(QDir::Files)) {
+            if (instance)
+                break;
+            QPluginLoader loader(folder.filePath(file));
+            if (isNamed(loader.metaData()))
+                instance = loader.instance();
+        }
+    }
+    auto* plugin = qobject_cast<QTextToSpeechPlugin*>(instance);
+    QString error;
+    return plugin ? plugin->createTextToSpeechEngine({}, nullptr, &error) : nullptr;
+}
 
 // Qt's speech: speech-dispatcher with espeak-ng's Mandarin, flite where it is
 // missing. Made, used and destroyed on the speech engine's thread: making it
@@ -211,7 +259,12 @@ public:
                 break;
             }
         }
-        m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
+        m_tts = makeEngine(engine);
+        if (!m_tts) {
+            m_cannotSpeak = SpeechEngine::Failure::NoService;
+            return;
+        }
+        m_tts->setParent(this);
         // Qt's speech-dispatcher engine starts in its error state under a
         // locale that none of its voices is listed under (zh_CN: it lists
         // espeak-ng's Mandarin under C), and speaks all the same. Only an
@@ -226,7 +279,7 @@ public:
         }
         if (m_cannotSpeak && daemonEnded(kEndTellsWithinMs))
             m_cannotSpeak = SpeechEngine::Failure::Reading;
-        connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+        connect(m_tts, &QTextToSpeechEngine::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Speaking) {
                 if (!std::exchange(m_seenSpeaking, true))
                     Q_EMIT began();
@@ -240,7 +293,7 @@ public:
         // From here on an error is a reading that failed (a daemon that was
         // restarted: this connection takes no more text; no sound output):
         // it ends instead of waiting for a sound that never comes.
-        connect(m_tts, &QTextToSpeech::errorOccurred, this, [this] {
+        connect(m_tts, &QTextToSpeechEngine::errorOccurred, this, [this] {
             m_seenSpeaking = false;
             Q_EMIT failed(SpeechEngine::Failure::Reading);
         });
@@ -265,15 +318,24 @@ public:
             Q_EMIT failed(*m_cannotSpeak);
             return;
         }
-        if (m_daemonGone) {
+        // Asked afresh: the daemon may have ended while this thread was
+        // busy (making the voice), before the watch had its turn. Nothing
+        // goes to the speech library over a connection the daemon dropped.
+        if (daemonEnded(0)) {
             Q_EMIT failed(SpeechEngine::Failure::Reading);
             return;
         }
-        // Set once: the speech library crashes setting it over a connection
-        // the daemon dropped (restarted), where a reading only fails.
+        // Set once, and on the engine itself: the speech library crashes on
+        // any question over a connection the daemon dropped, and QTextToSpeech
+        // asks for the rate the engine has before it sets one. A setting only
+        // fails there, as a reading does.
         if (m_rate != rate) {
             m_tts->setRate(rate);
             m_rate = rate;
+            if (daemonEnded(0)) {
+                Q_EMIT failed(SpeechEngine::Failure::Reading);
+                return;
+            }
         }
         m_tts->say(text);
     }
@@ -282,8 +344,8 @@ public:
         m_seenSpeaking = false;
         // Nothing sounds; Qt's engine would reach for the service again, or
         // write to a connection the daemon dropped.
-        if (!m_cannotSpeak && !m_daemonGone)
-            m_tts->stop();
+        if (!m_cannotSpeak && !daemonEnded(0))
+            m_tts->stop(QTextToSpeech::BoundaryHint::Default);
     }
 
 private:
@@ -378,7 +440,7 @@ private:
     // is told that much later.
     static constexpr int kEndTellsWithinMs = 500;
 
-    QTextToSpeech* m_tts = nullptr;
+    QTextToSpeechEngine* m_tts = nullptr;
     std::optional<SpeechEngine::Failure> m_cannotSpeak;
     // Qt's engine never reached its daemon: it would connect anew at any call.
     bool m_unconnected = false;

@@ -9,17 +9,12 @@
 #include "Shared/CallOutcome.h"
 #include "Shared/MediaLocation.h"
 #include "Shared/ScopeGuard.h"
-#include "Shared/WholeSave.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTextBoundaryFinder>
 
 const QString FoldResultController::defaultTitle = QStringLiteral("折页成品");
@@ -179,15 +174,10 @@ QString FoldResultController::pdfFileName(const QString& title, const QString& i
     return nameOf(namePart.left(keep), idPart);
 }
 
-bool FoldResultController::opensAsPdf(const QByteArray& bytes)
+bool FoldResultController::opensAsPdf(const QString& path)
 {
-    if (bytes.isEmpty())
-        return false;
-    QTemporaryFile probe(QDir(QDir::tempPath()).filePath(QStringLiteral("sorvex-pdf-XXXXXX.pdf")));
-    if (!probe.open() || probe.write(bytes) != bytes.size() || !probe.flush())
-        return false;
     QPdfDocument document;
-    const QPdfDocument::Error error = document.load(probe.fileName());
+    const QPdfDocument::Error error = document.load(path);
     const bool ok = error == QPdfDocument::Error::None && document.pageCount() > 0;
     document.close();
     return ok;
@@ -239,25 +229,35 @@ QCoro::Task<> FoldResultController::downloadPdfTask()
     const auto fetched = co_await outcomeOf(MediaDownload::fetch(url));
     if (!self)
         co_return;
+    if (!fetched.ok()) {
+        ToastCenter::shared().show(pdfFailedText, true);
+        co_return;
+    }
     // Into a private folder of this page's own, where no other local user
     // can read the file or plant a link under its name; it goes with the page.
-    bool written = false;
+    // A write that fails there is no fault of the network: it says why.
     auto folder = std::make_shared<ExportFolder>();
+    if (!folder->isValid()) {
+        const QString reason = folder->failureText();
+        ToastCenter::shared().show(reason.isEmpty() ? pdfFailedText : reason, true);
+        co_return;
+    }
     const QString path = folder->filePath(name);
-    if (fetched.ok() && folder->isValid() && opensAsPdf(*fetched.reply)) {
-        const QByteArray& bytes = *fetched.reply;
-        QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-            && file.write(bytes) == bytes.size() && commitWhole(file);
+    try {
+        PhotoSaver::writeFile(path, *fetched.reply, WholeFileWriter::Place::Own);
+    } catch (const PhotoSaver::SaveError& error) {
+        ToastCenter::shared().show(error.description(), true);
+        co_return;
     }
-    if (written) {
-        m_pdfFolder = std::move(folder);
-        m_localPdfPath = path;
-        ToastCenter::shared().show(pdfReadyText);
-        Q_EMIT pdfChanged();
-    } else {
+    // An error page is no PDF: it goes with its folder.
+    if (!opensAsPdf(path)) {
         ToastCenter::shared().show(pdfFailedText, true);
+        co_return;
     }
+    m_pdfFolder = std::move(folder);
+    m_localPdfPath = path;
+    ToastCenter::shared().show(pdfReadyText);
+    Q_EMIT pdfChanged();
 }
 
 void FoldResultController::sharePdf()

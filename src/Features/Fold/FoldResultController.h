@@ -82,8 +82,8 @@ public:
     /// characters ("/" and NUL as "-") + ".pdf"; past 255 bytes the title
     /// part is shortened between characters.
     [[nodiscard]] static QString pdfFileName(const QString& title, const QString& id);
-    /// Whether `bytes` open as a PDF.
-    [[nodiscard]] static bool opensAsPdf(const QByteArray& bytes);
+    /// Whether the file at `path` opens as a PDF.
+    [[nodiscard]] static bool opensAsPdf(const QString& path);
 
     /// Save: downloads the long image and hands it to the picture export.
     Q_INVOKABLE void save();

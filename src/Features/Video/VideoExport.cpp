@@ -3,21 +3,20 @@
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/ExportFolder.h"
 #include "Core/Media/PhotoSaver.h"
+#include "Core/Media/WholeFileWriter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Video/VideoPageRules.h"
 #include "Shared/APIClient.h"
 #include "Shared/CallOutcome.h"
-#include "Shared/WholeSave.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace VideoExport {
@@ -30,11 +29,14 @@ DownloadError::DownloadError(QString text)
 
 QCoro::Task<> download(QUrl url, QString path)
 {
-    auto file = std::make_shared<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        throw DownloadError(VideoPage::saveFailedText);
-    // The user's video is nobody else's to read, not even before it is saved.
-    file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // Readable by the user only, not even before it is saved; a write that
+    // fails (a full disk, a file-size limit) says why.
+    auto file = std::make_shared<std::optional<WholeFileWriter>>();
+    try {
+        file->emplace(path, WholeFileWriter::Place::Own);
+    } catch (const PhotoSaver::SaveError& error) {
+        throw DownloadError(error.description());
+    }
     QNetworkRequest request(url);
     // The file is the one copy kept: a second in the HTTP disk cache would
     // only take the space of another whole video.
@@ -42,23 +44,34 @@ QCoro::Task<> download(QUrl url, QString path)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply* raw = APIClient::shared().networkManager()->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-    auto writeFailed = std::make_shared<bool>(false);
+    auto writeFailure = std::make_shared<std::optional<QString>>();
+    const auto takeWhatArrived = [raw, file, writeFailure] {
+        if (*writeFailure)
+            return;
+        try {
+            (*file)->write(raw->readAll());
+        } catch (const PhotoSaver::SaveError& error) {
+            *writeFailure = error.description();
+            // The rest has nowhere to go.
+            raw->abort();
+        }
+    };
     // Streamed to disk as it arrives: a video never sits whole in memory.
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, writeFailed] {
-        if (file->write(raw->readAll()) < 0)
-            *writeFailed = true;
-    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, takeWhatArrived);
     co_await raw;
-    if (raw->bytesAvailable() > 0 && file->write(raw->readAll()) < 0)
-        *writeFailed = true;
+    if (raw->bytesAvailable() > 0)
+        takeWhatArrived();
+    if (*writeFailure)
+        throw DownloadError(**writeFailure);
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An error page is no video: only a whole 2xx body replaces the file.
-    if (raw->error() != QNetworkReply::NoError || status < 200 || status > 299 || *writeFailed) {
-        file->cancelWriting();
+    if (raw->error() != QNetworkReply::NoError || status < 200 || status > 299)
         throw DownloadError(VideoPage::saveFailedText);
+    try {
+        (*file)->commit();
+    } catch (const PhotoSaver::SaveError& error) {
+        throw DownloadError(error.description());
     }
-    if (!commitWhole(*file))
-        throw DownloadError(VideoPage::saveFailedText);
 }
 
 QCoro::Task<> saveVideoToAlbum(VideoTask task)
@@ -70,8 +83,10 @@ QCoro::Task<> saveVideoToAlbum(VideoTask task)
     // program's, which goes with the file when the save ends, however it
     // ends; two saves of one job never share a file.
     const ExportFolder folder;
-    if (!folder.isValid())
-        throw DownloadError(VideoPage::saveFailedText);
+    if (!folder.isValid()) {
+        const QString reason = folder.failureText();
+        throw DownloadError(reason.isEmpty() ? VideoPage::saveFailedText : reason);
+    }
     const QString path = folder.filePath(VideoPage::exportFileName(task.id));
     co_await download(url, path);
     co_await PhotoSaver::saveVideo(QUrl::fromLocalFile(path));

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QList>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -826,11 +827,13 @@ private Q_SLOTS:
 
     // Qt's speech-dispatcher engine on a daemon that ends before a reading
     // began to sound: killed as it starts, or as the engine connects, lists
-    // its voices or hands the reading over. Each reading fails with a word,
+    // its voices, chooses one, sets the rate or hands the reading over (the
+    // speech library crashes on a question over a connection the daemon
+    // dropped: nothing is asked of it then). Each reading fails with a word,
     // though the engine was left without a connection or a voice; only a
     // daemon that cannot be started says that nothing here can speak, once.
     // Then a tap reads. The daemon's program is a script on the path; "at"
-    // is the command the daemon ends at, if it answers at all.
+    // matches the command the daemon ends at, if it answers at all.
     void aDaemonThatEndsBeforeTheSoundFailsTheReading_data()
     {
         QTest::addColumn<QByteArray>("program");
@@ -846,6 +849,11 @@ private Q_SLOTS:
             << refuses << QStringLiteral("SET SELF CLIENT_NAME") << QStringList { failed, failed };
         QTest::newRow("ends as the engine lists the voices")
             << refuses << QStringLiteral("LIST SYNTHESIS_VOICES") << QStringList { failed, failed };
+        QTest::newRow("ends as the voice is chosen")
+            << refuses << QStringLiteral("SET SELF SYNTHESIS_VOICE") << QStringList { failed, failed };
+        // At the first word about the rate, a question or a setting.
+        QTest::newRow("ends as the rate is set")
+            << refuses << QStringLiteral("(GET|SET SELF) RATE") << QStringList { failed, failed };
         QTest::newRow("ends as the reading is handed over")
             << refuses << QStringLiteral("SPEAK") << QStringList { failed, failed };
         QTest::newRow("refuses to start")
@@ -890,8 +898,11 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
             QCOMPARE(toast.text(), toasts.at(i));
             QVERIFY(!toast.active() || toast.isError());
-            if (!at.isEmpty())
-                QVERIFY(daemon.commands().constLast().startsWith(at, Qt::CaseInsensitive));
+            if (!at.isEmpty()) {
+                const QRegularExpression ended(
+                    QStringLiteral("^(?:") + at + QLatin1Char(')'), QRegularExpression::CaseInsensitiveOption);
+                QVERIFY(ended.match(daemon.commands().constLast()).hasMatch());
+            }
         }
 
         toast.dismiss();

@@ -1002,6 +1002,34 @@ private Q_SLOTS:
         QCOMPARE(QDir(ExportFolder::root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // The download came whole but could not be written into the program's
+    // own folder: no fault of the network, and said so. "limit" is a
+    // fraction of the PDF's size: half of it cuts the file, none takes no
+    // folder either.
+    void aPdfThatCannotBeWrittenSaysWhy_data()
+    {
+        QTest::addColumn<double>("limit");
+        QTest::newRow("the file is cut") << 0.5;
+        QTest::newRow("no folder can be made") << 0.0;
+    }
+    void aPdfThatCannotBeWrittenSaysWhy()
+    {
+        QFETCH(double, limit);
+        const QByteArray pdf = pdfBytes();
+        service.route("GET", "/f.pdf", FakeReply::text(200, pdf, "application/pdf"));
+        FoldResultController page;
+        page.setProject(detailOf(projectJson("done", {}, { { "pdfUrl", "/f.pdf" } })).project);
+        {
+            const FileSizeLimit sizeLimit { rlim_t(pdf.size() * limit) };
+            awaitTask(page.downloadPdfTask());
+        }
+        QCOMPARE(service.count("GET", "/f.pdf"), 1);
+        QVERIFY(!page.hasLocalPdf());
+        QCOMPARE(toastText(), SaveFailure::fileTooLargeText);
+        QVERIFY(toastIsError());
+        QCOMPARE(QDir(ExportFolder::root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void sharingThePdfSavesACopy()
     {
         service.route("GET", "/f.pdf", FakeReply::text(200, pdfBytes(), "application/pdf"));

@@ -10,6 +10,7 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/ExportFolder.h"
+#include "Core/Media/SaveFailure.h"
 #include "Core/Media/VideoPlayerController.h"
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
@@ -877,6 +878,41 @@ private Q_SLOTS:
         awaitTask(actions.save());
         QCOMPARE(actions.saveState(), VideoJobActions::SaveState::Idle);
         QVERIFY(!ToastCenter::shared().active());
+    }
+
+    // A save that cannot be written whole says why and keeps the file it was
+    // to replace as it was: a download cut short by a file-size limit (the
+    // last piece written only in part), or the save's own folder that could
+    // not be made.
+    void aSaveThatCannotBeWrittenWholeKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("the download is cut") << 20000;
+        QTest::newRow("the save's folder cannot be made") << 16;
+    }
+    void aSaveThatCannotBeWrittenWholeKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        ScopedFilePanels panels;
+        QTemporaryDir out;
+        const QString kept = out.filePath(QStringLiteral("kept.mp4"));
+        const QByteArray old(47078, 'o');
+        putFile(kept, old);
+        panels.panels.saveScript = { kept };
+        const VideoTask t = finishedTask(QStringLiteral("v-cut"), QStringLiteral("/media/v-cut.mp4"));
+        fixture->service.route("GET", *t.videoUrl, FakeReply::text(200, QByteArray(47078, 'v'), "video/mp4"));
+        VideoJobActions actions;
+        actions.setTask(t);
+        {
+            const FileSizeLimit sizeLimit { rlim_t(limit) };
+            awaitTask(actions.save());
+        }
+        QCOMPARE(actions.saveState(), VideoJobActions::SaveState::Failed);
+        QCOMPARE(ToastCenter::shared().text(), SaveFailure::fileTooLargeText);
+        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(fileBytes(kept), old);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList { QStringLiteral("kept.mp4") });
+        QCOMPARE(exportLeftovers(), QStringList());
     }
 };
 
