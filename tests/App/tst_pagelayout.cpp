@@ -11,8 +11,10 @@
 #include "Core/Design/ChargeNoticeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppAppearance.h"
+#include "Core/State/CreateDraft.h"
 #include "Core/State/PromptLibrary.h"
 #include "Core/State/VideoDraft.h"
+#include "Features/Create/CreateConsole.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -395,6 +397,19 @@ private Q_SLOTS:
         QTRY_COMPARE(window->width(), window->minimumWidth());
         expectWhole("narrowest");
         shots.take(window, QStringLiteral("light"), tag + QStringLiteral("-console-narrowest"));
+        if (tab == CreateTab::Image) {
+            // The submit's refusal under the prompt, whole at the narrowest width.
+            harness.app()->createDraft()->setPrompt(QString(CreateConsole::promptLimit + 1, u'字'));
+            const QList<QObject*> flows = harness.objectsOfType(QStringLiteral("CreateSubmitFlow"));
+            QCOMPARE(flows.size(), 1);
+            QVERIFY(QMetaObject::invokeMethod(flows.first(), "startSubmit"));
+            QTRY_VERIFY(WindowDriver::findVisible(consoleItem, "promptErrorText"));
+            QQuickItem* error = WindowDriver::findVisible(consoleItem, "promptErrorText");
+            QVERIFY(harness.frame());
+            QCOMPARE(error->property("text").toString(), CreateConsole::promptTooLongText);
+            QVERIFY2(!error->property("truncated").toBool(), "the refusal is cut off");
+            QVERIFY(error->height() >= error->property("contentHeight").toReal());
+        }
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -58,6 +58,14 @@ private Q_SLOTS:
             "CreatePage { anchors.fill: parent; appState: App.appState; "
             "draft: App.createDraft; genStore: App.genStore; "
             "industryStore: App.industryStore }");
+        // The sheets with a field, open: a field there takes a paste by its rule too.
+        QmlHarness::addPageRows("image page, negative prompt sheet and a polish result",
+            "Item { anchors.fill: parent; CreatePage { id: p; anchors.fill: parent; appState: App.appState; "
+            "draft: App.createDraft; genStore: App.genStore; industryStore: App.industryStore; "
+            "Component.onCompleted: { for (let i = 0; i < p.data.length; ++i) { "
+            "if (p.data[i] instanceof CreatePageController) p.data[i].industryMode.editingNegative = true } } } "
+            "PolishResultView { width: 480; height: 560; edited: \"雨夜\"; result: ({ source: \"llm\", "
+            "hadRefImage: false, remainingToday: 3, dimensions: [], negative: \"\", optimizedEn: \"\" }) } }");
         QmlHarness::addPageRows("settings page", "StackView { anchors.fill: parent; initialItem: SettingsView {} }");
         QmlHarness::addPageRows("settings page, own-model card open",
             "StackView { anchors.fill: parent; initialItem: SettingsView { "
@@ -363,6 +371,7 @@ private Q_SLOTS:
                 problems << QStringLiteral("no frame drawn");
             if (!harness.switchAppearance())
                 problems << QStringLiteral("no frame drawn in the other appearance");
+            problems << QmlHarness::unguardedFields(harness.window());
             harness.unload();
             problems << harness.warnings();
         }
@@ -451,6 +460,7 @@ private Q_SLOTS:
                 problems << QStringLiteral("no frame drawn");
             if (!harness.switchAppearance())
                 problems << QStringLiteral("no frame drawn in the other appearance");
+            problems << QmlHarness::unguardedFields(harness.window());
             harness.unload();
             problems << harness.warnings();
         }
@@ -562,6 +572,7 @@ private Q_SLOTS:
                 problems << QStringLiteral("no frame drawn");
             if (!harness.switchAppearance())
                 problems << QStringLiteral("no frame drawn in the other appearance");
+            problems << QmlHarness::unguardedFields(harness.window());
             harness.unload();
             problems << harness.warnings();
         }

@@ -100,6 +100,8 @@ private Q_SLOTS:
         click(window, findVisible(window, "byokSwitch"));
         QTRY_VERIFY(card->expanded());
         QTRY_VERIFY(findVisible(window, "byokEndpointField"));
+        const QStringList unguarded = QmlHarness::unguardedFields(window);
+        QVERIFY2(unguarded.isEmpty(), qPrintable(unguarded.join(u'\n')));
         card->store()->setEndpoint("https://api.example.com/v1");
         card->store()->setApiKey("sk-road");
         card->fieldEdited();

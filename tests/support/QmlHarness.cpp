@@ -26,14 +26,12 @@ ApplicationWindow {
 }
 )";
 
-/// The fields under `item` that the user can type in and that take a paste by
-/// no rule: such a field lays out whatever is pasted, whole.
-void unguardedFields(QQuickItem* item, QStringList& out)
+void unguardedFieldsUnder(QQuickItem* item, QStringList& out)
 {
     const bool field = item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
     if (field && !item->property("readOnly").toBool()) {
         const auto* paste = qobject_cast<FieldPaste*>(qmlAttachedPropertiesObject<FieldPaste>(item, false));
-        if (!paste || (paste->rule().line() <= 0 && !paste->policy().isCallable())) {
+        if (!paste || (paste->rule().ceiling() <= 0 && !paste->policy().isCallable())) {
             const QString name
                 = item->objectName().isEmpty() ? item->property("placeholderText").toString() : item->objectName();
             out << QStringLiteral("a field without a paste rule: %1 \"%2\"")
@@ -42,7 +40,7 @@ void unguardedFields(QQuickItem* item, QStringList& out)
     }
     const auto children = item->childItems();
     for (QQuickItem* child : children)
-        unguardedFields(child, out);
+        unguardedFieldsUnder(child, out);
 }
 } // namespace
 
@@ -325,6 +323,14 @@ void QmlHarness::addPageRows(const char* name, const QByteArray& item)
         QTest::addRow("%s, %s", name, appearance) << item << QString::fromLatin1(appearance);
 }
 
+QStringList QmlHarness::unguardedFields(QQuickWindow* window)
+{
+    QStringList out;
+    if (window)
+        unguardedFieldsUnder(window->contentItem(), out);
+    return out;
+}
+
 QString QmlHarness::smokePage(const QByteArray& item, const QString& appearance)
 {
     QStringList problems;
@@ -339,8 +345,7 @@ QString QmlHarness::smokePage(const QByteArray& item, const QString& appearance)
             problems << QStringLiteral("no frame drawn");
         if (!harness.switchAppearance())
             problems << QStringLiteral("no frame drawn in the other appearance");
-        if (harness.window())
-            unguardedFields(harness.window()->contentItem(), problems);
+        problems << unguardedFields(harness.window());
         harness.unload();
         problems << harness.warnings();
     }

@@ -103,6 +103,9 @@ public:
     /// (warnings included, and any field one can type in that takes a paste
     /// by no rule of `FieldPaste`), or an empty text.
     static QString smokePage(const QByteArray& item, const QString& appearance);
+    /// The fields of `window` that the user can type in and that take a paste
+    /// by no rule: such a field lays out whatever is pasted, whole.
+    static QStringList unguardedFields(QQuickWindow* window);
 
 private:
     QObject* create(QQmlComponent& component, const QVariantMap& properties);

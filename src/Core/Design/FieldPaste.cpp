@@ -2,11 +2,14 @@
 
 #include "Core/Design/ToastCenter.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -68,12 +71,14 @@ bool FieldPaste::paste(int start, int end, bool primarySelection)
         const QJSValue taken = m_policy.call({ start, end, primarySelection });
         return !taken.isError() && taken.toBool();
     }
-    if (!m_field || m_rule.line() <= 0)
+    if (!m_field || m_rule.ceiling() <= 0)
         return false;
     // Read once and dropped on return: a refused paste leaves nothing behind.
-    const QString pasted = pastedText(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
+    QString pasted = pastedText(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
     if (pasted.isEmpty())
         return false;
+    // A one-line field would keep a line break unseen (drawn as a space) and send it.
+    const bool joined = oneLine() && joinLines(pasted);
     const QString text = m_field->property("text").toString();
     const int length = int(text.size());
     const int from = std::clamp(std::min(start, end), 0, length);
@@ -81,28 +86,190 @@ bool FieldPaste::paste(int start, int end, bool primarySelection)
     const FieldRule::Decision decision = m_rule.decide(text, from, to, pasted);
     switch (decision.outcome) {
     case FieldRule::Outcome::Field:
-        return false;
-    case FieldRule::Outcome::Refused:
-        ToastCenter::shared().show(m_rule.overLimitText(), true);
+        if (m_field->inherits("QQuickTextEdit")) {
+            // Each character the window has not drawn yet costs it a glyph to
+            // make: a text of many goes in over several frames.
+            QList<qsizetype> ends = FieldRule::piecesOfNewGlyphs(pasted, newGlyphsPerFrame);
+            if (ends.size() > 1) {
+                spread(from, to, std::move(pasted), std::move(ends));
+                return true;
+            }
+        }
+        if (!joined)
+            return false;
+        replace(from, to, pasted);
         return true;
+    case FieldRule::Outcome::Refused:
     case FieldRule::Outcome::Nothing:
+        ToastCenter::shared().show(decision.words, true);
         return true;
     case FieldRule::Outcome::Cut:
         replace(from, to, decision.piece);
+        ToastCenter::shared().show(decision.words);
         return true;
     }
     return false;
 }
 
+void FieldPaste::spread(int start, int end, QString text, QList<qsizetype> ends)
+{
+    finishSpread();
+    replace(start, end, text.first(ends.constFirst()));
+    const int at = start + int(ends.constFirst());
+    m_spread = Spread { std::move(text), std::move(ends), 1, at, 0 };
+    m_spread->length = m_field->property("length").toInt();
+    // Any act of the user first puts the rest in place: what they act on (a
+    // send, an edit) is the whole paste.
+    QCoreApplication::instance()->installEventFilter(this);
+    if (QQuickWindow* window = m_field->window()) {
+        connect(window, &QQuickWindow::frameSwapped, this, &FieldPaste::nextPiece, Qt::QueuedConnection);
+        window->update();
+    }
+}
+
+void FieldPaste::nextPiece()
+{
+    if (!m_spread)
+        return;
+    // The field was changed by something else: what is left no longer has its place.
+    if (!m_field || m_field->property("length").toInt() != m_spread->length) {
+        stopSpread();
+        return;
+    }
+    Spread& spread = *m_spread;
+    const qsizetype from = spread.ends.at(spread.next - 1);
+    const qsizetype to = spread.ends.at(spread.next);
+    insertJoined(spread.at, spread.text.sliced(from, to - from));
+    spread.at += int(to - from);
+    spread.length = m_field->property("length").toInt();
+    if (++spread.next == spread.ends.size())
+        stopSpread();
+    else if (QQuickWindow* window = m_field->window())
+        window->update();
+}
+
+void FieldPaste::finishSpread()
+{
+    if (!m_spread)
+        return;
+    if (m_field && m_field->property("length").toInt() == m_spread->length) {
+        const qsizetype from = m_spread->ends.at(m_spread->next - 1);
+        insertJoined(m_spread->at, m_spread->text.sliced(from));
+    }
+    stopSpread();
+}
+
+void FieldPaste::stopSpread()
+{
+    m_spread.reset();
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (m_field && m_field->window())
+        disconnect(m_field->window(), &QQuickWindow::frameSwapped, this, &FieldPaste::nextPiece);
+}
+
+void FieldPaste::insertJoined(int at, const QString& piece)
+{
+    const auto* document = m_field->property("textDocument").value<QQuickTextDocument*>();
+    if (!document || !document->textDocument())
+        return;
+    // One step of the field's undo with the paste's first piece.
+    QTextCursor cursor(document->textDocument());
+    cursor.setPosition(at);
+    cursor.joinPreviousEditBlock();
+    cursor.insertText(piece);
+    cursor.endEditBlock();
+    m_field->setProperty("cursorPosition", at + int(piece.size()));
+}
+
+bool FieldPaste::joinLines(QString& text)
+{
+    const auto lineBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    bool joined = false;
+    bool broken = false; // a run of breaks since the last character kept
+    qsizetype out = 0;
+    for (const QChar c : std::as_const(text)) {
+        if (lineBreak(c)) {
+            joined = true;
+            broken = out > 0;
+            continue;
+        }
+        if (broken)
+            text[out++] = u' ';
+        broken = false;
+        text[out++] = c;
+    }
+    text.truncate(out);
+    return joined;
+}
+
+FieldRule::Decision FieldPaste::decideTyped(const QString& typed) const
+{
+    const QString text = m_field->property("text").toString();
+    const int length = int(text.size());
+    const int start = std::clamp(m_field->property("selectionStart").toInt(), 0, length);
+    const int end = std::clamp(m_field->property("selectionEnd").toInt(), start, length);
+    return m_rule.decide(text, start, end, typed);
+}
+
+bool FieldPaste::commitAtLimit(QInputMethodEvent* event)
+{
+    if (!m_rule.cuts() || event->commitString().isEmpty() || m_committing)
+        return false;
+    const FieldRule::Decision decision = decideTyped(event->commitString());
+    if (decision.outcome == FieldRule::Outcome::Field)
+        return false;
+    // What fits is committed, as a field with a maximum length does; the
+    // composition ends either way.
+    QInputMethodEvent fitted(QString(), event->attributes());
+    fitted.setCommitString(decision.piece, event->replacementStart(), event->replacementLength());
+    m_committing = true;
+    QCoreApplication::sendEvent(m_field, &fitted);
+    m_committing = false;
+    ToastCenter::shared().show(QStringLiteral("已达上限 %1 字，多出的字未输入").arg(m_rule.ceiling()));
+    return true;
+}
+
 bool FieldPaste::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_spread) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::Wheel:
+            finishSpread();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched != m_field)
         return false;
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) || !editable())
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!editable())
             return false;
+        if (!key->matches(QKeySequence::Paste)) {
+            const QString typed = m_rule.cuts() ? typedText(key) : QString();
+            if (typed.isEmpty() || decideTyped(typed).outcome == FieldRule::Outcome::Field)
+                return false;
+            // At the limit the key is refused, the text and cursor as they were.
+            event->accept();
+            return true;
+        }
         if (!paste(m_field->property("selectionStart").toInt(), m_field->property("selectionEnd").toInt(), false))
+            return false;
+        event->accept();
+        return true;
+    }
+    case QEvent::InputMethod:
+        if (!editable() || !commitAtLimit(static_cast<QInputMethodEvent*>(event)))
             return false;
         event->accept();
         return true;
@@ -127,6 +294,23 @@ bool FieldPaste::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+QString FieldPaste::typedText(const QKeyEvent* key) const
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return {};
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !oneLine())
+        return QStringLiteral("\n");
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return {};
+    return text;
+}
+
+bool FieldPaste::oneLine() const
+{
+    return m_field->inherits("QQuickTextInput");
 }
 
 bool FieldPaste::editable() const

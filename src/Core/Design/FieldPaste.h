@@ -9,7 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
+class QInputMethodEvent;
+class QKeyEvent;
 class QQuickItem;
 
 /// Pastes into a text field (a TextInput or TextEdit, or a control made of
@@ -19,7 +22,14 @@ class QQuickItem;
 /// read here, so that a long one is never laid out whole: a paste the rule
 /// lets through is the field's own (its undo as usual), a cut one is put in
 /// place of the selection as one step of the field's undo, and a refused one
-/// leaves the field as it was and tells why in a toast.
+/// leaves the field as it was and tells why in a toast. A text area takes a
+/// paste of many characters it has not drawn yet over several frames (one
+/// step of its undo), the rest put in place at once by any act of the user.
+/// A one-line field takes the line breaks inside a paste as spaces and drops
+/// those at its ends: it would keep them unseen and send them. A field whose
+/// rule cuts refuses a typed character that does not fit, and commits only the
+/// part of an input method's text that does, as a field with a maximum length
+/// does.
 ///
 /// An owner with a paste of its own sets `policy` instead: a function of
 /// (selectionStart, selectionEnd, primarySelection) that answers true when it
@@ -55,6 +65,14 @@ public:
     /// stand-in to show a middle click's paste.
     static void useReader(Reader reader);
 
+    /// A text area's paste goes in with at most this many distinct characters a frame.
+    static constexpr qsizetype newGlyphsPerFrame = 250;
+
+    /// The line breaks of `text` (CR, LF, a line or paragraph separator) go:
+    /// those at its ends are dropped (a copied line often ends in one), each
+    /// run of them inside becomes one space; whether there was one.
+    static bool joinLines(QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +82,21 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] bool editable() const;
+    [[nodiscard]] bool oneLine() const;
+    /// What the field would insert for `key`; empty for none.
+    [[nodiscard]] QString typedText(const QKeyEvent* key) const;
+    /// What `typed` over the field's selection comes to.
+    [[nodiscard]] FieldRule::Decision decideTyped(const QString& typed) const;
+    /// An input method's text that does not fit: what fits goes in; true when handled here.
+    bool commitAtLimit(QInputMethodEvent* event);
+    /// Puts `text` in place of the characters from `start` to `end` piece by
+    /// piece (ending at `ends`), one piece a frame.
+    void spread(int start, int end, QString text, QList<qsizetype> ends);
+    void nextPiece();
+    /// The rest of a spread paste, at once.
+    void finishSpread();
+    void stopSpread();
+    void insertJoined(int at, const QString& piece);
     [[nodiscard]] int positionAt(QPointF point) const;
     void replace(int start, int end, const QString& piece);
 
@@ -72,4 +105,15 @@ private:
     QJSValue m_policy;
     // The release of a middle click whose press was taken here is not the field's.
     bool m_middleTaken = false;
+    // The fitted commit sent on to the field is the field's.
+    bool m_committing = false;
+    /// A paste going in over several frames.
+    struct Spread {
+        QString text;
+        QList<qsizetype> ends;
+        qsizetype next = 0; ///< the piece to put in next
+        int at = 0; ///< where it goes
+        int length = 0; ///< the field's length after the last piece
+    };
+    std::optional<Spread> m_spread;
 };

@@ -1,83 +1,159 @@
 #include "Core/Design/FieldRule.h"
 
+#include "Shared/APIModels/ModelSupport.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <bitset>
+#include <memory>
 
 namespace {
 
-struct Prefix {
-    qsizetype end = 0; ///< where the characters counted end
-    qsizetype count = 0; ///< how many were counted
-};
+/// A paste beyond a submit's limit may cost this many times the limit to draw.
+constexpr qsizetype costOverLimit = 4;
+/// A glyph the window draws for the first time (its distance field made) costs
+/// about as much as a dozen it has drawn before.
+constexpr qsizetype newGlyphCost = 12;
 
-/// The first `count` user-perceived characters of `text` (all of them when it
-/// has fewer), found without reading much beyond them: a pasted text may be
-/// megabytes long.
-Prefix graphemePrefix(QStringView text, qsizetype count)
+/// The code point at `at`, which then moves past it.
+char32_t codePointAt(QStringView text, qsizetype& at)
 {
-    if (count <= 0 || text.isEmpty())
-        return {};
-    qsizetype window = std::min(text.size(), count + 64);
-    for (;;) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), window);
-        Prefix prefix;
-        while (prefix.count < count) {
-            const qsizetype next = finder.toNextBoundary();
-            if (next < 0)
-                break;
-            prefix.end = next;
-            ++prefix.count;
-        }
-        // The window's end counts as a boundary, but is one only at the text's end.
-        if (prefix.end < window || window == text.size())
-            return prefix;
-        window = std::min(text.size(), window * 2);
-    }
+    const QChar unit = text.at(at++);
+    if (unit.isHighSurrogate() && at < text.size() && text.at(at).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text.at(at++));
+    return unit.unicode();
+}
+
+bool colourEmoji(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF);
 }
 
 } // namespace
 
-FieldRule FieldRule::cutAt(int limit)
+FieldRule FieldRule::make(Kind kind, int limit, int ceiling, const QString& subject)
 {
     FieldRule rule;
-    rule.m_line = limit;
-    rule.m_cuts = true;
+    rule.m_kind = kind;
+    rule.m_limit = limit;
+    rule.m_ceiling = ceiling;
+    rule.m_subject = subject;
     return rule;
 }
 
-FieldRule FieldRule::checkedAtSubmit(int limit, const QString& overLimitText)
+FieldRule FieldRule::cutAt(int limit)
 {
-    FieldRule rule;
-    rule.m_line = 2 * limit;
-    rule.m_overLimitText = overLimitText;
-    return rule;
+    return make(Kind::Cut, limit, limit);
+}
+
+FieldRule FieldRule::checkedAtSubmit(int limit, const QString& subject)
+{
+    return make(Kind::Submit, limit, 2 * limit, subject);
 }
 
 FieldRule FieldRule::holding(int limit)
 {
-    FieldRule rule;
-    rule.m_line = limit;
-    rule.m_overLimitText = QStringLiteral("粘贴的内容过长（上限 %1 字），未粘贴").arg(limit);
-    return rule;
+    return make(Kind::Whole, limit, limit);
+}
+
+FieldRule FieldRule::pastesUpTo(int limit)
+{
+    return make(Kind::Paste, limit, limit);
+}
+
+qsizetype FieldRule::drawCost(QStringView text)
+{
+    auto seen = std::make_unique<std::bitset<0x10000>>();
+    qsizetype cost = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const char32_t c = codePointAt(text, at);
+        if (colourEmoji(c)) {
+            cost += 100;
+            continue;
+        }
+        cost += 1;
+        if (c < 0x10000 && !seen->test(c)) {
+            seen->set(c);
+            cost += newGlyphCost;
+        }
+    }
+    return cost;
+}
+
+QList<qsizetype> FieldRule::piecesOfNewGlyphs(QStringView text, qsizetype newGlyphs)
+{
+    QList<qsizetype> ends;
+    auto seen = std::make_unique<std::bitset<0x10000>>();
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype fresh = 0;
+    for (qsizetype next = 0; next < text.size();) {
+        const qsizetype at = next;
+        const char32_t c = codePointAt(text, next);
+        if (c >= 0x10000 || seen->test(c))
+            continue;
+        seen->set(c);
+        if (++fresh <= newGlyphs)
+            continue;
+        // This character begins the next piece, from the boundary before it.
+        boundaries.setPosition(at);
+        const qsizetype end = boundaries.isAtBoundary() ? at : boundaries.toPreviousBoundary();
+        if (end > (ends.isEmpty() ? 0 : ends.constLast()))
+            ends.append(end);
+        fresh = 1;
+    }
+    ends.append(text.size());
+    return ends;
 }
 
 FieldRule::Decision FieldRule::decide(QStringView text, qsizetype start, qsizetype end, QStringView pasted) const
 {
-    // A character is one UTF-16 unit or more: a text of few units fits.
-    if (m_line <= 0 || text.size() - (end - start) + pasted.size() <= m_line)
+    if (m_ceiling <= 0)
         return {};
-    const qsizetype kept
-        = graphemePrefix(text.first(start), m_line + 1).count + graphemePrefix(text.sliced(end), m_line + 1).count;
-    const qsizetype room = std::max<qsizetype>(m_line - kept, 0);
-    const Prefix fits = graphemePrefix(pasted, room);
-    if (fits.end == pasted.size())
+    if (m_kind == Kind::Paste) {
+        // A character is one UTF-16 unit or more: a paste of few units fits.
+        if (pasted.size() <= m_ceiling || ModelSupport::graphemePrefix(pasted, m_ceiling + 1).count <= m_ceiling)
+            return {};
+        return { Outcome::Refused, {}, QStringLiteral("一次最多粘贴 %1 字，这段更长，未粘贴").arg(m_ceiling) };
+    }
+    const qsizetype keptUnits = text.size() - (end - start);
+    if (keptUnits + pasted.size() <= m_limit)
         return {};
-    if (!m_cuts)
-        return { Outcome::Refused, {} };
-    if (fits.end == 0)
-        return { Outcome::Nothing, {} };
-    return { Outcome::Cut, pasted.first(fits.end).toString() };
+    const qsizetype kept = ModelSupport::graphemePrefix(text.first(start), m_ceiling + 1).count
+        + ModelSupport::graphemePrefix(text.sliced(end), m_ceiling + 1).count;
+    const qsizetype room = std::max<qsizetype>(m_ceiling - kept, 0);
+    const ModelSupport::GraphemePrefix fits = ModelSupport::graphemePrefix(pasted, room);
+    switch (m_kind) {
+    case Kind::Cut:
+        if (fits.end == pasted.size())
+            return {};
+        if (fits.end == 0)
+            return { Outcome::Nothing, {}, QStringLiteral("已达上限 %1 字，未粘贴").arg(m_limit) };
+        return { Outcome::Cut, pasted.first(fits.end).toString(),
+            QStringLiteral("上限 %1 字，只粘贴了前 %2 字").arg(m_limit).arg(fits.count) };
+    case Kind::Submit:
+        if (fits.end != pasted.size())
+            return { Outcome::Refused, {},
+                QStringLiteral("粘贴后%1将超过 %2 字符（上限 %3 字符），未粘贴")
+                    .arg(m_subject)
+                    .arg(m_ceiling)
+                    .arg(m_limit) };
+        // Over the limit only by characters of few units: within it by count.
+        if (kept + fits.count <= m_limit)
+            return {};
+        if (kept + drawCost(pasted) > costOverLimit * m_limit)
+            return { Outcome::Refused, {},
+                QStringLiteral("粘贴后%1超过上限 %2 字符，内容过多难以及时显示，未粘贴").arg(m_subject).arg(m_limit) };
+        return {};
+    case Kind::Whole:
+        if (fits.end == pasted.size())
+            return {};
+        return { Outcome::Refused, {}, QStringLiteral("粘贴后将超过此栏上限 %1 字，未粘贴").arg(m_limit) };
+    case Kind::None:
+    case Kind::Paste:
+        break;
+    }
+    return {};
 }
 
 #include "moc_FieldRule.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -7,9 +8,10 @@
 
 /// How much of a paste a text field takes, so that a long one is never laid
 /// out whole. A field that cuts its text to a limit as it changes takes the
-/// part of a paste that fits; any other takes a paste whole up to a line and
-/// refuses one beyond it at once, with its own words. Counted in
-/// user-perceived characters. The default rule limits nothing.
+/// part of a paste that fits and says so; any other takes a paste whole up to
+/// its ceiling and refuses one beyond it at once, with words that say which
+/// limit it met and that nothing was pasted. Counted in user-perceived
+/// characters. The default rule limits nothing.
 class FieldRule
 {
     Q_GADGET
@@ -23,42 +25,69 @@ public:
         Outcome outcome = Outcome::Field;
         /// What goes in place of the selection when cut.
         QString piece;
+        /// What the user is told (empty: nothing); an error unless cut.
+        QString words;
     };
 
     FieldRule() = default;
 
-    /// A field whose text is cut to its first `limit` characters as it changes.
+    /// A field whose text is cut to its first `limit` characters as it
+    /// changes: a paste is cut to what fits, and typing at the limit is
+    /// refused, as a field with a maximum length does.
     [[nodiscard]] static FieldRule cutAt(int limit);
-    /// A field whose text is refused at submit beyond `limit` characters with
-    /// `overLimitText`. A paste that makes it up to twice as long is still
-    /// taken: the user may want to trim it there, and the field then lays out
-    /// at most twice what it could send. Beyond that, trimming would throw away
-    /// more than it keeps, and the paste is refused with the submit's words.
-    [[nodiscard]] static FieldRule checkedAtSubmit(int limit, const QString& overLimitText);
+    /// A field whose text (`subject`, as the submit's words name it) is
+    /// refused at submit beyond `limit` characters. A paste that makes it up
+    /// to twice as long is still taken: the user may want to trim it there.
+    /// Beyond the limit a paste must also be cheap to draw (characters the
+    /// window has to draw anew and colour emoji cost far more than their
+    /// count); beyond twice the limit, trimming would throw away more than it
+    /// keeps, and the paste is refused.
+    [[nodiscard]] static FieldRule checkedAtSubmit(int limit, const QString& subject);
     /// A field with no limit of its own: a paste that makes it longer than
     /// `limit` characters is refused with words that name the limit.
     [[nodiscard]] static FieldRule holding(int limit);
+    /// A field with no limit at all: only a paste longer than `limit`
+    /// characters by itself is refused, however long the field already is.
+    [[nodiscard]] static FieldRule pastesUpTo(int limit);
 
-    /// The most characters a paste may leave in the field (0: no limit).
-    [[nodiscard]] int line() const { return m_line; }
-    [[nodiscard]] bool cuts() const { return m_cuts; }
-    [[nodiscard]] QString overLimitText() const { return m_overLimitText; }
+    /// The most characters a paste may leave in the field, or bring, for a
+    /// rule of pastes alone (0: no limit).
+    [[nodiscard]] int ceiling() const { return m_ceiling; }
+    /// Whether typing at the limit is refused (the field cuts its text).
+    [[nodiscard]] bool cuts() const { return m_kind == Kind::Cut; }
 
     /// What a paste of `pasted` over `text`'s characters from `start` to `end`
     /// (an ordered range within it) comes to.
     [[nodiscard]] Decision decide(QStringView text, qsizetype start, qsizetype end, QStringView pasted) const;
 
+    /// What drawing `text` costs the window, in plain characters: each
+    /// character one, each distinct one a dozen more (it may be the first of
+    /// its kind the window draws), a colour emoji about a hundred (its picture
+    /// is decoded at every layout).
+    [[nodiscard]] static qsizetype drawCost(QStringView text);
+
+    /// Where to cut `text` so that each piece holds at most `newGlyphs`
+    /// distinct characters not met in an earlier piece (each cut at a
+    /// character's boundary): the ends of the pieces, the last the text's end.
+    [[nodiscard]] static QList<qsizetype> piecesOfNewGlyphs(QStringView text, qsizetype newGlyphs);
+
     bool operator==(const FieldRule&) const = default;
 
 private:
-    int m_line = 0;
-    bool m_cuts = false;
-    QString m_overLimitText;
+    enum class Kind { None, Cut, Submit, Whole, Paste };
+
+    [[nodiscard]] static FieldRule make(Kind kind, int limit, int ceiling, const QString& subject = {});
+
+    Kind m_kind = Kind::None;
+    int m_ceiling = 0;
+    int m_limit = 0;
+    QString m_subject;
 };
 
 /// The rules of fields with no limit of their own, from QML: `FieldRules.line`
 /// for a one-line entry (a name, a title, a code, a password, a search),
-/// `FieldRules.passage` for a free text or a key.
+/// `FieldRules.passage` for a free text or a key, `FieldRules.unlimited` for
+/// a text with no limit at all.
 class FieldRules : public QObject
 {
     Q_OBJECT
@@ -66,6 +95,7 @@ class FieldRules : public QObject
     QML_SINGLETON
     Q_PROPERTY(FieldRule line READ line CONSTANT)
     Q_PROPERTY(FieldRule passage READ passage CONSTANT)
+    Q_PROPERTY(FieldRule unlimited READ unlimited CONSTANT)
 
 public:
     /// Far more than any name, code or password, and cheap to lay out on one line.
@@ -77,4 +107,5 @@ public:
 
     [[nodiscard]] static FieldRule line() { return FieldRule::holding(lineLimit); }
     [[nodiscard]] static FieldRule passage() { return FieldRule::holding(passageLimit); }
+    [[nodiscard]] static FieldRule unlimited() { return FieldRule::pastesUpTo(passageLimit); }
 };

@@ -111,21 +111,22 @@ Item {
             onPolishRequested: root.polishRequested()
         }
 
+        // On a line of its own, whole: beside the buttons it had a line's height and was cut.
+        Text {
+            objectName: "promptErrorText"
+            Layout.fillWidth: true
+            visible: root.page.submitFlow.errorText !== ""
+            text: root.page.submitFlow.errorText
+            textFormat: Text.PlainText
+            font: NRType.footnote
+            color: Brand.danger
+            wrapMode: Text.Wrap
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text {
-                Layout.fillWidth: true
-                visible: root.page.submitFlow.errorText !== ""
-                text: root.page.submitFlow.errorText
-                textFormat: Text.PlainText
-                font: NRType.footnote
-                color: Brand.danger
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-            }
-            Item { Layout.fillWidth: true; visible: root.page.submitFlow.errorText === "" }
+            Item { Layout.fillWidth: true }
             NRVoiceRecordButton {
                 flow: root.voice.flow
                 available: root.voice.available

@@ -128,7 +128,7 @@ QString CreateSubmitFlow::identityAnchor() const
 
 FieldRule CreateSubmitFlow::promptRule()
 {
-    return FieldRule::checkedAtSubmit(CreateConsole::promptLimit, CreateConsole::promptTooLongText);
+    return FieldRule::checkedAtSubmit(CreateConsole::promptLimit, QStringLiteral(" prompt "));
 }
 
 void CreateSubmitFlow::clearPrompt()

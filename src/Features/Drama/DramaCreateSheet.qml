@@ -166,7 +166,7 @@ NRSheet {
                             text: form.synopsis
                             Accessible.name: "一句话故事"
                             onTextChanged: if (text !== form.synopsis) form.synopsis = text
-                            FieldPaste.rule: FieldRules.passage
+                            FieldPaste.rule: FieldRules.unlimited
                         }
                         Text {
                             objectName: "dramaStoryPlaceholder"

@@ -40,7 +40,7 @@ void VideoSubmitFlow::wireDraft()
 
 FieldRule VideoSubmitFlow::promptRule()
 {
-    return FieldRule::checkedAtSubmit(VideoPage::promptLimit, VideoPage::promptTooLongText);
+    return FieldRule::checkedAtSubmit(VideoPage::promptLimit, QStringLiteral(" prompt "));
 }
 
 bool VideoSubmitFlow::promptEmpty() const

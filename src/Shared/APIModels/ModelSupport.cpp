@@ -58,21 +58,31 @@ QString trimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+GraphemePrefix graphemePrefix(QStringView text, qsizetype count)
+{
+    if (count <= 0 || text.isEmpty())
+        return {};
+    qsizetype window = std::min(text.size(), count + 64);
+    for (;;) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), window);
+        GraphemePrefix prefix;
+        while (prefix.count < count) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0)
+                break;
+            prefix.end = next;
+            ++prefix.count;
+        }
+        // The window's end counts as a boundary, but is one only at the text's end.
+        if (prefix.end < window || window == text.size())
+            return prefix;
+        window = std::min(text.size(), window * 2);
+    }
+}
+
 QString leftGraphemes(const QString& text, qsizetype count)
 {
-    if (count <= 0)
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    qsizetype position = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-        ++taken;
-    }
-    return text.left(position);
+    return text.first(graphemePrefix(text, count).end);
 }
 
 } // namespace ModelSupport

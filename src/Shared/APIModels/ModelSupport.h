@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
@@ -43,6 +44,16 @@ template<typename T> QVariantList listValue(const QList<T>& list)
 /// Trims the tab and every Unicode space separator (Zs) from both ends; line
 /// breaks stay.
 [[nodiscard]] QString trimBlanks(const QString& text);
+
+/// Where the first `count` user-perceived characters of a text end, and how
+/// many it has up to there (fewer when the text is shorter).
+struct GraphemePrefix {
+    qsizetype end = 0;
+    qsizetype count = 0;
+};
+/// The first `count` user-perceived characters of `text`, found without
+/// reading much beyond them: a pasted text may be megabytes long.
+[[nodiscard]] GraphemePrefix graphemePrefix(QStringView text, qsizetype count);
 
 /// The first `count` user-perceived characters of `text`.
 [[nodiscard]] QString leftGraphemes(const QString& text, qsizetype count);

@@ -10,6 +10,7 @@
 #include "Features/Fold/FoldCreateController.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QJSValue>
 #include <QQmlProperty>
 
@@ -57,6 +58,17 @@ const QByteArray imagePage = "CreatePage { anchors.fill: parent; appState: App.a
                              "genStore: App.genStore; industryStore: App.industryStore }";
 const QByteArray foldSheet = "FoldCreateSheet { Component.onCompleted: open() }";
 const QByteArray signIn = "LoginView { anchors.fill: parent }";
+const QByteArray dramaStory = "DramaCreateSheet { Component.onCompleted: open() }";
+const QByteArray dramaTitle = "DramaCreateSheet { initialMode: \"manual\"; Component.onCompleted: open() }";
+
+/// `count` distinct Chinese characters, one after another.
+QString distinct(qsizetype count)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += QChar(char16_t(0x4E00 + i));
+    return text;
+}
 
 } // namespace
 
@@ -94,6 +106,28 @@ class FieldPasteTest : public QObject
         primarySelection.clear();
     }
 
+    /// `page` in demo mode in an active window, and its field named `field`
+    /// once shown; null when it did not show.
+    static QQuickItem* openField(QmlHarness& harness, const QByteArray& page, const QString& field)
+    {
+        harness.setInteractive(true);
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        harness.makeApp(options);
+        if (!harness.loadPage(page)) {
+            qWarning("%s", qPrintable(harness.error()));
+            return nullptr;
+        }
+        QQuickWindow* window = harness.window();
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS))
+            return nullptr;
+        QQuickItem* item = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] { return (item = findVisible(window->contentItem(), field)) != nullptr; }, SORVEX_TEST_WAIT_MS);
+        return shown ? item : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -119,12 +153,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("toast");
 
-        const QString refusedPrompt = CreateConsole::promptTooLongText;
+        const QString refusedPrompt = QStringLiteral("粘贴后 prompt 将超过 8000 字符（上限 4000 字符），未粘贴");
         const int line = 2 * CreateConsole::promptLimit;
         const QString draft = QStringLiteral("草稿");
-        QTest::newRow("prompt: up to twice the limit is the field's own paste")
+        QTest::newRow("prompt: up to twice the limit, cheap to draw, is the field's own paste")
             << imagePage << "promptField"
-            << "" << draft << 2 << 2 << Way::CtrlV << lines(6000) << draft + lines(6000) << "";
+            << "" << draft << 2 << 2 << Way::CtrlV << repeated(QStringLiteral("雨夜灯塔"), 1500)
+            << draft + repeated(QStringLiteral("雨夜灯塔"), 1500) << "";
         QTest::newRow("prompt: far beyond, refused with the submit's words")
             << imagePage << "promptField"
             << "" << draft << 2 << 2 << Way::CtrlV << lines(1000000) << draft << refusedPrompt;
@@ -137,6 +172,10 @@ private Q_SLOTS:
         QTest::newRow("prompt: Shift+Insert one past the line")
             << imagePage << "promptField"
             << "" << framed << 2 << 4 << Way::ShiftInsert << QString(line - 3, u'字') << framed << refusedPrompt;
+        QTest::newRow("prompt: beyond the limit, costly to draw, refused at once")
+            << imagePage << "promptField"
+            << "" << draft << 2 << 2 << Way::CtrlV << distinct(5000) << draft
+            << QStringLiteral("粘贴后 prompt 超过上限 4000 字符，内容过多难以及时显示，未粘贴");
         QTest::newRow("prompt: a middle click far beyond")
             << imagePage << "promptField"
             << ""
@@ -147,27 +186,35 @@ private Q_SLOTS:
             << foldSheet << "foldThemeField"
             << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV << "咖啡店开业" << theme + "咖啡店开业"
             << "";
-        QTest::newRow("theme: cut to what fits") << foldSheet << "foldThemeField"
-                                                 << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV
-                                                 << QString(200, u'长') << theme + QString(98, u'长') << "";
+        QTest::newRow("theme: cut to what fits")
+            << foldSheet << "foldThemeField"
+            << "foldCreateForm.theme" << theme << 2 << 2 << Way::CtrlV << QString(200, u'长')
+            << theme + QString(98, u'长') << QStringLiteral("上限 100 字，只粘贴了前 98 字");
         const QString toned = QStringLiteral("\U0001F44D\U0001F3FD");
         QTest::newRow("theme: over a selection, never half a character")
             << foldSheet << "foldThemeField"
             << "foldCreateForm.theme" << framed << 2 << 4 << Way::ShiftInsert << repeated(toned, 150)
-            << "开头" + repeated(toned, 96) + "结尾"
-            << "";
-        QTest::newRow("theme: no room left") << foldSheet << "foldThemeField"
-                                             << "foldCreateForm.theme" << QString(100, u'满') << 100 << 100
-                                             << Way::CtrlV << "多" << QString(100, u'满') << "";
+            << "开头" + repeated(toned, 96) + "结尾" << QStringLiteral("上限 100 字，只粘贴了前 96 字");
+        QTest::newRow("theme: no room left")
+            << foldSheet << "foldThemeField"
+            << "foldCreateForm.theme" << QString(100, u'满') << 100 << 100 << Way::CtrlV << "多" << QString(100, u'满')
+            << QStringLiteral("已达上限 100 字，未粘贴");
         QTest::newRow("copy points: a middle click, cut")
             << foldSheet << "foldContentField"
             << "foldCreateForm.content"
-            << "" << 0 << 0 << Way::MiddleClick << lines(5000) << lines(FoldCreateController::contentLimit) << "";
+            << "" << 0 << 0 << Way::MiddleClick << lines(5000) << lines(FoldCreateController::contentLimit)
+            << QStringLiteral("上限 1500 字，只粘贴了前 1500 字");
         const QString marked = QString(1499, u'a') + QStringLiteral("e\u0301") + QString(100, u'b');
         QTest::newRow("copy points: a mark stays with its letter at the cut")
             << foldSheet << "foldContentField"
             << "foldCreateForm.content"
-            << "" << 0 << 0 << Way::CtrlV << marked << marked.first(1501) << "";
+            << "" << 0 << 0 << Way::CtrlV << marked << marked.first(1501)
+            << QStringLiteral("上限 1500 字，只粘贴了前 1500 字");
+        QTest::newRow("title: cut, and said so")
+            << dramaTitle << "dramaTitleField"
+            << "dramaCreateForm.title"
+            << "" << 0 << 0 << Way::CtrlV << QString(70, u'题') << QString(60, u'题')
+            << QStringLiteral("上限 60 字，只粘贴了前 60 字");
 
         QTest::newRow("sign-in name: one that fits") << signIn << "usernameField"
                                                      << ""
@@ -178,7 +225,35 @@ private Q_SLOTS:
             << signIn << "usernameField"
             << ""
             << "" << 0 << 0 << Way::CtrlV << QString(FieldRules::lineLimit + 1, u'名') << ""
-            << QStringLiteral("粘贴的内容过长（上限 256 字），未粘贴");
+            << QStringLiteral("粘贴后将超过此栏上限 256 字，未粘贴");
+        QTest::newRow("sign-in name: refused by the field's length, not the paste's")
+            << signIn << "usernameField"
+            << "" << QString(250, u'a') << 250 << 250 << Way::CtrlV << QStringLiteral("0123456789")
+            << QString(250, u'a') << QStringLiteral("粘贴后将超过此栏上限 256 字，未粘贴");
+        QTest::newRow("sign-in name: line breaks inside become spaces, those at the ends go")
+            << signIn << "usernameField"
+            << ""
+            << "" << 0 << 0 << Way::CtrlV << QStringLiteral("\n张\r\n三\r丰\u2028\u2029x\r\n")
+            << QStringLiteral("张 三 丰 x") << "";
+        QTest::newRow("sign-in name: line breaks of a middle click too")
+            << signIn << "usernameField"
+            << ""
+            << "" << 0 << 0 << Way::MiddleClick << QStringLiteral("a\nb") << QStringLiteral("a b") << "";
+        // The story has no limit: only a paste too long by itself is refused.
+        const QString story = lines(4100);
+        QTest::newRow("story: a short paste into a long story is taken")
+            << dramaStory << "dramaStoryField"
+            << "dramaCreateForm.synopsis" << story << 4100 << 4100 << Way::CtrlV << QStringLiteral("雨")
+            << story + u'雨' << "";
+        const QString story2 = QStringLiteral("故事");
+        QTest::newRow("story: many new characters, whole over a few frames")
+            << dramaStory << "dramaStoryField"
+            << "dramaCreateForm.synopsis" << story2 << 2 << 2 << Way::CtrlV << distinct(1000) << story2 + distinct(1000)
+            << "";
+        QTest::newRow("story: a paste too long by itself is refused")
+            << dramaStory << "dramaStoryField"
+            << "dramaCreateForm.synopsis" << QStringLiteral("故事") << 2 << 2 << Way::CtrlV << lines(4001)
+            << QStringLiteral("故事") << QStringLiteral("一次最多粘贴 4000 字，这段更长，未粘贴");
     }
     void pasteTakesTheFieldsRule()
     {
@@ -194,16 +269,9 @@ private Q_SLOTS:
         QFETCH(QString, toast);
 
         QmlHarness harness;
-        harness.setInteractive(true);
-        SorvexApplication::Options options;
-        options.demoMode = true;
-        harness.makeApp(options);
-        QVERIFY2(harness.loadPage(page), qPrintable(harness.error()));
+        QQuickItem* item = openField(harness, page, field);
+        QVERIFY(item);
         QQuickWindow* window = harness.window();
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
-        QTRY_VERIFY(findVisible(window->contentItem(), field));
-        QQuickItem* item = findVisible(window->contentItem(), field);
         const auto held = [&] {
             if (holder.isEmpty())
                 return page == imagePage ? harness.app()->createDraft()->prompt() : item->property("text").toString();
@@ -218,8 +286,10 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(item, "select", Q_ARG(int, selectionStart), Q_ARG(int, selectionEnd));
         paste(window, item, way, pasted);
 
-        const QString text = item->property("text").toString();
-        QVERIFY2(text == after, qPrintable(QStringLiteral("%1 characters, not %2").arg(text.size()).arg(after.size())));
+        // A text of many new characters goes in over a few frames.
+        QTRY_VERIFY2(item->property("text").toString() == after,
+            qPrintable(
+                QStringLiteral("%1 characters, not %2").arg(item->property("length").toInt()).arg(after.size())));
         QVERIFY2(held() == after, qPrintable(QStringLiteral("%1 characters kept").arg(held().size())));
         QCOMPARE(ToastCenter::shared().text(), toast);
 
@@ -228,6 +298,140 @@ private Q_SLOTS:
         QCOMPARE(held(), before);
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A paste that goes in over several frames is whole before any act of the
+    // user: a key typed at once lands after all of it, and one Undo takes all
+    // of it back.
+    void spreadPasteIsWholeBeforeAnyKey()
+    {
+        QmlHarness harness;
+        QQuickItem* item = openField(harness, dramaStory, QStringLiteral("dramaStoryField"));
+        QVERIFY(item);
+        QQuickWindow* window = harness.window();
+        QObject* form = findNamed(window->contentItem(), QStringLiteral("dramaCreateForm"));
+        QVERIFY(form);
+        item->setProperty("text", QStringLiteral("故事"));
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        item->setProperty("cursorPosition", 2);
+
+        paste(window, item, Way::CtrlV, distinct(1000));
+        QVERIFY(item->property("length").toInt() < 1002);
+        QTest::keyClick(window, Qt::Key_X);
+        QCOMPARE(form->property("synopsis").toString(), QStringLiteral("故事") + distinct(1000) + u'x');
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->property("synopsis").toString(), QStringLiteral("故事"));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A field whose text is cut at its limit refuses what does not fit as it
+    // is typed: a full field keeps its text and its cursor, a key over a
+    // selection still replaces it, Undo works as ever, and an input method's
+    // text goes in as far as it fits.
+    void typingAtTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("drama title, a line") << dramaTitle << "dramaTitleField"
+                                             << "dramaCreateForm.title" << 60;
+        QTest::newRow("fold copy points, an area") << foldSheet << "foldContentField"
+                                                   << "foldCreateForm.content" << FoldCreateController::contentLimit;
+    }
+    void typingAtTheLimitIsRefused()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, field);
+        QFETCH(QString, holder);
+        QFETCH(int, limit);
+        QmlHarness harness;
+        QQuickItem* item = openField(harness, page, field);
+        QVERIFY(item);
+        QQuickWindow* window = harness.window();
+        const QStringList parts = holder.split(u'.');
+        QObject* form = findNamed(window->contentItem(), parts.first());
+        QVERIFY(form);
+        const auto held = [&] { return form->property(parts.last().toUtf8()).toString(); };
+
+        const QString full = QString(limit - 10, u'a') + QStringLiteral("0123456789");
+        item->setProperty("text", full.first(limit - 1));
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        item->setProperty("cursorPosition", limit - 1);
+        QTest::keyClick(window, Qt::Key_9);
+        QCOMPARE(held(), full);
+        QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier); // an area's start
+        QTest::keyClick(window, Qt::Key_Home); // a line's
+        QTest::keyClick(window, Qt::Key_X);
+        QTest::keyClick(window, Qt::Key_Y);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(item->property("text").toString(), full);
+        QCOMPARE(held(), full);
+        QCOMPARE(item->property("cursorPosition").toInt(), 0);
+        QCOMPARE(ToastCenter::shared().text(), QString());
+
+        QMetaObject::invokeMethod(item, "select", Q_ARG(int, 0), Q_ARG(int, 1));
+        QTest::keyClick(window, Qt::Key_X);
+        QCOMPARE(held(), u'x' + full.sliced(1));
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(held(), full);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(held(), full.first(limit - 1));
+
+        // Two characters composed where one fits: the first goes in, and the user is told.
+        item->setProperty("cursorPosition", limit - 1);
+        QInputMethodEvent composing(QStringLiteral("中文"), {});
+        QCoreApplication::sendEvent(item, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("中文"));
+        QCoreApplication::sendEvent(item, &committed);
+        QCOMPARE(item->property("text").toString(), full.first(limit - 1) + u'中');
+        QCOMPARE(held(), full.first(limit - 1) + u'中');
+        QVERIFY(!item->property("inputMethodComposing").toBool());
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已达上限 %1 字，多出的字未输入").arg(limit));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // What a paste comes to by each kind of rule, without a window.
+    void ruleDecides_data()
+    {
+        QTest::addColumn<FieldRule>("rule");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("outcome");
+        const FieldRule prompt = FieldRule::checkedAtSubmit(100, QStringLiteral(" prompt "));
+        const auto emoji = [](int count) { return repeated(QStringLiteral("\U0001F600"), count); };
+        QTest::newRow("within the limit, however costly")
+            << prompt << "" << emoji(100) << int(FieldRule::Outcome::Field);
+        QTest::newRow("beyond, plain") << prompt << "" << QString(200, u'字') << int(FieldRule::Outcome::Field);
+        QTest::newRow("beyond, plain, after a costly text")
+            << prompt << emoji(90) << QString(20, u'字') << int(FieldRule::Outcome::Field);
+        QTest::newRow("beyond, costly") << prompt << "" << emoji(101) << int(FieldRule::Outcome::Refused);
+        QTest::newRow("beyond, many new characters")
+            << prompt << "" << distinct(120) << int(FieldRule::Outcome::Refused);
+        QTest::newRow("beyond twice") << prompt << "" << QString(201, u'字') << int(FieldRule::Outcome::Refused);
+        const FieldRule unlimited = FieldRule::pastesUpTo(100);
+        QTest::newRow("no limit, long text, short paste")
+            << unlimited << QString(1000, u'字') << "x" << int(FieldRule::Outcome::Field);
+        QTest::newRow("no limit, a paste of the limit")
+            << unlimited << "" << QString(100, u'字') << int(FieldRule::Outcome::Field);
+        QTest::newRow("no limit, a longer paste")
+            << unlimited << "" << QString(101, u'字') << int(FieldRule::Outcome::Refused);
+    }
+    void ruleDecides()
+    {
+        QFETCH(FieldRule, rule);
+        QFETCH(QString, text);
+        QFETCH(QString, pasted);
+        QFETCH(int, outcome);
+        const FieldRule::Decision decision = rule.decide(text, text.size(), text.size(), pasted);
+        QCOMPARE(int(decision.outcome), outcome);
+        QCOMPARE(decision.words.isEmpty(), decision.outcome == FieldRule::Outcome::Field);
     }
 
     // The assistant's editor has a paste of its own: every paste, the keys'
