@@ -151,12 +151,13 @@ Item {
                     id: scrollBar
                     objectName: "messageScrollBar"
                     policy: ScrollBar.AsNeeded
-                    // Let go at its end, it holds the end while the rows in
-                    // sight are measured and grow.
+                    // Let go at its end, it takes the list to its end and
+                    // holds it there while the rows in sight are measured and
+                    // grow: the bar's own end lags behind such growth.
                     onPressedChanged: {
                         if (pressed)
                             messageList.holdEnd = false
-                        else if (messageList.atYEnd)
+                        else if (position + size >= 0.9999)
                             messageList.holdTheEnd()
                     }
                 }
