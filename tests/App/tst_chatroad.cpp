@@ -585,7 +585,8 @@ private Q_SLOTS:
     {
         QQuickItem* messages = list(run.window);
         const auto contentY = [messages] { return messages->property("contentY").toReal(); };
-        QVERIFY(messages->property("contentHeight").toReal() > 3 * messages->height());
+        QTRY_VERIFY2(
+            messages->property("contentHeight").toReal() > 3 * messages->height(), qPrintable(where(messages)));
         QTest::mouseClick(run.window, Qt::LeftButton, Qt::NoModifier,
             messages->mapToScene(QPointF(messages->width() / 2, messages->height() / 2)).toPoint());
         QTRY_VERIFY(messages->hasActiveFocus());
