@@ -13,6 +13,7 @@ EventStreamTransfer::EventStreamTransfer(std::shared_ptr<Flags> flags, Limits li
     : QObject(parent)
     , m_flags(std::move(flags))
     , m_limits(limits)
+    , m_parser(limits.maxLineBytes)
 {
 }
 
@@ -199,9 +200,13 @@ void EventStreamTransfer::consumeEvents()
             break;
         takeEvent(*data);
     }
-    // A line beyond the cap means a broken body: fail like a broken transfer.
-    if (m_parser.failed())
-        end(std::make_exception_ptr(APIError::networkFailure()));
+    if (m_parser.failed() && !m_flags->ended)
+        takeOverlongLine();
+}
+
+void EventStreamTransfer::takeOverlongLine()
+{
+    end(std::make_exception_ptr(APIError::networkFailure()));
 }
 
 #include "moc_EventStreamCall.cpp"

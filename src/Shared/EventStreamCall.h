@@ -30,8 +30,8 @@ class QNetworkRequest;
 /// with an `APIError` after the events that arrived before: of kind
 /// `TimedOut` when a limit was reached (the whole reply's, the wait between
 /// two pieces, the request's own), of kind `Transport` when the transfer
-/// broke or a line went beyond the reader's cap. Both carry the
-/// network-failure text.
+/// broke or (unless the call reads it otherwise, `takeOverlongLine`) a line
+/// went beyond `Limits::maxLineBytes`. Both carry the network-failure text.
 class EventStreamTransfer : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,10 @@ public:
         /// Between two pieces of data, on the shared clock; zero leaves it to
         /// the request's own transfer timeout.
         std::chrono::milliseconds idle { 0 };
+        /// The longest line read, held whole while it arrives (see
+        /// `EventStreamReader`): a call whose events carry long texts sizes it
+        /// from the longest text it takes.
+        qsizetype maxLineBytes = EventStreamReader::defaultMaxLineBytes;
     };
 
     ~EventStreamTransfer() override;
@@ -86,6 +90,10 @@ protected:
     virtual void takePlainReply(qint64 status, const QByteArray& body) = 0;
     /// Drops the events not yet taken.
     virtual void dropQueued() = 0;
+    /// A line went beyond `Limits::maxLineBytes` (the events before it were
+    /// taken): a broken body, which ends the stream as a broken transfer. A
+    /// call that knows what such a line carries may end it otherwise.
+    virtual void takeOverlongLine();
 
 private:
     enum class Mode { Undecided, EventStream, Plain };

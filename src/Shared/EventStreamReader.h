@@ -30,8 +30,10 @@
 class EventStreamReader
 {
 public:
-    /// Far beyond any line the service streams; anything longer is a broken
-    /// or hostile stream whose unfinished line would otherwise grow without end.
+    /// Far beyond any line of a stream whose events carry no long text;
+    /// anything longer is a broken or hostile stream whose unfinished line
+    /// would otherwise grow without end. A stream of long texts sizes its
+    /// limit from the longest text it takes.
     static constexpr qsizetype defaultMaxLineBytes = qsizetype(1) << 20;
 
     explicit EventStreamReader(qsizetype maxLineBytes = defaultMaxLineBytes);

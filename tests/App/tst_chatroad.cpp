@@ -487,25 +487,28 @@ private Q_SLOTS:
 
     // A long message sent from the window shows its beginning in its
     // bubble, within what a view lays out, with a note of the rest; the menu's
-    // 分享 shows the same beginning in the sheet, and 复制 there and in the
-    // menu takes the whole text. Emoji are held to the same cost.
+    // 分享 shows a beginning in the sheet, and 复制 there, select-all and copy
+    // there, and 复制 in the menu take the whole text. Emoji are held to the
+    // same cost.
     void longMessageRoad_data()
     {
         QTest::addColumn<QString>("appearance");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("keys"); // the list is tall enough to try its keys on
         QString lines;
         while (lines.size() < 5 * CopilotRowKit::shownCost)
             lines += QStringLiteral("一行很长的消息，") + QString::number(lines.size()) + u'\n';
         QString emoji;
         while (emoji.size() < 2000)
             emoji += QStringLiteral("😀🎉🌊🚀🍜\n");
-        QTest::newRow("lines, light") << QStringLiteral("light") << lines;
-        QTest::newRow("emoji, dark") << QStringLiteral("dark") << emoji;
+        QTest::newRow("lines, light") << QStringLiteral("light") << lines << true;
+        QTest::newRow("emoji, dark") << QStringLiteral("dark") << emoji << false;
     }
     void longMessageRoad()
     {
         QFETCH(QString, appearance);
         QFETCH(QString, text);
+        QFETCH(bool, keys);
         RoadRun run;
         SorvexApplication::Options options;
         options.demoMode = true;
@@ -551,12 +554,99 @@ private Q_SLOTS:
         openMenu();
         clickVisible(run.window, "rowMenu-share");
         QTRY_VERIFY(findVisible(run.window, "shareText"));
-        QCOMPARE(findVisible(run.window, "shareText")->property("text").toString(), shown);
+        const QString sheetShown = findVisible(run.window, "shareText")->property("text").toString();
+        QVERIFY(!sheetShown.isEmpty());
+        QVERIFY(text.startsWith(sheetShown));
         QVERIFY(findVisible(run.window, "shareHiddenNote"));
         shots.take(run, "long-message-share");
         page(run.window)->copyShareText();
         QVERIFY(QGuiApplication::clipboard()->text() == text.trimmed());
+
+        // Select-all and copy in the sheet take the whole text too.
+        QGuiApplication::clipboard()->clear();
+        QQuickItem* shareText = findVisible(run.window, "shareText");
+        QTest::mouseClick(run.window, Qt::LeftButton, Qt::NoModifier, shareText->mapToScene(QPointF(8, 8)).toPoint());
+        QTRY_VERIFY(shareText->hasActiveFocus());
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        run.press(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text() == text.trimmed());
+        page(run.window)->closeShare();
+        QTRY_VERIFY(!findVisible(run.window, "shareText"));
+
+        if (keys)
+            keysScrollTheList(run);
         run.expectNoWarnings();
+    }
+
+    // After a click into the conversation the keys scroll it: the arrows by
+    // a few lines, Page Up and Down by a screen, Home and End (and with Ctrl)
+    // to either end.
+    void keysScrollTheList(RoadRun& run)
+    {
+        QQuickItem* messages = list(run.window);
+        const auto contentY = [messages] { return messages->property("contentY").toReal(); };
+        QTRY_VERIFY2(
+            messages->property("contentHeight").toReal() > 3 * messages->height(), qPrintable(where(messages)));
+        QTest::mouseClick(run.window, Qt::LeftButton, Qt::NoModifier,
+            messages->mapToScene(QPointF(messages->width() / 2, messages->height() / 2)).toPoint());
+        QTRY_VERIFY(messages->hasActiveFocus());
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* at; // "start", "end", or how far it moved: "up", "down", "page up", "page down"
+        } steps[] = {
+            { Qt::Key_Home, Qt::NoModifier, "start" },
+            { Qt::Key_PageDown, Qt::NoModifier, "page down" },
+            { Qt::Key_Down, Qt::NoModifier, "down" },
+            { Qt::Key_Up, Qt::NoModifier, "up" },
+            { Qt::Key_End, Qt::NoModifier, "end" },
+            { Qt::Key_PageUp, Qt::NoModifier, "page up" },
+            { Qt::Key_Home, Qt::ControlModifier, "start" },
+            { Qt::Key_End, Qt::ControlModifier, "end" },
+        };
+        for (const auto& step : steps) {
+            const qreal before = contentY();
+            run.press(step.key, step.modifiers);
+            const QByteArray at(step.at);
+            const auto where = [&] {
+                return QString::fromLatin1(at) + QStringLiteral(" from %1: ").arg(before) + this->where(messages);
+            };
+            if (at == "start") {
+                QTRY_VERIFY2(messages->property("atYBeginning").toBool(), qPrintable(where()));
+            } else if (at == "end") {
+                QTRY_VERIFY2(messages->property("atYEnd").toBool(), qPrintable(where()));
+            } else {
+                const qreal moved = contentY() - before;
+                const bool page = at.startsWith("page");
+                const qreal least = page ? messages->height() / 2 : 20;
+                const qreal most = page ? messages->height() : messages->height() / 2;
+                const qreal distance = at.endsWith("up") ? -moved : moved;
+                QVERIFY2(distance >= least && distance <= most, qPrintable(where()));
+            }
+        }
+        // The end the user asked for stays in view while the rows there
+        // grow (measured, or changed), by the keys or by letting the scroll
+        // bar go at its end, until the user moves the list.
+        CopilotStore* store = run.app->copilotStore();
+        const auto growLast = [&] {
+            store->messagesModel()->appendContent(
+                int(store->messages().size()) - 1, QStringLiteral("\n\n再补充一段，\n占几行的位置。"));
+        };
+        growLast();
+        QTRY_VERIFY2(messages->property("atYEnd").toBool(), qPrintable(where(messages)));
+        run.press(Qt::Key_Home);
+        QTRY_VERIFY(messages->property("atYBeginning").toBool());
+        QQuickItem* bar = findVisible(run.window, "messageScrollBar");
+        QVERIFY(bar);
+        QTest::mouseClick(run.window, Qt::LeftButton, Qt::NoModifier,
+            bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 2)).toPoint());
+        growLast();
+        QTRY_VERIFY2(messages->property("atYEnd").toBool(), qPrintable(where(messages)));
+        run.press(Qt::Key_Up);
+        const qreal top = messages->property("contentY").toReal();
+        growLast();
+        QVERIFY(RoadShots::settle(run.window));
+        QCOMPARE(messages->property("contentY").toReal(), top);
     }
 
     // Items named `name` in the visual tree, shown or not (list delegates

@@ -148,8 +148,16 @@ QString sessionPath(const QString& id)
 
 CopilotChatStream::CopilotChatStream(QObject* parent)
     : EventStreamCall(
-        { std::chrono::milliseconds(wholeReplyTimeoutMs), std::chrono::milliseconds(idleTimeoutMs) }, parent)
+        { std::chrono::milliseconds(wholeReplyTimeoutMs), std::chrono::milliseconds(idleTimeoutMs), maxLineBytes },
+        parent)
 {
+}
+
+void CopilotChatStream::takeOverlongLine()
+{
+    // The reply outgrew the cap in one piece: what came before stays.
+    m_tooLong = true;
+    end();
 }
 
 void CopilotChatStream::takeEvent(const EventStreamData& data)

@@ -27,8 +27,10 @@ class QNetworkAccessManager;
 /// reply's text is capped however it arrives, to its first `maxReplyChars`
 /// units: a streamed piece of text that goes beyond ends the stream normally,
 /// with only its part up to the cap; a whole text (a plain reply, a stream's
-/// closing reply or error) keeps its first `maxReplyChars` units.
-/// `replyTooLong()` tells either.
+/// closing reply or error) keeps its first `maxReplyChars` units. An event
+/// line too long for any reply within the cap (`maxLineBytes`) ends the
+/// stream normally after the text that came before it. `replyTooLong()`
+/// tells each.
 class CopilotChatStream : public EventStreamCall<CopilotStreamEvent>
 {
     Q_OBJECT
@@ -41,6 +43,11 @@ public:
     /// The most text (UTF-16 units, 4 MiB held) a reply may bring: far
     /// beyond any real answer, and small enough for the chat to show.
     static constexpr qsizetype maxReplyChars = qsizetype(2) << 20;
+    /// The longest event line read: a closing reply at the cap with every
+    /// unit written as a six-byte JSON escape, and the reader's usual room
+    /// for the rest of the event. Only a reply beyond the cap makes a longer
+    /// line; it is never held further.
+    static constexpr qsizetype maxLineBytes = 6 * maxReplyChars + EventStreamReader::defaultMaxLineBytes;
     static constexpr int wholeReplyTimeoutMs = 300 * 1000;
 
     /// The event a data object gives under `eventName`, if any.
@@ -84,6 +91,7 @@ private:
 
     void takeEvent(const EventStreamData& data) override;
     void takePlainReply(qint64 status, const QByteArray& body) override;
+    void takeOverlongLine() override;
     /// Cuts a text that replaces the reply's (not a piece) to the cap.
     void capWholeText(CopilotStreamEvent& event);
 

@@ -14,6 +14,7 @@
 const QString NRSpeechSpeaker::unavailableText = QStringLiteral("无法朗读：本机没有可用的语音合成服务");
 const QString NRSpeechSpeaker::readingFailedText = QStringLiteral("朗读失败，请重试");
 const QString NRSpeechSpeaker::noResponseText = QStringLiteral("朗读没有响应，请稍后重试");
+const QString NRSpeechSpeaker::nothingToReadText = QStringLiteral("无法朗读：这条回复没有可朗读的文字");
 
 NRSpeechSpeaker::NRSpeechSpeaker(QObject* parent)
     : QObject(parent)
@@ -105,8 +106,11 @@ void NRSpeechSpeaker::toggle(const QString& messageID, const QString& text)
 void NRSpeechSpeaker::speak(const QString& messageID, const QString& text)
 {
     const QString words = scrub(text);
-    if (words.isEmpty())
+    if (!hasSpeakableWords(words)) {
+        // Said at once: the voice would never begin, and trying again cannot help.
+        ToastCenter::shared().show(nothingToReadText, true);
         return;
+    }
     SpeechEngine& e = engine();
     m_readingToken = 0;
     e.stop();
@@ -166,6 +170,15 @@ QString NRSpeechSpeaker::scrub(const QString& text)
         }
     }
     return t;
+}
+
+bool NRSpeechSpeaker::hasSpeakableWords(QStringView words)
+{
+    for (const char32_t c : words.toUcs4()) {
+        if (QChar::isLetterOrNumber(c))
+            return true;
+    }
+    return false;
 }
 
 void NRSpeechSpeaker::endReading()

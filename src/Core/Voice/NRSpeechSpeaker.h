@@ -85,6 +85,9 @@ public:
     static const QString readingFailedText;
     /// The error toast of a reading that did not begin, or end, in time.
     static const QString noResponseText;
+    /// The toast of a reply with no word to read (emoji, marks alone): the
+    /// speech service would stay silent on it.
+    static const QString nothingToReadText;
 
     // No default argument: QML must take the shared instance through create().
     explicit NRSpeechSpeaker(QObject* parent);
@@ -109,6 +112,8 @@ public:
     /// The text made fit for speech: marks removed, whitespace folded, at
     /// most 500 user-perceived characters.
     static QString scrub(const QString& text);
+    /// Whether `words` hold anything a voice reads: a letter or a digit.
+    static bool hasSpeakableWords(QStringView words);
     /// How long the reading of `words` (scrubbed) may sound before it counts
     /// as stuck.
     static int endDeadlineMs(const QString& words);

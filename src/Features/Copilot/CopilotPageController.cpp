@@ -13,6 +13,8 @@
 #include "Shared/CallOutcome.h"
 #include "Shared/Connections.h"
 
+#include <algorithm>
+
 CopilotPageController::CopilotPageController(QObject* parent)
     : QObject(parent)
 {
@@ -182,19 +184,35 @@ bool CopilotPageController::typingVisible() const
 
 void CopilotPageController::share(const QString& text)
 {
+    openShare(text, QString());
+}
+
+void CopilotPageController::openShare(const QString& text, const QString& cutNote)
+{
     m_shareText = text;
-    // The sheet lays out what a bubble would; the whole text is copied and saved.
-    const qsizetype shown = CopilotRowKit::shownLength(text);
+    // The sheet lays its text out at once as it opens, so its characters
+    // count what their first drawing costs too; the whole text is copied and saved.
+    const qsizetype shown = CopilotRowKit::drawnLength(text);
     m_shareShown = shown == text.size() ? text : text.first(shown);
     m_shareNote = CopilotRowKit::hiddenNote(
-        CopilotRowKit::characterCount(QStringView(text).sliced(shown)), QString(), QStringLiteral("复制或存储"));
+        CopilotRowKit::characterCount(QStringView(text).sliced(shown)), cutNote, QStringLiteral("复制或存储"));
     Q_EMIT shareChanged();
 }
 
 void CopilotPageController::shareMessage(const QString& messageId)
 {
-    if (const std::optional<QString> text = m_replies.messageText(messageId))
-        share(*text);
+    if (const std::optional<CopilotReplyActions::MessageWords> words = m_replies.messageText(messageId))
+        openShare(words->text, words->cutNote);
+}
+
+void CopilotPageController::copyShareSelection(int start, int end)
+{
+    if (!m_shareText || start == end)
+        return;
+    const qsizetype shown = m_shareShown.size();
+    const qsizetype from = std::clamp<qsizetype>(std::min(start, end), 0, shown);
+    const qsizetype to = std::clamp<qsizetype>(std::max(start, end), from, shown);
+    m_replies.copyText(to == shown ? m_shareText->sliced(from) : m_shareText->sliced(from, to - from));
 }
 
 void CopilotPageController::closeShare()

@@ -57,8 +57,9 @@ class CopilotPageController : public QObject
 
     // Sheets.
     Q_PROPERTY(bool shareOpen READ shareOpen NOTIFY shareChanged)
-    /// What the share sheet shows of the shared text: its beginning, and a
-    /// note of the rest (see CopilotRowKit::shownMessage).
+    /// What the share sheet shows of the shared text: its beginning, within
+    /// what it costs to draw at once (CopilotRowKit::drawnLength), and a note
+    /// of the rest and of any part lost to the chat's cap.
     Q_PROPERTY(QString shareShownText READ shareShownText NOTIFY shareChanged)
     Q_PROPERTY(QString shareNote READ shareNote NOTIFY shareChanged)
     /// The prompt card shown large, or null.
@@ -110,11 +111,17 @@ public:
     /// The share sheet for `text`.
     Q_INVOKABLE void share(const QString& text);
     /// The row menu's "分享": the share sheet for the message with
-    /// `messageId`, whole, without the note a cut to the chat's cap put under it.
+    /// `messageId`, whole, without the note a cut to the chat's cap put under
+    /// it; the sheet's note says what was cut.
     Q_INVOKABLE void shareMessage(const QString& messageId);
     Q_INVOKABLE void closeShare();
     /// "分享消息文本": the text to the clipboard.
     Q_INVOKABLE void copyShareText();
+    /// The sheet's own copy (Ctrl+C) of its selection from `start` to `end`
+    /// in the shown text: a selection that reaches the end of the shown part
+    /// goes on through the part not shown, so that select-all takes the whole
+    /// text. An empty selection copies nothing.
+    Q_INVOKABLE void copyShareSelection(int start, int end);
     /// Saves the shared text as a text file chosen in a save panel.
     Q_INVOKABLE void saveShareText();
     QCoro::Task<bool> saveText(QString text);
@@ -148,6 +155,8 @@ private:
     CopilotStarters m_starters { &m_context };
     QList<QMetaObject::Connection> m_storeConnections;
     QList<QMetaObject::Connection> m_appConnections;
+
+    void openShare(const QString& text, const QString& cutNote);
 
     std::optional<QString> m_shareText;
     QString m_shareShown;

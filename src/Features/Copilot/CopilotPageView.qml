@@ -145,7 +145,71 @@ Item {
                 bottomMargin: 12
                 model: page.store ? page.store.messages : null
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Arrows scroll the text, they do not step through the messages.
+                keyNavigationEnabled: false
+                ScrollBar.vertical: ScrollBar {
+                    id: scrollBar
+                    objectName: "messageScrollBar"
+                    policy: ScrollBar.AsNeeded
+                    // Let go at its end, it takes the list to its end and
+                    // holds it there while the rows in sight are measured and
+                    // grow: the bar's own end lags behind such growth.
+                    onPressedChanged: {
+                        if (pressed)
+                            messageList.holdEnd = false
+                        else if (position + size >= 0.9999)
+                            messageList.holdTheEnd()
+                    }
+                }
+                // A click into the conversation gives it the keys, which
+                // scroll it as in any reader: the arrows by a few lines, Page
+                // Up and Down by a screen, Home and End (with Ctrl too) to
+                // either end.
+                TapHandler { onTapped: messageList.forceActiveFocus(Qt.MouseFocusReason) }
+                readonly property real lineStep: 3 * (NRType.callout.pixelSize + 7)
+                Keys.onPressed: event => {
+                    const screen = Math.max(height - lineStep, lineStep)
+                    switch (event.key) {
+                    case Qt.Key_Up: scrollBy(-lineStep); break
+                    case Qt.Key_Down: scrollBy(lineStep); break
+                    case Qt.Key_PageUp: scrollBy(-screen); break
+                    case Qt.Key_PageDown: scrollBy(screen); break
+                    case Qt.Key_Home: scrollToStart(); break
+                    case Qt.Key_End: holdTheEnd(); break
+                    default: return
+                    }
+                    event.accepted = true
+                }
+                function scrollBy(dy: real) {
+                    scrollAnimation.stop()
+                    pinned = false
+                    holdEnd = false
+                    const top = originY - topMargin
+                    const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+                    contentY = Math.max(top, Math.min(bottom, contentY + dy))
+                }
+                function scrollToStart() {
+                    scrollAnimation.stop()
+                    pinned = false
+                    holdEnd = false
+                    // Lays the first rows out, then shows the margin above them too.
+                    positionViewAtBeginning()
+                    contentY = originY - topMargin
+                }
+                // The end the user asked for stays in view while the rows
+                // near it are measured (their heights were guessed), until
+                // the user moves the list.
+                property bool holdEnd: false
+                function holdTheEnd() {
+                    scrollAnimation.stop()
+                    holdEnd = true
+                    toTheEnd()
+                }
+                // Lays the last rows out, then shows the margin below them too.
+                function toTheEnd() {
+                    positionViewAtEnd()
+                    contentY = Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height)
+                }
                 // A conversation without messages greets and offers starters.
                 header: Item {
                     readonly property bool empty: page.store !== null && page.store.messages.count === 0
@@ -259,9 +323,16 @@ Item {
                 // coming in, rows laid out for the first time), until the
                 // user moves it.
                 property bool pinned: false
-                onMovementStarted: pinned = false
+                onMovementStarted: {
+                    pinned = false
+                    holdEnd = false
+                }
                 function repin() {
-                    if (pinned && count > 0 && !scrollAnimation.running && page.store && page.store.streaming)
+                    if (count === 0 || scrollAnimation.running)
+                        return
+                    if (holdEnd)
+                        toTheEnd()
+                    else if (pinned && page.store && page.store.streaming)
                         positionViewAtIndex(count - 1, ListView.End)
                 }
                 onHeightChanged: Qt.callLater(repin)

@@ -5,6 +5,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
+#include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/APIClient.h"
 #include "Shared/CallOutcome.h"
@@ -156,7 +157,7 @@ void CopilotReplyActions::copyText(const QString& text)
     toast(QStringLiteral("已复制"));
 }
 
-std::optional<QString> CopilotReplyActions::messageText(const QString& messageId) const
+std::optional<CopilotReplyActions::MessageWords> CopilotReplyActions::messageText(const QString& messageId) const
 {
     if (!m_context->store)
         return std::nullopt;
@@ -165,15 +166,16 @@ std::optional<QString> CopilotReplyActions::messageText(const QString& messageId
         if (m.id != id)
             continue;
         const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(m.content, m.role);
-        return written == m.content.size() ? m.content : m.content.first(written);
+        return MessageWords { written == m.content.size() ? m.content : m.content.first(written),
+            CopilotRowKit::cutNote(m.content, m.role) };
     }
     return std::nullopt;
 }
 
 void CopilotReplyActions::copyMessage(const QString& messageId)
 {
-    if (const std::optional<QString> text = messageText(messageId))
-        copyText(*text);
+    if (const std::optional<MessageWords> words = messageText(messageId))
+        copyText(words->text);
 }
 
 void CopilotReplyActions::transcribe(const QString& messageId, const QString& fileName)

@@ -44,9 +44,15 @@ public:
     /// The row menu's "复制": the message with `messageId`, whole, without
     /// the note a cut to the chat's cap put under it.
     Q_INVOKABLE void copyMessage(const QString& messageId);
-    /// What copying or sharing the message with `messageId` gives (see
-    /// `copyMessage`); nothing when there is no such message.
-    [[nodiscard]] std::optional<QString> messageText(const QString& messageId) const;
+    struct MessageWords {
+        /// What copying or sharing gives (see `copyMessage`).
+        QString text;
+        /// What views say of the part lost to the chat's cap, or "".
+        QString cutNote;
+    };
+    /// The words of the message with `messageId`; nothing when there is no
+    /// such message.
+    [[nodiscard]] std::optional<MessageWords> messageText(const QString& messageId) const;
     Q_INVOKABLE void transcribe(const QString& messageId, const QString& fileName);
 
 private:

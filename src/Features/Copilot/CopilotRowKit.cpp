@@ -4,9 +4,11 @@
 #include "Shared/Clock.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <vector>
 
 #include <cmath>
 
@@ -141,7 +143,46 @@ qsizetype CopilotRowKit::costAt(QStringView text, qsizetype& at)
 
 qsizetype CopilotRowKit::shownLength(QStringView text, qsizetype budget)
 {
-    const qsizetype limit = costLimit(text, budget);
+    return shownEnd(text, costLimit(text, budget));
+}
+
+qsizetype CopilotRowKit::drawnLength(QStringView text, qsizetype budget)
+{
+    // One bit for each character of the basic plane met so far, a set for the others.
+    std::vector<quint64> seenBasic(0x10000 / 64);
+    QSet<char32_t> seenBeyond;
+    const auto firstTime = [&](char32_t c) {
+        if (c > 0xFFFF) {
+            const qsizetype before = seenBeyond.size();
+            seenBeyond.insert(c);
+            return seenBeyond.size() > before;
+        }
+        quint64& word = seenBasic[c / 64];
+        const quint64 bit = quint64(1) << (c % 64);
+        const bool first = !(word & bit);
+        word |= bit;
+        return first;
+    };
+    qsizetype cost = 0;
+    qsizetype limit = text.size();
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        const qsizetype layout = costAt(text, at);
+        const char32_t c = at - start == 2 ? QChar::surrogateToUcs4(text.at(start), text.at(start + 1))
+                                           : char32_t(text.at(start).unicode());
+        cost += layout;
+        if (firstTime(c))
+            cost += layout == pictographCost ? newPictographCost : newCharacterCost;
+        if (cost > budget) {
+            limit = start;
+            break;
+        }
+    }
+    return shownEnd(text, limit);
+}
+
+qsizetype CopilotRowKit::shownEnd(QStringView text, qsizetype limit)
+{
     if (limit == text.size())
         return limit;
     const qsizetype lineEnd = limit > 0 ? text.lastIndexOf(QLatin1Char('\n'), limit - 1) : -1;
@@ -169,12 +210,18 @@ QVariantMap CopilotRowKit::shownMessage(const QString& content, const QString& r
     const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(content, role);
     const bool reply = layoutOf(role) == QLatin1String("assistant");
     const qsizetype shown = shownLength(QStringView(content).first(written), reply ? replyShownCost : shownCost);
-    QString cutNote;
-    if (written < content.size())
-        cutNote = reply ? CopilotChatStream::replyTooLongText : QStringLiteral("原消息过长，其后的部分未能保留");
     const qsizetype hidden = characterCount(QStringView(content).sliced(shown, written - shown));
     return { { QStringLiteral("text"), shown == content.size() ? content : content.first(shown) },
-        { QStringLiteral("note"), hiddenNote(hidden, cutNote, QStringLiteral("复制或分享")) } };
+        { QStringLiteral("note"), hiddenNote(hidden, cutNote(content, role), QStringLiteral("复制或分享")) } };
+}
+
+QString CopilotRowKit::cutNote(QStringView content, const QString& role)
+{
+    if (CopilotChatStream::lengthWithoutTooLongNote(content, role) == content.size())
+        return {};
+    if (layoutOf(role) == QLatin1String("assistant"))
+        return CopilotChatStream::replyTooLongText;
+    return QStringLiteral("原消息过长，其后的部分未能保留");
 }
 
 QString CopilotRowKit::hiddenNote(qsizetype hiddenChars, const QString& cutNote, const QString& ways)

@@ -67,6 +67,19 @@ public:
     /// or else up to the last character that ends within the limit (never
     /// half of one). Only the shown part and a little past it are read.
     [[nodiscard]] static qsizetype shownLength(QStringView text, qsizetype budget = shownCost);
+    /// What drawing a character costs the first time the window draws it,
+    /// besides its layout: its glyph is read from the font and rasterised
+    /// (measured: 0.1 to 0.45 ms each, up to forty times the layout of a
+    /// character drawn before).
+    static constexpr qsizetype newCharacterCost = 40;
+    /// The same for a pictograph, whose colour picture is decoded and
+    /// uploaded (measured: about 7 ms each).
+    static constexpr qsizetype newPictographCost = 400;
+    /// As `shownLength`, for a view that opens with its whole text at once,
+    /// in a window that may have drawn none of its characters: each distinct
+    /// character costs `newCharacterCost` (a pictograph `newPictographCost`)
+    /// more, once.
+    [[nodiscard]] static qsizetype drawnLength(QStringView text, qsizetype budget = shownCost);
     /// The beginning of `text` a view shows (see `shownLength`).
     Q_INVOKABLE static QString shownText(const QString& text);
     /// A message of `role` as a view shows it: {"text": its beginning (see
@@ -75,6 +88,11 @@ public:
     /// chat's cap (and stored with it) counts as no part of the message, and
     /// says so in its own words.
     Q_INVOKABLE static QVariantMap shownMessage(const QString& content, const QString& role);
+    /// What a view says of the part of a message of `role` lost to the
+    /// chat's cap: the note stored under a cut message counts as no part of
+    /// it, and a cut reply says so as its stream did. "" when nothing was
+    /// cut.
+    [[nodiscard]] static QString cutNote(QStringView content, const QString& role);
     /// The note under a message shown in part: `hiddenChars` characters
     /// not shown, which `ways` ("复制或分享") give; `cutNote`, if any, what
     /// was lost beyond the cap.
@@ -85,4 +103,7 @@ public:
 private:
     /// The cost of the character at `at`, which moves past it.
     static qsizetype costAt(QStringView text, qsizetype& at);
+    /// Where a view that may show `text` up to `limit` ends it: at a line end
+    /// near the limit, else never inside a character.
+    static qsizetype shownEnd(QStringView text, qsizetype limit);
 };

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Sorvex
 
 // "分享消息": the message's text, selectable, and "分享消息文本", which copies
-// it or saves it as a text file. A long text shows its beginning, as its
-// bubble does, with a note of the rest; the whole text is copied and saved.
+// it or saves it as a text file. A long text shows its beginning, what can be
+// drawn at once, with a note of the rest; the whole text is copied and saved.
 NRSheet {
     id: root
     required property CopilotPageController controller
@@ -46,6 +46,15 @@ NRSheet {
                         color: Brand.primary
                         selectionColor: Brand.withOpacity(Brand.lime, 0.45)
                         selectedTextColor: Brand.primary
+                        // A selection that reaches the end of the shown part
+                        // takes the rest of the text with it (select-all: the
+                        // whole text), as "复制文本" does.
+                        Keys.onPressed: event => {
+                            if (!event.matches(StandardKey.Copy))
+                                return
+                            event.accepted = true
+                            root.controller.copyShareSelection(selectionStart, selectionEnd)
+                        }
                     }
                 }
             }

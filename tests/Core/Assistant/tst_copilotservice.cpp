@@ -367,6 +367,56 @@ private Q_SLOTS:
         QVERIFY(last.text == kept);
     }
 
+    // A closing reply the client takes is read whole however it is written
+    // (a unit escaped in JSON takes six bytes): the line that carries it is
+    // never too long for the reader. A line longer than any reply within the
+    // cap can take ends the stream as a reply beyond the cap does, after the
+    // text that came before, never as a broken transfer.
+    void longClosingReplyIsRead_data()
+    {
+        const qsizetype cap = CopilotChatStream::maxReplyChars;
+        const auto escaped = [](qsizetype units) { return QByteArray("\\u5b57").repeated(units); };
+        QTest::addColumn<QByteArray>("replyJson"); // the reply as the done event writes it
+        QTest::addColumn<qsizetype>("keptUnits"); // of the done event's reply; -1: no done event
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("the cap's worth of Chinese characters") << QString(cap, u'字').toUtf8() << cap << false;
+        QTest::newRow("the cap's worth, every unit escaped") << escaped(cap) << cap << false;
+        QTest::newRow("beyond the cap, within the longest line") << escaped(cap + 1000) << cap << true;
+        QTest::newRow("beyond the longest line")
+            << escaped(CopilotChatStream::maxLineBytes / 6 + 1) << qsizetype(-1) << true;
+    }
+    void longClosingReplyIsRead()
+    {
+        QFETCH(QByteArray, replyJson);
+        QFETCH(qsizetype, keptUnits);
+        QFETCH(bool, tooLong);
+        const QByteArray done = "event: done\ndata: {\"reply\":\"" + replyJson + "\",\"engineVia\":\"e\"}\n\n";
+        replyJson = QByteArray();
+        service.route("POST", kChat, FakeReply::stream({ SseBodies::delta(QStringLiteral("前")), done }, 0));
+
+        auto stream = CopilotService::chatStream({ message("user", "x") }, std::nullopt, {}, std::nullopt);
+        QList<CopilotStreamEvent> events;
+        std::optional<APIError> error;
+        try {
+            while (std::optional<CopilotStreamEvent> event = awaitTask(nextOf(stream.get())))
+                events.append(std::move(*event));
+        } catch (const APIError& e) {
+            error = e;
+        }
+        QVERIFY2(!error, qPrintable(error ? error->message : QString()));
+        QCOMPARE(stream->replyTooLong(), tooLong);
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(describe(events.constFirst()), QStringLiteral("delta:前"));
+        QCOMPARE(events.size(), keptUnits < 0 ? 1 : 2);
+        if (keptUnits >= 0) {
+            const CopilotStreamEvent& last = events.constLast();
+            QCOMPARE(last.kind, CopilotStreamEvent::Kind::Done);
+            QCOMPARE(last.text.size(), keptUnits);
+            QVERIFY(last.text == QString(keptUnits, u'字'));
+            QCOMPARE(last.engineVia, std::optional<QString>(QStringLiteral("e")));
+        }
+    }
+
     void idleAndWholeLimits_data()
     {
         QTest::addColumn<bool>("trickle"); // data keeps coming, so only the whole limit ends it

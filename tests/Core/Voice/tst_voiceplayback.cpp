@@ -271,14 +271,17 @@ private Q_SLOTS:
         speaker.speak(QStringLiteral("A"), QStringLiteral("** **")); // nothing left to say
         QCOMPARE(speaker.speakingMessageID(), QString());
         QVERIFY(engine.spoken.isEmpty());
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::nothingToReadText);
+        ToastCenter::shared().dismiss();
 
         speaker.toggle(QStringLiteral("A"), QStringLiteral("# 第一条"));
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(engine.spoken, QStringList { QStringLiteral("第一条") });
         speaker.speak(QStringLiteral("B"), QStringLiteral("第二条"));
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
-        speaker.speak(QStringLiteral("C"), QStringLiteral("  ")); // skipped: B reads on
+        speaker.speak(QStringLiteral("C"), QStringLiteral("  ")); // skipped with a word: B reads on
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::nothingToReadText);
         engine.deliverStopped(); // A's cancel arrives late
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
         engine.finishCurrent();
@@ -290,6 +293,39 @@ private Q_SLOTS:
         QCOMPARE(engine.spoken.size(), 3);
         engine.deliverStopped();
         QCOMPARE(speaker.speakingMessageID(), QString());
+    }
+
+    // A reply with no word a voice reads (emoji, symbols, marks alone) is
+    // said so at once, without a reading the voice would never begin.
+    void aReplyWithNothingToReadIsSaidSoAtOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken"); // empty: nothing to read
+        QTest::newRow("emoji alone") << QStringLiteral("😀🎉 👍🏽\n🌊") << QString();
+        QTest::newRow("symbols and punctuation") << QStringLiteral("★ → ？！……") << QString();
+        QTest::newRow("emoji around a word") << QStringLiteral("🎉好的🎉") << QStringLiteral("🎉好的🎉");
+        QTest::newRow("a digit") << QStringLiteral("👍 1") << QStringLiteral("👍 1");
+        QTest::newRow("a Latin word") << QStringLiteral("ok") << QStringLiteral("ok");
+    }
+    void aReplyWithNothingToReadIsSaidSoAtOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        ScriptedSpeechEngine engine;
+        engine.holdStarts = true;
+        speaker.setEngine(&engine);
+        speaker.toggle(QStringLiteral("A"), text);
+        if (spoken.isEmpty()) {
+            QVERIFY(engine.spoken.isEmpty());
+            QCOMPARE(speaker.speakingMessageID(), QString());
+            QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::nothingToReadText);
+            QVERIFY(ToastCenter::shared().isError());
+        } else {
+            QCOMPARE(engine.spoken, QStringList { spoken });
+            QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+            QCOMPARE(ToastCenter::shared().text(), QString());
+        }
     }
 
     // From the tap until the engine reports the sound began, the reading is

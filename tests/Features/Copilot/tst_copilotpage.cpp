@@ -776,7 +776,10 @@ private Q_SLOTS:
 
     // The row menu's copy and share take the message whole, without the
     // note a cut to the chat's cap stored under it; the share sheet lays out
-    // only what a bubble would, and says how much more there is.
+    // only what a bubble would, and says how much more there is and, for a
+    // message cut, that nothing beyond what it keeps is there. The sheet's
+    // own copy of a selection that reaches the end of what it shows takes
+    // the rest with it: select-all takes the whole text.
     void copyAndShareTakeTheWholeMessage_data()
     {
         const qsizetype cap = CopilotChatStream::maxReplyChars;
@@ -788,12 +791,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("taken");
         QTest::addColumn<bool>("shownWhole");
-        QTest::newRow("short") << "user" << QStringLiteral("你好 **原样**") << QStringLiteral("你好 **原样**") << true;
-        QTest::newRow("long") << "user" << lines << lines << false;
+        QTest::addColumn<QString>("noteEnd"); // after "另有 N 字未显示，复制或存储"
+        QTest::newRow("short") << "user" << QStringLiteral("你好 **原样**") << QStringLiteral("你好 **原样**") << true
+                               << QString();
+        QTest::newRow("long") << "user" << lines << lines << false << QStringLiteral("可得全文");
         QTest::newRow("the user's, cut to the cap")
-            << "user" << capped + "\n\n" + CopilotChatStream::messageTooLongText << capped << false;
+            << "user" << capped + "\n\n" + CopilotChatStream::messageTooLongText << capped << false
+            << QStringLiteral("可得；原消息过长，其后的部分未能保留");
         QTest::newRow("a reply cut to the cap")
-            << "assistant" << capped + "\n\n" + CopilotChatStream::replyTooLongText << capped << false;
+            << "assistant" << capped + "\n\n" + CopilotChatStream::replyTooLongText << capped << false
+            << QStringLiteral("可得；") + CopilotChatStream::replyTooLongText;
     }
     void copyAndShareTakeTheWholeMessage()
     {
@@ -801,6 +808,7 @@ private Q_SLOTS:
         QFETCH(QString, content);
         QFETCH(QString, taken);
         QFETCH(bool, shownWhole);
+        QFETCH(QString, noteEnd);
         const CopilotMessage kept = message(role, content);
         store->messagesModel()->setList({ message("user", "前一条"), kept });
         const QString id = CopilotMessage::idText(kept.id);
@@ -814,22 +822,81 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QVERIFY(page->shareOpen());
         QVERIFY(page->shareText() == taken);
-        QVERIFY(taken.startsWith(page->shareShownText()));
-        QVERIFY(page->shareShownText().size() <= CopilotRowKit::shownCost);
-        QCOMPARE(page->shareShownText().size() == taken.size(), shownWhole);
+        const QString shown = page->shareShownText();
+        QVERIFY(taken.startsWith(shown));
+        QVERIFY(shown.size() <= CopilotRowKit::shownCost);
+        QCOMPARE(shown.size() == taken.size(), shownWhole);
         QCOMPARE(page->shareNote().isEmpty(), shownWhole);
         if (!shownWhole) {
             QCOMPARE(page->shareNote(),
-                QStringLiteral("另有 %1 字未显示，复制或存储可得全文")
-                    .arg(QLocale(QLocale::Chinese).toString(taken.size() - page->shareShownText().size())));
+                QStringLiteral("另有 %1 字未显示，复制或存储")
+                        .arg(QLocale(QLocale::Chinese).toString(taken.size() - shown.size()))
+                    + noteEnd);
         }
         page->copyShareText();
         QVERIFY(QGuiApplication::clipboard()->text() == taken);
+
+        // Selections in the sheet, as (start, end) in the shown text.
+        const int all = int(shown.size());
+        const struct {
+            int start, end;
+            QString copied;
+        } selections[] = {
+            { 0, all, taken },
+            { all, 0, taken },
+            { 2, all, taken.sliced(2) },
+            { 0, 2, taken.first(2) },
+            { 1, 1, QStringLiteral("未变") },
+        };
+        for (const auto& selection : selections) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("未变"));
+            page->copyShareSelection(selection.start, selection.end);
+            QVERIFY2(QGuiApplication::clipboard()->text() == selection.copied,
+                qPrintable(QStringLiteral("%1 to %2").arg(selection.start).arg(selection.end)));
+        }
 
         // A message no longer there shares nothing.
         page->closeShare();
         page->shareMessage(CopilotMessage::idText(QUuid::createUuid()));
         QVERIFY(!page->shareOpen());
+    }
+
+    // The share sheet lays its text out at once as it opens: it shows no
+    // more than the window can draw for the first time without stalling,
+    // however many distinct characters or emoji the text holds.
+    void shareSheetShowsWhatItCanDrawAtOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("shownAtLeast");
+        QString distinct;
+        for (char32_t c = 0x4E00; distinct.size() < 20000; ++c)
+            distinct += QChar(c);
+        QString emoji;
+        for (char32_t c = 0x1F300; emoji.size() < 4000; ++c)
+            emoji += QString::fromUcs4(&c, 1);
+        QTest::newRow("one character repeated") << QString(20000, u'字') << CopilotRowKit::shownCost - 100;
+        QTest::newRow("distinct Chinese characters") << distinct << qsizetype(100);
+        QTest::newRow("distinct emoji") << emoji << qsizetype(20);
+        QTest::newRow("one emoji repeated") << QStringLiteral("😀").repeated(2000) << qsizetype(2 * 95);
+    }
+    void shareSheetShowsWhatItCanDrawAtOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, shownAtLeast);
+        page->share(text);
+        const QString shown = page->shareShownText();
+        QVERIFY(text.startsWith(shown));
+        QVERIFY2(shown.size() >= shownAtLeast, qPrintable(QString::number(shown.size())));
+        // Drawn the first time, each distinct character costs as much as
+        // forty laid out again, an emoji four hundred; an emoji's layout
+        // costs a hundred, each time.
+        const QList<uint> codePoints = shown.toUcs4();
+        const QSet<uint> distinctShown(codePoints.cbegin(), codePoints.cend());
+        qsizetype cost = CopilotRowKit::layoutCost(shown);
+        for (const uint c : distinctShown)
+            cost += c >= 0x1F300 ? 400 : 40;
+        QVERIFY2(cost <= CopilotRowKit::shownCost, qPrintable(QString::number(cost)));
+        QVERIFY(page->shareNote().startsWith(QStringLiteral("另有 ")));
     }
 
     // Repolishing sends a new user turn and leaves the composer alone.
