@@ -7,6 +7,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include <cmath>
 
@@ -81,6 +83,9 @@ QString CopilotRowKit::accessibleText(const QString& content)
 
 namespace {
 
+/// Where characters begin and end depends only on a few neighbours.
+constexpr qsizetype boundaryReach = 32;
+
 /// Code points that fall to the colour emoji font: emoji and the symbol
 /// blocks that hold them.
 bool isPictograph(char32_t c)
@@ -89,37 +94,100 @@ bool isPictograph(char32_t c)
         || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
 }
 
-} // namespace
-
-qsizetype CopilotRowKit::layoutCost(QStringView text)
+/// The code point at `at`, which moves past it (a lone surrogate is one).
+char32_t codePointAt(QStringView text, qsizetype& at)
 {
-    qsizetype cost = 0;
-    for (qsizetype at = 0; at < text.size();)
-        cost += costAt(text, at);
-    return cost;
+    const QChar unit = text.at(at++);
+    if (unit.isHighSurrogate() && at < text.size() && text.at(at).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text.at(at++));
+    return unit.unicode();
 }
 
-qsizetype CopilotRowKit::costLimit(QStringView text, qsizetype budget)
+/// The start of the code point that ends at `end` (never inside a pair).
+qsizetype codePointStart(QStringView text, qsizetype end)
 {
+    const qsizetype start = end - 1;
+    return start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate() ? start - 1 : start;
+}
+
+/// What laying out `c`, of `units` UTF-16 units, costs.
+qsizetype layoutCostOf(char32_t c, qsizetype units)
+{
+    return isPictograph(c) ? CopilotRowKit::pictographCost : units;
+}
+
+/// The characters the views have drawn in this run, by code point.
+std::vector<bool>& drawnCharacters()
+{
+    static std::vector<bool> drawn(0x110000, false);
+    return drawn;
+}
+
+/// What drawing costs beyond the layout while a text is read: a character
+/// no view has drawn yet, at its first occurrence.
+class NewCharacters
+{
+public:
+    qsizetype costOf(char32_t c)
+    {
+        if (c < 0x80 || m_drawn.at(c) || !m_seen.insert(c).second)
+            return 0;
+        return CopilotRowKit::newCharacterCost;
+    }
+
+private:
+    const std::vector<bool>& m_drawn = drawnCharacters();
+    std::unordered_set<char32_t> m_seen;
+};
+
+/// The first unit of `text` whose cost (layout, and what drawing adds when
+/// `drawing`) passes `budget`, or its length.
+qsizetype limitOf(QStringView text, qsizetype budget, bool drawing)
+{
+    NewCharacters fresh;
     qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype start = at;
-        cost += costAt(text, at);
+        const char32_t c = codePointAt(text, at);
+        cost += layoutCostOf(c, at - start) + (drawing ? fresh.costOf(c) : 0);
         if (cost > budget)
             return start;
     }
     return text.size();
 }
 
-qsizetype CopilotRowKit::costStart(QStringView text, qsizetype budget)
+} // namespace
+
+qsizetype CopilotRowKit::layoutCost(QStringView text)
 {
     qsizetype cost = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        const char32_t c = codePointAt(text, at);
+        cost += layoutCostOf(c, at - start);
+    }
+    return cost;
+}
+
+qsizetype CopilotRowKit::costLimit(QStringView text, qsizetype budget)
+{
+    return limitOf(text, budget, false);
+}
+
+qsizetype CopilotRowKit::drawLimit(QStringView text, qsizetype budget)
+{
+    return limitOf(text, budget, true);
+}
+
+qsizetype CopilotRowKit::drawStart(QStringView text, qsizetype budget)
+{
+    NewCharacters fresh;
+    qsizetype cost = 0;
     for (qsizetype end = text.size(); end > 0;) {
-        qsizetype start = end - 1;
-        if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate())
-            --start;
+        const qsizetype start = codePointStart(text, end);
         qsizetype at = start;
-        cost += costAt(text, at);
+        const char32_t c = codePointAt(text, at);
+        cost += layoutCostOf(c, end - start) + fresh.costOf(c);
         if (cost > budget)
             return end;
         end = start;
@@ -127,30 +195,38 @@ qsizetype CopilotRowKit::costStart(QStringView text, qsizetype budget)
     return 0;
 }
 
-qsizetype CopilotRowKit::costAt(QStringView text, qsizetype& at)
+void CopilotRowKit::markDrawn(QStringView text)
 {
-    const QChar unit = text.at(at);
-    if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
-        const char32_t c = QChar::surrogateToUcs4(unit, text.at(at + 1));
-        at += 2;
-        return isPictograph(c) ? pictographCost : 2;
-    }
-    ++at;
-    return isPictograph(unit.unicode()) ? pictographCost : 1;
+    std::vector<bool>& drawn = drawnCharacters();
+    for (qsizetype at = 0; at < text.size();)
+        drawn[codePointAt(text, at)] = true;
+}
+
+void CopilotRowKit::forgetDrawn()
+{
+    std::vector<bool>& drawn = drawnCharacters();
+    std::fill(drawn.begin(), drawn.end(), false);
 }
 
 qsizetype CopilotRowKit::shownLength(QStringView text, qsizetype budget)
 {
-    const qsizetype limit = costLimit(text, budget);
+    return shownEnd(text, drawLimit(text, budget));
+}
+
+qsizetype CopilotRowKit::laidOutLength(QStringView text, qsizetype budget)
+{
+    return shownEnd(text, costLimit(text, budget));
+}
+
+qsizetype CopilotRowKit::shownEnd(QStringView text, qsizetype limit)
+{
     if (limit == text.size())
         return limit;
     const qsizetype lineEnd = limit > 0 ? text.lastIndexOf(QLatin1Char('\n'), limit - 1) : -1;
     if (lineEnd >= 0 && lineEnd >= limit - limit / 10)
         return lineEnd + 1;
-    // Where characters begin and end depends only on a few neighbours.
-    constexpr qsizetype reach = 32;
-    const qsizetype from = std::max<qsizetype>(limit - reach, 0);
-    const QStringView around = text.sliced(from, std::min(text.size(), limit + reach) - from);
+    const qsizetype from = std::max<qsizetype>(limit - boundaryReach, 0);
+    const QStringView around = text.sliced(from, std::min(text.size(), limit + boundaryReach) - from);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around.constData(), around.size());
     finder.setPosition(limit - from);
     if (!finder.isAtBoundary())
@@ -158,22 +234,47 @@ qsizetype CopilotRowKit::shownLength(QStringView text, qsizetype budget)
     return from + std::max<qsizetype>(finder.position(), 0);
 }
 
+qsizetype CopilotRowKit::shownEndStart(QStringView text, qsizetype budget)
+{
+    const qsizetype from = drawStart(text, budget);
+    if (from == 0)
+        return 0;
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from - 1);
+    if (lineEnd >= 0 && lineEnd + 1 <= from + (text.size() - from) / 10)
+        return lineEnd + 1;
+    const qsizetype begin = std::max<qsizetype>(from - boundaryReach, 0);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + begin,
+        std::min<qsizetype>(2 * boundaryReach, text.size() - begin));
+    finder.setPosition(from - begin);
+    if (!finder.isAtBoundary() && finder.toNextBoundary() < 0)
+        return from;
+    return begin + finder.position();
+}
+
 QString CopilotRowKit::shownText(const QString& text)
 {
     const qsizetype shown = shownLength(text);
-    return shown == text.size() ? text : text.first(shown);
+    const QString part = shown == text.size() ? text : text.first(shown);
+    markDrawn(part);
+    return part;
 }
 
 QVariantMap CopilotRowKit::shownMessage(const QString& content, const QString& role)
 {
     const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(content, role);
     const bool reply = layoutOf(role) == QLatin1String("assistant");
-    const qsizetype shown = shownLength(QStringView(content).first(written), reply ? replyShownCost : shownCost);
+    // A reply's view lays out only its blocks in sight, a frame's share at
+    // a time: only what its layout costs bounds it.
+    const QStringView words = QStringView(content).first(written);
+    const qsizetype shown = reply ? laidOutLength(words, replyShownCost) : shownLength(words, shownCost);
     QString cutNote;
     if (written < content.size())
         cutNote = reply ? CopilotChatStream::replyTooLongText : QStringLiteral("原消息过长，其后的部分未能保留");
     const qsizetype hidden = characterCount(QStringView(content).sliced(shown, written - shown));
-    return { { QStringLiteral("text"), shown == content.size() ? content : content.first(shown) },
+    const QString text = shown == content.size() ? content : content.first(shown);
+    if (!reply)
+        markDrawn(text);
+    return { { QStringLiteral("text"), text },
         { QStringLiteral("note"), hiddenNote(hidden, cutNote, QStringLiteral("复制或分享")) } };
 }
 
@@ -181,15 +282,41 @@ QString CopilotRowKit::hiddenNote(qsizetype hiddenChars, const QString& cutNote,
 {
     if (hiddenChars == 0)
         return cutNote;
-    const QString hidden = QStringLiteral("另有 %1 字未显示，").arg(QLocale(QLocale::Chinese).toString(hiddenChars));
     if (cutNote.isEmpty())
-        return hidden + ways + QStringLiteral("可得全文");
-    return hidden + ways + QStringLiteral("可得；") + cutNote;
+        return unshownNote(QString(), hiddenChars, ways + QStringLiteral("可得全文"));
+    return unshownNote(QString(), hiddenChars, ways + QStringLiteral("可得；") + cutNote);
+}
+
+QString CopilotRowKit::unshownNote(const QString& where, qsizetype hiddenChars, const QString& then)
+{
+    return where + QStringLiteral("另有 %1 字未显示，").arg(QLocale(QLocale::Chinese).toString(hiddenChars)) + then;
 }
 
 qsizetype CopilotRowKit::characterCount(QStringView text)
 {
-    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+    // Read in windows, so that a text of megabytes needs no boundary table
+    // of its own size; a window ends at the last boundary before its end,
+    // which only the text's end is sure to be.
+    constexpr qsizetype window = qsizetype(1) << 16;
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = std::min(window, text.size() - at);
+        const bool last = at + length == text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + at, length);
+        qsizetype end = 0;
+        for (qsizetype next = finder.toNextBoundary(); next > 0 && (last || next < length);
+             next = finder.toNextBoundary()) {
+            ++count;
+            end = next;
+        }
+        if (end == 0) {
+            // One cluster longer than a window: counted as one.
+            ++count;
+            end = length;
+        }
+        at += end;
+    }
+    return count;
 }
 
 #include "moc_CopilotRowKit.cpp"
