@@ -447,6 +447,7 @@ private Q_SLOTS:
             composer->input() == (text + "hi").first(shownStart) + "x" + (text + "hi").sliced(shownStart + word));
         run.press(Qt::Key_Z, Qt::ControlModifier);
         QTRY_VERIFY(shownAsWhole(text + "hi"));
+        run.press(Qt::Key_Home, Qt::ControlModifier);
         run.press(Qt::Key_Right, Qt::ControlModifier);
         run.press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(editor->property("cursorPosition").toInt(), 0);

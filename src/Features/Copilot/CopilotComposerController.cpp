@@ -166,6 +166,8 @@ bool CopilotComposerController::runsOn(Span selection) const
 void CopilotComposerController::editorWillChange(int selectionStart, int selectionEnd)
 {
     m_selectionBefore = editorSpan(selectionStart, selectionEnd);
+    // Taken now: the editor moves its selection before it tells of the edit.
+    m_selectionBeforeRunsOn = runsOn(*m_selectionBefore);
 }
 
 void CopilotComposerController::editorSelected(int selectionStart, int selectionEnd)
@@ -200,7 +202,7 @@ void CopilotComposerController::editorEdited(const QString& shown)
     const QStringView old = QStringView(m_input).sliced(m_shownStart);
     if (old == shown)
         return;
-    if (before && runsOn(*before) && shown.endsWith(old.sliced(before->end))) {
+    if (before && m_selectionBeforeRunsOn && shown.endsWith(old.sliced(before->end))) {
         // The editor replaced a selection that ran on over the unshown part:
         // that part went with it, and what the editor holds is all.
         remember(m_shownStart + before->end);

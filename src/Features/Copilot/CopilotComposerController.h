@@ -226,6 +226,8 @@ private:
     qsizetype m_hiddenChars = 0;
     /// The editor's selection (in its text) before the input being handled.
     std::optional<Span> m_selectionBefore;
+    /// Whether that selection ran on over the unshown rest.
+    bool m_selectionBeforeRunsOn = false;
     /// Whether the editor's selection reaches the unshown rest.
     bool m_selectionRunsOn = false;
     /// Whether the user extended the selection over the unshown rest.
