@@ -259,6 +259,21 @@ private Q_SLOTS:
         QCOMPARE(CopilotRowKit::drawLimit(text, layout), text.size());
     }
 
+    // Thousands of characters no view has drawn never go before the window
+    // at once (each costs a glyph's drawing, some 0.2 to 0.5 ms): a view
+    // shows a few hundred of them, and the whole budget once they are drawn.
+    void fewCharactersNeverDrawnAtOnce()
+    {
+        QString distinct;
+        for (char16_t c = 0x4E00; distinct.size() < 20000; ++c)
+            distinct += QChar(c);
+        QVERIFY(CopilotRowKit::shownLength(distinct) <= 500);
+        QVERIFY(CopilotRowKit::shownEndStart(distinct) >= distinct.size() - 500);
+        CopilotRowKit::markDrawn(distinct);
+        QCOMPARE(CopilotRowKit::shownLength(distinct), CopilotRowKit::shownCost);
+        QCOMPARE(CopilotRowKit::shownEndStart(distinct), distinct.size() - CopilotRowKit::shownCost);
+    }
+
     // A longer text's end an editor shows: from a line start near the
     // limit, else between two characters, by what drawing it costs now.
     void shownEndStart_data()
