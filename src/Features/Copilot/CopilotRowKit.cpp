@@ -156,6 +156,45 @@ qsizetype limitOf(QStringView text, qsizetype budget, bool drawing)
     return text.size();
 }
 
+/// Whether `unit` is a whole character that nothing joins to another: the
+/// printable ASCII, a line feed or tab, CJK ideographs, kana and their
+/// punctuation and full-width forms (never a mark, a joiner, a selector, a
+/// surrogate, a carriage return or Hangul's parts).
+bool isPlain(QChar unit)
+{
+    const char16_t u = unit.unicode();
+    return (u >= 0x20 && u <= 0x7E) || u == u'\n' || u == u'\t' || (u >= 0x3400 && u <= 0x4DBF)
+        || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3000 && u <= 0x3029) || (u >= 0x3030 && u <= 0x303F)
+        || (u >= 0x3041 && u <= 0x3096) || (u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF01 && u <= 0xFF60);
+}
+
+/// User-perceived characters in `text`, read in windows so that a text of
+/// megabytes needs no boundary table of its own size; a window ends at the
+/// last boundary before its end, which only the text's end is sure to be.
+qsizetype graphemesIn(QStringView text)
+{
+    constexpr qsizetype window = qsizetype(1) << 16;
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = std::min(window, text.size() - at);
+        const bool last = at + length == text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + at, length);
+        qsizetype end = 0;
+        for (qsizetype next = finder.toNextBoundary(); next > 0 && (last || next < length);
+             next = finder.toNextBoundary()) {
+            ++count;
+            end = next;
+        }
+        if (end == 0) {
+            // One cluster longer than a window: counted as one.
+            ++count;
+            end = length;
+        }
+        at += end;
+    }
+    return count;
+}
+
 } // namespace
 
 qsizetype CopilotRowKit::layoutCost(QStringView text)
@@ -294,27 +333,21 @@ QString CopilotRowKit::unshownNote(const QString& where, qsizetype hiddenChars, 
 
 qsizetype CopilotRowKit::characterCount(QStringView text)
 {
-    // Read in windows, so that a text of megabytes needs no boundary table
-    // of its own size; a window ends at the last boundary before its end,
-    // which only the text's end is sure to be.
-    constexpr qsizetype window = qsizetype(1) << 16;
+    // Between two plain units there is always a boundary: only the stretches
+    // that hold anything else are given to the boundary finder, which for
+    // megabytes of plain text would take far longer than the scan.
     qsizetype count = 0;
     for (qsizetype at = 0; at < text.size();) {
-        const qsizetype length = std::min(window, text.size() - at);
-        const bool last = at + length == text.size();
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + at, length);
-        qsizetype end = 0;
-        for (qsizetype next = finder.toNextBoundary(); next > 0 && (last || next < length);
-             next = finder.toNextBoundary()) {
+        if (isPlain(text.at(at)) && (at + 1 == text.size() || isPlain(text.at(at + 1)))) {
             ++count;
-            end = next;
+            ++at;
+            continue;
         }
-        if (end == 0) {
-            // One cluster longer than a window: counted as one.
-            ++count;
-            end = length;
-        }
-        at += end;
+        qsizetype end = at + 1;
+        while (end < text.size() && !(isPlain(text.at(end - 1)) && isPlain(text.at(end))))
+            ++end;
+        count += graphemesIn(text.sliced(at, end - at));
+        at = end;
     }
     return count;
 }

@@ -299,8 +299,9 @@ private Q_SLOTS:
     }
 
     // Characters as the user counts them: an accent with its letter, an
-    // emoji with its modifier, a flag, each one; a text longer than the
-    // counting's window is counted across it.
+    // emoji with its modifier, a flag, a carriage return with its line
+    // feed, each one; a text longer than the counting's window is counted
+    // across it.
     void characterCount_data()
     {
         QTest::addColumn<QString>("text");
@@ -310,8 +311,12 @@ private Q_SLOTS:
         QTest::newRow("an accent") << QStringLiteral("e\u0301") << qsizetype(1);
         QTest::newRow("an emoji with its modifier") << QStringLiteral("👍🏽") << qsizetype(1);
         QTest::newRow("a flag") << QStringLiteral("🇨🇳") << qsizetype(1);
-        QTest::newRow("an accent across the window")
-            << QString((1 << 16) - 1, u'a') + QStringLiteral("e\u0301b") << qsizetype((1 << 16) + 1);
+        QTest::newRow("an accent after a long run of plain text")
+            << QString((1 << 16) - 1, u'字') + QStringLiteral("e\u0301b") << qsizetype((1 << 16) + 1);
+        QTest::newRow("an accent on a Chinese character") << QStringLiteral("字\u0301字") << qsizetype(2);
+        QTest::newRow("a line break after a carriage return") << QStringLiteral("a\r\nb") << qsizetype(3);
+        QTest::newRow("clusters across the counting's window")
+            << QStringLiteral("a\u0301\u0302").repeated(30000) << qsizetype(30000);
     }
     void characterCount()
     {
