@@ -55,9 +55,11 @@ public:
     static constexpr qsizetype pictographCost = 100;
     /// What drawing a character costs the first time in a run, beyond its
     /// layout: its glyph is found in a font, measured and rasterised then,
-    /// once (measured: about 0.45 ms for a Chinese character, some fifty
-    /// times the layout of one drawn before). ASCII is drawn from the start.
-    static constexpr qsizetype newCharacterCost = 50;
+    /// once (measured: 0.2 to 0.45 ms for a Chinese character, where one
+    /// drawn before costs its layout alone). A view's budget thus holds a
+    /// hundred or so at once, a few frames' worth. ASCII is drawn from the
+    /// start.
+    static constexpr qsizetype newCharacterCost = 100;
     /// What laying `text` out costs: a UTF-16 unit costs one, a pictograph
     /// (an emoji, a symbol drawn from the colour font) `pictographCost`.
     /// The text alone decides it.
