@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <algorithm>
 #include <unordered_set>
@@ -121,6 +122,13 @@ std::vector<bool>& drawnCharacters()
 {
     static std::vector<bool> drawn(0x110000, false);
     return drawn;
+}
+
+/// The characters put before the window since the event loop last moved on.
+std::vector<char32_t>& shownCharacters()
+{
+    static std::vector<char32_t> shown;
+    return shown;
 }
 
 /// What drawing costs beyond the layout while a text is read: a character
@@ -241,10 +249,37 @@ void CopilotRowKit::markDrawn(QStringView text)
         drawn[codePointAt(text, at)] = true;
 }
 
+void CopilotRowKit::markShown(QStringView text)
+{
+    // Counted as drawn once the event loop has moved on: a view's text
+    // worked out again before its frame (a binding evaluated twice, a list
+    // reset twice in one go) must come out the same, not take as many new
+    // characters again.
+    std::vector<char32_t>& pending = shownCharacters();
+    const std::vector<bool>& drawn = drawnCharacters();
+    for (qsizetype at = 0; at < text.size();) {
+        const char32_t c = codePointAt(text, at);
+        if (!drawn.at(c))
+            pending.push_back(c);
+    }
+    static bool queued = false;
+    if (queued || pending.empty())
+        return;
+    queued = true;
+    QTimer::singleShot(0, [] {
+        std::vector<bool>& drawn = drawnCharacters();
+        for (const char32_t c : shownCharacters())
+            drawn[c] = true;
+        shownCharacters().clear();
+        queued = false;
+    });
+}
+
 void CopilotRowKit::forgetDrawn()
 {
     std::vector<bool>& drawn = drawnCharacters();
     std::fill(drawn.begin(), drawn.end(), false);
+    shownCharacters().clear();
 }
 
 qsizetype CopilotRowKit::shownLength(QStringView text, qsizetype budget)
@@ -294,7 +329,7 @@ QString CopilotRowKit::shownText(const QString& text)
 {
     const qsizetype shown = shownLength(text);
     const QString part = shown == text.size() ? text : text.first(shown);
-    markDrawn(part);
+    markShown(part);
     return part;
 }
 
@@ -312,7 +347,7 @@ QVariantMap CopilotRowKit::shownMessage(const QString& content, const QString& r
     const qsizetype hidden = characterCount(QStringView(content).sliced(shown, written - shown));
     const QString text = shown == content.size() ? content : content.first(shown);
     if (!reply)
-        markDrawn(text);
+        markShown(text);
     return { { QStringLiteral("text"), text },
         { QStringLiteral("note"), hiddenNote(hidden, cutNote, QStringLiteral("复制或分享")) } };
 }

@@ -78,6 +78,10 @@ public:
     /// `text` is put before the window: its characters count as drawn from
     /// now on. The views' own record, on the main thread.
     static void markDrawn(QStringView text);
+    /// `text` goes before the window in the coming frame: its characters
+    /// count as drawn once the event loop has moved on, so that working out
+    /// a view's part again before then gives the same part.
+    static void markShown(QStringView text);
     /// As at the start of a run: no character counts as drawn (tests).
     static void forgetDrawn();
     /// How much of `text`, from its start, a view shows: all of it when its
@@ -95,13 +99,13 @@ public:
     /// character that begins in that end (never half of one).
     [[nodiscard]] static qsizetype shownEndStart(QStringView text, qsizetype budget = shownCost);
     /// The beginning of `text` a view shows (see `shownLength`), which then
-    /// counts as drawn.
+    /// counts as drawn (`markShown`).
     Q_INVOKABLE static QString shownText(const QString& text);
     /// A message of `role` as a view shows it: {"text": its beginning (see
     /// `shownLength`; a reply's by its layout within `replyShownCost`), "note": what is
     /// not shown and how to get it, or ""}. The note of a message cut to the
     /// chat's cap (and stored with it) counts as no part of the message, and
-    /// says so in its own words. The text shown counts as drawn.
+    /// says so in its own words. The text shown counts as drawn (`markShown`).
     Q_INVOKABLE static QVariantMap shownMessage(const QString& content, const QString& role);
     /// The note under a message shown in part: `hiddenChars` characters
     /// not shown, which `ways` ("复制或分享") give; `cutNote`, if any, what

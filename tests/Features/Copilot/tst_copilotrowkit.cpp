@@ -221,10 +221,11 @@ private Q_SLOTS:
         QCOMPARE(view.value("note").toString(), note);
         const qsizetype budget = role == "assistant" ? CopilotRowKit::replyShownCost : CopilotRowKit::shownCost;
         QVERIFY(CopilotRowKit::layoutCost(text) <= budget);
-        // What a bubble showed counts as drawn: shown again, it costs its
-        // layout alone.
+        // Worked out again before its frame, the same part; what a bubble
+        // showed counts as drawn after it, and costs its layout alone.
+        QCOMPARE(CopilotRowKit::shownMessage(content, role).value("text").toString().size(), shown);
         if (role != "assistant")
-            QCOMPARE(CopilotRowKit::drawLimit(text, CopilotRowKit::layoutCost(text)), text.size());
+            QTRY_COMPARE(CopilotRowKit::drawLimit(text, CopilotRowKit::layoutCost(text)), text.size());
     }
 
     // A layout costs a unit for each UTF-16 unit, a pictograph a hundred
