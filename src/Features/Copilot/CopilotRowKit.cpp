@@ -164,16 +164,25 @@ qsizetype limitOf(QStringView text, qsizetype budget, bool drawing)
     return text.size();
 }
 
-/// Whether `unit` is a whole character that nothing joins to another: the
-/// printable ASCII, a line feed or tab, CJK ideographs, kana and their
-/// punctuation and full-width forms (never a mark, a joiner, a selector, a
-/// surrogate, a carriage return or Hangul's parts).
-bool isPlain(QChar unit)
+/// How many units the character at `at` takes when it is whole and nothing
+/// joins to another: the printable ASCII, a line feed or tab, CJK
+/// ideographs, kana and their punctuation, full-width forms, and the emoji
+/// and ideographs beyond the basic plane (never a mark, a joiner, a
+/// selector, a skin tone, a flag's half, a carriage return or Hangul's
+/// parts); 0 for any other.
+qsizetype plainLength(QStringView text, qsizetype at)
 {
-    const char16_t u = unit.unicode();
-    return (u >= 0x20 && u <= 0x7E) || u == u'\n' || u == u'\t' || (u >= 0x3400 && u <= 0x4DBF)
+    const char16_t u = text.at(at).unicode();
+    if ((u >= 0x20 && u <= 0x7E) || u == u'\n' || u == u'\t' || (u >= 0x3400 && u <= 0x4DBF)
         || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3000 && u <= 0x3029) || (u >= 0x3030 && u <= 0x303F)
-        || (u >= 0x3041 && u <= 0x3096) || (u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF01 && u <= 0xFF60);
+        || (u >= 0x3041 && u <= 0x3096) || (u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF01 && u <= 0xFF60))
+        return 1;
+    if (!QChar::isHighSurrogate(u) || at + 1 >= text.size() || !text.at(at + 1).isLowSurrogate())
+        return 0;
+    const char32_t c = QChar::surrogateToUcs4(u, text.at(at + 1).unicode());
+    const bool emoji = c >= 0x1F300 && c <= 0x1FAFF && !(c >= 0x1F3FB && c <= 0x1F3FF);
+    const bool ideograph = c >= 0x20000 && c <= 0x3134F;
+    return emoji || ideograph ? 2 : 0;
 }
 
 /// User-perceived characters in `text`, read in windows so that a text of
@@ -371,15 +380,29 @@ qsizetype CopilotRowKit::characterCount(QStringView text)
     // Between two plain units there is always a boundary: only the stretches
     // that hold anything else are given to the boundary finder, which for
     // megabytes of plain text would take far longer than the scan.
+    // A plain character followed by another, or by the end, is one.
+    const auto standsAlone = [text](qsizetype at) {
+        const qsizetype length = plainLength(text, at);
+        return length > 0 && (at + length == text.size() || plainLength(text, at + length) > 0) ? length : 0;
+    };
     qsizetype count = 0;
     for (qsizetype at = 0; at < text.size();) {
-        if (isPlain(text.at(at)) && (at + 1 == text.size() || isPlain(text.at(at + 1)))) {
+        if (const qsizetype length = standsAlone(at)) {
             ++count;
-            ++at;
+            at += length;
             continue;
         }
+        // Up to the next place between two plain characters, a boundary
+        // whatever comes before and after.
+        const auto betweenPlain = [text](qsizetype end) {
+            qsizetype start = end - 1;
+            if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate())
+                --start;
+            return !text.at(end).isLowSurrogate() && plainLength(text, end) > 0
+                && plainLength(text, start) == end - start;
+        };
         qsizetype end = at + 1;
-        while (end < text.size() && !(isPlain(text.at(end - 1)) && isPlain(text.at(end))))
+        while (end < text.size() && !betweenPlain(end))
             ++end;
         count += graphemesIn(text.sliced(at, end - at));
         at = end;

@@ -312,6 +312,10 @@ private Q_SLOTS:
         QTest::newRow("an accent") << QStringLiteral("e\u0301") << qsizetype(1);
         QTest::newRow("an emoji with its modifier") << QStringLiteral("👍🏽") << qsizetype(1);
         QTest::newRow("a flag") << QStringLiteral("🇨🇳") << qsizetype(1);
+        QTest::newRow("emoji, each one") << QStringLiteral("😀🌊\n字😀") << qsizetype(5);
+        QTest::newRow("emoji joined into one") << QStringLiteral("字👨\u200D👩\u200D👧字") << qsizetype(3);
+        QTest::newRow("an emoji with its presentation selector") << QStringLiteral("❤\uFE0F😀") << qsizetype(2);
+        QTest::newRow("a mark that goes before its letter") << QStringLiteral("\u0600字字") << qsizetype(2);
         QTest::newRow("an accent after a long run of plain text")
             << QString((1 << 16) - 1, u'字') + QStringLiteral("e\u0301b") << qsizetype((1 << 16) + 1);
         QTest::newRow("an accent on a Chinese character") << QStringLiteral("字\u0301字") << qsizetype(2);
