@@ -11,6 +11,7 @@
 #include "App/SorvexApplication.h"
 #include "Core/Platform/FilePanels.h"
 #include "Core/State/PageRoutes.h"
+#include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Shared/Network.h"
 
@@ -359,6 +360,22 @@ public:
 
     CopilotStore* store() { return sorvex().copilotStore(); }
 
+    /// A new conversation, settled, with the composer's editor focused: the
+    /// composer, or null (and says why) when there is none.
+    CopilotComposerController* openComposer()
+    {
+        store()->newConversation();
+        pause(1500);
+        QQuickItem* editor = findItem(window->contentItem(), QStringLiteral("chatEditor"));
+        auto* page = window->findChild<CopilotPageController*>();
+        if (!editor || !page) {
+            std::fprintf(stderr, "no composer\n");
+            return nullptr;
+        }
+        editor->forceActiveFocus();
+        return page->composer();
+    }
+
     /// Sends a message; true once its reply has arrived whole, within `timeoutMs`.
     bool sendAndAwaitReply(const QString& message, int timeoutMs)
     {
@@ -511,6 +528,26 @@ inline QString chineseText(qsizetype chars)
     return text;
 }
 
+/// `chars` Chinese characters without a line break, drawn at random from
+/// the whole block of CJK Unified Ideographs (most of them rare: a text of
+/// 10,000 holds some 7,900 distinct), or, `distinct`, each of them once in
+/// turn, as far as the block goes.
+inline QString rareChineseText(qsizetype chars, bool distinct = false)
+{
+    constexpr char16_t first = 0x4E00;
+    constexpr quint32 blockSize = 0x9FFF - first + 1;
+    QString text;
+    text.reserve(chars);
+    quint32 state = 2463534242u;
+    for (qsizetype i = 0; i < chars; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        text += QChar(char16_t(first + (distinct ? quint32(i) : state) % blockSize));
+    }
+    return text;
+}
+
 /// `count` emoji, each a pair of UTF-16 units, lines of 40 and a line break,
 /// drawn from the faces, people, transport and objects a text holds.
 inline QString emojiText(qsizetype count)
@@ -584,13 +621,13 @@ inline TimedAct timeAct(
     std::_Exit(0);
 }
 
-/// A paste's run in this process: `chars` Chinese characters on the
-/// clipboard, Ctrl+V posted to the window, timed until `landed`; the run's
-/// line tells `held()` after it. 1 (and says why) when it did not land.
-inline int pasteAndReport(
-    ProgramWindow& run, qsizetype chars, const std::function<bool()>& landed, const std::function<qsizetype()>& held)
+/// A paste's run in this process: `text` on the clipboard, Ctrl+V posted to
+/// the window, timed until `landed`; the run's line tells `held()` after it.
+/// 1 (and says why) when it did not land.
+inline int pasteAndReport(ProgramWindow& run, const QString& text, const std::function<bool()>& landed,
+    const std::function<qsizetype()>& held)
 {
-    QGuiApplication::clipboard()->setText(chineseText(chars));
+    QGuiApplication::clipboard()->setText(text);
     const TimedAct timed = timeAct(
         run, 500, [&run] { run.pressKey(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")); }, landed, 900000);
     if (!timed.done) {
@@ -598,6 +635,26 @@ inline int pasteAndReport(
         return 1;
     }
     endRun(timed, held());
+}
+
+/// `pasteAndReport` of `chars` Chinese characters in lines (`chineseText`).
+inline int pasteAndReport(
+    ProgramWindow& run, qsizetype chars, const std::function<bool()>& landed, const std::function<qsizetype()>& held)
+{
+    return pasteAndReport(run, chineseText(chars), landed, held);
+}
+
+/// `measureRuns` of a paste's runs, each told as "paste of <what>: …, <n>
+/// characters in <where>".
+inline GapAndGrowth measurePaste(
+    const QString& program, const QStringList& arguments, int runs, const QString& what, const char* where)
+{
+    return measureRuns(
+        program, arguments, runs, [&what, where](double gap, double before, double after, const QByteArray& held) {
+            std::printf("paste of %s: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before the paste), %s "
+                        "characters in %s\n",
+                qPrintable(what), gap, after / 1e6, before / 1e6, held.constData(), where);
+        });
 }
 
 } // namespace WindowBench

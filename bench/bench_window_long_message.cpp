@@ -19,7 +19,10 @@
 // as much), and a message at the cap,
 // or of 1,000,000 emoji, against one of 20,000 characters, the user's and
 // the reply's (the user's bubble laid out whole froze the window for a
-// second at the cap, and for half a minute with the emoji).
+// second at the cap, and for half a minute with the emoji); and a user
+// message of 20,000 distinct Chinese characters against one of 20,000
+// copies of one (each character drawn the first time costs its glyph, and
+// ten thousand of them held the window for seconds).
 //
 // Each run is a process of its own (the program runs itself with
 // --run CHARS TEXT AUTHOR), so no run inherits another's heap. Three runs per
@@ -48,8 +51,9 @@ constexpr qsizetype kCapChars = CopilotChatStream::maxReplyChars;
 constexpr qsizetype kEmojiCount = 1000000;
 const QByteArray kSessionPath = "/api/copilot/sessions/long";
 
-/// What the long message is made of.
-enum class Text { Log, Chinese, Emoji };
+/// What the long message is made of: log lines, Chinese text, emoji, each
+/// of the CJK Unified Ideographs once in turn, or one character repeated.
+enum class Text { Log, Chinese, Emoji, Distinct, One };
 
 struct Message {
     Text text = Text::Log;
@@ -80,8 +84,13 @@ QByteArray contentOf(const Message& message)
         content.reserve(message.size);
         while (content.size() < message.size)
             content += line.first(std::min<qsizetype>(line.size(), message.size - content.size()));
+    } else if (message.text == Text::Chinese) {
+        content = chineseText(message.size).toUtf8();
+    } else if (message.text == Text::Emoji) {
+        content = emojiText(message.size).toUtf8();
     } else {
-        content = (message.text == Text::Chinese ? chineseText(message.size) : emojiText(message.size)).toUtf8();
+        content = (message.text == Text::Distinct ? rareChineseText(message.size, true) : QString(message.size, u'字'))
+                      .toUtf8();
     }
     content.replace("\n", "\\n");
     return content;
@@ -138,6 +147,10 @@ QString describe(const Message& message)
         return QStringLiteral("%1 of %2 Chinese characters").arg(author).arg(message.size);
     case Text::Emoji:
         return QStringLiteral("%1 of %2 emoji").arg(author).arg(message.size);
+    case Text::Distinct:
+        return QStringLiteral("%1 of %2 distinct Chinese characters").arg(author).arg(message.size);
+    case Text::One:
+        return QStringLiteral("%1 of %2 copies of one Chinese character").arg(author).arg(message.size);
     }
     return author;
 }
@@ -175,6 +188,8 @@ int main(int argc, char** argv)
     const GapAndGrowth middleReply = measure(program, { Text::Chinese, kMiddleChars, false });
     const GapAndGrowth replyAtCap = measure(program, { Text::Chinese, kCapChars, false });
     const GapAndGrowth emojiReply = measure(program, { Text::Emoji, kEmojiCount, false });
+    const GapAndGrowth distinct = measure(program, { Text::Distinct, kMiddleChars, true });
+    const GapAndGrowth one = measure(program, { Text::One, kMiddleChars, true });
     std::printf("opening a conversation whose user message has 80 / %lld / 30,000,000 characters, longest frame gap: "
                 "%.3f / %.3f / %.3f s, peak memory growth: %.1f / %.1f / %.1f MB\n",
         static_cast<long long>(kCapChars), small.gap, atCap.gap, huge.gap, small.growth / 1e6, atCap.growth / 1e6,
@@ -204,5 +219,11 @@ int main(int argc, char** argv)
     std::printf("open a conversation whose reply is 1,000,000 emoji vs 20,000 characters, longest frame gap: %.2fx "
                 "(target <=2)\n",
         ratio(emojiReply, middleReply));
+    std::printf("opening a conversation whose user message is 20,000 distinct Chinese characters / 20,000 of one, "
+                "longest frame gap: %.3f / %.3f s\n",
+        distinct.gap, one.gap);
+    std::printf("open a conversation whose message is 20,000 distinct Chinese characters vs 20,000 of one, longest "
+                "frame gap: %.2fx (target <=2)\n",
+        ratio(distinct, one));
     return 0;
 }

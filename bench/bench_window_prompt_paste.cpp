@@ -60,12 +60,8 @@ int runOnce(int argc, char** argv, qsizetype chars)
 
 GapAndGrowth measure(const QString& program, qsizetype chars)
 {
-    return measureRuns(
-        program, chars, kRuns, [chars](double gap, double before, double after, const QByteArray& characters) {
-            std::printf("paste of %lld characters: longest frame gap %.3f s, peak memory %.1f MB (%.1f MB before the "
-                        "paste), %s characters in the prompt\n",
-                static_cast<long long>(chars), gap, after / 1e6, before / 1e6, characters.constData());
-        });
+    return measurePaste(
+        program, { QString::number(chars) }, kRuns, QStringLiteral("%1 characters").arg(chars), "the prompt");
 }
 
 } // namespace

@@ -21,8 +21,6 @@
 
 #include "WindowBench.h"
 
-#include "Features/Copilot/CopilotPageController.h"
-
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
@@ -45,18 +43,10 @@ int runOnce(int argc, char** argv, qsizetype size, bool emoji)
     if (!run.open())
         return 1;
     CopilotStore* store = run.store();
-    store->newConversation();
-    pause(1500);
-    QQuickItem* editor = findItem(run.window->contentItem(), QStringLiteral("chatEditor"));
-    auto* page = run.window->findChild<CopilotPageController*>();
-    CopilotComposerController* composer = page ? page->composer() : nullptr;
-    if (!editor || !composer) {
-        std::fprintf(stderr, "no composer\n");
+    CopilotComposerController* composer = run.openComposer();
+    if (!composer)
         return 1;
-    }
-    const QString text = emoji ? emojiText(size) : chineseText(size);
-    editor->forceActiveFocus();
-    composer->setInput(text);
+    composer->setInput(emoji ? emojiText(size) : chineseText(size));
     const TimedAct timed = timeAct(
         run, 1000, [&run] { run.pressKey(Qt::Key_Return, Qt::NoModifier, "\r"); },
         [store] {

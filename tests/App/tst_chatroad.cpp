@@ -422,10 +422,43 @@ private Q_SLOTS:
         run.press(Qt::Key_Y, Qt::ControlModifier);
         QTRY_VERIFY(shownAsWhole(text));
 
-        // Typed at the end: after the whole text, in view.
+        // Typed at the end: after the whole text, in view; undone and
+        // redone as the editor's own typing.
         run.typeText("hi");
         QTRY_VERIFY(shownAsWhole(text + "hi"));
         QVERIFY(editorText().endsWith(QStringLiteral("hi")));
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text));
+        run.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+
+        // The first shown word selected is the editor's alone: typing over
+        // it leaves the unshown part before it. A key that selects further
+        // back from the shown start, or to the text's start, reaches it.
+        const qsizetype shownStart = composer->shownStart();
+        run.press(Qt::Key_Home, Qt::ControlModifier);
+        run.press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(editor->property("selectionEnd").toInt() > 0);
+        const int word = editor->property("selectionEnd").toInt();
+        QCOMPARE(note(), composer->hiddenNote());
+        QVERIFY(note().endsWith(QStringLiteral("发送时一并发出")));
+        run.typeText("x");
+        QTRY_VERIFY(
+            composer->input() == (text + "hi").first(shownStart) + "x" + (text + "hi").sliced(shownStart + word));
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(shownAsWhole(text + "hi"));
+        run.press(Qt::Key_Home, Qt::ControlModifier);
+        run.press(Qt::Key_Right, Qt::ControlModifier);
+        run.press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(editor->property("cursorPosition").toInt(), 0);
+        QVERIFY(note().endsWith(QStringLiteral("发送时一并发出")));
+        run.press(Qt::Key_Left, Qt::ShiftModifier);
+        QTRY_VERIFY(note().endsWith(QStringLiteral("已一并选中")));
+        run.press(Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY(note().endsWith(QStringLiteral("发送时一并发出")));
+        run.press(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(note().endsWith(QStringLiteral("已一并选中")));
+        run.press(Qt::Key_End, Qt::ControlModifier);
 
         // Select-all selects the unshown part too: copied whole, deleted
         // whole, and back with undo.

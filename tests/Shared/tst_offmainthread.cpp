@@ -9,6 +9,8 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 constexpr const char* kEndingChild = "SORVEX_OFFMAINTHREAD_ENDING";
@@ -45,6 +47,23 @@ private slots:
         QVERIFY(!future.isFinished());
         QTRY_VERIFY(future.isFinished());
         QCOMPARE(future.result(), 7);
+    }
+
+    // Whatever the work throws reaches the coroutine that awaits it, as
+    // that coroutine's own exception, and the program goes on.
+    void whatTheWorkThrowsReachesTheAwait()
+    {
+        std::optional<QString> caught;
+        const auto run = [&caught]() -> QCoro::Task<> {
+            try {
+                co_await offMainThread<int>([]() -> int { throw std::runtime_error("out of memory"); });
+            } catch (const std::runtime_error& error) {
+                caught = QString::fromUtf8(error.what());
+            }
+        };
+        run();
+        QTRY_VERIFY(caught.has_value());
+        QCOMPARE(*caught, QStringLiteral("out of memory"));
     }
 
     // A result still queued when the application goes away is handed over

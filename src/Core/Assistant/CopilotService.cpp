@@ -238,9 +238,10 @@ void CopilotChatStream::capStoredMessages(QList<CopilotMessage>& messages)
 {
     for (CopilotMessage& m : messages) {
         const QString& note = tooLongNote(m.role);
-        // Every row is laid out whole: the user's own words and a notice too
-        // would freeze the window as a reply would. The most a message capped
-        // before holds is the text and its note.
+        // Every message is kept in memory, written to disk and copied whole,
+        // whoever wrote it: the user's own words and a notice are bounded as
+        // a reply is (a view shows only their beginning anyway). The most a
+        // message capped before holds is the text and its note.
         if (m.content.size() <= maxReplyChars + 2 + note.size())
             continue;
         capText(m.content);
@@ -367,36 +368,27 @@ QCoro::Task<QList<CopilotMessage>> CopilotService::fetchSessionMessages(QString 
         throw APIError::unrecognised(conversationTooLargeText, e.status);
     }
     // Read off the main thread: the body of a long conversation is tens of
-    // megabytes of JSON, which held the window for seconds.
-    // A failure to decode is carried back as the call's outcome and thrown here.
-    using Read = CallOutcome<QList<CopilotMessage>>;
-    QFuture<Read> reading = offMainThread<Read>([raw = std::move(raw)]() {
-        Read read;
-        try {
-            SessionDetailPayload payload = APIClient::decodeReply<SessionDetailPayload>(raw);
-            QList<CopilotMessage> messages;
-            messages.reserve(payload.messages.size());
-            for (RawServerMessage& message : payload.messages) {
-                CopilotMessage m;
-                m.id = QUuid::createUuid();
-                m.role = message.role;
-                // Moved, not copied: a stored reply may be far longer than is shown.
-                m.content = std::move(message.content);
-                m.actions = typedActions(message.actions.value_or(QList<RawCopilotAction>()));
-                m.engineVia = message.engineVia;
-                messages.append(std::move(m));
-            }
-            CopilotChatStream::capStoredMessages(messages);
-            read.reply = std::move(messages);
-        } catch (const APIError& error) {
-            read.error = error;
+    // megabytes of JSON, which held the window for seconds. Whatever the
+    // reading throws (a reply it cannot read, memory running out) comes
+    // back here as the call's failure.
+    QFuture<QList<CopilotMessage>> reading = offMainThread<QList<CopilotMessage>>([raw = std::move(raw)]() {
+        SessionDetailPayload payload = APIClient::decodeReply<SessionDetailPayload>(raw);
+        QList<CopilotMessage> messages;
+        messages.reserve(payload.messages.size());
+        for (RawServerMessage& message : payload.messages) {
+            CopilotMessage m;
+            m.id = QUuid::createUuid();
+            m.role = message.role;
+            // Moved, not copied: a stored reply may be far longer than is shown.
+            m.content = std::move(message.content);
+            m.actions = typedActions(message.actions.value_or(QList<RawCopilotAction>()));
+            m.engineVia = message.engineVia;
+            messages.append(std::move(m));
         }
-        return read;
+        CopilotChatStream::capStoredMessages(messages);
+        return messages;
     });
-    Read read = co_await std::move(reading);
-    if (!read.ok())
-        throw *read.error;
-    co_return std::move(*read.reply);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> CopilotService::patchSession(

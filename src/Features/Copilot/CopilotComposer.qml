@@ -218,10 +218,11 @@ ColumnLayout {
                 // Its editing keys reach the part of a long text it does not hold.
                 Component.onCompleted: root.composer.watchEditor(textArea)
             }
-            // The editor holds the controller's text, or the beginning or end
-            // of a long one: typing goes to the controller; the controller's
-            // own changes (sent, "换行", a long paste, undo) go back to the
-            // editor. The whole of a long text never comes here.
+            // The editor holds the controller's text, or the end of a long
+            // one (as much as it draws quickly): typing goes to the
+            // controller; the controller's own changes (sent, "换行", a long
+            // paste, undo) go back to the editor. The whole of a long text
+            // never comes here.
             Connections {
                 target: editor.textArea
                 function onTextChanged() { root.composer.editorEdited(editor.textArea.text) }

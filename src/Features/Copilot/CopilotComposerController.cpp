@@ -19,10 +19,8 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QQuickTextDocument>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <QCoro/QCoroFuture>
@@ -39,35 +37,6 @@ namespace {
 void toastError(const QString& text)
 {
     ToastCenter::shared().show(text, true);
-}
-
-/// Where the editor's part of `text`, its end, begins: at the start when all
-/// of it is within the limit's cost; beyond, at the first line start in the
-/// first tenth of the longest end within the limit, or else at the first
-/// character that begins in that end (never half of one).
-qsizetype shownStartOf(const QString& text)
-{
-    const qsizetype from = CopilotRowKit::costStart(text, CopilotComposerController::shownCost);
-    if (from == 0)
-        return 0;
-    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from - 1);
-    if (lineEnd >= 0 && lineEnd + 1 <= from + (text.size() - from) / 10)
-        return lineEnd + 1;
-    // Where characters begin and end depends only on a few neighbours.
-    constexpr qsizetype reach = 32;
-    const qsizetype begin = std::max<qsizetype>(from - reach, 0);
-    QTextBoundaryFinder finder(
-        QTextBoundaryFinder::Grapheme, text.constData() + begin, std::min<qsizetype>(2 * reach, text.size() - begin));
-    finder.setPosition(from - begin);
-    if (!finder.isAtBoundary() && finder.toNextBoundary() < 0)
-        return from;
-    return begin + finder.position();
-}
-
-/// Characters counted as the user sees numbers of them: code points.
-qsizetype characterCount(QStringView text)
-{
-    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 } // namespace
@@ -95,10 +64,12 @@ void CopilotComposerController::setInput(const QString& input)
 
 void CopilotComposerController::placeInput(QString input, qsizetype cursor)
 {
-    const qsizetype start = shownStartOf(input);
-    const qsizetype hidden = characterCount(QStringView(input).first(start));
+    const qsizetype start = CopilotRowKit::shownEndStart(input, shownCost);
+    const qsizetype hidden = CopilotRowKit::characterCount(QStringView(input).first(start));
+    CopilotRowKit::markDrawn(QStringView(input).sliced(start));
     m_selectionBefore.reset();
     m_selectionRunsOn = false;
+    m_reachesUnshown = false;
     keepInput(std::move(input), start, hidden);
     Q_EMIT cursorPlaced(int(std::clamp<qsizetype>(cursor - start, 0, m_input.size() - start)));
     markEditorHistory();
@@ -117,10 +88,8 @@ QString CopilotComposerController::hiddenNote() const
 {
     if (m_hiddenChars == 0)
         return {};
-    const QString count = QLocale(QLocale::Chinese).toString(m_hiddenChars);
-    if (m_selectionRunsOn)
-        return QStringLiteral("前面另有 %1 字未显示，已一并选中").arg(count);
-    return QStringLiteral("前面另有 %1 字未显示，发送时一并发出").arg(count);
+    return CopilotRowKit::unshownNote(QStringLiteral("前面"), m_hiddenChars,
+        m_selectionRunsOn ? QStringLiteral("已一并选中") : QStringLiteral("发送时一并发出"));
 }
 
 void CopilotComposerController::remember(qsizetype cursor)
@@ -184,26 +153,45 @@ CopilotComposerController::Span CopilotComposerController::editorSpan(
 
 CopilotComposerController::Span CopilotComposerController::wholeSpan(Span selection) const
 {
-    // A selection from the shown part's start runs on over all before it.
-    if (selection.start == 0 && selection.end > 0)
+    if (runsOn(selection))
         return { 0, m_shownStart + selection.end };
     return { m_shownStart + selection.start, m_shownStart + selection.end };
 }
 
 bool CopilotComposerController::runsOn(Span selection) const
 {
-    return m_shownStart > 0 && selection.start == 0 && selection.end > 0;
+    return m_reachesUnshown && m_shownStart > 0 && selection.start == 0 && selection.end > 0;
 }
 
 void CopilotComposerController::editorWillChange(int selectionStart, int selectionEnd)
 {
     m_selectionBefore = editorSpan(selectionStart, selectionEnd);
+    // Taken now: the editor moves its selection before it tells of the edit.
+    m_selectionBeforeRunsOn = runsOn(*m_selectionBefore);
 }
 
 void CopilotComposerController::editorSelected(int selectionStart, int selectionEnd)
 {
+    const Span selection = editorSpan(selectionStart, selectionEnd);
+    // A selection that leaves the shown part's start no longer reaches
+    // over it.
+    if (selection.start > 0 || selection.end == 0)
+        m_reachesUnshown = false;
+    followSelection(selection);
+}
+
+void CopilotComposerController::extendSelectionOverUnshown()
+{
+    m_reachesUnshown = m_shownStart > 0;
+    if (m_editor)
+        followSelection(
+            editorSpan(m_editor->property("selectionStart").toInt(), m_editor->property("selectionEnd").toInt()));
+}
+
+void CopilotComposerController::followSelection(Span selection)
+{
     const bool before = m_selectionRunsOn;
-    m_selectionRunsOn = runsOn(editorSpan(selectionStart, selectionEnd));
+    m_selectionRunsOn = runsOn(selection);
     if (m_selectionRunsOn != before)
         Q_EMIT hiddenNoteChanged();
 }
@@ -214,7 +202,7 @@ void CopilotComposerController::editorEdited(const QString& shown)
     const QStringView old = QStringView(m_input).sliced(m_shownStart);
     if (old == shown)
         return;
-    if (before && runsOn(*before) && shown.endsWith(old.sliced(before->end))) {
+    if (before && m_selectionBeforeRunsOn && shown.endsWith(old.sliced(before->end))) {
         // The editor replaced a selection that ran on over the unshown part:
         // that part went with it, and what the editor holds is all.
         remember(m_shownStart + before->end);
@@ -244,14 +232,16 @@ bool CopilotComposerController::paste(int selectionStart, int selectionEnd, bool
     const Span selection = editorSpan(selectionStart, selectionEnd);
     const Span whole = wholeSpan(selection);
     const qsizetype length = m_input.size() - (whole.end - whole.start) + pasted.size();
-    if (m_shownStart == 0 && length <= shownCost
-        && CopilotRowKit::layoutCost(m_input) + CopilotRowKit::layoutCost(pasted) <= shownCost)
-        return false;
     QString text;
     text.reserve(length);
     text += QStringView(m_input).first(whole.start);
     text += pasted;
     text += QStringView(m_input).sliced(whole.end);
+    // A text the editor draws quickly whole is its own to paste.
+    if (m_shownStart == 0 && length <= shownCost && CopilotRowKit::drawLimit(text, shownCost) == text.size()) {
+        CopilotRowKit::markDrawn(text);
+        return false;
+    }
     // Refused at once, the text as it was: the editor never lays it out.
     if (CopilotRounds::refusedAsTooLong(text))
         return true;
@@ -296,6 +286,22 @@ void CopilotComposerController::watchEditor(QQuickItem* editor)
     connect(editor, SIGNAL(selectionStartChanged()), this, SLOT(followEditorSelection()));
     connect(editor, SIGNAL(selectionEndChanged()), this, SLOT(followEditorSelection()));
     markEditorHistory();
+}
+
+bool CopilotComposerController::extendsOverUnshown(const QKeyEvent* event, int selectionStart, int selectionEnd) const
+{
+    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::SelectStartOfDocument))
+        return true;
+    // A key that selects further back while the selection already begins
+    // at the shown part's start, its cursor there: the user plainly goes on
+    // over the part before.
+    static constexpr QKeySequence::StandardKey backwards[]
+        = { QKeySequence::SelectPreviousChar, QKeySequence::SelectPreviousWord, QKeySequence::SelectPreviousLine,
+              QKeySequence::SelectPreviousPage, QKeySequence::SelectStartOfLine, QKeySequence::SelectStartOfBlock };
+    const bool atStart = std::min(selectionStart, selectionEnd) == 0 && std::max(selectionStart, selectionEnd) > 0
+        && m_editor->property("cursorPosition").toInt() == 0;
+    return atStart
+        && std::any_of(std::begin(backwards), std::end(backwards), [event](auto key) { return event->matches(key); });
 }
 
 void CopilotComposerController::followEditorSelection()
@@ -349,6 +355,8 @@ bool CopilotComposerController::editorKeyPressed(const QKeyEvent* event)
         return true;
     }
     editorWillChange(start, end);
+    if (extendsOverUnshown(event, start, end))
+        extendSelectionOverUnshown();
     const bool cut = event->matches(QKeySequence::Cut);
     if (cut || event->matches(QKeySequence::Copy))
         return copySelection(start, end, cut);

@@ -41,10 +41,11 @@ public:
     static const QString wordDocumentType;
     static constexpr int maxPicturesPerPick = 3;
     static constexpr int documentPanelDelayMs = 250;
-    /// The most of a text the editor holds, in units of layout cost
-    /// (CopilotRowKit::layoutCost: an emoji costs far more than a Chinese
-    /// character): laying out more would stall the window, and the five
-    /// lines it shows take a few hundred characters.
+    /// The most of a text the editor holds, in units of drawing cost
+    /// (CopilotRowKit::drawLimit: an emoji, or a character not drawn yet,
+    /// costs far more than a Chinese character drawn before): drawing more
+    /// would stall the window, and the five lines it shows take a few
+    /// hundred characters.
     static constexpr qsizetype shownCost = 10000;
     /// The most characters the states kept for undo and redo hold together:
     /// a few texts of the longest that can be sent.
@@ -57,9 +58,10 @@ public:
     /// The whole text, as it is sent.
     [[nodiscard]] QString input() const { return m_input; }
     void setInput(const QString& input);
-    /// What the editor holds: the whole text, or its end when the text is
-    /// that costs more than `shownCost` (where the cursor is after a paste, and where
-    /// typing goes on); the part before it is kept and sent with it.
+    /// What the editor holds: the whole text, or, when drawing it all would
+    /// cost more than `shownCost`, its end (where the cursor is after a
+    /// paste, and where typing goes on); the part before the end is kept
+    /// and sent with it.
     [[nodiscard]] QString shownInput() const { return m_input.sliced(m_shownStart); }
     /// Where the shown part begins in the whole text.
     [[nodiscard]] qsizetype shownStart() const { return m_shownStart; }
@@ -100,9 +102,16 @@ public:
     /// The editor's selection, in its own text, before an input that may
     /// change the text (the watched editor's keys and input method).
     Q_INVOKABLE void editorWillChange(int selectionStart, int selectionEnd);
-    /// The editor's selection moved: a selection from the start of the
-    /// shown part selects the unshown rest too, and the note says so.
+    /// The editor's selection moved. A selection from the start of the
+    /// shown part selects the unshown rest too, and the note says so, once
+    /// the user extended it over that part (`extendSelectionOverUnshown`)
+    /// and until it leaves that start.
     Q_INVOKABLE void editorSelected(int selectionStart, int selectionEnd);
+    /// The user extended the editor's selection over the unshown rest:
+    /// select-all, select to the text's start, or a key that selects further
+    /// back while the selection begins, its cursor too, at the shown part's
+    /// start. Selecting up to that start alone (the first shown word) does not.
+    Q_INVOKABLE void extendSelectionOverUnshown();
     /// The editor whose keys reach the unshown rest: select-all selects it
     /// too, copy and cut take it, typing or deleting over such a selection
     /// replaces it; undo and redo reach the changes made here.
@@ -198,6 +207,10 @@ private:
     [[nodiscard]] Span wholeSpan(Span selection) const;
     /// Whether the editor's selection runs on over the unshown part.
     [[nodiscard]] bool runsOn(Span selection) const;
+    /// The note follows whether the editor's `selection` runs on.
+    void followSelection(Span selection);
+    /// Whether `event` extends the editor's selection over the unshown part.
+    [[nodiscard]] bool extendsOverUnshown(const QKeyEvent* event, int selectionStart, int selectionEnd) const;
     [[nodiscard]] qsizetype editorCursor() const;
     /// The editor's undo history as it stands after a change made here:
     /// its steps beyond it are its own edits, undone by the editor.
@@ -213,8 +226,12 @@ private:
     qsizetype m_hiddenChars = 0;
     /// The editor's selection (in its text) before the input being handled.
     std::optional<Span> m_selectionBefore;
+    /// Whether that selection ran on over the unshown rest.
+    bool m_selectionBeforeRunsOn = false;
     /// Whether the editor's selection reaches the unshown rest.
     bool m_selectionRunsOn = false;
+    /// Whether the user extended the selection over the unshown rest.
+    bool m_reachesUnshown = false;
     QList<Draft> m_undo;
     QList<Draft> m_redo;
     QPointer<QQuickItem> m_editor;

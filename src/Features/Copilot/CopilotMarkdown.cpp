@@ -452,7 +452,7 @@ QString plainPreview(QStringView text)
     // One line: every run of spaces and breaks is one space. A line of
     // emoji costs its layout far more than its length.
     plain = plain.simplified();
-    plain.truncate(CopilotRowKit::shownLength(plain, previewSourceChars));
+    plain.truncate(CopilotRowKit::laidOutLength(plain, previewSourceChars));
     return plain;
 }
 

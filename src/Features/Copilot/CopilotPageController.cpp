@@ -190,10 +190,11 @@ void CopilotPageController::share(const QString& text)
 void CopilotPageController::openShare(const QString& text, const QString& cutNote)
 {
     m_shareText = text;
-    // The sheet lays its text out at once as it opens, so its characters
-    // count what their first drawing costs too; the whole text is copied and saved.
-    const qsizetype shown = CopilotRowKit::drawnLength(text);
-    m_shareShown = shown == text.size() ? text : text.first(shown);
+    // The sheet lays its text out at once as it opens, so what it shows is
+    // bounded by what drawing it costs now (characters never drawn in this
+    // run cost far more); the whole text is copied and saved.
+    m_shareShown = CopilotRowKit::shownText(text);
+    const qsizetype shown = m_shareShown.size();
     m_shareNote = CopilotRowKit::hiddenNote(
         CopilotRowKit::characterCount(QStringView(text).sliced(shown)), cutNote, QStringLiteral("复制或存储"));
     Q_EMIT shareChanged();

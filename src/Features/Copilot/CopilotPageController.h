@@ -58,7 +58,7 @@ class CopilotPageController : public QObject
     // Sheets.
     Q_PROPERTY(bool shareOpen READ shareOpen NOTIFY shareChanged)
     /// What the share sheet shows of the shared text: its beginning, within
-    /// what it costs to draw at once (CopilotRowKit::drawnLength), and a note
+    /// what it costs to draw at once (CopilotRowKit::shownText), and a note
     /// of the rest and of any part lost to the chat's cap.
     Q_PROPERTY(QString shareShownText READ shareShownText NOTIFY shareChanged)
     Q_PROPERTY(QString shareNote READ shareNote NOTIFY shareChanged)

@@ -7,9 +7,10 @@ import Sorvex
 // assistant (a caret while it streams, the tools line under it). The row keeps
 // no state and acts on nothing: the context menu reports what was chosen.
 // User and system texts are plain text; replies go through the escaped
-// Markdown subset of MarkdownBubbleText. A long message shows its beginning
-// (CopilotRowKit.shownMessage) with a note of the rest under it: laying out
-// all of it would stall the window.
+// Markdown subset of MarkdownBubbleText. A long message, or one of many
+// characters never drawn before, shows its beginning
+// (CopilotRowKit.shownMessage) with a note of the rest under it: drawing all
+// of it would stall the window.
 Item {
     id: row
     property string messageId

@@ -9,10 +9,15 @@
 #include "Shared/APIClient.h"
 #include "Shared/EventStreamParser.h"
 #include "Shared/NotificationCenter.h"
+#include "Shared/ScopeGuard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -540,6 +545,40 @@ private Q_SLOTS:
                 {"id":"m1","role":"user","content":"hi","actions":[{"type":"query_balance","balance":"5"}]}]})")
                               .object()));
         QVERIFY(awaitError(CopilotService::fetchSessionMessages(QStringLiteral("bad"))));
+    }
+
+    // A conversation's history is read off the main thread: with every
+    // worker of the pool busy, its reply has arrived and been let go while
+    // the event loop goes on, unread; it is read once a worker is free.
+    void historyIsReadOffTheMainThread()
+    {
+        const QJsonObject detail = QJsonDocument::fromJson(R"({"id":"x","title":"t","archived":false,"messages":[
+            {"id":"m1","role":"user","content":"hi"}]})")
+                                       .object();
+        service.route("GET", kSessions + QStringLiteral("/off"), FakeReply::ok(detail));
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore hold;
+        pool->setMaxThreadCount(1);
+        pool->start([&hold] { hold.acquire(); });
+        const ScopeGuard freeWorkers([&] {
+            hold.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        });
+        QObject watch;
+        bool replyGone = false;
+        connect(APIClient::shared().networkManager(), &QNetworkAccessManager::finished, &watch,
+            [&](QNetworkReply* reply) { connect(reply, &QObject::destroyed, &watch, [&] { replyGone = true; }); });
+        TestAwait::State<QList<CopilotMessage>> read;
+        TestAwait::drive(CopilotService::fetchSessionMessages(QStringLiteral("off")), &read);
+        QVERIFY(waitUntil([&] { return replyGone; }, SORVEX_TEST_WAIT_MS));
+        QVERIFY(!read.done);
+        hold.release();
+        QVERIFY(waitUntil([&] { return read.done; }, SORVEX_TEST_WAIT_MS));
+        QVERIFY(!read.error);
+        QCOMPARE(read.value->size(), 1);
+        QCOMPARE(read.value->constFirst().content, QStringLiteral("hi"));
     }
 
     // A conversation whose reply is over the client's limit says it is too

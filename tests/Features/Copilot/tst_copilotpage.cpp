@@ -129,6 +129,8 @@ private Q_SLOTS:
     {
         fixture.begin();
         ToastCenter::shared().dismiss();
+        // As a run begins: no character drawn yet.
+        CopilotRowKit::forgetDrawn();
         appState = std::make_unique<AppState>();
         draft = std::make_unique<CreateDraft>();
         genStore = std::make_unique<GenerationStore>(appState.get());
@@ -328,28 +330,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<qsizetype>("shownStart");
         QTest::addColumn<int>("cursor");
-        QTest::newRow("short: the editor's") << "你好" << 2 << 2 << "世界" << false << "你好" << qsizetype(0) << -1;
+        QTest::addColumn<bool>("selectedAll"); // with select-all, over the unshown part too
+        QTest::newRow("short: the editor's")
+            << "你好" << 2 << 2 << "世界" << false << "你好" << qsizetype(0) << -1 << false;
         QTest::newRow("long into nothing")
-            << "" << 0 << 0 << lines << true << lines << lines.size() - limit << int(limit);
+            << "" << 0 << 0 << lines << true << lines << lines.size() - limit << int(limit) << false;
         // 30,004 characters: the last 10,000 begin inside the line that starts at 20,002.
         QTest::newRow("long over a selection") << "开头XX结尾" << 2 << 4 << lines << true << "开头" + lines + "结尾"
-                                               << qsizetype(20082) << int(30002 - 20082);
+                                               << qsizetype(20082) << int(30002 - 20082) << false;
         QTest::newRow("reversed selection") << "开头XX结尾" << 4 << 2 << lines << true << "开头" + lines + "结尾"
-                                            << qsizetype(20082) << int(30002 - 20082);
+                                            << qsizetype(20082) << int(30002 - 20082) << false;
         QTest::newRow("no line start: a surrogate pair stays whole")
-            << "" << 0 << 0 << unbroken << true << unbroken << limit + 2 << int(limit - 1);
+            << "" << 0 << 0 << unbroken << true << unbroken << limit + 2 << int(limit - 1) << false;
         QTest::newRow("no line start: a mark stays with its letter")
-            << "" << 0 << 0 << marked << true << marked << limit + 2 << int(limit - 1);
+            << "" << 0 << 0 << marked << true << marked << limit + 2 << int(limit - 1) << false;
         QTest::newRow("short, over all the shown end: the unshown part goes too")
-            << older << 0 << int(limit) << "新" << true << "新" << qsizetype(0) << 1;
+            << older << 0 << int(limit) << "新" << true << "新" << qsizetype(0) << 1 << true;
         QTest::newRow("long, over all the shown end")
-            << older << int(limit) << 0 << lines << true << lines << lines.size() - limit << int(limit);
+            << older << int(limit) << 0 << lines << true << lines << lines.size() - limit << int(limit) << true;
         QTest::newRow("short, at the shown end's start: after the unshown part")
             << older << 0 << 0 << "新" << true << older.first(2 * limit) + "新" + older.sliced(2 * limit)
-            << 2 * limit + 1 << 0;
+            << 2 * limit + 1 << 0 << false;
+        QTest::newRow("short, over the first shown word: the unshown part stays")
+            << older << 0 << 5 << "新" << true << older.first(2 * limit) + "新" + older.sliced(2 * limit + 5)
+            << 2 * limit - 4 << 5 << false;
         QTest::newRow("short, inside the shown end")
             << older << 3 << 5 << "新" << true << older.first(2 * limit + 3) + "新" + older.sliced(2 * limit + 5)
-            << 2 * limit - 1 << 5;
+            << 2 * limit - 1 << 5 << false;
         // An emoji costs a hundred characters' layout: far fewer are shown,
         // and a paste the editor would hold by its length is taken all the same.
         const qsizetype pictures = limit / CopilotRowKit::pictographCost;
@@ -357,11 +364,11 @@ private Q_SLOTS:
         while (emoji.size() < 3 * pictures * 2)
             emoji += QStringLiteral("😀");
         QTest::newRow("emoji: by their cost")
-            << "" << 0 << 0 << emoji << true << emoji << emoji.size() - 2 * pictures << int(2 * pictures);
+            << "" << 0 << 0 << emoji << true << emoji << emoji.size() - 2 * pictures << int(2 * pictures) << false;
         QTest::newRow("at the cap") << "草稿" << 2 << 2 << QString(cap - 2, u'x') << true
-                                    << "草稿" + QString(cap - 2, u'x') << cap - limit << int(limit);
+                                    << "草稿" + QString(cap - 2, u'x') << cap - limit << int(limit) << false;
         QTest::newRow("past the cap") << "草稿" << 2 << 2 << QString(cap - 1, u'x') << true << "草稿" << qsizetype(0)
-                                      << -1;
+                                      << -1 << false;
     }
     void pasteKeepsTheWholeText()
     {
@@ -373,8 +380,14 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(qsizetype, shownStart);
         QFETCH(int, cursor);
+        QFETCH(bool, selectedAll);
+        // Characters drawn before: the text is cut by its layout's cost.
+        CopilotRowKit::markDrawn(before + pasted);
         CopilotComposerController* composer = page->composer();
         composer->setInput(before);
+        if (selectedAll)
+            composer->extendSelectionOverUnshown();
+        composer->editorSelected(selectionStart, selectionEnd);
         QGuiApplication::clipboard()->setText(pasted);
         QSignalSpy placed(composer, &CopilotComposerController::cursorPlaced);
         QCOMPARE(composer->paste(selectionStart, selectionEnd), taken);
@@ -400,6 +413,7 @@ private Q_SLOTS:
         const qsizetype limit = CopilotComposerController::shownCost;
         const QString rest = QString(12345, u'头') + u'\n';
         const QString end = QString(limit - 2, u'尾') + u'\n';
+        CopilotRowKit::markDrawn(QStringLiteral("头尾改打"));
         CopilotComposerController* composer = page->composer();
         composer->setInput(rest + end);
         QCOMPARE(composer->shownInput(), end);
@@ -429,10 +443,42 @@ private Q_SLOTS:
         QTRY_VERIFY(userTexts().value(0) == (rest + end).trimmed());
     }
 
+    // Characters never drawn cost their drawing far more than their layout:
+    // a paste of them that the editor would hold by its length is taken all
+    // the same, the whole text kept, and the editor gets as much of its end
+    // as the budget pays for; once drawn, they cost their layout alone.
+    void charactersNeverDrawnAreHeldToTheirCost()
+    {
+        QString distinct;
+        for (char16_t c = 0x4E00; distinct.size() < 2000; ++c)
+            distinct += QChar(c);
+        const qsizetype paid = CopilotComposerController::shownCost / (1 + CopilotRowKit::newCharacterCost);
+        CopilotComposerController* composer = page->composer();
+        composer->editorEdited(QStringLiteral("ab"));
+        QGuiApplication::clipboard()->setText(distinct);
+        QVERIFY(composer->paste(2, 2));
+        QVERIFY(composer->input() == "ab" + distinct);
+        QVERIFY(composer->shownInput() == distinct.sliced(distinct.size() - paid));
+        QCOMPARE(composer->hiddenNote(),
+            QStringLiteral("前面另有 %1 字未显示，发送时一并发出")
+                .arg(QLocale(QLocale::Chinese).toString(2002 - paid)));
+        composer->clearInput();
+        QVERIFY(composer->undo());
+        QVERIFY(composer->input() == "ab" + distinct);
+        QVERIFY(composer->shownInput().size() > paid);
+        // Drawn whole, it is the editor's to paste.
+        CopilotRowKit::markDrawn(distinct);
+        composer->clearInput();
+        QVERIFY(!composer->paste(0, 0));
+    }
+
     // The editor's selection from the start of the shown end runs on over
-    // the unshown part: the note says it is selected, and an edit that
-    // replaces the selection (typing, deleting, an input method) takes that
-    // part with it, undoably. Other edits keep it.
+    // the unshown part once the user extended it there (select-all, a key
+    // that selects further back from that start): the note says it is
+    // selected, and an edit that replaces the selection (typing, deleting,
+    // an input method) takes that part with it, undoably. Other edits keep
+    // it, and so does a selection that merely begins at the shown start (the
+    // first shown word), which is the editor's alone.
     void selectionFromTheShownStartTakesTheUnshownPart_data()
     {
         const int limit = int(CopilotComposerController::shownCost);
@@ -442,17 +488,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectionEnd");
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("extended");
         QTest::addColumn<bool>("selectedNote");
-        QTest::newRow("all, deleted") << 0 << limit << ""
-                                      << "" << true;
-        QTest::newRow("all, typed over") << 0 << limit << "hi"
-                                         << "hi" << true;
-        QTest::newRow("all, reversed, typed over") << limit << 0 << "hi"
-                                                   << "hi" << true;
-        QTest::newRow("from the start, deleted") << 0 << 5 << shown.sliced(5) << shown.sliced(5) << true;
-        QTest::newRow("inside, deleted") << 3 << 5 << shown.first(3) + shown.sliced(5)
-                                         << hidden + shown.first(3) + shown.sliced(5) << false;
-        QTest::newRow("nothing selected, typed at the start") << 0 << 0 << "x" + shown << hidden + "x" + shown << false;
+        // clang-format off
+        QTest::newRow("all, deleted") << 0 << limit << "" << "" << true << true;
+        QTest::newRow("all, typed over") << 0 << limit << "hi" << "hi" << true << true;
+        QTest::newRow("all, reversed, typed over") << limit << 0 << "hi" << "hi" << true << true;
+        QTest::newRow("from the start, extended, deleted") << 0 << 5 << shown.sliced(5) << shown.sliced(5) << true << true;
+        QTest::newRow("the first shown word, deleted")
+            << 0 << 5 << shown.sliced(5) << hidden + shown.sliced(5) << false << false;
+        QTest::newRow("the first shown word, typed over")
+            << 0 << 5 << "x" + shown.sliced(5) << hidden + "x" + shown.sliced(5) << false << false;
+        QTest::newRow("inside, extended before, deleted") << 3 << 5 << shown.first(3) + shown.sliced(5)
+                                         << hidden + shown.first(3) + shown.sliced(5) << true << false;
+        QTest::newRow("nothing selected, typed at the start") << 0 << 0 << "x" + shown << hidden + "x" + shown << true << false;
+        // clang-format on
     }
     void selectionFromTheShownStartTakesTheUnshownPart()
     {
@@ -460,11 +510,15 @@ private Q_SLOTS:
         QFETCH(int, selectionEnd);
         QFETCH(QString, edited);
         QFETCH(QString, after);
+        QFETCH(bool, extended);
         QFETCH(bool, selectedNote);
         const QString text = QString(25000, u'甲') + QString(CopilotComposerController::shownCost, u'乙');
+        CopilotRowKit::markDrawn(text);
         CopilotComposerController* composer = page->composer();
         composer->setInput(text);
         QCOMPARE(composer->shownStart(), 25000);
+        if (extended)
+            composer->extendSelectionOverUnshown();
         composer->editorSelected(selectionStart, selectionEnd);
         QCOMPARE(composer->hiddenNote(),
             selectedNote ? QStringLiteral("前面另有 25,000 字未显示，已一并选中")
@@ -493,13 +547,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<qsizetype>("copied");
+        QTest::addColumn<bool>("extended");
         const int limit = int(CopilotComposerController::shownCost);
-        QTest::newRow("copy all") << 0 << limit << false << true << qsizetype(25000 + limit);
-        QTest::newRow("cut all") << limit << 0 << true << true << qsizetype(25000 + limit);
-        QTest::newRow("cut from the start") << 0 << 5 << true << true << qsizetype(25005);
-        QTest::newRow("copy inside") << 3 << 5 << false << false << qsizetype(0);
-        QTest::newRow("cut inside") << 3 << 5 << true << false << qsizetype(0);
-        QTest::newRow("nothing selected") << 0 << 0 << true << false << qsizetype(0);
+        QTest::newRow("copy all") << 0 << limit << false << true << qsizetype(25000 + limit) << true;
+        QTest::newRow("cut all") << limit << 0 << true << true << qsizetype(25000 + limit) << true;
+        QTest::newRow("cut from the start, extended") << 0 << 5 << true << true << qsizetype(25005) << true;
+        QTest::newRow("cut the first shown word: the editor's") << 0 << 5 << true << false << qsizetype(0) << false;
+        QTest::newRow("copy inside") << 3 << 5 << false << false << qsizetype(0) << true;
+        QTest::newRow("cut inside") << 3 << 5 << true << false << qsizetype(0) << true;
+        QTest::newRow("nothing selected") << 0 << 0 << true << false << qsizetype(0) << true;
     }
     void copyAndCutTakeTheUnshownPart()
     {
@@ -508,12 +564,16 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         QFETCH(bool, taken);
         QFETCH(qsizetype, copied);
+        QFETCH(bool, extended);
         QString text;
         while (text.size() < 25000 + CopilotComposerController::shownCost)
             text += QString::number(text.size()) + u' ';
         text.truncate(25000 + CopilotComposerController::shownCost);
         CopilotComposerController* composer = page->composer();
         composer->setInput(text);
+        if (extended)
+            composer->extendSelectionOverUnshown();
+        composer->editorSelected(selectionStart, selectionEnd);
         QGuiApplication::clipboard()->setText(QStringLiteral("之前"));
         QCOMPARE(composer->copySelection(selectionStart, selectionEnd, cut), taken);
         QVERIFY(QGuiApplication::clipboard()->text() == (taken ? text.first(copied) : QStringLiteral("之前")));
@@ -580,7 +640,10 @@ private Q_SLOTS:
         constexpr qsizetype length = 1500000;
         for (char16_t c = u'a'; c < u'a' + 12; ++c) {
             QGuiApplication::clipboard()->setText(QString(length, QChar(c)));
+            // Over all, as after select-all.
             const int shown = int(composer->shownInput().size());
+            composer->extendSelectionOverUnshown();
+            composer->editorSelected(0, shown);
             QVERIFY(composer->paste(0, shown));
         }
         int undone = 0;
@@ -875,7 +938,7 @@ private Q_SLOTS:
         for (char32_t c = 0x1F300; emoji.size() < 4000; ++c)
             emoji += QString::fromUcs4(&c, 1);
         QTest::newRow("one character repeated") << QString(20000, u'字') << CopilotRowKit::shownCost - 100;
-        QTest::newRow("distinct Chinese characters") << distinct << qsizetype(100);
+        QTest::newRow("distinct Chinese characters") << distinct << qsizetype(90);
         QTest::newRow("distinct emoji") << emoji << qsizetype(20);
         QTest::newRow("one emoji repeated") << QStringLiteral("😀").repeated(2000) << qsizetype(2 * 95);
     }
@@ -883,18 +946,20 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(qsizetype, shownAtLeast);
+        // As in a run that has drawn none of these characters yet.
+        CopilotRowKit::forgetDrawn();
         page->share(text);
         const QString shown = page->shareShownText();
         QVERIFY(text.startsWith(shown));
         QVERIFY2(shown.size() >= shownAtLeast, qPrintable(QString::number(shown.size())));
-        // Drawn the first time, each distinct character costs as much as
-        // forty laid out again, an emoji four hundred; an emoji's layout
-        // costs a hundred, each time.
+        // Drawn the first time, each distinct character costs
+        // `newCharacterCost` more than its layout, which for an emoji is a
+        // hundred each time.
         const QList<uint> codePoints = shown.toUcs4();
         const QSet<uint> distinctShown(codePoints.cbegin(), codePoints.cend());
         qsizetype cost = CopilotRowKit::layoutCost(shown);
         for (const uint c : distinctShown)
-            cost += c >= 0x1F300 ? 400 : 40;
+            cost += c >= 0x80 ? CopilotRowKit::newCharacterCost : 0;
         QVERIFY2(cost <= CopilotRowKit::shownCost, qPrintable(QString::number(cost)));
         QVERIFY(page->shareNote().startsWith(QStringLiteral("另有 ")));
     }

@@ -13,6 +13,9 @@ class CopilotRowKitTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each test begins as a run does, with nothing drawn yet.
+    void init() { CopilotRowKit::forgetDrawn(); }
+
     void rowLayout_data()
     {
         QTest::addColumn<QString>("role");
@@ -137,7 +140,9 @@ private Q_SLOTS:
     // else between two characters, the budget counting an emoji as the
     // costly picture it is; the note says how much more there is, in
     // characters. The note a cut to the cap stored under a message is no
-    // part of it: it is said in the note instead.
+    // part of it: it is said in the note instead. A character no view has
+    // drawn yet costs its drawing far more (these texts' characters were
+    // drawn before, unless the row says otherwise).
     void shownMessage_data()
     {
         const qsizetype budget = CopilotRowKit::shownCost;
@@ -160,36 +165,55 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<qsizetype>("shown");
         QTest::addColumn<QString>("note");
-        QTest::newRow("short") << "user" << QStringLiteral("你好") << qsizetype(2) << QString();
-        QTest::newRow("up to the budget") << "user" << QString(budget, u'x') << budget << QString();
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("short") << "user" << QStringLiteral("你好") << qsizetype(2) << QString() << true;
+        QTest::newRow("up to the budget") << "user" << QString(budget, u'x') << budget << QString() << true;
         QTest::newRow("lines: after the last whole line")
-            << "user" << lines << lastLineEnd << more(lines.size() - lastLineEnd);
+            << "user" << lines << lastLineEnd << more(lines.size() - lastLineEnd) << true;
         QTest::newRow("no line end: a surrogate pair stays whole")
-            << "user" << unbroken << budget - 1 << more(budget + 1);
-        QTest::newRow("no line end: a mark stays with its letter")
-            << "user" << marked << budget - 1 << more(budget + 2);
+            << "user" << unbroken << budget - 1 << more(budget + 1) << true;
+        QTest::newRow("no line end: a mark stays with its letter, one character")
+            << "user" << marked << budget - 1 << more(budget + 1) << true;
         QTest::newRow("emoji: as many as the budget pays for")
-            << "user" << emoji << 2 * (budget / emojiCost) << more(budget - budget / emojiCost);
-        QTest::newRow("a notice") << "system" << lines << lastLineEnd << more(lines.size() - lastLineEnd);
+            << "user" << emoji << 2 * (budget / emojiCost) << more(budget - budget / emojiCost) << true;
+        QTest::newRow("a notice") << "system" << lines << lastLineEnd << more(lines.size() - lastLineEnd) << true;
         QTest::newRow("the user's, cut to the cap")
             << "user" << capped + userNote << budget
-            << more(cap - budget, QStringLiteral("复制或分享可得；原消息过长，其后的部分未能保留"));
+            << more(cap - budget, QStringLiteral("复制或分享可得；原消息过长，其后的部分未能保留")) << true;
         QTest::newRow("words that end like the note")
-            << "user" << QStringLiteral("引用：") + userNote << qsizetype(3 + userNote.size()) << QString();
+            << "user" << QStringLiteral("引用：") + userNote << qsizetype(3 + userNote.size()) << QString() << true;
         QTest::newRow("a reply of Chinese up to the cap, whole")
-            << "assistant" << QString(cap, u'字') << cap << QString();
+            << "assistant" << QString(cap, u'字') << cap << QString() << true;
         QTest::newRow("a reply cut to the cap")
-            << "assistant" << capped + replyNote << cap << CopilotChatStream::replyTooLongText;
+            << "assistant" << capped + replyNote << cap << CopilotChatStream::replyTooLongText << true;
         QTest::newRow("a reply of emoji, as many as the reply's budget pays for")
             << "assistant" << QStringLiteral("🌊").repeated(cap / 2) << 2 * (cap / emojiCost)
-            << more(cap / 2 - cap / emojiCost);
+            << more(cap / 2 - cap / emojiCost) << true;
+        // Never drawn: each distinct character pays for its drawing once.
+        QString distinct;
+        for (char16_t c = 0x4E00; distinct.size() < 2 * budget; ++c)
+            distinct += QChar(c);
+        const qsizetype paid = budget / (1 + CopilotRowKit::newCharacterCost);
+        QTest::newRow("distinct characters never drawn: as many as the budget pays for")
+            << "user" << distinct << paid << more(distinct.size() - paid) << false;
+        QTest::newRow("one character never drawn, repeated: it pays once")
+            << "user" << QString(2 * budget, u'字') << budget - CopilotRowKit::newCharacterCost
+            << more(budget + CopilotRowKit::newCharacterCost) << false;
+        QTest::newRow("distinct characters drawn before: by their layout")
+            << "user" << distinct << budget << more(budget) << true;
     }
+
     void shownMessage()
     {
         QFETCH(QString, role);
         QFETCH(QString, content);
         QFETCH(qsizetype, shown);
         QFETCH(QString, note);
+        QFETCH(bool, drawn);
+        // Every row's characters are found in its first part.
+        if (drawn)
+            CopilotRowKit::markDrawn(
+                QStringView(content).first(std::min<qsizetype>(content.size(), 3 * CopilotRowKit::shownCost)));
         const QVariantMap view = CopilotRowKit::shownMessage(content, role);
         const QString text = view.value("text").toString();
         QCOMPARE(text.size(), shown);
@@ -197,6 +221,113 @@ private Q_SLOTS:
         QCOMPARE(view.value("note").toString(), note);
         const qsizetype budget = role == "assistant" ? CopilotRowKit::replyShownCost : CopilotRowKit::shownCost;
         QVERIFY(CopilotRowKit::layoutCost(text) <= budget);
+        // Worked out again before its frame, the same part; what a bubble
+        // showed counts as drawn after it, and costs its layout alone.
+        QCOMPARE(CopilotRowKit::shownMessage(content, role).value("text").toString().size(), shown);
+        if (role != "assistant")
+            QTRY_COMPARE(CopilotRowKit::drawLimit(text, CopilotRowKit::layoutCost(text)), text.size());
+    }
+
+    // A layout costs a unit for each UTF-16 unit, a pictograph a hundred
+    // characters' worth; drawing adds a character's first drawing, once.
+    void costs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("layout");
+        QTest::addColumn<qsizetype>("drawing"); // nothing drawn before
+        const qsizetype fresh = CopilotRowKit::newCharacterCost;
+        const qsizetype picture = CopilotRowKit::pictographCost;
+        QTest::newRow("ASCII") << QStringLiteral("ab") << qsizetype(2) << qsizetype(2);
+        QTest::newRow("Chinese, one repeated") << QStringLiteral("字字字") << qsizetype(3) << 3 + fresh;
+        QTest::newRow("Chinese, two") << QStringLiteral("你好") << qsizetype(2) << 2 + 2 * fresh;
+        QTest::newRow("a pair beyond the basic plane") << QStringLiteral("𠀀") << qsizetype(2) << 2 + fresh;
+        QTest::newRow("emoji") << QStringLiteral("😀😀") << 2 * picture << 2 * picture + fresh;
+        QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) << qsizetype(1) << 1 + fresh;
+    }
+    void costs()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, layout);
+        QFETCH(qsizetype, drawing);
+        QCOMPARE(CopilotRowKit::layoutCost(text), layout);
+        QCOMPARE(CopilotRowKit::costLimit(text, layout), text.size());
+        QVERIFY(CopilotRowKit::costLimit(text, layout - 1) < text.size());
+        QCOMPARE(CopilotRowKit::drawLimit(text, drawing), text.size());
+        QVERIFY(CopilotRowKit::drawLimit(text, drawing - 1) < text.size());
+        QCOMPARE(CopilotRowKit::drawStart(text, drawing), 0);
+        QVERIFY(CopilotRowKit::drawStart(text, drawing - 1) > 0);
+        CopilotRowKit::markDrawn(text);
+        QCOMPARE(CopilotRowKit::drawLimit(text, layout), text.size());
+    }
+
+    // Thousands of characters no view has drawn never go before the window
+    // at once (each costs a glyph's drawing, some 0.2 to 0.5 ms): a view
+    // shows a few hundred of them, and the whole budget once they are drawn.
+    void fewCharactersNeverDrawnAtOnce()
+    {
+        QString distinct;
+        for (char16_t c = 0x4E00; distinct.size() < 20000; ++c)
+            distinct += QChar(c);
+        QVERIFY(CopilotRowKit::shownLength(distinct) <= 500);
+        QVERIFY(CopilotRowKit::shownEndStart(distinct) >= distinct.size() - 500);
+        CopilotRowKit::markDrawn(distinct);
+        QCOMPARE(CopilotRowKit::shownLength(distinct), CopilotRowKit::shownCost);
+        QCOMPARE(CopilotRowKit::shownEndStart(distinct), distinct.size() - CopilotRowKit::shownCost);
+    }
+
+    // A longer text's end an editor shows: from a line start near the
+    // limit, else between two characters, by what drawing it costs now.
+    void shownEndStart_data()
+    {
+        const qsizetype budget = CopilotRowKit::shownCost;
+        QString distinct;
+        for (char16_t c = 0x4E00; distinct.size() < 2 * budget; ++c)
+            distinct += QChar(c);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("start");
+        QTest::newRow("within the budget") << QString(budget, u'x') << qsizetype(0);
+        QTest::newRow("past it") << QString(budget + 5, u'x') << qsizetype(5);
+        QTest::newRow("a line start in reach")
+            << QString(budget, u'x') + u'\n' + QString(budget - 10, u'y') << qsizetype(budget + 1);
+        QTest::newRow("distinct characters never drawn")
+            << distinct << distinct.size() - budget / (1 + CopilotRowKit::newCharacterCost);
+    }
+    void shownEndStart()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, start);
+        QCOMPARE(CopilotRowKit::shownEndStart(text), start);
+    }
+
+    // Characters as the user counts them: an accent with its letter, an
+    // emoji with its modifier, a flag, a carriage return with its line
+    // feed, each one; a text longer than the counting's window is counted
+    // across it.
+    void characterCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("Chinese") << QStringLiteral("你好") << qsizetype(2);
+        QTest::newRow("an accent") << QStringLiteral("e\u0301") << qsizetype(1);
+        QTest::newRow("an emoji with its modifier") << QStringLiteral("👍🏽") << qsizetype(1);
+        QTest::newRow("a flag") << QStringLiteral("🇨🇳") << qsizetype(1);
+        QTest::newRow("emoji, each one") << QStringLiteral("😀🌊\n字😀") << qsizetype(5);
+        QTest::newRow("emoji joined into one") << QStringLiteral("字👨\u200D👩\u200D👧字") << qsizetype(3);
+        QTest::newRow("an emoji with its presentation selector") << QStringLiteral("❤\uFE0F😀") << qsizetype(2);
+        QTest::newRow("a mark that goes before its letter") << QStringLiteral("\u0600字字") << qsizetype(2);
+        QTest::newRow("an accent after a long run of plain text")
+            << QString((1 << 16) - 1, u'字') + QStringLiteral("e\u0301b") << qsizetype((1 << 16) + 1);
+        QTest::newRow("an accent on a Chinese character") << QStringLiteral("字\u0301字") << qsizetype(2);
+        QTest::newRow("a line break after a carriage return") << QStringLiteral("a\r\nb") << qsizetype(3);
+        QTest::newRow("clusters across the counting's window")
+            << QStringLiteral("a\u0301\u0302").repeated(30000) << qsizetype(30000);
+    }
+    void characterCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QCOMPARE(CopilotRowKit::characterCount(text), count);
     }
 };
 
