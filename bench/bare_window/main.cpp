@@ -10,8 +10,8 @@
 #include <QQuickWindow>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
-#include <utility>
 
 int main(int argc, char* argv[])
 {
@@ -35,17 +35,19 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     if (!qEnvironmentVariableIsEmpty("SORVEX_STARTUP_PROBE")) {
+        // Reported from the thread that swapped the frame, as the program does.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app,
             [&sinceMain] {
-                static bool reported = false;
-                if (std::exchange(reported, true))
+                static std::atomic<bool> reported = false;
+                if (reported.exchange(true))
                     return;
                 std::printf("probe first-frame %lld\n", static_cast<long long>(sinceMain.elapsed()));
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             },
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
     }
     return app.exec();
 }

@@ -69,8 +69,17 @@ ApplicationWindow {
     readonly property Action goGallery: Action { text: "广场"; shortcut: "Ctrl+4"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Gallery) }
     readonly property Action goProfile: Action { text: "我的"; shortcut: "Ctrl+5"; enabled: window.signedIn; onTriggered: App.commands.selectSection(AppSection.Profile) }
 
-    // The menu bar is made just after the first frame, which shows only its
-    // ground (of the bar's own height, so nothing moves when it comes).
+    // The menu bar is made once the first screen past the splash has come in
+    // whole (or, should the splash last, a second after the first frame), not
+    // on the way to the first screen that takes typing. Until then the window
+    // shows only its ground (of the bar's own height, so nothing moves when it
+    // comes); the actions above carry the shortcuts meanwhile.
+    property bool menuBarDue: false
+    Timer {
+        interval: 1000
+        running: App.root.firstFrameShown && !window.menuBarDue
+        onTriggered: window.menuBarDue = true
+    }
     menuBar: Item {
         objectName: "menuBarSlot"
         implicitHeight: 30
@@ -81,13 +90,14 @@ ApplicationWindow {
         }
         LazyLoader {
             anchors.fill: parent
-            shown: App.root.firstFrameShown
+            shown: window.menuBarDue || rootView.settled
             file: Qt.resolvedUrl("WindowMenuBar.qml")
             properties: ({ window: window })
         }
     }
 
     RootView {
+        id: rootView
         anchors.fill: parent
     }
 

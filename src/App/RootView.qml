@@ -16,6 +16,9 @@ import Sorvex
 Item {
     id: root
     readonly property int screen: App.root.screen
+    // The screen past the splash is in whole: its fade-in is over.
+    readonly property bool settled: screen === RootController.SignIn ? signInSlot.opacity === 1
+                                  : screen === RootController.Main ? mainSlot.opacity === 1 : false
 
     // Glass on every screen shows the backdrop: the aurora's own quarter-size
     // layer, already softer than any blur of it.
@@ -46,11 +49,13 @@ Item {
         sourceComponent: SplashView {}
     }
     ScreenSlot {
+        id: signInSlot
         objectName: "signInSlot"
         shows: RootController.SignIn
         source: PageRoutes.url(PageRoutes.SignIn)
     }
     ScreenSlot {
+        id: mainSlot
         objectName: "mainSlot"
         shows: RootController.Main
         source: "SectionSplitView.qml"

@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -56,9 +57,12 @@ void installStartupProbe(QQmlApplicationEngine& engine, SorvexApplication& sorve
     if (!quits)
         window->requestActivate();
     // Armed once the moment's content exists; reported at the next frame,
-    // which is then sure to show it.
-    enum class Stage { Waiting, Armed, Reported };
-    auto stage = std::make_shared<Stage>(Stage::Waiting);
+    // which is then sure to show it. The report is made as that frame has
+    // been handed to the window system, not when the main thread next gets
+    // to its events: with the main-thread render loop that can be a frame
+    // and a screen's creation later.
+    enum Stage : int { Waiting, Armed, Reported };
+    auto stage = std::make_shared<std::atomic<int>>(Waiting);
     const auto ready = [=, &sorvex] {
         const RootController::Screen screen = sorvex.root()->screen();
         if (probe == Probe::SignIn && screen == RootController::Screen::SignIn) {
@@ -69,24 +73,31 @@ void installStartupProbe(QQmlApplicationEngine& engine, SorvexApplication& sorve
             return window->findChild<QQuickItem*>(QStringLiteral("pages")) != nullptr;
         return probe == Probe::FirstFrame;
     };
-    // frameSwapped comes from the render thread: the check runs on the main one.
+    // frameSwapped comes from whichever thread renders: the report is made
+    // there, the check on the main thread.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &engine,
         [=, &sinceMain] {
-            if (*stage == Stage::Armed) {
-                *stage = Stage::Reported;
-                std::printf("probe %s %lld\n", moment, static_cast<long long>(sinceMain.elapsed()));
-                std::fflush(stdout);
-                if (quits)
-                    QCoreApplication::exit(0);
-            } else if (*stage == Stage::Waiting && ready()) {
-                *stage = Stage::Armed;
+            int armed = Armed;
+            if (!stage->compare_exchange_strong(armed, Reported))
+                return;
+            std::printf("probe %s %lld\n", moment, static_cast<long long>(sinceMain.elapsed()));
+            std::fflush(stdout);
+            if (quits)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &engine,
+        [=] {
+            int waiting = Waiting;
+            if (ready() && stage->compare_exchange_strong(waiting, Armed))
                 window->update();
-            }
         },
         Qt::QueuedConnection);
     if (probe == Probe::FirstFrame)
-        *stage = Stage::Armed;
+        stage->store(Armed);
     // Later frames may never come on their own (nothing animates): ask for them.
     QObject::connect(sorvex.root(), &RootController::screenChanged, window, &QQuickWindow::update);
 }

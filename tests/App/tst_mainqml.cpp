@@ -98,12 +98,19 @@ private Q_SLOTS:
             window->requestActivate();
             QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
 
-            // Splash, then the sign-in screen.
+            // Splash, then the sign-in screen. The menu bar waits until that
+            // screen has come in whole (or the splash has lasted a second).
             QTRY_COMPARE(app.root()->screen(), RootController::Screen::SignIn);
+            QObject* signInSlot = find(window, "signInSlot");
+            QVERIFY(signInSlot);
+            QVERIFY2(!find(window, "menuBar") || window->property("menuBarDue").toBool()
+                    || signInSlot->property("opacity").toReal() == 1,
+                qPrintable(QStringLiteral("menu bar made with the sign-in screen at opacity %1")
+                               .arg(signInSlot->property("opacity").toReal())));
             QTRY_VERIFY(find(window, "submitButton"));
             QTRY_VERIFY(!find(window, "splashSlot")->property("visible").toBool());
 
-            // What the first frame does not show comes just after it: the menu
+            // What the first screen does not need comes once it is in: the menu
             // bar, whose items name their actions' shortcuts, and the overlays.
             // The sheets and the signed-in content wait until they are shown.
             QTRY_VERIFY(find(window, "menuBar"));
