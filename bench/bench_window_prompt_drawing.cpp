@@ -92,8 +92,7 @@ int runOnce(int argc, char** argv, const QByteArray& act, const QByteArray& kind
     prompt->setProperty("cursorPosition", int(before));
     const TimedAct timed = timeAct(
         run, 1500, doIt,
-        [draft, before] { return draft->prompt().size() > before || !ToastCenter::shared().text().isEmpty(); },
-        120000);
+        [draft, before] { return draft->prompt().size() > before || !ToastCenter::shared().text().isEmpty(); }, 120000);
     if (!timed.done) {
         std::fprintf(stderr, "the %s did not land\n", act.constData());
         return 1;
@@ -107,8 +106,8 @@ double measure(const QString& program, const char* act, const char* kind)
     return measureRuns(program, QStringList { QString::fromLatin1(act), QString::fromLatin1(kind) }, kRuns,
         [act, kind](double gap, double, double, const QByteArray& rest) {
             const QList<QByteArray> fields = rest.split(' ');
-            std::printf("%s, %s: longest frame gap %.3f s, done after %s s, %s units in the prompt\n", act, kind,
-                gap, fields.value(1).constData(), fields.value(0).constData());
+            std::printf("%s, %s: longest frame gap %.3f s, done after %s s, %s units in the prompt\n", act, kind, gap,
+                fields.value(1).constData(), fields.value(0).constData());
         })
         .gap;
 }
