@@ -16,14 +16,7 @@ constexpr qsizetype costOverLimit = 4;
 /// about as much as a dozen it has drawn before.
 constexpr qsizetype newGlyphCost = 12;
 
-/// The code point at `at`, which then moves past it.
-char32_t codePointAt(QStringView text, qsizetype& at)
-{
-    const QChar unit = text.at(at++);
-    if (unit.isHighSurrogate() && at < text.size() && text.at(at).isLowSurrogate())
-        return QChar::surrogateToUcs4(unit, text.at(at++));
-    return unit.unicode();
-}
+using ModelSupport::codePointAt;
 
 bool colourEmoji(char32_t c)
 {

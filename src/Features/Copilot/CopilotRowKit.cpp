@@ -1,10 +1,10 @@
 #include "Features/Copilot/CopilotRowKit.h"
 
 #include "Core/Assistant/CopilotService.h"
+#include "Shared/APIModels/ModelSupport.h"
 #include "Shared/Clock.h"
 
 #include <QLocale>
-#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
@@ -96,14 +96,7 @@ bool isPictograph(char32_t c)
         || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
 }
 
-/// The code point at `at`, which moves past it (a lone surrogate is one).
-char32_t codePointAt(QStringView text, qsizetype& at)
-{
-    const QChar unit = text.at(at++);
-    if (unit.isHighSurrogate() && at < text.size() && text.at(at).isLowSurrogate())
-        return QChar::surrogateToUcs4(unit, text.at(at++));
-    return unit.unicode();
-}
+using ModelSupport::codePointAt;
 
 /// The start of the code point that ends at `end` (never inside a pair).
 qsizetype codePointStart(QStringView text, qsizetype end)

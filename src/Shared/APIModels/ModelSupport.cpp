@@ -85,4 +85,12 @@ QString leftGraphemes(const QString& text, qsizetype count)
     return text.first(graphemePrefix(text, count).end);
 }
 
+char32_t codePointAt(QStringView text, qsizetype& at)
+{
+    const QChar unit = text.at(at++);
+    if (unit.isHighSurrogate() && at < text.size() && text.at(at).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text.at(at++));
+    return unit.unicode();
+}
+
 } // namespace ModelSupport

@@ -55,6 +55,10 @@ struct GraphemePrefix {
 /// reading much beyond them: a pasted text may be megabytes long.
 [[nodiscard]] GraphemePrefix graphemePrefix(QStringView text, qsizetype count);
 
+/// The code point at `at` in `text`, and `at` moved past it (a lone
+/// surrogate is one).
+[[nodiscard]] char32_t codePointAt(QStringView text, qsizetype& at);
+
 /// The first `count` user-perceived characters of `text`.
 [[nodiscard]] QString leftGraphemes(const QString& text, qsizetype count);
 
