@@ -128,20 +128,8 @@ std::optional<int> runSpeechDaemon(const QByteArray& program, QList<QByteArray> 
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    // Our environment, with the user's speech address: the daemon refuses
-    // to start for another one, such as a relay's.
-    const QByteArray address = userAddress();
-    const QByteArray addressSetting = "SPEECHD_ADDRESS=" + address;
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable; ++variable) {
-        if (std::strncmp(*variable, "SPEECHD_ADDRESS=", 16) != 0)
-            environment.push_back(*variable);
-    }
-    if (!address.isEmpty())
-        environment.push_back(const_cast<char*>(addressSetting.constData()));
-    environment.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.constData(), &files, &attributes, argv.data(), environment.data());
+    const int spawned = posix_spawn(&pid, program.constData(), &files, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0)
