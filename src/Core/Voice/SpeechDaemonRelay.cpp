@@ -45,6 +45,25 @@ qsizetype replyEnd(const QByteArray& replies)
     }
 }
 
+enum class Read { Some, Nothing, End };
+
+// Reads what waits on the connection `fd` into `into`: End where it was
+// closed (or broke).
+Read readInto(int fd, QByteArray& into)
+{
+    char buffer[4096];
+    ssize_t read = 0;
+    do {
+        read = ::read(fd, buffer, sizeof buffer);
+    } while (read < 0 && errno == EINTR);
+    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return Read::Nothing;
+    if (read <= 0)
+        return Read::End;
+    into.append(buffer, read);
+    return Read::Some;
+}
+
 } // namespace
 
 std::optional<int> connectToSpeechDaemon(const QString& socket, bool* tried)
@@ -92,15 +111,21 @@ struct SpeechDaemonRelay::Link {
 
 std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(const QString& daemonSocket, Ended ended)
 {
-    // The user's runtime folder, which only they may enter, else the
-    // temporary one; in both a folder of our own that only they may enter.
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir(runtime).exists())
-        runtime = QDir::tempPath();
-    QByteArray folder = QFile::encodeName(runtime + QStringLiteral("/speech-relay-XXXXXX"));
-    if (!::mkdtemp(folder.data()))
+    // A folder of our own that only this user may enter: in their runtime
+    // folder, else in the temporary one.
+    QByteArray folder;
+    for (const QString& parent : { qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath() }) {
+        if (parent.isEmpty())
+            continue;
+        folder = QFile::encodeName(parent + QStringLiteral("/speech-relay-XXXXXX"));
+        if (::mkdtemp(folder.data()))
+            break;
+        folder.clear();
+    }
+    if (folder.isEmpty())
         return nullptr;
-    const std::optional<sockaddr_un> address = socketAddress(folder + "/speechd.sock");
+    const QByteArray socket = folder + "/speechd.sock";
+    const std::optional<sockaddr_un> address = socketAddress(socket);
     const int listener = address ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
     const int wake = listener >= 0 ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
     if (wake < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
@@ -109,7 +134,7 @@ std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(const QString& daemo
             ::close(wake);
         if (listener >= 0)
             ::close(listener);
-        ::unlink(folder + "/speechd.sock");
+        ::unlink(socket.constData());
         ::rmdir(folder.constData());
         return nullptr;
     }
@@ -139,7 +164,7 @@ SpeechDaemonRelay::~SpeechDaemonRelay()
     }
     ::close(m_listener);
     ::close(m_wake);
-    ::unlink(m_folder + "/speechd.sock");
+    ::unlink((m_folder + "/speechd.sock").constData());
     ::rmdir(m_folder.constData());
 }
 
@@ -218,19 +243,14 @@ void SpeechDaemonRelay::accept()
 
 void SpeechDaemonRelay::readClient(Link& link)
 {
-    char buffer[4096];
-    ssize_t read = 0;
-    do {
-        read = ::read(link.client, buffer, sizeof buffer);
-    } while (read < 0 && errno == EINTR);
-    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    const Read read = readInto(link.client, link.fromClient);
+    if (read == Read::Nothing)
         return;
-    if (read <= 0) {
+    if (read == Read::End) {
         // The library closed it: so does the daemon's end.
         link.closed = true;
         return;
     }
-    link.fromClient.append(buffer, read);
     qsizetype lineEnd = -1;
     while ((lineEnd = link.fromClient.indexOf("\r\n")) >= 0) {
         const QByteArray line = link.fromClient.first(lineEnd);
@@ -255,21 +275,16 @@ void SpeechDaemonRelay::readClient(Link& link)
 
 void SpeechDaemonRelay::readDaemon(Link& link)
 {
-    char buffer[4096];
-    ssize_t read = 0;
-    do {
-        read = ::read(link.daemon, buffer, sizeof buffer);
-    } while (read < 0 && errno == EINTR);
-    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    const Read read = readInto(link.daemon, link.fromDaemon);
+    if (read == Read::Nothing)
         return;
-    if (read <= 0) {
+    if (read == Read::End) {
         if (link.quitting)
             link.closed = true; // its goodbye
         else
             daemonGone();
         return;
     }
-    link.fromDaemon.append(buffer, read);
     qsizetype end = -1;
     while ((end = replyEnd(link.fromDaemon)) >= 0) {
         const QByteArray reply = link.fromDaemon.first(end);
