@@ -18,13 +18,14 @@ std::optional<int> connectToSpeechDaemon(const QString& socket, bool* tried = nu
 /// A go-between for the speech library and its daemon on a local socket. The
 /// library drops a connection the daemon closed and then crashes on the next
 /// question it asks there (a rate, the module in use: the answer it reads is
-/// missing), and it may be asking one as the daemon ends. The relay listens
-/// on a socket of its own, in a folder only this user may enter, and hands
-/// each connection on to the daemon; once the daemon ended, it keeps the
-/// library's connections open and answers each command there itself, with an
-/// error, so that every call of the library fails and none crashes. It only
-/// ever passes whole replies on, and the daemon's end fails the commands
-/// still waiting for one.
+/// missing), and it may be asking one as the daemon ends; its write to a
+/// connection the daemon closed can end the program too (SIGPIPE). The relay
+/// listens on a socket of its own, in a folder only this user may enter, and
+/// hands each connection on to the daemon; once the daemon ended, it keeps
+/// the library's connections open and answers each command there itself,
+/// with an error, so that every call of the library fails and none crashes.
+/// It only ever passes whole replies on, and the daemon's end fails the
+/// commands still waiting for one.
 class SpeechDaemonRelay
 {
 public:
