@@ -249,16 +249,8 @@ private:
                     return;
                 const QByteArray line = state->pending.first(end);
                 state->pending.remove(0, end + 2);
-                if (state->receivingText) {
-                    if (line != ".") {
-                        state->text += line;
-                        continue;
-                    }
-                    state->receivingText = false;
-                    readings.append(QString::fromUtf8(std::exchange(state->text, {})));
-                    const QByteArray id = QByteArray::number(++m_messages);
-                    client->write("225-" + id + "\r\n225 OK MESSAGE QUEUED\r\n");
-                    client->write("701-" + id + "\r\n701-1\r\n701 BEGIN\r\n");
+                if (state->receivingText && line != ".") {
+                    state->text += line;
                     continue;
                 }
                 commands.append(QString::fromUtf8(line));
@@ -269,6 +261,14 @@ private:
                     QMetaObject::invokeMethod(
                         this, [this] { this->end(); }, Qt::QueuedConnection);
                     return;
+                }
+                if (state->receivingText) {
+                    state->receivingText = false;
+                    readings.append(QString::fromUtf8(std::exchange(state->text, {})));
+                    const QByteArray id = QByteArray::number(++m_messages);
+                    client->write("225-" + id + "\r\n225 OK MESSAGE QUEUED\r\n");
+                    client->write("701-" + id + "\r\n701-1\r\n701 BEGIN\r\n");
+                    continue;
                 }
                 state->receivingText = line.toUpper() == "SPEAK";
                 answer(client, line.toUpper());

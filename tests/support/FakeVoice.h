@@ -186,7 +186,8 @@ public:
     void thaw();
     /// The texts taken, in order.
     [[nodiscard]] QStringList readings() const;
-    /// The commands taken, in order (a reading's text not among them).
+    /// The commands taken, in order (a reading's text not among them; the
+    /// "." alone that ends it is).
     [[nodiscard]] QStringList commands() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "Core/Voice/SystemSpeechVoice.h"
 
+#include "Core/Voice/SpeechDaemonRelay.h"
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QPluginLoader>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextToSpeech>
 #include <QTextToSpeechEngine>
@@ -24,10 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,13 +33,57 @@ extern char** environ;
 
 namespace {
 
-// The local socket the speech library reaches its daemon at: the one
-// SPEECHD_ADDRESS names, else the daemon's own default. None where the
+// SPEECHD_ADDRESS tells the speech library where its daemon is. Each voice
+// points it at its relay there for as long as it lives; the user's own
+// address, kept meanwhile, is where the relay and the daemon's start look.
+QMutex g_addressLock;
+// The relay's address a voice set, and the user's it replaced; empty for none.
+QByteArray g_relayAddress;
+QByteArray g_userAddress;
+
+QByteArray userAddressLocked()
+{
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    return !g_relayAddress.isEmpty() && address == g_relayAddress ? g_userAddress : address;
+}
+
+QByteArray userAddress()
+{
+    const QMutexLocker lock(&g_addressLock);
+    return userAddressLocked();
+}
+
+// Points the speech library at the relay at `address`.
+void pointLibraryAt(const QByteArray& address)
+{
+    const QMutexLocker lock(&g_addressLock);
+    g_userAddress = userAddressLocked();
+    g_relayAddress = address;
+    qputenv("SPEECHD_ADDRESS", address);
+}
+
+// Gives the user's address back, unless a later voice points the library at
+// a relay of its own.
+void restoreUserAddress(const QByteArray& relayAddress)
+{
+    const QMutexLocker lock(&g_addressLock);
+    if (qgetenv("SPEECHD_ADDRESS") != relayAddress)
+        return;
+    if (g_userAddress.isEmpty())
+        qunsetenv("SPEECHD_ADDRESS");
+    else
+        qputenv("SPEECHD_ADDRESS", g_userAddress);
+    g_relayAddress.clear();
+    g_userAddress.clear();
+}
+
+// The local socket the speech library reaches its daemon at: the one the
+// user's SPEECHD_ADDRESS names, else the daemon's own default. None where the
 // address is on the network (or in a form not read here): that one is the
 // library's alone to reach.
 std::optional<QString> daemonSocket()
 {
-    const QString address = qEnvironmentVariable("SPEECHD_ADDRESS");
+    const QString address = QFile::decodeName(userAddress());
     if (address.isEmpty() || address == QLatin1String("unix_socket")) {
         QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (runtime.isEmpty())
@@ -55,40 +96,12 @@ std::optional<QString> daemonSocket()
     return std::nullopt;
 }
 
-// A connection to the daemon at `socket`: its descriptor, or nothing where
-// no daemon takes connections there. Not tried (`tried` false) where no
-// connection can be made from here at all.
-std::optional<int> connectTo(const QString& socket, bool* tried = nullptr)
-{
-    if (tried)
-        *tried = false;
-    const QByteArray path = QFile::encodeName(socket);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address.sun_path))
-        return std::nullopt; // a path no socket can have: the library's to try
-    std::memcpy(address.sun_path, path.constData(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return std::nullopt;
-    if (tried)
-        *tried = true;
-    int connected = -1;
-    do {
-        connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (connected < 0 && errno == EINTR);
-    if (connected == 0)
-        return fd;
-    ::close(fd);
-    return std::nullopt;
-}
-
 // Whether a daemon takes connections at `socket`. The connection is closed
 // at once, unused.
 bool answers(const QString& socket)
 {
     bool tried = false;
-    const std::optional<int> fd = connectTo(socket, &tried);
+    const std::optional<int> fd = connectToSpeechDaemon(socket, &tried);
     if (fd)
         ::close(*fd);
     return fd || !tried;
@@ -162,7 +175,7 @@ DaemonStart startSpeechDaemon()
     // the user turned starting on demand off; it returns once the daemon it
     // started is ready.
     QList<QByteArray> arguments { QByteArrayLiteral("--spawn") };
-    if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS")) {
+    if (!userAddress().isEmpty()) {
         arguments << QByteArrayLiteral("--communication-method") << QByteArrayLiteral("unix_socket")
                   << QByteArrayLiteral("--socket-path") << QFile::encodeName(*socket);
     }
@@ -190,8 +203,8 @@ QList<QTextToSpeechEngine*>* const g_unconnected = new QList<QTextToSpeechEngine
 // empty), made from its plugin and driven directly rather than through
 // QTextToSpeech, which asks the engine for the rate it has before it sets
 // one: the speech library crashes on a question whose answer a daemon that
-// ended never gave, where a setting or a reading only fails. Null where no
-// plugin has that name.
+// ended never gave, where a setting or a reading only fails (a daemon on the
+// network, which no relay stands in for). Null where no plugin has that name.
 QTextToSpeechEngine* makeEngine(QString name)
 {
     if (name.isEmpty())
@@ -246,14 +259,11 @@ public:
                 m_cannotSpeak = SpeechEngine::Failure::Reading;
                 return;
             case DaemonStart::Answers:
-                // Watched before Qt's engine connects: a daemon that ends
-                // meanwhile leaves that engine unconnected or without a
-                // voice, as on a machine without a speech service.
-                watchDaemon();
-                if (m_daemonGone) {
-                    // Ended already: the speech library would only fork to
-                    // start another.
-                    m_cannotSpeak = SpeechEngine::Failure::Reading;
+                // Relayed before Qt's engine connects: a daemon that ends
+                // meanwhile leaves that engine without a voice, as on a
+                // machine without a speech service, and never crashes it.
+                if (!relayToDaemon()) {
+                    m_cannotSpeak = SpeechEngine::Failure::NoService;
                     return;
                 }
                 break;
@@ -277,7 +287,8 @@ public:
         } else {
             useChineseVoice();
         }
-        if (m_cannotSpeak && daemonEnded(kEndTellsWithinMs))
+        // The relay knows of the daemon's end before the engine hears of it.
+        if (daemonGone())
             m_cannotSpeak = SpeechEngine::Failure::Reading;
         connect(m_tts, &QTextToSpeechEngine::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Speaking) {
@@ -300,15 +311,17 @@ public:
     }
     ~SystemSpeechVoice() override
     {
-        if (m_watch >= 0) {
-            delete m_watchNotifier;
-            ::close(m_watch);
-        }
         if (m_unconnected) {
             m_tts->setParent(nullptr);
             const QMutexLocker lock(&g_unconnectedLock);
             g_unconnected->append(m_tts);
+        } else {
+            // Before the relay it talks through goes: it says goodbye there.
+            delete m_tts;
         }
+        m_relay.reset();
+        if (!m_relayAddress.isEmpty())
+            restoreUserAddress(m_relayAddress);
     }
 
     void say(const QString& text, double rate) override
@@ -319,23 +332,21 @@ public:
             return;
         }
         // Asked afresh: the daemon may have ended while this thread was
-        // busy (making the voice), before the watch had its turn. Nothing
-        // goes to the speech library over a connection the daemon dropped.
-        if (daemonEnded(0)) {
+        // busy (making the voice), before the relay's word came through.
+        if (daemonGone()) {
             Q_EMIT failed(SpeechEngine::Failure::Reading);
             return;
         }
-        // Set once, and on the engine itself: the speech library crashes on
-        // any question over a connection the daemon dropped, and QTextToSpeech
-        // asks for the rate the engine has before it sets one. A setting only
-        // fails there, as a reading does.
+        // Set once, and on the engine itself (see makeEngine).
         if (m_rate != rate) {
             m_tts->setRate(rate);
             m_rate = rate;
-            if (daemonEnded(0)) {
-                Q_EMIT failed(SpeechEngine::Failure::Reading);
-                return;
-            }
+        }
+        // A setting that failed as the daemon ended fails silently; the
+        // reading would only fail after it.
+        if (daemonGone()) {
+            Q_EMIT failed(SpeechEngine::Failure::Reading);
+            return;
         }
         m_tts->say(text);
     }
@@ -344,69 +355,41 @@ public:
         m_seenSpeaking = false;
         // Nothing sounds; Qt's engine would reach for the service again, or
         // write to a connection the daemon dropped.
-        if (!m_cannotSpeak && !daemonEnded(0))
+        if (!m_cannotSpeak && !daemonGone())
             m_tts->stop(QTextToSpeech::BoundaryHint::Default);
     }
 
 private:
     // Qt's engine never tells that its daemon went away (killed, crashed):
     // its library sees the connection drop and keeps it to itself, and the
-    // reading under way never ends. A connection of our own, never written
-    // to, is closed by the daemon's end alone, at once.
-    void watchDaemon()
+    // reading under way never ends. The speech library reaches a daemon on a
+    // local socket through a relay of this voice's, which tells of its end.
+    // False where no relay could be made.
+    bool relayToDaemon()
     {
         const std::optional<QString> socket = daemonSocket();
         if (!socket)
-            return; // on the network: the speech library's alone
-        bool tried = false;
-        const std::optional<int> fd = connectTo(*socket, &tried);
-        if (!fd) {
-            // It answered a moment ago.
-            m_daemonGone = tried;
-            return;
-        }
-        m_watch = *fd;
-        ::fcntl(m_watch, F_SETFL, ::fcntl(m_watch, F_GETFL) | O_NONBLOCK);
-        m_watchNotifier = new QSocketNotifier(m_watch, QSocketNotifier::Read, this);
-        connect(m_watchNotifier, &QSocketNotifier::activated, this, [this] {
-            if (!watchClosed())
-                return;
-            m_seenSpeaking = false;
-            // The reading under way, if any, failed; the next one is read
-            // by a new voice, which starts a daemon anew.
-            Q_EMIT failed(SpeechEngine::Failure::Reading);
+            return true; // on the network: the speech library's alone
+        m_relay = SpeechDaemonRelay::start(*socket, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_seenSpeaking = false;
+                    // The reading under way, if any, failed; the next one is
+                    // read by a new voice, which starts a daemon anew.
+                    Q_EMIT failed(SpeechEngine::Failure::Reading);
+                },
+                Qt::QueuedConnection);
         });
-    }
-
-    // Whether our connection to the daemon was closed: by the daemon's end.
-    bool watchClosed()
-    {
-        char unasked[256];
-        ssize_t read = 0;
-        do {
-            read = ::read(m_watch, unasked, sizeof unasked);
-        } while (read > 0 || (read < 0 && errno == EINTR));
-        if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (!m_relay)
             return false;
-        m_watchNotifier->setEnabled(false);
-        m_daemonGone = true;
+        m_relayAddress = m_relay->address();
+        pointLibraryAt(m_relayAddress);
         return true;
     }
 
-    // Whether the daemon ended since it answered, waiting up to `ms` for our
-    // connection to tell: a killed daemon's connections close one after the
-    // other, Qt's engine may see its own close first.
-    bool daemonEnded(int ms)
-    {
-        if (m_daemonGone || m_watch < 0)
-            return m_daemonGone;
-        pollfd watch { m_watch, POLLIN, 0 };
-        int ready = 0;
-        do {
-            ready = ::poll(&watch, 1, ms);
-        } while (ready < 0 && errno == EINTR);
-        return ready > 0 && watchClosed();
-    }
+    // Whether the daemon ended since it answered.
+    [[nodiscard]] bool daemonGone() const { return m_relay && m_relay->daemonEnded(); }
 
     // Qt 6.4 lists an engine's voices one locale at a time.
     void useChineseVoice()
@@ -435,21 +418,16 @@ private:
         m_tts->setVoice(voice);
     }
 
-    // How long a voice whose engine could not start waits to learn whether
-    // the daemon ended meanwhile: a daemon that lives on, unable to serve,
-    // is told that much later.
-    static constexpr int kEndTellsWithinMs = 500;
-
     QTextToSpeechEngine* m_tts = nullptr;
     std::optional<SpeechEngine::Failure> m_cannotSpeak;
     // Qt's engine never reached its daemon: it would connect anew at any call.
     bool m_unconnected = false;
     std::optional<double> m_rate;
     bool m_seenSpeaking = false;
-    // Our own connection to the daemon, -1 for none.
-    int m_watch = -1;
-    QSocketNotifier* m_watchNotifier = nullptr;
-    bool m_daemonGone = false;
+    // Between Qt's engine and a daemon on a local socket; and where the
+    // speech library finds it.
+    std::unique_ptr<SpeechDaemonRelay> m_relay;
+    QByteArray m_relayAddress;
 };
 
 // What a voice's language tag or name says it speaks.

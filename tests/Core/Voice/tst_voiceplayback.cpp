@@ -15,6 +15,7 @@
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QRegularExpression>
@@ -825,6 +826,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { first });
+        // The speech library reaches the daemon through the voice's relay,
+        // in a folder of the user's alone, and is given the user's address
+        // back as the voice ends.
+        const QString relay = QFile::decodeName(qgetenv("SPEECHD_ADDRESS")).section(QLatin1Char(':'), 1);
+        const QFileInfo relayFolder(QFileInfo(relay).path());
+        QVERIFY(QFileInfo(relay).exists() && relay != socket);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(relayFolder.permissions() & others, QFile::Permissions());
         if (trouble == QLatin1String("killed")) {
             daemon.end();
             QTRY_COMPARE(speaker.speakingMessageID(), QString());
@@ -859,17 +869,22 @@ private Q_SLOTS:
         QVERIFY(!toast.active());
         speaker.setEngine(nullptr);
         QVERIFY(engine.shutDown(60000));
+        QCOMPARE(qgetenv("SPEECHD_ADDRESS"), "unix_socket:" + QFile::encodeName(socket));
+        // Gone with its voice, unless that voice's thread was left to a stuck call.
+        if (trouble == QLatin1String("killed"))
+            QVERIFY(!QFileInfo::exists(relayFolder.filePath()));
     }
 
     // Qt's speech-dispatcher engine on a daemon that ends before a reading
-    // began to sound: killed as it starts, or as the engine connects, lists
-    // its voices, chooses one, sets the rate or hands the reading over (the
-    // speech library crashes on a question over a connection the daemon
-    // dropped: nothing is asked of it then). Each reading fails with a word,
-    // though the engine was left without a connection or a voice; only a
-    // daemon that cannot be started says that nothing here can speak, once.
-    // Then a tap reads. The daemon's program is a script on the path; "at"
-    // matches the command the daemon ends at, if it answers at all.
+    // began to sound: killed as it starts, or at any command of the engine's:
+    // as it connects, asks which module is in use, lists its voices, chooses
+    // one, sets the rate or hands the reading over (the speech library
+    // crashes on a question, such as the module in use, whose answer a
+    // daemon that ended never gave). Each reading fails with a word, though
+    // the engine was left without a connection or a voice; only a daemon
+    // that cannot be started says that nothing here can speak, once. Then a
+    // tap reads. The daemon's program is a script on the path; "at" matches
+    // the command the daemon ends at, if it answers at all.
     void aDaemonThatEndsBeforeTheSoundFailsTheReading_data()
     {
         QTest::addColumn<QByteArray>("program");
@@ -883,15 +898,30 @@ private Q_SLOTS:
             << QByteArray("exit 0") << QString() << QStringList { failed, failed };
         QTest::newRow("ends as the engine connects")
             << refuses << QStringLiteral("SET SELF CLIENT_NAME") << QStringList { failed, failed };
+        QTest::newRow("ends as the engine asks for its news")
+            << refuses << QStringLiteral("SET SELF NOTIFICATION") << QStringList { failed, failed };
+        QTest::newRow("ends as the engine lists the modules")
+            << refuses << QStringLiteral("LIST OUTPUT_MODULES") << QStringList { failed, failed };
+        QTest::newRow("ends as the engine asks which module is in use")
+            << refuses << QStringLiteral("GET OUTPUT_MODULE") << QStringList { failed, failed };
+        QTest::newRow("ends as the engine chooses a module")
+            << refuses << QStringLiteral("SET SELF OUTPUT_MODULE") << QStringList { failed, failed };
         QTest::newRow("ends as the engine lists the voices")
             << refuses << QStringLiteral("LIST SYNTHESIS_VOICES") << QStringList { failed, failed };
+        QTest::newRow("ends as the language is chosen")
+            << refuses << QStringLiteral("SET SELF LANGUAGE") << QStringList { failed, failed };
         QTest::newRow("ends as the voice is chosen")
             << refuses << QStringLiteral("SET SELF SYNTHESIS_VOICE") << QStringList { failed, failed };
         // At the first word about the rate, a question or a setting.
         QTest::newRow("ends as the rate is set")
             << refuses << QStringLiteral("(GET|SET SELF) RATE") << QStringList { failed, failed };
+        QTest::newRow("ends as the reading's priority is set")
+            << refuses << QStringLiteral("SET SELF PRIORITY") << QStringList { failed, failed };
         QTest::newRow("ends as the reading is handed over")
             << refuses << QStringLiteral("SPEAK") << QStringList { failed, failed };
+        // The "." alone that ends its text.
+        QTest::newRow("ends as the reading's text ends")
+            << refuses << QStringLiteral("\\.") << QStringList { failed, failed };
         QTest::newRow("refuses to start")
             << refuses << QString() << QStringList { NRSpeechSpeaker::unavailableText, QString() };
     }
