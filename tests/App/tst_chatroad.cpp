@@ -8,6 +8,7 @@
 
 #include "App/SorvexApplication.h"
 #include "Core/Assistant/CopilotService.h"
+#include "Core/Design/DrawCost.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
@@ -563,7 +564,7 @@ private Q_SLOTS:
         const QString shown = findVisible(bubble, QStringLiteral("messageText"))->property("text").toString();
         QVERIFY(!shown.isEmpty());
         QVERIFY(text.startsWith(shown));
-        QVERIFY(CopilotRowKit::layoutCost(shown) <= CopilotRowKit::shownCost);
+        QVERIFY(DrawCost::layoutCost(shown) <= CopilotRowKit::shownCost);
         QQuickItem* note = findVisible(bubble, QStringLiteral("hiddenMessageNote"));
         QVERIFY(note);
         QVERIFY(note->property("text").toString().startsWith(QStringLiteral("另有 ")));

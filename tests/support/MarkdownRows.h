@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/DrawCost.h"
 #include "Features/Copilot/CopilotMarkdown.h"
 #include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/MarkdownBlockModel.h"
@@ -12,17 +13,17 @@ inline QList<CopilotMarkdown::MDBlock> rowsOf(const QString& text)
     return model.blocks();
 }
 
-/// What laying out one row costs (CopilotRowKit::layoutCost of its text).
+/// What laying out one row costs (DrawCost::layoutCost of its text).
 inline qsizetype rowSize(const CopilotMarkdown::MDBlock& b)
 {
-    qsizetype size = CopilotRowKit::layoutCost(b.text);
+    qsizetype size = DrawCost::layoutCost(b.text);
     for (const QString& item : b.items)
-        size += CopilotRowKit::layoutCost(item);
+        size += DrawCost::layoutCost(item);
     for (const QString& cell : b.header)
-        size += CopilotRowKit::layoutCost(cell);
+        size += DrawCost::layoutCost(cell);
     for (const QStringList& row : b.rows) {
         for (const QString& cell : row)
-            size += CopilotRowKit::layoutCost(cell);
+            size += DrawCost::layoutCost(cell);
     }
     return size;
 }

@@ -105,46 +105,13 @@ ColumnLayout {
     }
 
     // The part of a long text the editor does not show ------------------------------
-    RowLayout {
-        objectName: "hiddenTextNote"
+    NRUnshownNote {
         Layout.fillWidth: true
         Layout.leftMargin: 20
         Layout.rightMargin: 20
         Layout.topMargin: 4
-        visible: root.composer.hiddenNote !== ""
-        spacing: 6
-        NRIcon { name: "doc.text"; size: 12; color: Brand.secondary }
-        Text {
-            objectName: "hiddenTextNoteText"
-            Layout.fillWidth: true
-            // Elided on a narrow window: a screen reader reads it whole.
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            text: root.composer.hiddenNote
-            textFormat: Text.PlainText
-            font: NRType.footnote
-            color: Brand.secondary
-            elide: Text.ElideRight
-        }
-        NRPressableButton {
-            objectName: "clearLongText"
-            Accessible.name: "清除全部文字"
-            implicitWidth: clearLabel.implicitWidth + 12
-            implicitHeight: clearLabel.implicitHeight + 6
-            onClicked: {
-                root.composer.clearInput()
-                editor.textArea.forceActiveFocus()
-            }
-            contentItem: Text {
-                id: clearLabel
-                text: "清除"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: NRType.footnote.pixelSize
-                font.weight: Font.DemiBold
-                color: Brand.primary
-            }
-        }
+        editorText: root.composer
+        editor: editor.textArea
     }
 
     // Input row -------------------------------------------------------------------
@@ -215,27 +182,10 @@ ColumnLayout {
                 onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
                 onPaste: (selectionStart, selectionEnd, primarySelection) => root.composer.paste(selectionStart, selectionEnd, primarySelection)
                 onFocusReported: focused => root.composer.editorFocused = focused
-                // Its editing keys reach the part of a long text it does not hold.
+                // The editor holds the controller's text, or the end of a long
+                // one (as much as it draws quickly); its editing keys reach the
+                // part it does not hold.
                 Component.onCompleted: root.composer.watchEditor(textArea)
-            }
-            // The editor holds the controller's text, or the end of a long
-            // one (as much as it draws quickly): typing goes to the
-            // controller; the controller's own changes (sent, "换行", a long
-            // paste, undo) go back to the editor. The whole of a long text
-            // never comes here.
-            Connections {
-                target: editor.textArea
-                function onTextChanged() { root.composer.editorEdited(editor.textArea.text) }
-            }
-            Connections {
-                target: root.composer
-                function onInputChanged() {
-                    if (editor.textArea.text !== root.composer.shownInput)
-                        editor.textArea.text = root.composer.shownInput
-                }
-                function onCursorPlaced(position) {
-                    editor.textArea.cursorPosition = Math.min(position, editor.textArea.length)
-                }
             }
         }
 

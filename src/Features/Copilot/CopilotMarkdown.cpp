@@ -1,5 +1,6 @@
 #include "Features/Copilot/CopilotMarkdown.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Features/Copilot/CopilotRowKit.h"
 
 #include <algorithm>
@@ -452,7 +453,7 @@ QString plainPreview(QStringView text)
     // One line: every run of spaces and breaks is one space. A line of
     // emoji costs its layout far more than its length.
     plain = plain.simplified();
-    plain.truncate(CopilotRowKit::laidOutLength(plain, previewSourceChars));
+    plain.truncate(DrawCost::laidOutLength(plain, previewSourceChars));
     return plain;
 }
 

@@ -108,7 +108,7 @@ constexpr qsizetype previewSourceChars = 1024;
 /// bars, link and image syntax, a link's text kept) leave only their text;
 /// lines join with a space. Unclosed marks stay as written, as in a reply.
 /// Reads only the first `previewSourceChars` of the text, and gives no more
-/// than that costs to lay out (see CopilotRowKit::layoutCost).
+/// than that costs to lay out (see DrawCost::layoutCost).
 [[nodiscard]] QString plainPreview(QStringView text);
 
 } // namespace CopilotMarkdown

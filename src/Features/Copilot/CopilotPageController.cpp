@@ -1,5 +1,6 @@
 #include "Features/Copilot/CopilotPageController.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/PhotoSaver.h"
 #include "Core/Platform/FilePanels.h"
@@ -196,7 +197,7 @@ void CopilotPageController::openShare(const QString& text, const QString& cutNot
     m_shareShown = CopilotRowKit::shownText(text);
     const qsizetype shown = m_shareShown.size();
     m_shareNote = CopilotRowKit::hiddenNote(
-        CopilotRowKit::characterCount(QStringView(text).sliced(shown)), cutNote, QStringLiteral("复制或存储"));
+        DrawCost::characterCount(QStringView(text).sliced(shown)), cutNote, QStringLiteral("复制或存储"));
     Q_EMIT shareChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "Features/Copilot/MarkdownBlockModel.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Features/Copilot/CopilotRowKit.h"
 
 #include <QTextBoundaryFinder>
@@ -56,7 +57,7 @@ void MarkdownBlockModel::restart()
 
 qsizetype MarkdownBlockModel::sectionEnd(QStringView all) const
 {
-    return m_sectionStart + CopilotRowKit::costLimit(all.sliced(m_sectionStart), sectionChars);
+    return m_sectionStart + DrawCost::costLimit(all.sliced(m_sectionStart), sectionChars);
 }
 
 void MarkdownBlockModel::setText(const QString& text)
@@ -100,7 +101,7 @@ void MarkdownBlockModel::feedSection(QStringView all)
         const QStringView line = all.sliced(m_fedEnd, lineEnd - m_fedEnd);
         m_parser.feedLine(line);
         m_fedEnd = lineEnd + 1;
-        m_fedCost += CopilotRowKit::layoutCost(line) + 1;
+        m_fedCost += DrawCost::layoutCost(line) + 1;
         if (m_fedCost >= kEarliestLineCut && m_parser.canCutHere())
             m_lineCut = m_fedEnd;
     }

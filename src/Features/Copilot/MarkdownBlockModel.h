@@ -12,7 +12,7 @@
 ///
 /// A rich-text item is laid out whole on every change, so no row may grow
 /// without limit: the text is read in sections whose layout costs at most
-/// `sectionChars` (CopilotRowKit::layoutCost: a UTF-16 unit one, an emoji
+/// `sectionChars` (DrawCost::layoutCost: a UTF-16 unit one, an emoji
 /// far more), cut after a line where one ends in the second half or so of
 /// the section, else inside the line. A block that goes on across a cut is
 /// shown as two rows, the second one `continued`. The cuts depend on the text

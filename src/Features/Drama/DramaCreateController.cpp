@@ -18,6 +18,7 @@ const QString secondsSuffix = QStringLiteral("s / 镜");
 
 DramaCreateController::DramaCreateController(QObject* parent)
     : QObject(parent)
+    , m_story(new EditorText(QStringLiteral("创建时一并提交"), this))
     , m_style(DramaCatalog::styles().value(0))
     , m_episodeSec(DramaCatalog::episodeSecOptions().value(0, 5))
     , m_voicePreset(DramaCatalog::voicePresets().isEmpty() ? QStringLiteral("narrator")
@@ -25,6 +26,7 @@ DramaCreateController::DramaCreateController(QObject* parent)
     , m_arguments(QCoreApplication::arguments())
 {
     connect(&PricingStore::shared(), &PricingStore::pricingChanged, this, &DramaCreateController::formChanged);
+    connect(m_story, &EditorText::inputChanged, this, &DramaCreateController::formChanged);
 }
 
 DramaCreateController::~DramaCreateController() = default;
@@ -82,10 +84,7 @@ void DramaCreateController::setTitle(const QString& title)
 
 void DramaCreateController::setSynopsis(const QString& synopsis)
 {
-    if (m_synopsis == synopsis)
-        return;
-    m_synopsis = synopsis;
-    Q_EMIT formChanged();
+    m_story->setInput(synopsis);
 }
 
 void DramaCreateController::setStyle(const QString& style)
@@ -113,7 +112,7 @@ bool DramaCreateController::canSubmit() const
 {
     if (creating() || m_submitting)
         return false;
-    return !(aiMode() ? m_synopsis : m_title).trimmed().isEmpty();
+    return aiMode() ? m_story->hasWords() : !m_title.trimmed().isEmpty();
 }
 
 QString DramaCreateController::submitTitle() const
@@ -258,7 +257,8 @@ void DramaCreateController::setLocalError(const QString& text)
 
 void DramaCreateController::submit()
 {
-    const QString story = m_synopsis.trimmed();
+    // The whole story, not only the part its editor shows.
+    const QString story = m_story->input().trimmed();
     const QString title = m_title.trimmed();
     if (aiMode() && story.isEmpty()) {
         setLocalError(QStringLiteral("先写一句故事简介，AI 才能拆解分镜"));

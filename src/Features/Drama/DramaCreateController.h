@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/EditorText.h"
 #include "Core/Design/FieldRule.h"
 
 #include <QObject>
@@ -32,7 +33,10 @@ class DramaCreateController : public QObject
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged)
     /// How the title field takes a paste: cut as the title is.
     Q_PROPERTY(FieldRule titleRule READ titleRule CONSTANT)
+    /// The whole story, of which the story editor may hold only the end (`story`).
     Q_PROPERTY(QString synopsis READ synopsis WRITE setSynopsis NOTIFY formChanged)
+    /// The story editor's text: no limit, a long story kept here whole.
+    Q_PROPERTY(EditorText* story READ story CONSTANT)
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY formChanged)
     Q_PROPERTY(qint64 episodeSec READ episodeSec NOTIFY formChanged)
     Q_PROPERTY(QString voicePreset READ voicePreset NOTIFY formChanged)
@@ -73,8 +77,9 @@ public:
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] static FieldRule titleRule() { return FieldRule::cutAt(int(titleLimit)); }
     void setTitle(const QString& title);
-    [[nodiscard]] QString synopsis() const { return m_synopsis; }
+    [[nodiscard]] QString synopsis() const { return m_story->input(); }
     void setSynopsis(const QString& synopsis);
+    [[nodiscard]] EditorText* story() const { return m_story; }
     [[nodiscard]] QString style() const { return m_style; }
     void setStyle(const QString& style);
     [[nodiscard]] qint64 episodeSec() const { return m_episodeSec; }
@@ -130,7 +135,7 @@ private:
     QPointer<DramaStore> m_store;
     QString m_mode = QStringLiteral("ai");
     QString m_title;
-    QString m_synopsis;
+    EditorText* m_story;
     QString m_style;
     qint64 m_episodeSec = 5;
     QString m_voicePreset;

@@ -163,14 +163,16 @@ NRSheet {
                             color: Brand.primary
                             selectByMouse: true
                             background: null
-                            text: form.synopsis
                             Accessible.name: "一句话故事"
-                            onTextChanged: if (text !== form.synopsis) form.synopsis = text
-                            FieldPaste.rule: FieldRules.unlimited
+                            // It holds the story, or the end of a long one, which
+                            // the form keeps whole; a paste is the form's to take.
+                            FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
+                                form.story.paste(selectionStart, selectionEnd, primarySelection)
+                            Component.onCompleted: form.story.watchEditor(storyArea)
                         }
                         Text {
                             objectName: "dramaStoryPlaceholder"
-                            visible: storyArea.text === ""
+                            visible: !form.story.hasInput
                             x: 12
                             y: 14
                             width: parent.width - 24
@@ -179,6 +181,11 @@ NRSheet {
                             font: NRType.footnote
                             color: Brand.secondary
                         }
+                    }
+                    NRUnshownNote {
+                        Layout.fillWidth: true
+                        editorText: form.story
+                        editor: storyArea
                     }
                 }
                 ColumnLayout {

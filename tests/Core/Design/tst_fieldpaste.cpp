@@ -239,21 +239,18 @@ private Q_SLOTS:
             << signIn << "usernameField"
             << ""
             << "" << 0 << 0 << Way::MiddleClick << QStringLiteral("a\nb") << QStringLiteral("a b") << "";
-        // The story has no limit: only a paste too long by itself is refused.
+        // The story has no limit: a short paste into a long story typed
+        // there is the field's own.
         const QString story = lines(4100);
         QTest::newRow("story: a short paste into a long story is taken")
             << dramaStory << "dramaStoryField"
             << "dramaCreateForm.synopsis" << story << 4100 << 4100 << Way::CtrlV << QStringLiteral("雨")
             << story + u'雨' << "";
-        const QString story2 = QStringLiteral("故事");
-        QTest::newRow("story: many new characters, whole over a few frames")
-            << dramaStory << "dramaStoryField"
-            << "dramaCreateForm.synopsis" << story2 << 2 << 2 << Way::CtrlV << distinct(1000) << story2 + distinct(1000)
+        const QString points = QStringLiteral("要点");
+        QTest::newRow("copy points: many new characters, whole over a few frames")
+            << foldSheet << "foldContentField"
+            << "foldCreateForm.content" << points << 2 << 2 << Way::CtrlV << distinct(1000) << points + distinct(1000)
             << "";
-        QTest::newRow("story: a paste too long by itself is refused")
-            << dramaStory << "dramaStoryField"
-            << "dramaCreateForm.synopsis" << QStringLiteral("故事") << 2 << 2 << Way::CtrlV << lines(4001)
-            << QStringLiteral("故事") << QStringLiteral("一次最多粘贴 4000 字，这段更长，未粘贴");
     }
     void pasteTakesTheFieldsRule()
     {
@@ -306,12 +303,12 @@ private Q_SLOTS:
     void spreadPasteIsWholeBeforeAnyKey()
     {
         QmlHarness harness;
-        QQuickItem* item = openField(harness, dramaStory, QStringLiteral("dramaStoryField"));
+        QQuickItem* item = openField(harness, foldSheet, QStringLiteral("foldContentField"));
         QVERIFY(item);
         QQuickWindow* window = harness.window();
-        QObject* form = findNamed(window->contentItem(), QStringLiteral("dramaCreateForm"));
+        QObject* form = findNamed(window->contentItem(), QStringLiteral("foldCreateForm"));
         QVERIFY(form);
-        item->setProperty("text", QStringLiteral("故事"));
+        item->setProperty("text", QStringLiteral("要点"));
         item->forceActiveFocus();
         QTRY_VERIFY(item->hasActiveFocus());
         item->setProperty("cursorPosition", 2);
@@ -319,10 +316,50 @@ private Q_SLOTS:
         paste(window, item, Way::CtrlV, distinct(1000));
         QVERIFY(item->property("length").toInt() < 1002);
         QTest::keyClick(window, Qt::Key_X);
-        QCOMPARE(form->property("synopsis").toString(), QStringLiteral("故事") + distinct(1000) + u'x');
+        QCOMPARE(form->property("content").toString(), QStringLiteral("要点") + distinct(1000) + u'x');
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(form->property("synopsis").toString(), QStringLiteral("故事"));
+        QCOMPARE(form->property("content").toString(), QStringLiteral("要点"));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The story has no limit: a paste of any length is taken, the field
+    // given the end it draws quickly and a note saying the rest is used too;
+    // select-all and copy take the whole story, and one Undo gives the story
+    // before back.
+    void storyTakesAPasteOfAnyLength()
+    {
+        QmlHarness harness;
+        QQuickItem* item = openField(harness, dramaStory, QStringLiteral("dramaStoryField"));
+        QVERIFY(item);
+        QQuickWindow* window = harness.window();
+        QObject* form = findNamed(window->contentItem(), QStringLiteral("dramaCreateForm"));
+        QVERIFY(form);
+        const auto story = [form] { return form->property("synopsis").toString(); };
+        item->setProperty("text", QStringLiteral("故事"));
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        item->setProperty("cursorPosition", 2);
+
+        const QString pasted = lines(100000);
+        paste(window, item, Way::CtrlV, pasted);
+        QVERIFY(story() == QStringLiteral("故事") + pasted);
+        const QString shown = item->property("text").toString();
+        QVERIFY2(!shown.isEmpty() && shown.size() < 10000 && pasted.endsWith(shown),
+            qPrintable(QString::number(shown.size())));
+        QCOMPARE(ToastCenter::shared().text(), QString());
+        QQuickItem* note = findVisible(window->contentItem(), QStringLiteral("hiddenTextNoteText"));
+        QVERIFY(note);
+        QVERIFY(note->property("text").toString().endsWith(QStringLiteral("字未显示，创建时一并提交")));
+
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text() == story());
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(item->property("text").toString(), QStringLiteral("故事"));
+        QCOMPARE(story(), QStringLiteral("故事"));
+        QTRY_VERIFY(!findVisible(window->contentItem(), QStringLiteral("hiddenTextNote")));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Features/Copilot/CopilotMarkdown.h"
 #include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/MarkdownBlockModel.h"
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(preview, QStringLiteral("开头") + QString(previewSourceChars - 7, u'x'));
         // Emoji cost a line's layout far more than their units: fewer of them.
         const QString emojiPreview = CopilotMarkdown::plainPreview(emoji.repeated(previewSourceChars));
-        QCOMPARE(emojiPreview, emoji.repeated(previewSourceChars / CopilotRowKit::pictographCost));
+        QCOMPARE(emojiPreview, emoji.repeated(previewSourceChars / DrawCost::pictographCost));
     }
 
     void cellSpanFonts()

@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "Core/Assistant/CopilotService.h"
+#include "Core/Design/DrawCost.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/SaveFailure.h"
 #include "Core/State/AppState.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         fixture.begin();
         ToastCenter::shared().dismiss();
         // As a run begins: no character drawn yet.
-        CopilotRowKit::forgetDrawn();
+        DrawCost::forgetDrawn();
         appState = std::make_unique<AppState>();
         draft = std::make_unique<CreateDraft>();
         genStore = std::make_unique<GenerationStore>(appState.get());
@@ -359,7 +360,7 @@ private Q_SLOTS:
             << 2 * limit - 1 << 5 << false;
         // An emoji costs a hundred characters' layout: far fewer are shown,
         // and a paste the editor would hold by its length is taken all the same.
-        const qsizetype pictures = limit / CopilotRowKit::pictographCost;
+        const qsizetype pictures = limit / DrawCost::pictographCost;
         QString emoji;
         while (emoji.size() < 3 * pictures * 2)
             emoji += QStringLiteral("😀");
@@ -382,7 +383,7 @@ private Q_SLOTS:
         QFETCH(int, cursor);
         QFETCH(bool, selectedAll);
         // Characters drawn before: the text is cut by its layout's cost.
-        CopilotRowKit::markDrawn(before + pasted);
+        DrawCost::markDrawn(before + pasted);
         CopilotComposerController* composer = page->composer();
         composer->setInput(before);
         if (selectedAll)
@@ -394,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(composer->input() == after);
         QCOMPARE(composer->shownStart(), shownStart);
         QVERIFY(composer->shownInput() == after.sliced(shownStart));
-        QVERIFY(CopilotRowKit::layoutCost(composer->shownInput()) <= CopilotComposerController::shownCost);
+        QVERIFY(DrawCost::layoutCost(composer->shownInput()) <= CopilotComposerController::shownCost);
         const bool refused = taken && after == before;
         QCOMPARE(toast(), refused ? CopilotRounds::messageTooLongText : QString());
         QCOMPARE(placed.size(), cursor >= 0 ? 1 : 0);
@@ -413,7 +414,7 @@ private Q_SLOTS:
         const qsizetype limit = CopilotComposerController::shownCost;
         const QString rest = QString(12345, u'头') + u'\n';
         const QString end = QString(limit - 2, u'尾') + u'\n';
-        CopilotRowKit::markDrawn(QStringLiteral("头尾改打"));
+        DrawCost::markDrawn(QStringLiteral("头尾改打"));
         CopilotComposerController* composer = page->composer();
         composer->setInput(rest + end);
         QCOMPARE(composer->shownInput(), end);
@@ -452,7 +453,7 @@ private Q_SLOTS:
         QString distinct;
         for (char16_t c = 0x4E00; distinct.size() < 2000; ++c)
             distinct += QChar(c);
-        const qsizetype paid = CopilotComposerController::shownCost / (1 + CopilotRowKit::newCharacterCost);
+        const qsizetype paid = CopilotComposerController::shownCost / (1 + DrawCost::newCharacterCost);
         CopilotComposerController* composer = page->composer();
         composer->editorEdited(QStringLiteral("ab"));
         QGuiApplication::clipboard()->setText(distinct);
@@ -467,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(composer->input() == "ab" + distinct);
         QVERIFY(composer->shownInput().size() > paid);
         // Drawn whole, it is the editor's to paste.
-        CopilotRowKit::markDrawn(distinct);
+        DrawCost::markDrawn(distinct);
         composer->clearInput();
         QVERIFY(!composer->paste(0, 0));
     }
@@ -513,7 +514,7 @@ private Q_SLOTS:
         QFETCH(bool, extended);
         QFETCH(bool, selectedNote);
         const QString text = QString(25000, u'甲') + QString(CopilotComposerController::shownCost, u'乙');
-        CopilotRowKit::markDrawn(text);
+        DrawCost::markDrawn(text);
         CopilotComposerController* composer = page->composer();
         composer->setInput(text);
         QCOMPARE(composer->shownStart(), 25000);
@@ -947,7 +948,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qsizetype, shownAtLeast);
         // As in a run that has drawn none of these characters yet.
-        CopilotRowKit::forgetDrawn();
+        DrawCost::forgetDrawn();
         page->share(text);
         const QString shown = page->shareShownText();
         QVERIFY(text.startsWith(shown));
@@ -957,9 +958,9 @@ private Q_SLOTS:
         // hundred each time.
         const QList<uint> codePoints = shown.toUcs4();
         const QSet<uint> distinctShown(codePoints.cbegin(), codePoints.cend());
-        qsizetype cost = CopilotRowKit::layoutCost(shown);
+        qsizetype cost = DrawCost::layoutCost(shown);
         for (const uint c : distinctShown)
-            cost += c >= 0x80 ? CopilotRowKit::newCharacterCost : 0;
+            cost += c >= 0x80 ? DrawCost::newCharacterCost : 0;
         QVERIFY2(cost <= CopilotRowKit::shownCost, qPrintable(QString::number(cost)));
         QVERIFY(page->shareNote().startsWith(QStringLiteral("另有 ")));
     }

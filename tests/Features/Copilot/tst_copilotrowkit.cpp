@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Features/Copilot/CopilotRowKit.h"
 
 #include <QLocale>
@@ -14,7 +15,7 @@ class CopilotRowKitTest : public QObject
 
 private Q_SLOTS:
     // Each test begins as a run does, with nothing drawn yet.
-    void init() { CopilotRowKit::forgetDrawn(); }
+    void init() { DrawCost::forgetDrawn(); }
 
     void rowLayout_data()
     {
@@ -146,7 +147,7 @@ private Q_SLOTS:
     void shownMessage_data()
     {
         const qsizetype budget = CopilotRowKit::shownCost;
-        const qsizetype emojiCost = CopilotRowKit::pictographCost;
+        const qsizetype emojiCost = DrawCost::pictographCost;
         const qsizetype cap = CopilotChatStream::maxReplyChars;
         QString lines; // lines of 80 units
         while (lines.size() < 3 * budget)
@@ -193,12 +194,12 @@ private Q_SLOTS:
         QString distinct;
         for (char16_t c = 0x4E00; distinct.size() < 2 * budget; ++c)
             distinct += QChar(c);
-        const qsizetype paid = budget / (1 + CopilotRowKit::newCharacterCost);
+        const qsizetype paid = budget / (1 + DrawCost::newCharacterCost);
         QTest::newRow("distinct characters never drawn: as many as the budget pays for")
             << "user" << distinct << paid << more(distinct.size() - paid) << false;
         QTest::newRow("one character never drawn, repeated: it pays once")
-            << "user" << QString(2 * budget, u'字') << budget - CopilotRowKit::newCharacterCost
-            << more(budget + CopilotRowKit::newCharacterCost) << false;
+            << "user" << QString(2 * budget, u'字') << budget - DrawCost::newCharacterCost
+            << more(budget + DrawCost::newCharacterCost) << false;
         QTest::newRow("distinct characters drawn before: by their layout")
             << "user" << distinct << budget << more(budget) << true;
     }
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QFETCH(bool, drawn);
         // Every row's characters are found in its first part.
         if (drawn)
-            CopilotRowKit::markDrawn(
+            DrawCost::markDrawn(
                 QStringView(content).first(std::min<qsizetype>(content.size(), 3 * CopilotRowKit::shownCost)));
         const QVariantMap view = CopilotRowKit::shownMessage(content, role);
         const QString text = view.value("text").toString();
@@ -220,12 +221,12 @@ private Q_SLOTS:
         QVERIFY(QStringView(content).startsWith(text));
         QCOMPARE(view.value("note").toString(), note);
         const qsizetype budget = role == "assistant" ? CopilotRowKit::replyShownCost : CopilotRowKit::shownCost;
-        QVERIFY(CopilotRowKit::layoutCost(text) <= budget);
+        QVERIFY(DrawCost::layoutCost(text) <= budget);
         // Worked out again before its frame, the same part; what a bubble
         // showed counts as drawn after it, and costs its layout alone.
         QCOMPARE(CopilotRowKit::shownMessage(content, role).value("text").toString().size(), shown);
         if (role != "assistant")
-            QTRY_COMPARE(CopilotRowKit::drawLimit(text, CopilotRowKit::layoutCost(text)), text.size());
+            QTRY_COMPARE(DrawCost::drawLimit(text, DrawCost::layoutCost(text)), text.size());
     }
 
     // A layout costs a unit for each UTF-16 unit, a pictograph a hundred
@@ -235,8 +236,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qsizetype>("layout");
         QTest::addColumn<qsizetype>("drawing"); // nothing drawn before
-        const qsizetype fresh = CopilotRowKit::newCharacterCost;
-        const qsizetype picture = CopilotRowKit::pictographCost;
+        const qsizetype fresh = DrawCost::newCharacterCost;
+        const qsizetype picture = DrawCost::pictographCost;
         QTest::newRow("ASCII") << QStringLiteral("ab") << qsizetype(2) << qsizetype(2);
         QTest::newRow("Chinese, one repeated") << QStringLiteral("字字字") << qsizetype(3) << 3 + fresh;
         QTest::newRow("Chinese, two") << QStringLiteral("你好") << qsizetype(2) << 2 + 2 * fresh;
@@ -249,15 +250,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qsizetype, layout);
         QFETCH(qsizetype, drawing);
-        QCOMPARE(CopilotRowKit::layoutCost(text), layout);
-        QCOMPARE(CopilotRowKit::costLimit(text, layout), text.size());
-        QVERIFY(CopilotRowKit::costLimit(text, layout - 1) < text.size());
-        QCOMPARE(CopilotRowKit::drawLimit(text, drawing), text.size());
-        QVERIFY(CopilotRowKit::drawLimit(text, drawing - 1) < text.size());
-        QCOMPARE(CopilotRowKit::drawStart(text, drawing), 0);
-        QVERIFY(CopilotRowKit::drawStart(text, drawing - 1) > 0);
-        CopilotRowKit::markDrawn(text);
-        QCOMPARE(CopilotRowKit::drawLimit(text, layout), text.size());
+        QCOMPARE(DrawCost::layoutCost(text), layout);
+        QCOMPARE(DrawCost::costLimit(text, layout), text.size());
+        QVERIFY(DrawCost::costLimit(text, layout - 1) < text.size());
+        QCOMPARE(DrawCost::drawLimit(text, drawing), text.size());
+        QVERIFY(DrawCost::drawLimit(text, drawing - 1) < text.size());
+        QCOMPARE(DrawCost::drawStart(text, drawing), 0);
+        QVERIFY(DrawCost::drawStart(text, drawing - 1) > 0);
+        DrawCost::markDrawn(text);
+        QCOMPARE(DrawCost::drawLimit(text, layout), text.size());
     }
 
     // Thousands of characters no view has drawn never go before the window
@@ -268,11 +269,12 @@ private Q_SLOTS:
         QString distinct;
         for (char16_t c = 0x4E00; distinct.size() < 20000; ++c)
             distinct += QChar(c);
-        QVERIFY(CopilotRowKit::shownLength(distinct) <= 500);
-        QVERIFY(CopilotRowKit::shownEndStart(distinct) >= distinct.size() - 500);
-        CopilotRowKit::markDrawn(distinct);
-        QCOMPARE(CopilotRowKit::shownLength(distinct), CopilotRowKit::shownCost);
-        QCOMPARE(CopilotRowKit::shownEndStart(distinct), distinct.size() - CopilotRowKit::shownCost);
+        QVERIFY(DrawCost::shownLength(distinct, CopilotRowKit::shownCost) <= 500);
+        QVERIFY(DrawCost::shownEndStart(distinct, CopilotRowKit::shownCost) >= distinct.size() - 500);
+        DrawCost::markDrawn(distinct);
+        QCOMPARE(DrawCost::shownLength(distinct, CopilotRowKit::shownCost), CopilotRowKit::shownCost);
+        QCOMPARE(
+            DrawCost::shownEndStart(distinct, CopilotRowKit::shownCost), distinct.size() - CopilotRowKit::shownCost);
     }
 
     // A longer text's end an editor shows: from a line start near the
@@ -290,13 +292,13 @@ private Q_SLOTS:
         QTest::newRow("a line start in reach")
             << QString(budget, u'x') + u'\n' + QString(budget - 10, u'y') << qsizetype(budget + 1);
         QTest::newRow("distinct characters never drawn")
-            << distinct << distinct.size() - budget / (1 + CopilotRowKit::newCharacterCost);
+            << distinct << distinct.size() - budget / (1 + DrawCost::newCharacterCost);
     }
     void shownEndStart()
     {
         QFETCH(QString, text);
         QFETCH(qsizetype, start);
-        QCOMPARE(CopilotRowKit::shownEndStart(text), start);
+        QCOMPARE(DrawCost::shownEndStart(text, CopilotRowKit::shownCost), start);
     }
 
     // Characters as the user counts them: an accent with its letter, an
@@ -327,7 +329,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(qsizetype, count);
-        QCOMPARE(CopilotRowKit::characterCount(text), count);
+        QCOMPARE(DrawCost::characterCount(text), count);
     }
 };
 

@@ -3,6 +3,8 @@
 #include "Await.h"
 #include "ServiceFixture.h"
 
+#include "Core/Design/DrawCost.h"
+#include "Core/Design/EditorText.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Core/State/PricingStore.h"
@@ -14,9 +16,12 @@
 #include "Features/Drama/DramaStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSignalSpy>
 
 #include <limits>
@@ -57,6 +62,15 @@ DramaProject project(const QJsonObject& object)
 DramaShot shot(const QJsonObject& object)
 {
     return Json::decode<DramaShot>(object);
+}
+
+/// `count` distinct Chinese characters from `first` on.
+QString distinct(qsizetype count, char16_t first = 0x4E00)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += QChar(char16_t(first + i));
+    return text;
 }
 
 QJsonObject with(QJsonObject object, const QJsonObject& changes)
@@ -374,6 +388,95 @@ private Q_SLOTS:
         QCOMPARE(home.openTargetID(), succeeds ? "p" : "");
         QVERIFY(!store->list()->createdProjectID());
         QCOMPARE(form.synopsis(), "雨夜");
+    }
+
+    // The story has no limit: a paste of any length is the story's. One the
+    // editor draws quickly is its own to paste, and what was typed there
+    // has been drawn; one that would stall the window is taken here, the
+    // editor given its end and the note saying the rest is used too.
+    void sheetStoryPaste_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("taken");
+        const QString typed = distinct(4100);
+        QTest::newRow("one character into 4,100 typed") << typed << "雨" << false;
+        QTest::newRow("200 typed before into 3,900") << typed.first(3900) << typed.first(200) << false;
+        QTest::newRow("200 never drawn into 3,900") << typed.first(3900) << distinct(200, 0x6000) << true;
+        QString lines;
+        while (lines.size() < 100000)
+            lines += QString(79, QChar(0x96E8)) + u'\n';
+        QTest::newRow("100,000 characters") << "开头" << lines << true;
+    }
+
+    void sheetStoryPaste()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(bool, taken);
+        DrawCost::forgetDrawn();
+        DramaCreateController form;
+        EditorText* story = form.story();
+        story->editorEdited(typed);
+        QCOMPARE(form.synopsis(), typed);
+        QGuiApplication::clipboard()->setText(pasted);
+        const int end = int(typed.size());
+        QCOMPARE(story->paste(end, end), taken);
+        QCOMPARE(toast().has_value(), false);
+        if (!taken) {
+            QCOMPARE(story->shownStart(), 0);
+            return;
+        }
+        QVERIFY(form.synopsis() == typed + pasted);
+        QVERIFY(story->shownStart() > 0);
+        QVERIFY(story->shownInput() == (typed + pasted).sliced(story->shownStart()));
+        QCOMPARE(story->hiddenNote(),
+            QStringLiteral("前面另有 %1 字未显示，创建时一并提交")
+                .arg(QLocale(QLocale::Chinese).toString(story->shownStart())));
+    }
+
+    // A story longer than its editor shows: select-all and copy take all of
+    // it, typing at the end goes after all of it, undo and redo reach the
+    // paste, and the drama is made from the whole story.
+    void sheetLongStoryIsMadeWhole()
+    {
+        signIn();
+        service->routeDrama(projectJson({}));
+        DramaCreateController form;
+        form.setAppState(appState.get());
+        form.setStore(store.get());
+        EditorText* story = form.story();
+        story->editorEdited(" 开头");
+        QString pasted;
+        for (int line = 0; pasted.size() < 100000; ++line)
+            pasted += QStringLiteral("第 %1 行：雨夜里的黑伞。\n").arg(line);
+        QGuiApplication::clipboard()->setText(pasted);
+        QVERIFY(story->paste(3, 3));
+        const QString whole = " 开头" + pasted;
+        QVERIFY(form.synopsis() == whole);
+        QVERIFY(story->shownStart() > 0);
+
+        const int shown = int(story->shownInput().size());
+        story->extendSelectionOverUnshown();
+        story->editorSelected(0, shown);
+        QCOMPARE(story->hiddenNote().endsWith(QStringLiteral("已一并选中")), true);
+        QVERIFY(story->copySelection(0, shown, false));
+        QVERIFY(QGuiApplication::clipboard()->text() == whole);
+        story->editorSelected(shown, shown);
+        story->editorEdited(story->shownInput() + "完");
+        QVERIFY(form.synopsis() == whole + "完");
+        QVERIFY(story->undo());
+        QCOMPARE(form.synopsis(), " 开头");
+        QVERIFY(story->redo());
+        QVERIFY(form.synopsis() == whole + "完");
+        QVERIFY(form.canSubmit());
+
+        QSignalSpy finished(&form, &DramaCreateController::finished);
+        form.submit();
+        QVERIFY(finished.wait());
+        const QList<RecordedRequest> posts = service->requestsTo("POST", listPath);
+        QCOMPARE(posts.size(), 1);
+        QVERIFY(posts.at(0).jsonBody().value("synopsis").toString() == (whole + "完").trimmed());
     }
 
     // Drama home ---------------------------------------------------------------------------
