@@ -20,7 +20,7 @@ const QString CreateIndustryMode::industryExitToast = QStringLiteral("已退出�
 CreateIndustryMode::CreateIndustryMode(CreatePageController& page)
     : QObject(&page)
     , m_page(page)
-    , m_negativeText(new DraftEditorText(FieldRules::passage(), this))
+    , m_negativeText(new DraftEditorText(FieldRules::passage(), DraftEditorText::submittedWithTheRest, this))
 {
 }
 

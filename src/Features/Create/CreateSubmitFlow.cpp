@@ -23,7 +23,7 @@ const QString CreateSubmitFlow::rechargeTitle = QStringLiteral("积分不足");
 CreateSubmitFlow::CreateSubmitFlow(CreatePageController& page)
     : CreateSubmitFeedback(&page)
     , m_page(page)
-    , m_promptText(new DraftEditorText(promptRule(), this))
+    , m_promptText(new DraftEditorText(promptRule(), DraftEditorText::submittedWithTheRest, this))
 {
 }
 

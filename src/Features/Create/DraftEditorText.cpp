@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-const QString DraftEditorText::unshownUse = QStringLiteral("生成时一并提交");
+const QString DraftEditorText::submittedWithTheRest = QStringLiteral("生成时一并提交");
 
-DraftEditorText::DraftEditorText(const FieldRule& pasteRule, QObject* parent)
+DraftEditorText::DraftEditorText(const FieldRule& pasteRule, const QString& unshownUse, QObject* parent)
     : EditorText(unshownUse, parent)
     , m_pasteRule(pasteRule)
 {
@@ -15,6 +15,14 @@ DraftEditorText::DraftEditorText(const FieldRule& pasteRule, QObject* parent)
         if (m_write)
             m_write(input());
     });
+}
+
+void DraftEditorText::setPasteRule(const FieldRule& rule)
+{
+    if (m_pasteRule == rule)
+        return;
+    m_pasteRule = rule;
+    Q_EMIT pasteRuleChanged();
 }
 
 void DraftEditorText::followDraft()
@@ -39,8 +47,8 @@ bool DraftEditorText::refusesPaste(const QString& text) const
         ++tail;
     if (tail > 0 && after[after.size() - tail].isLowSurrogate())
         --tail;
-    const FieldRule::Decision decision = m_pasteRule.decide(
-        before, start, before.size() - tail, after.sliced(start, after.size() - tail - start));
+    const FieldRule::Decision decision
+        = m_pasteRule.decide(before, start, before.size() - tail, after.sliced(start, after.size() - tail - start));
     if (decision.outcome == FieldRule::Outcome::Field)
         return false;
     ToastCenter::shared().show(decision.words, true);

@@ -22,20 +22,24 @@ class DraftEditorText : public EditorText
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the controller of a draft's editor")
+    /// Refuses pastes (it must not cut them: a paste is taken whole or not at all).
+    Q_PROPERTY(FieldRule pasteRule READ pasteRule WRITE setPasteRule NOTIFY pasteRuleChanged)
 
 public:
-    /// What becomes of the part not shown, in the note under the editor.
-    static const QString unshownUse;
+    /// What becomes of a prompt's part not shown, in the note under the editor.
+    static const QString submittedWithTheRest;
 
-    /// `pasteRule` refuses pastes (it must not cut them: a paste is taken
-    /// whole or not at all).
-    DraftEditorText(const FieldRule& pasteRule, QObject* parent);
+    /// The note says what becomes of the part not shown: `unshownUse`.
+    DraftEditorText(const FieldRule& pasteRule, const QString& unshownUse, QObject* parent);
+
+    [[nodiscard]] FieldRule pasteRule() const { return m_pasteRule; }
+    void setPasteRule(const FieldRule& rule);
 
     /// Follows `draft`'s text, read by `read`, written by `write`, both ways;
     /// a null draft is followed by no text.
-    template <class Draft>
-    void follow(Draft* draft, QString (Draft::*read)() const, void (Draft::*write)(const QString&),
-        void (Draft::*changed)())
+    template<class Draft>
+    void follow(
+        Draft* draft, QString (Draft::*read)() const, void (Draft::*write)(const QString&), void (Draft::*changed)())
     {
         disconnect(m_fromDraft);
         m_read = {};
@@ -56,10 +60,13 @@ public:
     /// (the user is told why).
     [[nodiscard]] bool refusesPaste(const QString& text) const;
 
+Q_SIGNALS:
+    void pasteRuleChanged();
+
 private:
     void followDraft();
 
-    const FieldRule m_pasteRule;
+    FieldRule m_pasteRule;
     std::function<QString()> m_read;
     std::function<void(const QString&)> m_write;
     QMetaObject::Connection m_fromDraft;

@@ -18,7 +18,7 @@
 VideoSubmitFlow::VideoSubmitFlow(VideoPageController& page)
     : CreateSubmitFeedback(&page)
     , m_page(page)
-    , m_promptText(new DraftEditorText(promptRule(), this))
+    , m_promptText(new DraftEditorText(promptRule(), DraftEditorText::submittedWithTheRest, this))
 {
 }
 
