@@ -366,7 +366,9 @@ private Q_SLOTS:
             click(run.window, find(run.window, "negativeCapsule"));
             QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
-            QVERIFY(find(run.window, "negativePromptField")->property("length").toInt() <= 400);
+            const QQuickItem* negativeField = find(run.window, "negativePromptField");
+            QVERIFY(negativeField);
+            QVERIFY(negativeField->property("length").toInt() <= 400);
             const auto* negativeNote = negativeSheet->findChild<QQuickItem*>(QStringLiteral("hiddenTextNote"));
             QVERIFY(negativeNote && negativeNote->isVisible());
             shots.take(run, "sheet-negative-prompt");
