@@ -70,7 +70,6 @@ public:
     /// with its accent is one.
     [[nodiscard]] static qsizetype characterCount(QStringView text);
 
-
 private:
     /// Where a view's part of `text` (its first `limit` units, as far as a
     /// budget reached) ends: see `shownLength`.
