@@ -338,6 +338,18 @@ private Q_SLOTS:
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
             draft->setReferenceImages({});
 
+            // A prompt of 4,000 emoji: its editor holds the end, which it lays
+            // out again quickly at every key, and the note under it counts the rest.
+            QString emoji;
+            for (int i = 0; i < 4000; ++i)
+                emoji += QStringLiteral("\U0001F600");
+            draft->setPrompt(emoji);
+            QTRY_VERIFY(findVisible(run.window, "hiddenTextNote"));
+            QVERIFY(find(run.window, "promptField")->property("length").toInt() <= 400);
+            shots.take(run, "long-prompt");
+            draft->setPrompt({});
+            QTRY_VERIFY(!findVisible(run.window, "hiddenTextNote"));
+
             // Industry mode: its chip in the console, its panel, the negative prompt sheet.
             run.app->appState()->enterIndustry(IndustryCatalog::demoIndustries().at(1), *draft);
             QTRY_VERIFY(find(run.window, "industryChip")->isVisible());
@@ -350,13 +362,20 @@ private Q_SLOTS:
             QTRY_VERIFY(!panelSheet->property("visible").toBool());
 
             QObject* negativeSheet = find<QObject>(run.window, "negativePromptSheet");
+            draft->setNegativePrompt(emoji);
             click(run.window, find(run.window, "negativeCapsule"));
             QVERIFY(page->industryMode()->editingNegative());
             QTRY_VERIFY(negativeSheet->property("opened").toBool());
+            const QQuickItem* negativeField = find(run.window, "negativePromptField");
+            QVERIFY(negativeField);
+            QVERIFY(negativeField->property("length").toInt() <= 400);
+            const auto* negativeNote = negativeSheet->findChild<QQuickItem*>(QStringLiteral("hiddenTextNote"));
+            QVERIFY(negativeNote && negativeNote->isVisible());
             shots.take(run, "sheet-negative-prompt");
             run.press(Qt::Key_Escape);
             QTRY_VERIFY(!negativeSheet->property("visible").toBool());
             QVERIFY(!page->industryMode()->editingNegative());
+            draft->setNegativePrompt({});
             page->industryMode()->exitIndustry();
 
             // The prompt polish sheet, fed by the fake service's stream.

@@ -296,6 +296,23 @@ private Q_SLOTS:
             QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow*>(nullptr))));
             QTRY_COMPARE(polishClosed.size(), 2);
 
+            // A copy of 4,000 emoji: its editor holds the end, the sheet uses all of it.
+            PromptOptimizeResult emoji = fixtureResult();
+            emoji.optimized.clear();
+            for (int i = 0; i < 4000; ++i)
+                emoji.optimized += QStringLiteral("\U0001F600");
+            PromptOptimizeFlow long4000(emoji);
+            polish->setProperty("flow", QVariant::fromValue(&long4000));
+            QTRY_VERIFY(polish->property("opened").toBool());
+            QVERIFY(polish->property("edited").toString() == emoji.optimized);
+            QQuickItem* editor = contentChild(polish, "polishEditor");
+            QVERIFY(editor);
+            QVERIFY(editor->property("length").toInt() <= 400);
+            QTRY_VERIFY(contentChild(polish, "hiddenTextNote") && contentChild(polish, "hiddenTextNote")->isVisible());
+            shoot(harness, QStringLiteral("polish-long-") + appearance);
+            QVERIFY(polish->setProperty("flow", QVariant::fromValue(static_cast<PromptOptimizeFlow*>(nullptr))));
+            QTRY_COMPARE(polishClosed.size(), 3);
+
             // The detail sheet on each kind of job.
             detail->setProperty("appState", QVariant::fromValue(&appState));
             detail->setProperty("draft", QVariant::fromValue(&draft));

@@ -15,7 +15,9 @@
 #include "Features/Video/VideoPageController.h"
 #include "Features/Video/VideoStageKit.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -170,6 +172,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->stageState(), VideoStageState::Developed, kWait);
         QVERIFY(!stagePlayer(run.window)->hasPlayer());
         shots.take(run, QStringLiteral("demo-developed"));
+
+        // A paste of 2,000 emoji: the prompt field holds the end, which it
+        // lays out again quickly at every key, and the draft all of it.
+        QString emoji;
+        for (int i = 0; i < 2000; ++i)
+            emoji += QStringLiteral("\U0001F600");
+        QGuiApplication::clipboard()->setText(emoji);
+        WindowDriver::click(run.window, WindowDriver::findVisible(run.window, "videoPromptField"));
+        run.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(run.app->videoDraft()->prompt() == emoji);
+        QVERIFY(WindowDriver::findVisible(run.window, "videoPromptField")->property("length").toInt() <= 400);
+        QVERIFY(WindowDriver::findVisible(run.window, "hiddenTextNote"));
+        shots.take(run, QStringLiteral("demo-long-prompt"));
 
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);

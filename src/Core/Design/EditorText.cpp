@@ -1,6 +1,7 @@
 #include "Core/Design/EditorText.h"
 
 #include "Core/Design/DrawCost.h"
+#include "Core/Design/FieldPaste.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -236,9 +237,8 @@ void EditorText::editorEdited(const QString& shown)
 
 bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelection)
 {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString pasted
-        = clipboard ? clipboard->text(primarySelection ? QClipboard::Selection : QClipboard::Clipboard) : QString();
+    // Read as any field's paste is (a stand-in where there is no primary selection).
+    const QString pasted = FieldPaste::read(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
     if (pasted.isEmpty())
         return false;
     const Span selection = editorSpan(selectionStart, selectionEnd);
@@ -249,14 +249,15 @@ bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelecti
     text += QStringView(m_input).first(whole.start);
     text += pasted;
     text += QStringView(m_input).sliced(whole.end);
+    // Refused at once, the text as it was: the editor never lays it out.
+    // A short text too: the editor's own paste would take it unjudged.
+    if (m_refusal && m_refusal(text))
+        return true;
     // A text the editor draws quickly whole is its own to paste.
     if (m_shownStart == 0 && length <= shownCost && DrawCost::drawLimit(text, shownCost) == text.size()) {
         DrawCost::markDrawn(text);
         return false;
     }
-    // Refused at once, the text as it was: the editor never lays it out.
-    if (m_refusal && m_refusal(text))
-        return true;
     remember(m_shownStart + selection.end);
     placeInput(std::move(text), whole.start + pasted.size());
     return true;

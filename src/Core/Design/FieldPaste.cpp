@@ -65,6 +65,11 @@ void FieldPaste::useReader(Reader reader)
     standInReader() = std::move(reader);
 }
 
+QString FieldPaste::read(QClipboard::Mode mode)
+{
+    return pastedText(mode);
+}
+
 bool FieldPaste::paste(int start, int end, bool primarySelection)
 {
     if (m_policy.isCallable()) {

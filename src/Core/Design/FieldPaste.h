@@ -64,6 +64,8 @@ public:
     /// without a primary selection (and the tests' offscreen one) need a
     /// stand-in to show a middle click's paste.
     static void useReader(Reader reader);
+    /// The text a paste would take, read where pastes are read from.
+    [[nodiscard]] static QString read(QClipboard::Mode mode);
 
     /// A text area's paste goes in with at most this many distinct characters a frame.
     static constexpr qsizetype newGlyphsPerFrame = 250;

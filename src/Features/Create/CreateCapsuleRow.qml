@@ -37,6 +37,8 @@ Item {
         }
         NRParamCapsule {
             objectName: "negativeCapsule"
+            // A long negative prompt is elided within the row, never wider.
+            width: Math.min(implicitWidth, row.width)
             visible: root.page.industryMode.industryActive
             icon.name: "hand.raised"
             title: root.page.industryMode.negativeCapsuleTitle

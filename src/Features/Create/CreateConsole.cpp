@@ -1,6 +1,7 @@
 #include "Features/Create/CreateConsole.h"
 
 #include "Core/Brand/ModelBranding.h"
+#include "Core/Design/DrawCost.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/ModelCatalog.h"
 #include "Shared/APIError.h"
@@ -93,7 +94,10 @@ QString appendStyle(const QString& prompt, const QString& phrase)
 QString negativeCapsuleTitle(const QString& negativePrompt)
 {
     const QString text = negativePrompt.trimmed();
-    return text.isEmpty() ? QStringLiteral("负面词") : QStringLiteral("负面词：") + text;
+    if (text.isEmpty())
+        return QStringLiteral("负面词");
+    const qsizetype shown = DrawCost::laidOutLength(text, capsuleTitleCost);
+    return QStringLiteral("负面词：") + (shown < text.size() ? text.first(shown) + u'…' : text);
 }
 
 QString negativeCapsuleAccessibleName(const QString& negativePrompt)

@@ -43,7 +43,12 @@ void reportSubmitRefusal(const std::optional<APIError>& error, const QString& fa
     const std::function<void(const QString&)>& showShortage, const std::function<void(const QString&)>& showError);
 /// The trimmed prompt and `phrase`, joined by "，" unless the prompt is blank.
 [[nodiscard]] QString appendStyle(const QString& prompt, const QString& phrase);
-/// "负面词" or "负面词：<trimmed text>".
+/// More than the widest capsule shows of its one line, in units of layout
+/// cost (DrawCost): sixty emoji, or thousands of plain characters.
+inline constexpr qsizetype capsuleTitleCost = 6000;
+/// "负面词" or "负面词：<trimmed text>"; of a long text only as much as its
+/// capsule's line shows, then "…": laying all of it out at every change
+/// (of thousands of emoji) would stall the window.
 [[nodiscard]] QString negativeCapsuleTitle(const QString& negativePrompt);
 [[nodiscard]] QString negativeCapsuleAccessibleName(const QString& negativePrompt);
 /// The engine-change notice, or nothing when the old ratio is still offered.

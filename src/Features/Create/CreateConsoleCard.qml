@@ -65,10 +65,12 @@ Item {
                 TextArea {
                     id: editor
                     objectName: "promptField"
-                    text: root.draft ? root.draft.prompt : ""
-                    onTextChanged: if (root.draft && text !== root.draft.prompt) root.draft.prompt = text
                     onActiveFocusChanged: root.page.promptFocused = activeFocus
-                    FieldPaste.rule: root.page.submitFlow.promptRule
+                    // It holds the prompt, or the end of a long one, which the
+                    // draft keeps whole; a paste is judged over the whole text.
+                    FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
+                        root.page.submitFlow.promptText.paste(selectionStart, selectionEnd, primarySelection)
+                    Component.onCompleted: root.page.submitFlow.promptText.watchEditor(editor)
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 22
@@ -96,6 +98,12 @@ Item {
                     NRIcon { anchors.centerIn: parent; name: "xmark.circle.fill"; size: 18; color: Brand.withOpacity(Brand.primary, 0.35) }
                 }
             }
+        }
+
+        NRUnshownNote {
+            Layout.fillWidth: true
+            editorText: root.page.submitFlow.promptText
+            editor: editor
         }
 
         CreateIdentityAnchorRow {

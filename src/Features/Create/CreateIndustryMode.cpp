@@ -20,6 +20,7 @@ const QString CreateIndustryMode::industryExitToast = QStringLiteral("已退出�
 CreateIndustryMode::CreateIndustryMode(CreatePageController& page)
     : QObject(&page)
     , m_page(page)
+    , m_negativeText(new DraftEditorText(FieldRules::passage(), DraftEditorText::submittedWithTheRest, this))
 {
 }
 
@@ -28,6 +29,8 @@ CreateIndustryMode::~CreateIndustryMode() = default;
 void CreateIndustryMode::wireDraft()
 {
     Connections::disconnectAll(m_draftConnections);
+    m_negativeText->follow(m_page.draft(), &CreateDraft::negativePrompt, &CreateDraft::setNegativePrompt,
+        &CreateDraft::negativePromptChanged);
     if (CreateDraft* draft = m_page.draft())
         m_draftConnections << connect(
             draft, &CreateDraft::negativePromptChanged, this, &CreateIndustryMode::negativeChanged);

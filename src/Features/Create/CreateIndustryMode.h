@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Create/DraftEditorText.h"
 #include "Shared/APIModels/Industry.h"
 
 #include <QList>
@@ -34,6 +35,8 @@ class CreateIndustryMode : public QObject
     Q_PROPERTY(QString negativeCapsuleTitle READ negativeCapsuleTitle NOTIFY negativeChanged)
     Q_PROPERTY(QString negativeCapsuleAccessibleName READ negativeCapsuleAccessibleName NOTIFY negativeChanged)
     Q_PROPERTY(bool negativeClearable READ negativeClearable NOTIFY negativeChanged)
+    /// The draft's negative prompt as its editor holds it: the end of a long one.
+    Q_PROPERTY(DraftEditorText* negativeText READ negativeText CONSTANT)
     Q_PROPERTY(bool editingNegative READ editingNegative WRITE setEditingNegative NOTIFY editingNegativeChanged)
 
 public:
@@ -54,6 +57,7 @@ public:
     [[nodiscard]] QString negativeCapsuleTitle() const;
     [[nodiscard]] QString negativeCapsuleAccessibleName() const;
     [[nodiscard]] bool negativeClearable() const;
+    [[nodiscard]] DraftEditorText* negativeText() const { return m_negativeText; }
     [[nodiscard]] bool editingNegative() const { return m_editingNegative; }
     void setEditingNegative(bool on);
 
@@ -83,6 +87,7 @@ private:
     bool leave();
 
     CreatePageController& m_page;
+    DraftEditorText* m_negativeText;
     QList<QMetaObject::Connection> m_draftConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
     QList<QMetaObject::Connection> m_industryConnections;

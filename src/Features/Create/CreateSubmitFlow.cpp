@@ -23,6 +23,7 @@ const QString CreateSubmitFlow::rechargeTitle = QStringLiteral("积分不足");
 CreateSubmitFlow::CreateSubmitFlow(CreatePageController& page)
     : CreateSubmitFeedback(&page)
     , m_page(page)
+    , m_promptText(new DraftEditorText(promptRule(), DraftEditorText::submittedWithTheRest, this))
 {
 }
 
@@ -31,6 +32,7 @@ CreateSubmitFlow::~CreateSubmitFlow() = default;
 void CreateSubmitFlow::wireDraft()
 {
     Connections::disconnectAll(m_draftConnections);
+    m_promptText->follow(m_page.draft(), &CreateDraft::prompt, &CreateDraft::setPrompt, &CreateDraft::promptChanged);
     if (CreateDraft* draft = m_page.draft()) {
         for (auto signal : { &CreateDraft::promptChanged, &CreateDraft::modelChanged,
                  &CreateDraft::selectedRatioChanged, &CreateDraft::selectedClarityChanged, &CreateDraft::sizeIdChanged,

@@ -2,6 +2,7 @@
 
 #include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h"
+#include "Features/Create/DraftEditorText.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -35,6 +36,8 @@ class CreateSubmitFlow : public CreateSubmitFeedback
     Q_PROPERTY(QString identityAnchor READ identityAnchor NOTIFY consoleChanged)
     /// How the prompt takes a paste: up to twice what a submit takes.
     Q_PROPERTY(FieldRule promptRule READ promptRule CONSTANT)
+    /// The draft's prompt as its editor holds it: the end of a long one.
+    Q_PROPERTY(DraftEditorText* promptText READ promptText CONSTANT)
 
 public:
     static const QString clearedPromptToast;
@@ -55,6 +58,7 @@ public:
     [[nodiscard]] bool submitting() const;
     [[nodiscard]] QString identityAnchor() const;
     [[nodiscard]] static FieldRule promptRule();
+    [[nodiscard]] DraftEditorText* promptText() const { return m_promptText; }
 
     /// The submit flow; never throws.
     QCoro::Task<> submit();
@@ -73,6 +77,7 @@ Q_SIGNALS:
 
 private:
     CreatePageController& m_page;
+    DraftEditorText* m_promptText;
     QList<QMetaObject::Connection> m_draftConnections;
     QList<QMetaObject::Connection> m_appStateConnections;
 };

@@ -36,9 +36,12 @@ NRSheet {
                     anchors.margins: 8
                     TextArea {
                         id: negativeEditor
-                        text: root.draft ? root.draft.negativePrompt : ""
-                        onTextChanged: if (root.draft && text !== root.draft.negativePrompt) root.draft.negativePrompt = text
-                        FieldPaste.rule: FieldRules.passage
+                        objectName: "negativePromptField"
+                        // It holds the negative prompt, or the end of a long one,
+                        // which the draft keeps whole.
+                        FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
+                            root.page.industryMode.negativeText.paste(selectionStart, selectionEnd, primarySelection)
+                        Component.onCompleted: root.page.industryMode.negativeText.watchEditor(negativeEditor)
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         font: NRType.callout
@@ -48,6 +51,11 @@ NRSheet {
                         Accessible.name: "负面提示词"
                     }
                 }
+            }
+            NRUnshownNote {
+                Layout.fillWidth: true
+                editorText: root.page.industryMode.negativeText
+                editor: negativeEditor
             }
             NRPressableButton {
                 visible: root.page.industryMode.negativeClearable

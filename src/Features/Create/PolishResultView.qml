@@ -9,13 +9,31 @@ import Sorvex
 ScrollView {
     id: root
     property var result
-    property alias edited: editor.text
+    /// The editable copy's text, where no `editorText` keeps it.
+    property alias edited: copyEditor.text
+    /// Keeps the editable copy whole while the editor holds the end of a
+    /// long one (its pastes are its own); null: the editor holds it all.
+    property EditorText editorText: null
     /// How the editable copy takes a paste: as the prompt it goes to does.
     property var promptRule: FieldRules.passage
-    readonly property bool canApply: editor.text.trim().length > 0
+    readonly property bool canApply: (editorText !== null ? editorText.input : copyEditor.text).trim().length > 0
     signal replaceClicked()
     signal appendClicked()
     contentWidth: availableWidth
+
+    // One text watches the editor at a time: the copy of the polish on show.
+    property EditorText watching: null
+    function watchEditorText() {
+        if (watching === editorText)
+            return
+        if (watching !== null)
+            watching.watchEditor(null)
+        watching = editorText
+        if (editorText !== null)
+            editorText.watchEditor(copyEditor)
+    }
+    onEditorTextChanged: watchEditorText()
+    Component.onCompleted: watchEditorText()
 
     function sourceTitle(source: string): string {
         if (source === "vision")
@@ -62,7 +80,7 @@ ScrollView {
             PolishCaption { text: "优化后咒语 · 可再编辑" }
             Item {
                 Layout.fillWidth: true
-                implicitHeight: Math.max(96, Math.min(180, editor.implicitHeight))
+                implicitHeight: Math.max(96, Math.min(180, copyEditor.implicitHeight))
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
@@ -73,7 +91,8 @@ ScrollView {
                     anchors.fill: parent
                     contentWidth: availableWidth
                     TextArea {
-                        id: editor
+                        id: copyEditor
+                        objectName: "polishEditor"
                         padding: 12
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
@@ -84,7 +103,20 @@ ScrollView {
                         background: null
                         Accessible.name: "优化后咒语"
                         FieldPaste.rule: root.promptRule
+                        FieldPaste.policy: root.editorText !== null
+                            ? (selectionStart, selectionEnd, primarySelection) =>
+                                root.editorText.paste(selectionStart, selectionEnd, primarySelection)
+                            : null
                     }
+                }
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: root.editorText !== null
+                visible: active && root.editorText.hiddenNote !== ""
+                sourceComponent: NRUnshownNote {
+                    editorText: root.editorText
+                    editor: copyEditor
                 }
             }
         }

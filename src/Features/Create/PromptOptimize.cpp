@@ -88,7 +88,10 @@ PromptOptimizeFlow::PromptOptimizeFlow(std::optional<PromptOptimizeResult> resul
     : QObject(parent)
     , m_id(QUuid::createUuid())
     , m_result(std::move(result))
+    , m_editedText(new DraftEditorText(FieldRules::passage(), QStringLiteral("替换或插入时一并使用"), this))
 {
+    if (m_result)
+        m_editedText->setInput(m_result->optimized);
 }
 
 void PromptOptimizeFlow::setStreamedText(const QString& text)
@@ -106,7 +109,11 @@ QVariant PromptOptimizeFlow::resultValue() const
 
 void PromptOptimizeFlow::setResult(std::optional<PromptOptimizeResult> result)
 {
+    const bool first = !m_result && result;
     m_result = std::move(result);
+    // The copy is the user's once shown: a later result leaves it.
+    if (first)
+        m_editedText->setInput(m_result->optimized);
     Q_EMIT resultChanged();
 }
 

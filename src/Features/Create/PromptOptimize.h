@@ -6,6 +6,7 @@
 // a streamed one that shows the text while the service is still writing, and
 // a plain one through the service client.
 
+#include "Features/Create/DraftEditorText.h"
 #include "Shared/APIError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/EventStreamCall.h"
@@ -150,6 +151,9 @@ class PromptOptimizeFlow : public QObject
     /// The final result (a promptOptimizeResult), null while the text is still streaming.
     Q_PROPERTY(QVariant result READ resultValue NOTIFY resultChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
+    /// The editable copy of the polished prompt, filled with it when the
+    /// result comes: its editor holds the end of a long one.
+    Q_PROPERTY(DraftEditorText* editedText READ editedText CONSTANT)
 
 public:
     explicit PromptOptimizeFlow(std::optional<PromptOptimizeResult> result = std::nullopt, QObject* parent = nullptr);
@@ -166,6 +170,7 @@ public:
     [[nodiscard]] bool hasResult() const { return m_result.has_value(); }
     /// Every assignment is announced.
     void setResult(std::optional<PromptOptimizeResult> result);
+    [[nodiscard]] DraftEditorText* editedText() const { return m_editedText; }
 
 Q_SIGNALS:
     void streamedTextChanged();
@@ -175,6 +180,7 @@ private:
     QUuid m_id;
     QString m_streamedText;
     std::optional<PromptOptimizeResult> m_result;
+    DraftEditorText* m_editedText;
 };
 
 /// The events of one streamed polish, read as any `EventStreamCall`:

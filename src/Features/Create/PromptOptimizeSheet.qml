@@ -11,8 +11,8 @@ import Sorvex
 NRSheet {
     id: root
     property PromptOptimizeFlow flow: null
-    // The editable copy of the polished prompt.
-    property string edited
+    // The editable copy of the polished prompt, whole (its editor may hold its end).
+    readonly property string edited: flow !== null ? flow.editedText.input : ""
     /// How the editable copy takes a paste: as the page's prompt does.
     property var promptRule: FieldRules.passage
     readonly property bool hasResult: flow !== null && flow.hasResult
@@ -34,23 +34,19 @@ NRSheet {
         root.close()
     }
 
-    property bool shownResult: false
-    function syncFromFlow() {
-        const now = root.flow !== null && root.flow.hasResult
-        if (now && !root.shownResult)
-            root.edited = root.flow.result.optimized
-        root.shownResult = now
+    // The copy takes a paste as the page's prompt does.
+    Binding {
+        target: root.flow !== null ? root.flow.editedText : null
+        property: "pasteRule"
+        value: root.promptRule
+        when: root.flow !== null
     }
     onFlowChanged: {
-        root.edited = ""
-        root.shownResult = false
-        syncFromFlow()
         if (flow !== null)
             open()
         else
             close()
     }
-    onHasResultChanged: syncFromFlow()
 
     Item {
         clip: true
@@ -65,9 +61,8 @@ NRSheet {
         PolishResultView {
             anchors.fill: parent
             result: root.hasResult ? root.flow.result : null
-            edited: root.edited
+            editorText: root.flow !== null ? root.flow.editedText : null
             promptRule: root.promptRule
-            onEditedChanged: root.edited = edited
             visible: opacity > 0
             opacity: root.hasResult ? 1 : 0
             Behavior on opacity { enabled: !NRDesign.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }

@@ -54,9 +54,11 @@ Item {
                 TextArea {
                     id: editor
                     objectName: "videoPromptField"
-                    text: root.draft ? root.draft.prompt : ""
-                    onTextChanged: if (root.draft && text !== root.draft.prompt) root.draft.prompt = text
-                    FieldPaste.rule: root.page.submitFlow.promptRule
+                    // It holds the prompt, or the end of a long one, which the
+                    // draft keeps whole; a paste is judged over the whole text.
+                    FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
+                        root.page.submitFlow.promptText.paste(selectionStart, selectionEnd, primarySelection)
+                    Component.onCompleted: root.page.submitFlow.promptText.watchEditor(editor)
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 22
@@ -68,6 +70,12 @@ Item {
                     Accessible.name: "描述你想要的镜头…"
                 }
             }
+        }
+
+        NRUnshownNote {
+            Layout.fillWidth: true
+            editorText: root.page.submitFlow.promptText
+            editor: editor
         }
 
         // The capsules wrap onto a second line where the console is too

@@ -18,6 +18,7 @@
 VideoSubmitFlow::VideoSubmitFlow(VideoPageController& page)
     : CreateSubmitFeedback(&page)
     , m_page(page)
+    , m_promptText(new DraftEditorText(promptRule(), DraftEditorText::submittedWithTheRest, this))
 {
 }
 
@@ -26,6 +27,7 @@ VideoSubmitFlow::~VideoSubmitFlow() = default;
 void VideoSubmitFlow::wireDraft()
 {
     Connections::disconnectAll(m_draftConnections);
+    m_promptText->follow(m_page.draft(), &VideoDraft::prompt, &VideoDraft::setPrompt, &VideoDraft::promptChanged);
     if (VideoDraft* draft = m_page.draft()) {
         for (auto signal : { &VideoDraft::promptChanged, &VideoDraft::modeChanged, &VideoDraft::modelChanged,
                  &VideoDraft::durationChanged, &VideoDraft::ratioChanged, &VideoDraft::resolutionChanged,

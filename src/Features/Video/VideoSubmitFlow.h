@@ -2,6 +2,7 @@
 
 #include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h" // the error line, credits alert and charge notice the image page shows too
+#include "Features/Create/DraftEditorText.h"
 
 #include <QObject>
 #include <QString>
@@ -31,6 +32,8 @@ class VideoSubmitFlow : public CreateSubmitFeedback
     Q_PROPERTY(bool optimizeLoading READ optimizeLoading NOTIFY optimizeChanged)
     /// How the prompt takes a paste: up to twice what a submit takes.
     Q_PROPERTY(FieldRule promptRule READ promptRule CONSTANT)
+    /// The draft's prompt as its editor holds it: the end of a long one.
+    Q_PROPERTY(DraftEditorText* promptText READ promptText CONSTANT)
     /// The polish result on show in the polish sheet; null when none.
     Q_PROPERTY(PromptOptimizeFlow* optimizeFlow READ optimizeFlow NOTIFY optimizeChanged)
 
@@ -47,6 +50,7 @@ public:
     [[nodiscard]] bool submitting() const;
     [[nodiscard]] bool optimizeLoading() const { return m_optimizeLoading; }
     [[nodiscard]] static FieldRule promptRule();
+    [[nodiscard]] DraftEditorText* promptText() const { return m_promptText; }
     [[nodiscard]] PromptOptimizeFlow* optimizeFlow() const { return m_optimizeFlow; }
 
     /// The submit; never throws.
@@ -78,6 +82,7 @@ private:
     void setOptimizeLoading(bool on);
 
     VideoPageController& m_page;
+    DraftEditorText* m_promptText;
     QList<QMetaObject::Connection> m_draftConnections;
     bool m_optimizeLoading = false;
     PromptOptimizeFlow* m_optimizeFlow = nullptr;

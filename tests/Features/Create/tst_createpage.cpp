@@ -4,6 +4,7 @@
 
 #include "Core/Brand/ModelBranding.h"
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/DrawCost.h"
 #include "Core/Design/RechargeCenter.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Models/IndustryCatalog.h"
@@ -13,11 +14,16 @@
 #include "Core/State/GenerationStore.h"
 #include "Core/State/IndustryStore.h"
 #include "Features/Create/CreateConsole.h"
+#include "Features/Create/CreateIndustryMode.h"
 #include "Features/Create/CreatePageController.h"
+#include "Features/Create/CreateSubmitFlow.h"
 #include "Shared/APIClient.h"
 #include "Shared/NotificationCenter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -49,6 +55,15 @@ QJsonObject submitted(const QString& id, qint64 frozen = 10)
 {
     return QJsonObject { { "generationId", id }, { "status", "queued" }, { "creditsFrozen", frozen },
         { "demo", false } };
+}
+
+/// `n` colour emoji.
+QString emoji(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("\U0001F600");
+    return text;
 }
 
 /// `n` user-perceived characters, each made of two UTF-16 units or more.
@@ -230,6 +245,107 @@ private Q_SLOTS:
             QVERIFY(ToastCenter::shared().isError());
         }
         QVERIFY(!draft->isSubmitting());
+    }
+
+    // A prompt of emoji is more than its editor lays out again at every key
+    // quickly: the editor holds its end, the note under it counts the rest,
+    // and the draft holds the whole text, edited there, counted against the
+    // limit and submitted. A short prompt is shown whole, without a note.
+    void longPromptIsKeptWhole_data()
+    {
+        QTest::addColumn<bool>("negative");
+        QTest::newRow("prompt") << false;
+        QTest::newRow("negative prompt") << true;
+    }
+    void longPromptIsKeptWhole()
+    {
+        QFETCH(bool, negative);
+        EditorText* text = negative ? static_cast<EditorText*>(page->industryMode()->negativeText())
+                                    : page->submitFlow()->promptText();
+        const auto setHeld = [this, negative](const QString& held) {
+            negative ? draft->setNegativePrompt(held) : draft->setPrompt(held);
+        };
+        const auto held = [this, negative] { return negative ? draft->negativePrompt() : draft->prompt(); };
+
+        setHeld(QStringLiteral("一只猫"));
+        QCOMPARE(text->shownInput(), QStringLiteral("一只猫"));
+        QCOMPARE(text->hiddenNote(), QString());
+
+        const QString long4000 = emoji(4000);
+        setHeld(long4000);
+        QVERIFY(text->shownStart() > 0);
+        QVERIFY(text->shownInput().size() <= 400);
+        QVERIFY(text->shownInput() == long4000.sliced(text->shownStart()));
+        QCOMPARE(text->hiddenNote(),
+            QStringLiteral("前面另有 %1 字未显示，生成时一并提交")
+                .arg(QLocale(QLocale::Chinese).toString(text->shownStart() / 2)));
+        // Typing at the end of what the editor holds.
+        text->editorEdited(text->shownInput() + QLatin1Char('a'));
+        QVERIFY(held() == long4000 + QLatin1Char('a'));
+        if (!negative) {
+            signIn();
+            service.route("POST", "/api/generate", FakeReply::ok(submitted("g1")));
+            service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+            awaitTask(page->submitFlow()->submit());
+            QCOMPARE(submits(), 0);
+            QCOMPARE(page->submitFlow()->errorText(), QStringLiteral("prompt 超长（上限 4000 字符），请精简后重试"));
+            text->editorEdited(text->shownInput().chopped(1));
+            awaitTask(page->submitFlow()->submit());
+            QCOMPARE(submits(), 1);
+            QVERIFY(service.requestsTo("POST", "/api/generate").constFirst().jsonBody().value("prompt").toString()
+                == long4000);
+            return;
+        }
+        // "清除" empties it all.
+        text->clearInput();
+        QCOMPARE(held(), QString());
+    }
+
+    // A paste is judged by the field's rule over the whole text, the part
+    // its editor does not show included, whether the editor would draw it
+    // quickly or not; one that is taken is the draft's whole.
+    void pastesAreJudgedOverTheWholeText_data()
+    {
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("refusal");
+        const QString beyondCeiling = QStringLiteral("粘贴后 prompt 将超过 8000 字符（上限 4000 字符），未粘贴");
+        const QString negativeFull = QStringLiteral("粘贴后将超过此栏上限 4000 字，未粘贴");
+        QTest::newRow("prompt: 4,000 emoji") << false << "" << emoji(4000) << "";
+        QTest::newRow("prompt: 8,001 letters, quick to draw") << false << "" << QString(8001, u'a') << beyondCeiling;
+        QTest::newRow("prompt: 4,001 letters after 4,000 emoji")
+            << false << emoji(4000) << QString(4001, u'a') << beyondCeiling;
+        QTest::newRow("prompt: 4,000 letters after 4,000 emoji") << false << emoji(4000) << QString(4000, u'a') << "";
+        QTest::newRow("negative: 4,000 emoji") << true << "" << emoji(4000) << "";
+        QTest::newRow("negative: two letters after 3,999 emoji") << true << emoji(3999) << "ab" << negativeFull;
+        QTest::newRow("negative: 4,001 letters, quick to draw") << true << "" << QString(4001, u'a') << negativeFull;
+    }
+    void pastesAreJudgedOverTheWholeText()
+    {
+        QFETCH(bool, negative);
+        QFETCH(QString, held);
+        QFETCH(QString, pasted);
+        QFETCH(QString, refusal);
+        DrawCost::forgetDrawn();
+        EditorText* text = negative ? static_cast<EditorText*>(page->industryMode()->negativeText())
+                                    : page->submitFlow()->promptText();
+        negative ? draft->setNegativePrompt(held) : draft->setPrompt(held);
+        QGuiApplication::clipboard()->setText(pasted);
+        const int end = int(text->shownInput().size());
+        const bool taken = text->paste(end, end);
+        const QString whole = negative ? draft->negativePrompt() : draft->prompt();
+        if (!refusal.isEmpty()) {
+            QVERIFY(taken);
+            QCOMPARE(ToastCenter::shared().text(), refusal);
+            QVERIFY(ToastCenter::shared().isError());
+            QVERIFY(whole == held);
+            return;
+        }
+        QCOMPARE(ToastCenter::shared().text(), QString());
+        QVERIFY(taken);
+        QVERIFY(whole == held + pasted);
+        QVERIFY(text->shownStart() > 0);
     }
 
     void doubleSubmitSendsOneJob()
@@ -514,6 +630,14 @@ private Q_SLOTS:
         draft->setNegativePrompt(QStringLiteral(" 水印 "));
         QCOMPARE(page->industryMode()->negativeCapsuleAccessibleName(), QStringLiteral("负面提示词：水印，点按编辑"));
         QVERIFY(page->industryMode()->negativeClearable());
+        // The capsule's line shows the start of a long one, which is all laid
+        // out at every key in the sheet.
+        draft->setNegativePrompt(emoji(4000));
+        const QString title = page->industryMode()->negativeCapsuleTitle();
+        QVERIFY(title.startsWith(QStringLiteral("负面词：\U0001F600")));
+        QVERIFY(title.endsWith(u'…'));
+        QVERIFY(title.size() <= 200);
+        QVERIFY(page->industryMode()->negativeCapsuleAccessibleName().contains(emoji(4000)));
         page->industryMode()->clearNegativePrompt();
         QCOMPARE(draft->negativePrompt(), QString());
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("已清空负面词"));

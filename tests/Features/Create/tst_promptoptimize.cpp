@@ -4,10 +4,13 @@
 #include "StreamDrain.h"
 #include "TestMain.h"
 
+#include "Core/Design/ToastCenter.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Shared/APIClient.h"
 #include "Shared/NotificationCenter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -510,6 +513,38 @@ private Q_SLOTS:
         PromptOptimizeFlow opened(r);
         QVERIFY(opened.hasResult());
         QCOMPARE(opened.streamedText(), QString());
+    }
+
+    // The editable copy of the polished prompt: filled with it when the
+    // result comes, the user's from then on; its editor holds the end of a
+    // long one, and a paste is judged over the whole copy.
+    void editableCopy()
+    {
+        PromptOptimizeFlow flow;
+        DraftEditorText* copy = flow.editedText();
+        QCOMPARE(copy->input(), QString());
+        PromptOptimizeResult r;
+        for (int i = 0; i < 3999; ++i)
+            r.optimized += QStringLiteral("\U0001F600");
+        flow.setResult(r);
+        QVERIFY(copy->input() == r.optimized);
+        QVERIFY(copy->shownStart() > 0);
+        QVERIFY(copy->hiddenNote().endsWith(QStringLiteral("替换或插入时一并使用")));
+
+        copy->editorEdited(copy->shownInput() + QLatin1Char('a'));
+        QVERIFY(copy->input() == r.optimized + QLatin1Char('a'));
+        flow.setResult(r);
+        QVERIFY(copy->input() == r.optimized + QLatin1Char('a'));
+
+        copy->setPasteRule(FieldRules::passage());
+        QGuiApplication::clipboard()->setText(QStringLiteral("b"));
+        const int end = int(copy->shownInput().size());
+        QVERIFY(copy->paste(end, end));
+        QCOMPARE(ToastCenter::shared().text(), QStringLiteral("粘贴后将超过此栏上限 4000 字，未粘贴"));
+        QVERIFY(copy->input() == r.optimized + QLatin1Char('a'));
+
+        PromptOptimizeFlow opened(r);
+        QVERIFY(opened.editedText()->input() == r.optimized);
     }
 };
 

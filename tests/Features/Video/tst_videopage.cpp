@@ -15,15 +15,19 @@
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
+#include "Features/Create/DraftEditorText.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Features/Video/VideoDetailController.h"
 #include "Features/Video/VideoExport.h"
 #include "Features/Video/VideoPageController.h"
+#include "Features/Video/VideoSubmitFlow.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -235,6 +239,37 @@ private Q_SLOTS:
         QCOMPARE(ToastCenter::shared().text(), alert ? QString() : errorLine);
         QCOMPARE(draft->prompt(), prompt);
         QVERIFY(!draft->isSubmitting());
+    }
+
+    // A pasted prompt of 2,000 emoji is more than its editor lays out again
+    // at every key quickly: the editor holds its end, and the draft the
+    // whole text, typed on at the end, counted against the limit and sent.
+    void longPromptIsKeptWhole()
+    {
+        makePage(false);
+        FakeVideo::routeSubmit(fixture->service, FakeVideo::submitted("v-new", 240));
+        EditorText* text = page->submitFlow()->promptText();
+        QString pasted;
+        for (int i = 0; i < 2000; ++i)
+            pasted += QStringLiteral("\U0001F600");
+        QGuiApplication::clipboard()->setText(pasted);
+        QVERIFY(text->paste(0, 0));
+        QVERIFY(draft->prompt() == pasted);
+        QVERIFY(text->shownStart() > 0);
+        QVERIFY(text->hiddenNote().endsWith(QStringLiteral("生成时一并提交")));
+        text->editorEdited(text->shownInput() + QLatin1Char('a'));
+        QVERIFY(draft->prompt() == pasted + QLatin1Char('a'));
+        awaitTask(page->submitFlow()->submit());
+        QCOMPARE(page->submitFlow()->errorText(), QStringLiteral("prompt 超长（上限 2000 字符），请精简后重试"));
+        QVERIFY(fixture->service.requestsTo("POST", submitPath).isEmpty());
+        text->editorEdited(text->shownInput().chopped(1));
+        awaitTask(page->submitFlow()->submit());
+        const QList<RecordedRequest> sent = fixture->service.requestsTo("POST", submitPath);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.constFirst().jsonBody().value("prompt").toString() == pasted);
+        // The draft cleared after the submit: so is the editor, note and all.
+        QCOMPARE(text->input(), QString());
+        QCOMPARE(text->hiddenNote(), QString());
     }
 
     void submitChargeNotice_data()
