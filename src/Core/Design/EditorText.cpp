@@ -119,12 +119,17 @@ void EditorText::trimHistory(QList<Draft>& stack)
         stack.removeFirst();
 }
 
+void EditorText::resetInput(const QString& input)
+{
+    m_undo.clear();
+    m_redo.clear();
+    placeInput(input, input.size());
+}
+
 QString EditorText::takeInput()
 {
     QString text = m_input;
-    m_undo.clear();
-    m_redo.clear();
-    placeInput(QString(), 0);
+    resetInput(QString());
     return text;
 }
 
@@ -253,11 +258,11 @@ bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelecti
     // A short text too: the editor's own paste would take it unjudged.
     if (m_refusal && m_refusal(text))
         return true;
-    // A text the editor draws quickly whole is its own to paste.
-    if (m_shownStart == 0 && length <= shownCost && DrawCost::drawLimit(text, shownCost) == text.size()) {
-        DrawCost::markDrawn(text);
+    // A text the editor lays out quickly whole is its own to paste: the
+    // characters it has not drawn yet go in over a few frames (FieldPaste),
+    // and its edit counts them as drawn.
+    if (m_shownStart == 0 && length <= shownCost && DrawCost::costLimit(text, shownCost) == text.size())
         return false;
-    }
     remember(m_shownStart + selection.end);
     placeInput(std::move(text), whole.start + pasted.size());
     return true;

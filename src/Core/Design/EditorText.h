@@ -65,6 +65,9 @@ public:
     [[nodiscard]] QString input() const { return m_input; }
     /// A new text, undoably; the editor shows its end, the cursor there.
     void setInput(const QString& input);
+    /// A new text that starts the editing afresh: nothing to undo back to
+    /// (the text of a draft the editor now shows, say).
+    void resetInput(const QString& input);
     /// What the editor holds: the whole text, or, when drawing it all would
     /// cost more than `shownCost`, its end (where the cursor is after a
     /// paste, and where typing goes on); the part before the end is kept
@@ -117,9 +120,9 @@ public:
     Q_INVOKABLE bool redo();
     /// A paste over the editor's selection, read from the clipboard (or the
     /// primary selection, a middle click's). False when the editor should
-    /// paste it itself (all of the text shown, and the result quick to
-    /// draw); true when taken: the text changed (`cursorPlaced` follows) or
-    /// it was refused, and stayed as it was.
+    /// paste it itself (all of the text shown, and the result quick to lay
+    /// out; what it has not drawn yet goes in over a few frames); true when taken: the text changed (`cursorPlaced`
+    /// follows) or it was refused, and stayed as it was.
     Q_INVOKABLE bool paste(int selectionStart, int selectionEnd, bool primarySelection = false);
     /// The whole text goes, shown or not (undoable).
     Q_INVOKABLE void clearInput();

@@ -74,9 +74,12 @@ bool FieldPaste::paste(int start, int end, bool primarySelection)
 {
     if (m_policy.isCallable()) {
         const QJSValue taken = m_policy.call({ start, end, primarySelection });
-        return !taken.isError() && taken.toBool();
+        if (taken.isError() || taken.toBool())
+            return !taken.isError();
+    } else if (m_rule.ceiling() <= 0) {
+        return false;
     }
-    if (!m_field || m_rule.ceiling() <= 0)
+    if (!m_field)
         return false;
     // Read once and dropped on return: a refused paste leaves nothing behind.
     QString pasted = pastedText(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
@@ -88,7 +91,9 @@ bool FieldPaste::paste(int start, int end, bool primarySelection)
     const int length = int(text.size());
     const int from = std::clamp(std::min(start, end), 0, length);
     const int to = std::clamp(std::max(start, end), from, length);
-    const FieldRule::Decision decision = m_rule.decide(text, from, to, pasted);
+    // The owner's policy declined it: the field's own paste.
+    const FieldRule::Decision decision
+        = m_policy.isCallable() ? FieldRule::Decision {} : m_rule.decide(text, from, to, pasted);
     switch (decision.outcome) {
     case FieldRule::Outcome::Field:
         if (m_field->inherits("QQuickTextEdit")) {

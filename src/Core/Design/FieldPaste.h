@@ -33,7 +33,8 @@ class QQuickItem;
 ///
 /// An owner with a paste of its own sets `policy` instead: a function of
 /// (selectionStart, selectionEnd, primarySelection) that answers true when it
-/// took the paste; one it did not take is the field's.
+/// took the paste; one it did not take is the field's (a text area's still
+/// over several frames where it brings many characters not drawn yet).
 class FieldPaste : public QObject
 {
     Q_OBJECT

@@ -17,14 +17,14 @@ RowLayout {
     Text {
         objectName: "hiddenTextNoteText"
         Layout.fillWidth: true
-        // Elided on a narrow window: a screen reader reads it whole.
+        // Over two lines where the editor is narrow (a side panel), never cut.
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         text: root.editorText.hiddenNote
         textFormat: Text.PlainText
         font: NRType.footnote
         color: Brand.secondary
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
     }
     NRPressableButton {
         objectName: "clearLongText"

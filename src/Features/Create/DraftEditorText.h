@@ -53,7 +53,8 @@ public:
             };
             m_fromDraft = connect(draft, changed, this, &DraftEditorText::followDraft);
         }
-        followDraft();
+        // The draft's text as it stands is where editing starts: undo goes no further back.
+        resetInput(m_read ? m_read() : QString());
     }
 
     /// Whether the rule refuses a paste that makes the whole text `text`

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "WindowDriver.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Core/Design/FieldPaste.h"
 #include "Core/Design/FieldRule.h"
 #include "Core/Design/ToastCenter.h"
@@ -299,15 +300,32 @@ private Q_SLOTS:
 
     // A paste that goes in over several frames is whole before any act of the
     // user: a key typed at once lands after all of it, and one Undo takes all
-    // of it back.
+    // of it back. A field with a rule of its own, and one whose owner leaves
+    // such a paste to it.
+    void spreadPasteIsWholeBeforeAnyKey_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("copy points, by its rule") << foldSheet << "foldContentField"
+                                                  << "foldCreateForm.content";
+        QTest::newRow("story, left by its owner") << dramaStory << "dramaStoryField"
+                                                  << "dramaCreateForm.synopsis";
+    }
     void spreadPasteIsWholeBeforeAnyKey()
     {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, field);
+        QFETCH(QString, holder);
+        // Characters no view has drawn yet in this run.
+        DrawCost::forgetDrawn();
         QmlHarness harness;
-        QQuickItem* item = openField(harness, foldSheet, QStringLiteral("foldContentField"));
+        QQuickItem* item = openField(harness, page, field);
         QVERIFY(item);
         QQuickWindow* window = harness.window();
-        QObject* form = findNamed(window->contentItem(), QStringLiteral("foldCreateForm"));
+        QObject* form = findNamed(window->contentItem(), holder.section(u'.', 0, 0));
         QVERIFY(form);
+        const QByteArray held = holder.section(u'.', 1).toUtf8();
         item->setProperty("text", QStringLiteral("要点"));
         item->forceActiveFocus();
         QTRY_VERIFY(item->hasActiveFocus());
@@ -316,10 +334,11 @@ private Q_SLOTS:
         paste(window, item, Way::CtrlV, distinct(1000));
         QVERIFY(item->property("length").toInt() < 1002);
         QTest::keyClick(window, Qt::Key_X);
-        QCOMPARE(form->property("content").toString(), QStringLiteral("要点") + distinct(1000) + u'x');
+        QCOMPARE(form->property(held).toString(), QStringLiteral("要点") + distinct(1000) + u'x');
+        QCOMPARE(item->property("text").toString(), QStringLiteral("要点") + distinct(1000) + u'x');
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(form->property("content").toString(), QStringLiteral("要点"));
+        QCOMPARE(form->property(held).toString(), QStringLiteral("要点"));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

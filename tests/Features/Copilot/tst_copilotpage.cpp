@@ -444,33 +444,37 @@ private Q_SLOTS:
         QTRY_VERIFY(userTexts().value(0) == (rest + end).trimmed());
     }
 
-    // Characters never drawn cost their drawing far more than their layout:
-    // a paste of them that the editor would hold by its length is taken all
-    // the same, the whole text kept, and the editor gets as much of its end
-    // as the budget pays for; once drawn, they cost their layout alone.
+    // Characters never drawn cost their drawing far more than their layout.
+    // A paste the editor lays out quickly is its own however new its
+    // characters (they go in over a few frames); a longer one is taken here,
+    // the whole text kept, and the editor gets as much of its end as the
+    // budget pays for; once drawn, they cost their layout alone.
     void charactersNeverDrawnAreHeldToTheirCost()
     {
         QString distinct;
-        for (char16_t c = 0x4E00; distinct.size() < 2000; ++c)
+        for (char16_t c = 0x4E00; distinct.size() < 12000; ++c)
             distinct += QChar(c);
         const qsizetype paid = CopilotComposerController::shownCost / (1 + DrawCost::newCharacterCost);
         CopilotComposerController* composer = page->composer();
         composer->editorEdited(QStringLiteral("ab"));
+        QGuiApplication::clipboard()->setText(distinct.first(2000));
+        QVERIFY(!composer->paste(2, 2));
         QGuiApplication::clipboard()->setText(distinct);
         QVERIFY(composer->paste(2, 2));
         QVERIFY(composer->input() == "ab" + distinct);
         QVERIFY(composer->shownInput() == distinct.sliced(distinct.size() - paid));
         QCOMPARE(composer->hiddenNote(),
             QStringLiteral("前面另有 %1 字未显示，发送时一并发出")
-                .arg(QLocale(QLocale::Chinese).toString(2002 - paid)));
+                .arg(QLocale(QLocale::Chinese).toString(12002 - paid)));
         composer->clearInput();
         QVERIFY(composer->undo());
         QVERIFY(composer->input() == "ab" + distinct);
         QVERIFY(composer->shownInput().size() > paid);
-        // Drawn whole, it is the editor's to paste.
+        // Drawn, they cost their layout alone.
         DrawCost::markDrawn(distinct);
         composer->clearInput();
-        QVERIFY(!composer->paste(0, 0));
+        QVERIFY(composer->paste(0, 0));
+        QVERIFY(composer->shownInput().size() > 50 * paid);
     }
 
     // The editor's selection from the start of the shown end runs on over

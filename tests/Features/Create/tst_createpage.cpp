@@ -301,6 +301,24 @@ private Q_SLOTS:
         QCOMPARE(held(), QString());
     }
 
+    // The prompt a draft holds when the page takes it up (restored from the
+    // last run, say) is where editing starts: undo does not empty it. A
+    // change the draft makes itself later (a work replicated) can be undone.
+    void draftsPromptStartsTheEditing()
+    {
+        auto restored = std::make_unique<CreateDraft>();
+        restored->setPrompt(QStringLiteral("一只猫"));
+        page->setDraft(restored.get());
+        EditorText* text = page->submitFlow()->promptText();
+        QCOMPARE(text->input(), QStringLiteral("一只猫"));
+        QVERIFY(!text->undo());
+        QCOMPARE(restored->prompt(), QStringLiteral("一只猫"));
+        restored->setPrompt(QStringLiteral("一只狗"));
+        QVERIFY(text->undo());
+        QCOMPARE(restored->prompt(), QStringLiteral("一只猫"));
+        page->setDraft(draft.get());
+    }
+
     // A paste is judged by the field's rule over the whole text, the part
     // its editor does not show included, whether the editor would draw it
     // quickly or not; one that is taken is the draft's whole.

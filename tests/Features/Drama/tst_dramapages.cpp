@@ -391,9 +391,10 @@ private Q_SLOTS:
     }
 
     // The story has no limit: a paste of any length is the story's. One the
-    // editor draws quickly is its own to paste, and what was typed there
-    // has been drawn; one that would stall the window is taken here, the
-    // editor given its end and the note saying the rest is used too.
+    // editor lays out quickly is its own to paste (characters it has not
+    // drawn yet go in over a few frames); one that would stall the window is
+    // taken here, the editor given its end and the note saying the rest is
+    // used too.
     void sheetStoryPaste_data()
     {
         QTest::addColumn<QString>("typed");
@@ -402,7 +403,8 @@ private Q_SLOTS:
         const QString typed = distinct(4100);
         QTest::newRow("one character into 4,100 typed") << typed << "雨" << false;
         QTest::newRow("200 typed before into 3,900") << typed.first(3900) << typed.first(200) << false;
-        QTest::newRow("200 never drawn into 3,900") << typed.first(3900) << distinct(200, 0x6000) << true;
+        // Its layout is quick: the editor's own paste (over a few frames where many are new).
+        QTest::newRow("200 never drawn into 3,900") << typed.first(3900) << distinct(200, 0x6000) << false;
         QString lines;
         while (lines.size() < 100000)
             lines += QString(79, QChar(0x96E8)) + u'\n';
