@@ -25,10 +25,22 @@ Item {
     property Item nrBackdrop: auroraBackdrop
     NRBackdrop { id: auroraBackdrop; sourceItem: aurora; sourceLayer: aurora.quarterLayer; blurs: false }
 
+    // The sign-in screen's ground is this one, with the spotlight and the lime
+    // glow from the bottom-leading corner, coming and going with the screen:
+    // a full-window aurora of its own would cost every frame of it a second
+    // picture of the window's size, hidden but for that glow.
     AuroraBackground {
         id: aurora
         anchors.fill: parent
-        spotlight: App.root.spotlight
+        spotlightLevel: Math.max(App.root.spotlight ? 1 : 0, signInSlot.opacity)
+        glowColor: Brand.withOpacity(Brand.lime, 0.14 * signInSlot.opacity)
+        glowRadius: 520
+    }
+
+    // The opacity of a screen coming in one 60 Hz frame into its fade.
+    readonly property real firstFadeStep: {
+        const progress = 1000 / 60 / 300
+        return 2 * progress * progress // ease-in-out, first half
     }
 
     component ScreenSlot: Loader {
@@ -40,7 +52,18 @@ Item {
         active: shown || opacity > 0
         visible: opacity > 0
         opacity: shown ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        Behavior on opacity {
+            id: fade
+            NumberAnimation {
+                duration: 300
+                easing.type: Easing.InOutQuad
+                // A screen coming in starts a frame into its fade, so that the
+                // frame drawn as it is made already shows it: from nothing, that
+                // frame would show none of it, and the next would wait for the
+                // animation clock's first tick.
+                from: fade.targetValue > 0 ? Math.max(slot.opacity, root.firstFadeStep) : slot.opacity
+            }
+        }
     }
 
     ScreenSlot {

@@ -91,6 +91,19 @@ private Q_SLOTS:
             QCOMPARE(Brand::shared().appearance(), appearance);
 
             harness.setInteractive(true); // it uses the shortcuts
+            // What the sign-in screen shows as it is made, before any frame:
+            // the frame drawn next must already show its form.
+            qreal signInOpacityAtChange = -1;
+            bool formShownAtChange = false;
+            QObject watch; // goes before what it writes
+            QObject::connect(app.root(), &RootController::screenChanged, &watch, [&] {
+                QQuickWindow* shown = harness.window();
+                if (!shown || app.root()->screen() != RootController::Screen::SignIn)
+                    return;
+                signInOpacityAtChange = find(shown, "signInSlot")->property("opacity").toReal();
+                auto* field = find<QQuickItem>(shown, "usernameField");
+                formShownAtChange = field && field->isVisible() && field->isEnabled();
+            });
             QVERIFY2(harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/Main.qml"))), qPrintable(harness.error()));
             QQuickWindow* window = harness.window();
             QVERIFY(window);
@@ -103,6 +116,10 @@ private Q_SLOTS:
             QTRY_COMPARE(app.root()->screen(), RootController::Screen::SignIn);
             QObject* signInSlot = find(window, "signInSlot");
             QVERIFY(signInSlot);
+            // It comes in a frame into its fade, its form already taking typing.
+            QVERIFY2(signInOpacityAtChange > 0 && signInOpacityAtChange < 0.05,
+                qPrintable(QStringLiteral("sign-in screen made at opacity %1").arg(signInOpacityAtChange)));
+            QVERIFY(formShownAtChange);
             QVERIFY2(!find(window, "menuBar") || window->property("menuBarDue").toBool()
                     || signInSlot->property("opacity").toReal() == 1,
                 qPrintable(QStringLiteral("menu bar made with the sign-in screen at opacity %1")

@@ -16,6 +16,9 @@ import Sorvex
 Item {
     id: root
     property bool spotlight: false
+    // How much of the spotlight shows, 0 to 1 (all of it with `spotlight`):
+    // set instead of `spotlight` to fade it.
+    property real spotlightLevel: spotlight ? 1 : 0
     property bool staticFrame: false
     // A radial glow from the bottom-leading corner, from `glowColor` there to
     // clear at `glowRadius`; drawn in the same pass as the aurora.
@@ -90,7 +93,7 @@ Item {
         property real dA: root.dA
         property real dB: root.dB
         property real dC: root.dC
-        property real spotlight: root.spotlight ? 1 : 0
+        property real spotlight: root.spotlightLevel
         property real screenBlend: dark ? 1 : 0
         property vector4d base: dark ? Qt.vector4d(10 / 255, 10 / 255, 11 / 255, 1) : Qt.vector4d(247 / 255, 244 / 255, 236 / 255, 1)
 
@@ -155,8 +158,8 @@ Item {
             height: parent.height * 0.72
             visible: true
             gradient: Gradient {
-                GradientStop { position: 0; color: Brand.dark ? Qt.rgba(163 / 255, 230 / 255, 53 / 255, root.spotlight ? 0.22 : 0.14)
-                                                             : Qt.rgba(245 / 255, 178 / 255, 60 / 255, root.spotlight ? 0.28 : 0.18) }
+                GradientStop { position: 0; color: Brand.dark ? Qt.rgba(163 / 255, 230 / 255, 53 / 255, 0.14 + 0.08 * root.spotlightLevel)
+                                                             : Qt.rgba(245 / 255, 178 / 255, 60 / 255, 0.18 + 0.10 * root.spotlightLevel) }
                 GradientStop { position: 1; color: "transparent" }
             }
         }

@@ -12,14 +12,9 @@ Item {
         appState: App.appState
     }
 
-    // The aurora with the lime glow from the bottom-leading corner, under both
-    // columns: one surface, no seam where the form column begins.
-    AuroraBackground {
-        anchors.fill: parent
-        spotlight: true
-        glowColor: Brand.withOpacity(Brand.lime, 0.14)
-        glowRadius: 520
-    }
+    // The ground under both columns, one surface without a seam where the form
+    // column begins, is the window's: its aurora with the spotlight and the
+    // lime glow from the bottom-leading corner while this screen shows.
 
     // Brand panel -------------------------------------------------------------
     Item {
