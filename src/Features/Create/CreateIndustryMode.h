@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Create/DraftEditorText.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Shared/APIModels/Industry.h"
 
 #include <QList>

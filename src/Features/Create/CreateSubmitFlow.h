@@ -2,7 +2,7 @@
 
 #include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h"
-#include "Features/Create/DraftEditorText.h"
+#include "Core/Design/DraftEditorText.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -6,7 +6,7 @@
 // a streamed one that shows the text while the service is still writing, and
 // a plain one through the service client.
 
-#include "Features/Create/DraftEditorText.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Shared/APIError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/EventStreamCall.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h" // the error line, credits alert and charge notice the image page shows too
-#include "Features/Create/DraftEditorText.h"
+#include "Core/Design/DraftEditorText.h"
 
 #include <QObject>
 #include <QString>

@@ -15,7 +15,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
-#include "Features/Create/DraftEditorText.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Features/Video/VideoDetailController.h"
 #include "Features/Video/VideoExport.h"

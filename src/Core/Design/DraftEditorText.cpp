@@ -1,4 +1,4 @@
-#include "Features/Create/DraftEditorText.h"
+#include "Core/Design/DraftEditorText.h"
 
 #include "Core/Design/ToastCenter.h"
 
