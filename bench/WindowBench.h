@@ -400,7 +400,11 @@ private:
 /// A home of its own for one run: HOME and the XDG folders (a private
 /// runtime folder too, where a daemon the run starts keeps its socket) lie in
 /// a temporary folder, so no run opens on what an earlier one kept or talks to
-/// a daemon an earlier one started.
+/// a daemon an earlier one started. The graphics driver's shader cache alone
+/// is shared by the runs of one benchmark, as a user's machine keeps it from
+/// run to run: fresh at every run, it would time the compiling of a shader
+/// that only one side's act needs (the toast's, on a refused paste), once a
+/// machine, rather than the act.
 class FreshHome
 {
 public:
@@ -418,6 +422,8 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        static const QTemporaryDir shaders;
+        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), shaders.path());
         return environment;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Design/DraftEditorText.h"
 #include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h"
-#include "Core/Design/DraftEditorText.h"
 
 #include <QList>
 #include <QMetaObject>

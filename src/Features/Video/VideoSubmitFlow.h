@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Design/DraftEditorText.h"
 #include "Core/Design/FieldRule.h"
 #include "Features/Create/CreateSubmitFeedback.h" // the error line, credits alert and charge notice the image page shows too
-#include "Core/Design/DraftEditorText.h"
 
 #include <QObject>
 #include <QString>

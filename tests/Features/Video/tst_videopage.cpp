@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include "Core/Design/ChargeNoticeCenter.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/Media/ExportFolder.h"
 #include "Core/Media/SaveFailure.h"
@@ -15,7 +16,6 @@
 #include "Core/State/AppState.h"
 #include "Core/State/VideoDraft.h"
 #include "Core/State/VideoStore.h"
-#include "Core/Design/DraftEditorText.h"
 #include "Features/Create/PromptOptimize.h"
 #include "Features/Video/VideoDetailController.h"
 #include "Features/Video/VideoExport.h"
