@@ -33,22 +33,11 @@ void DraftEditorText::followDraft()
 bool DraftEditorText::refusesPaste(const QString& text) const
 {
     // The paste is what stands between the part the two texts share at
-    // their start and at their end (never half of a surrogate pair).
-    const QStringView before(input());
-    const QStringView after(text);
-    const qsizetype most = std::min(before.size(), after.size());
-    qsizetype start = 0;
-    while (start < most && before[start] == after[start])
-        ++start;
-    if (start > 0 && start < after.size() && after[start].isLowSurrogate())
-        --start;
-    qsizetype tail = 0;
-    while (tail < most - start && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    if (tail > 0 && after[after.size() - tail].isLowSurrogate())
-        --tail;
-    const FieldRule::Decision decision
-        = m_pasteRule.decide(before, start, before.size() - tail, after.sliced(start, after.size() - tail - start));
+    // their start and at their end.
+    const QString before = input();
+    const Change paste = changeBetween(before, text);
+    const FieldRule::Decision decision = m_pasteRule.decide(before, paste.start, before.size() - paste.tail,
+        QStringView(text).sliced(paste.start, text.size() - paste.tail - paste.start));
     if (decision.outcome == FieldRule::Outcome::Field)
         return false;
     ToastCenter::shared().show(decision.words, true);

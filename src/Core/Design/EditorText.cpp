@@ -18,22 +18,27 @@ namespace {
 /// of a surrogate pair).
 QStringView insertedPart(QStringView before, QStringView after)
 {
-    const qsizetype most = std::min(before.size(), after.size());
-    qsizetype start = 0;
-    while (start < most && before[start] == after[start])
-        ++start;
-    qsizetype tail = 0;
-    while (tail < most - start && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    qsizetype end = after.size() - tail;
-    if (start > 0 && start < after.size() && after[start].isLowSurrogate())
-        --start;
-    if (end < after.size() && after[end].isLowSurrogate())
-        ++end;
-    return after.sliced(start, end - start);
+    const EditorText::Change change = EditorText::changeBetween(before, after);
+    return after.sliced(change.start, after.size() - change.tail - change.start);
 }
 
 } // namespace
+
+EditorText::Change EditorText::changeBetween(QStringView before, QStringView after)
+{
+    const qsizetype most = std::min(before.size(), after.size());
+    Change change;
+    while (change.start < most && before[change.start] == after[change.start])
+        ++change.start;
+    if (change.start > 0 && change.start < after.size() && after[change.start].isLowSurrogate())
+        --change.start;
+    while (change.tail < most - change.start
+        && before[before.size() - 1 - change.tail] == after[after.size() - 1 - change.tail])
+        ++change.tail;
+    if (change.tail > 0 && after[after.size() - change.tail].isLowSurrogate())
+        --change.tail;
+    return change;
+}
 
 EditorText::EditorText(const QString& unshownUse, QObject* parent)
     : QObject(parent)

@@ -50,6 +50,15 @@ public:
     /// The most states kept for undo and redo, each.
     static constexpr qsizetype historySteps = 20;
 
+    /// Where `after` differs from `before`: the units the two share at their
+    /// start and at their end, never half of a surrogate pair. What stands
+    /// between is what an edit or a paste put in.
+    struct Change {
+        qsizetype start = 0;
+        qsizetype tail = 0;
+    };
+    [[nodiscard]] static Change changeBetween(QStringView before, QStringView after);
+
     /// Whether a paste that would make the text `text` is refused (and the
     /// user told why); the text then stays as it was.
     using PasteRefusal = std::function<bool(const QString& text)>;
