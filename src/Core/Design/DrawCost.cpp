@@ -15,14 +15,6 @@ namespace {
 /// Where characters begin and end depends only on a few neighbours.
 constexpr qsizetype boundaryReach = 32;
 
-/// Code points that fall to the colour emoji font: emoji and the symbol
-/// blocks that hold them.
-bool isPictograph(char32_t c)
-{
-    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF)
-        || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
-}
-
 using ModelSupport::codePointAt;
 
 /// The start of the code point that ends at `end` (never inside a pair).
@@ -35,7 +27,7 @@ qsizetype codePointStart(QStringView text, qsizetype end)
 /// What laying out `c`, of `units` UTF-16 units, costs.
 qsizetype layoutCostOf(char32_t c, qsizetype units)
 {
-    return isPictograph(c) ? DrawCost::pictographCost : units;
+    return DrawCost::isPictograph(c) ? DrawCost::pictographCost : units;
 }
 
 /// The characters the views have drawn in this run, by code point.
@@ -134,6 +126,12 @@ qsizetype graphemesIn(QStringView text)
 }
 
 } // namespace
+
+bool DrawCost::isPictograph(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF)
+        || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
+}
 
 qsizetype DrawCost::layoutCost(QStringView text)
 {

@@ -24,6 +24,9 @@ public:
     /// hundred or so at once, a few frames' worth. ASCII is drawn from the
     /// start.
     static constexpr qsizetype newCharacterCost = 100;
+    /// Whether `c` falls to the colour emoji font: emoji and the symbol
+    /// blocks that hold them.
+    [[nodiscard]] static bool isPictograph(char32_t c);
     /// What laying `text` out costs: a UTF-16 unit costs one, a pictograph
     /// (an emoji, a symbol drawn from the colour font) `pictographCost`.
     /// The text alone decides it.

@@ -1,5 +1,7 @@
 #include "Core/Design/FieldRule.h"
 
+#include "Core/Design/DrawCost.h"
+
 #include "Shared/APIModels/ModelSupport.h"
 
 #include <QTextBoundaryFinder>
@@ -17,11 +19,6 @@ constexpr qsizetype costOverLimit = 4;
 constexpr qsizetype newGlyphCost = 12;
 
 using ModelSupport::codePointAt;
-
-bool colourEmoji(char32_t c)
-{
-    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF);
-}
 
 } // namespace
 
@@ -61,8 +58,8 @@ qsizetype FieldRule::drawCost(QStringView text)
     qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
-        if (colourEmoji(c)) {
-            cost += 100;
+        if (DrawCost::isPictograph(c)) {
+            cost += DrawCost::pictographCost;
             continue;
         }
         cost += 1;
