@@ -31,7 +31,7 @@ void unguardedFieldsUnder(QQuickItem* item, QStringList& out)
     const bool field = item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
     if (field && !item->property("readOnly").toBool()) {
         const auto* paste = qobject_cast<FieldPaste*>(qmlAttachedPropertiesObject<FieldPaste>(item, false));
-        if (!paste || (paste->rule().ceiling() <= 0 && !paste->policy().isCallable())) {
+        if (!paste || (paste->rule().ceiling() <= 0 && !paste->pastesTaken())) {
             const QString name
                 = item->objectName().isEmpty() ? item->property("placeholderText").toString() : item->objectName();
             out << QStringLiteral("a field without a paste rule: %1 \"%2\"")

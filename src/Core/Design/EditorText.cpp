@@ -301,10 +301,17 @@ void EditorText::watchEditor(QQuickItem* editor)
     if (m_editor) {
         m_editor->removeEventFilter(this);
         disconnect(m_editor, nullptr, this, nullptr);
+        FieldPaste::of(m_editor)->stopTakingPastes(this);
     }
     m_editor = editor;
     if (!editor)
         return;
+    // Its pastes are read here, so that a long text never passes through the
+    // editor whole.
+    FieldPaste::of(editor)->takePastesBy(
+        this, [self = QPointer<EditorText>(this)](int selectionStart, int selectionEnd, bool primarySelection) {
+            return self && self->paste(selectionStart, selectionEnd, primarySelection);
+        });
     editor->installEventFilter(this);
     showInEditor();
     connect(editor, SIGNAL(textChanged()), this, SLOT(followEditorText()));

@@ -23,9 +23,8 @@ class QTextDocument;
 /// undo and redo reach the changes made here. A paste is read here, so that
 /// a long text never passes through the editor whole.
 ///
-/// An owner keeps one per editor and hands it the editor (`watchEditor`) and
-/// the editor's pastes (its `FieldPaste.policy`); the editor's text follows
-/// from here.
+/// An owner keeps one per editor and hands it the editor (`watchEditor`),
+/// whose pastes it then takes; the editor's text follows from here.
 class EditorText : public QObject
 {
     Q_OBJECT
@@ -114,8 +113,8 @@ public:
     /// start. Selecting up to that start alone (the first shown word) does not.
     Q_INVOKABLE void extendSelectionOverUnshown();
     /// The editor (a TextEdit) that shows this text: its text and cursor
-    /// follow from here, its edits and selection are followed, and its
-    /// editing keys reach the unshown rest.
+    /// follow from here, its edits and selection are followed, its editing
+    /// keys reach the unshown rest, and its pastes are taken here (`paste`).
     Q_INVOKABLE void watchEditor(QQuickItem* editor);
     /// Copy or cut of the editor's selection when it reaches the unshown
     /// rest: the whole selected text goes to the clipboard. False when the

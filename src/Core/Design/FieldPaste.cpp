@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtQml/qqml.h>
 
 #include <algorithm>
 
@@ -54,10 +55,23 @@ void FieldPaste::setRule(const FieldRule& rule)
     Q_EMIT ruleChanged();
 }
 
-void FieldPaste::setPolicy(const QJSValue& policy)
+FieldPaste* FieldPaste::of(QQuickItem* item)
 {
-    m_policy = policy;
-    Q_EMIT policyChanged();
+    return qobject_cast<FieldPaste*>(qmlAttachedPropertiesObject<FieldPaste>(item, true));
+}
+
+void FieldPaste::takePastesBy(const QObject* owner, Taker take)
+{
+    m_takerOwner = owner;
+    m_taker = std::move(take);
+}
+
+void FieldPaste::stopTakingPastes(const QObject* owner)
+{
+    if (m_takerOwner != owner)
+        return;
+    m_takerOwner = nullptr;
+    m_taker = {};
 }
 
 void FieldPaste::useReader(Reader reader)
@@ -72,10 +86,9 @@ QString FieldPaste::read(QClipboard::Mode mode)
 
 bool FieldPaste::paste(int start, int end, bool primarySelection)
 {
-    if (m_policy.isCallable()) {
-        const QJSValue taken = m_policy.call({ start, end, primarySelection });
-        if (taken.isError() || taken.toBool())
-            return !taken.isError();
+    if (m_taker) {
+        if (m_taker(start, end, primarySelection))
+            return true;
     } else if (m_rule.ceiling() <= 0) {
         return false;
     }
@@ -91,9 +104,8 @@ bool FieldPaste::paste(int start, int end, bool primarySelection)
     const int length = int(text.size());
     const int from = std::clamp(std::min(start, end), 0, length);
     const int to = std::clamp(std::max(start, end), from, length);
-    // The owner's policy declined it: the field's own paste.
-    const FieldRule::Decision decision
-        = m_policy.isCallable() ? FieldRule::Decision {} : m_rule.decide(text, from, to, pasted);
+    // One the taker left is the field's own paste.
+    const FieldRule::Decision decision = m_taker ? FieldRule::Decision {} : m_rule.decide(text, from, to, pasted);
     switch (decision.outcome) {
     case FieldRule::Outcome::Field:
         if (m_field->inherits("QQuickTextEdit")) {

@@ -3,7 +3,6 @@
 #include "Core/Design/FieldRule.h"
 
 #include <QClipboard>
-#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -31,10 +30,10 @@ class QQuickItem;
 /// part of an input method's text that does, as a field with a maximum length
 /// does.
 ///
-/// An owner with a paste of its own sets `policy` instead: a function of
-/// (selectionStart, selectionEnd, primarySelection) that answers true when it
-/// took the paste; one it did not take is the field's (a text area's still
-/// over several frames where it brings many characters not drawn yet).
+/// An owner with a paste of its own (an editor's `EditorText`) takes the
+/// field's pastes instead (`takePastesBy`); one it did not take is the field's
+/// (a text area's still over several frames where it brings many characters
+/// not drawn yet).
 class FieldPaste : public QObject
 {
     Q_OBJECT
@@ -42,7 +41,6 @@ class FieldPaste : public QObject
     QML_UNCREATABLE("FieldPaste is set on a text field")
     QML_ATTACHED(FieldPaste)
     Q_PROPERTY(FieldRule rule READ rule WRITE setRule NOTIFY ruleChanged)
-    Q_PROPERTY(QJSValue policy READ policy WRITE setPolicy NOTIFY policyChanged)
 
 public:
     /// Reads the text of the clipboard or the primary selection.
@@ -53,12 +51,21 @@ public:
 
     [[nodiscard]] FieldRule rule() const { return m_rule; }
     void setRule(const FieldRule& rule);
-    [[nodiscard]] QJSValue policy() const { return m_policy; }
-    void setPolicy(const QJSValue& policy);
+    /// Takes a paste over the field's characters from `start` to `end`, of
+    /// the primary selection when asked: true when it took it.
+    using Taker = std::function<bool(int start, int end, bool primarySelection)>;
+    /// The field of `item`'s pastes (made when it has none yet).
+    [[nodiscard]] static FieldPaste* of(QQuickItem* item);
+    /// `owner` takes the field's pastes by `take`, before the field's rule.
+    void takePastesBy(const QObject* owner, Taker take);
+    /// `owner` no longer takes the field's pastes, unless another took them over.
+    void stopTakingPastes(const QObject* owner);
+    /// Whether an owner takes the field's pastes.
+    [[nodiscard]] bool pastesTaken() const { return bool(m_taker); }
 
     /// A paste over the field's characters from `start` to `end` (either
     /// order), of the primary selection when asked: true when it was taken
-    /// here (cut, refused, or the policy's), false when the field should paste.
+    /// here (cut, refused, or by its taker), false when the field should paste.
     bool paste(int start, int end, bool primarySelection);
 
     /// Where pastes are read from; null for the system's clipboard. Platforms
@@ -81,7 +88,6 @@ protected:
 
 Q_SIGNALS:
     void ruleChanged();
-    void policyChanged();
 
 private:
     [[nodiscard]] bool editable() const;
@@ -105,7 +111,8 @@ private:
 
     QPointer<QQuickItem> m_field;
     FieldRule m_rule;
-    QJSValue m_policy;
+    const QObject* m_takerOwner = nullptr;
+    Taker m_taker;
     // The release of a middle click whose press was taken here is not the field's.
     bool m_middleTaken = false;
     // The fitted commit sent on to the field is the field's.

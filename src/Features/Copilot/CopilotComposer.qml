@@ -180,11 +180,10 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "说点什么，比如「帮我写个咖啡店海报咒语」"
                 onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
-                onPaste: (selectionStart, selectionEnd, primarySelection) => root.composer.paste(selectionStart, selectionEnd, primarySelection)
                 onFocusReported: focused => root.composer.editorFocused = focused
                 // The editor holds the controller's text, or the end of a long
                 // one (as much as it draws quickly); its editing keys reach the
-                // part it does not hold.
+                // part it does not hold, and its pastes are the controller's.
                 Component.onCompleted: root.composer.watchEditor(textArea)
             }
         }

@@ -14,9 +14,6 @@ ScrollView {
     property alias textArea: area
     /// Decides a Return key-down: true when it was taken (sent).
     property var onReturn: (shift, composing, autoRepeat) => false
-    /// Decides a paste over the selection (from the primary selection for a
-    /// middle click): true when it was taken.
-    property var onPaste: (selectionStart, selectionEnd, primarySelection) => false
     property string accessibleName
     signal focusReported(bool focused)
 
@@ -43,10 +40,6 @@ ScrollView {
         background: null
         Accessible.name: root.accessibleName
         onActiveFocusChanged: root.focusReported(activeFocus)
-        // The paste keys, and a middle click (the primary selection where it
-        // lands); one not taken goes on to the editor, which pastes it itself.
-        FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
-            root.onPaste(selectionStart, selectionEnd, primarySelection)
         Keys.onPressed: event => {
             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                 return

@@ -68,8 +68,6 @@ Item {
                     onActiveFocusChanged: root.page.promptFocused = activeFocus
                     // It holds the prompt, or the end of a long one, which the
                     // draft keeps whole; a paste is judged over the whole text.
-                    FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
-                        root.page.submitFlow.promptText.paste(selectionStart, selectionEnd, primarySelection)
                     Component.onCompleted: root.page.submitFlow.promptText.watchEditor(editor)
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap

@@ -39,8 +39,6 @@ NRSheet {
                         objectName: "negativePromptField"
                         // It holds the negative prompt, or the end of a long one,
                         // which the draft keeps whole.
-                        FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
-                            root.page.industryMode.negativeText.paste(selectionStart, selectionEnd, primarySelection)
                         Component.onCompleted: root.page.industryMode.negativeText.watchEditor(negativeEditor)
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap

@@ -12,7 +12,7 @@ ScrollView {
     /// The editable copy's text, where no `editorText` keeps it.
     property alias edited: copyEditor.text
     /// Keeps the editable copy whole while the editor holds the end of a
-    /// long one (its pastes are its own); null: the editor holds it all.
+    /// long one (and takes its pastes); null: the editor holds it all.
     property EditorText editorText: null
     /// How the editable copy takes a paste: as the prompt it goes to does.
     property var promptRule: FieldRules.passage
@@ -103,10 +103,6 @@ ScrollView {
                         background: null
                         Accessible.name: "优化后咒语"
                         FieldPaste.rule: root.promptRule
-                        FieldPaste.policy: root.editorText !== null
-                            ? (selectionStart, selectionEnd, primarySelection) =>
-                                root.editorText.paste(selectionStart, selectionEnd, primarySelection)
-                            : null
                     }
                 }
             }

@@ -166,8 +166,6 @@ NRSheet {
                             Accessible.name: "一句话故事"
                             // It holds the story, or the end of a long one, which
                             // the form keeps whole; a paste is the form's to take.
-                            FieldPaste.policy: (selectionStart, selectionEnd, primarySelection) =>
-                                form.story.paste(selectionStart, selectionEnd, primarySelection)
                             Component.onCompleted: form.story.watchEditor(storyArea)
                         }
                         Text {

@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QJSValue>
-#include <QQmlProperty>
 
 using namespace WindowDriver;
 
@@ -490,9 +489,10 @@ private Q_SLOTS:
         QCOMPARE(decision.words.isEmpty(), decision.outcome == FieldRule::Outcome::Field);
     }
 
-    // The assistant's editor has a paste of its own: every paste, the keys'
-    // over the selection and a middle click's of the primary selection where
-    // it lands, is offered to it first; one it does not take is the editor's.
+    // A field whose pastes an owner takes (the assistant's editor, whose
+    // controller takes them): every paste, the keys' over the selection and a
+    // middle click's of the primary selection where it lands, is offered to it
+    // first; one it does not take is the editor's.
     void composerEditorOffersEveryPaste_data()
     {
         QTest::addColumn<Way>("way");
@@ -512,26 +512,23 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QmlHarness harness;
         harness.setInteractive(true);
-        QVERIFY2(harness.loadPage("NRChatEditor { objectName: \"editorHost\"; width: 300; y: 40; "
-                                  "property var offers: []; property bool taking: false; "
-                                  "onPaste: (start, end, primary) => { offers.push([start, end, primary]); "
-                                  "return taking } }"),
-            qPrintable(harness.error()));
+        QVERIFY2(harness.loadPage("NRChatEditor { width: 300; y: 40 }"), qPrintable(harness.error()));
         QQuickWindow* window = harness.window();
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
-        QObject* host = findNamed(window->contentItem(), QStringLiteral("editorHost"));
-        QVERIFY(host);
         auto* editor = qobject_cast<QQuickItem*>(findNamed(window->contentItem(), QStringLiteral("chatEditor")));
         QVERIFY(editor);
-        host->setProperty("taking", taken);
+        QVariantList offers;
+        FieldPaste::of(editor)->takePastesBy(this, [&offers, taken](int start, int end, bool primary) {
+            offers.append(QVariant(QVariantList { start, end, primary }));
+            return taken;
+        });
         editor->setProperty("text", QStringLiteral("开头XX结尾"));
         editor->forceActiveFocus();
         QTRY_VERIFY(editor->hasActiveFocus());
         QMetaObject::invokeMethod(editor, "select", Q_ARG(int, 2), Q_ARG(int, 4));
         paste(window, editor, way, QStringLiteral("贴上"));
 
-        const QVariantList offers = QQmlProperty::read(host, QStringLiteral("offers")).toList();
         QCOMPARE(offers.size(), 1);
         const QVariantList offer = offers.first().toList();
         if (way == Way::MiddleClick) {
