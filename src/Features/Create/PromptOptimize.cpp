@@ -90,8 +90,9 @@ PromptOptimizeFlow::PromptOptimizeFlow(std::optional<PromptOptimizeResult> resul
     , m_result(std::move(result))
     , m_editedText(new DraftEditorText(FieldRules::passage(), QStringLiteral("替换或插入时一并使用"), this))
 {
+    // The polished prompt as it came is where editing starts: undo goes no further back.
     if (m_result)
-        m_editedText->setInput(m_result->optimized);
+        m_editedText->resetInput(m_result->optimized);
 }
 
 void PromptOptimizeFlow::setStreamedText(const QString& text)
@@ -112,8 +113,9 @@ void PromptOptimizeFlow::setResult(std::optional<PromptOptimizeResult> result)
     const bool first = !m_result && result;
     m_result = std::move(result);
     // The copy is the user's once shown: a later result leaves it.
+    // It is where editing starts: undo goes no further back.
     if (first)
-        m_editedText->setInput(m_result->optimized);
+        m_editedText->resetInput(m_result->optimized);
     Q_EMIT resultChanged();
 }
 

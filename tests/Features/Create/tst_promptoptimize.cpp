@@ -528,6 +528,9 @@ private Q_SLOTS:
             r.optimized += QStringLiteral("\U0001F600");
         flow.setResult(r);
         QVERIFY(copy->input() == r.optimized);
+        // The copy as it came is where undo stops: it never empties it.
+        QVERIFY(!copy->undo());
+        QVERIFY(copy->input() == r.optimized);
         QVERIFY(copy->shownStart() > 0);
         QVERIFY(copy->hiddenNote().endsWith(QStringLiteral("替换或插入时一并使用")));
 
@@ -544,6 +547,8 @@ private Q_SLOTS:
         QVERIFY(copy->input() == r.optimized + QLatin1Char('a'));
 
         PromptOptimizeFlow opened(r);
+        QVERIFY(opened.editedText()->input() == r.optimized);
+        QVERIFY(!opened.editedText()->undo());
         QVERIFY(opened.editedText()->input() == r.optimized);
     }
 };
