@@ -12,6 +12,8 @@
 #include <QLocalSocket>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextToSpeechEngine>
 #include <QTextToSpeechPlugin>
 #include <QVoice>
@@ -192,18 +194,39 @@ public:
         : m_path(std::move(path))
     {
     }
+    explicit Server(quint16 port)
+        : m_port(port)
+    {
+    }
 
     bool start()
     {
         end();
         m_frozen = false;
-        m_server = new QLocalServer(this);
+        if (m_path.isEmpty()) {
+            auto* server = new QTcpServer(this);
+            m_server = server;
+            if (!server->listen(QHostAddress::LocalHost, m_port))
+                return false;
+            m_port = server->serverPort();
+            connect(server, &QTcpServer::newConnection, this, [this, server] {
+                while (QTcpSocket* client = server->nextPendingConnection()) {
+                    connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                    serve(client, [client] { client->disconnectFromHost(); });
+                }
+            });
+            return true;
+        }
+        auto* server = new QLocalServer(this);
+        m_server = server;
         QLocalServer::removeServer(m_path);
-        if (!m_server->listen(m_path))
+        if (!server->listen(m_path))
             return false;
-        connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* client = m_server->nextPendingConnection())
-                serve(client);
+        connect(server, &QLocalServer::newConnection, this, [this, server] {
+            while (QLocalSocket* client = server->nextPendingConnection()) {
+                connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+                serve(client, [client] { client->disconnectFromServer(); });
+            }
         });
         return true;
     }
@@ -213,7 +236,8 @@ public:
             return;
         for (QLocalSocket* client : m_server->findChildren<QLocalSocket*>())
             client->abort();
-        m_server->close();
+        for (QTcpSocket* client : m_server->findChildren<QTcpSocket*>())
+            client->abort();
         delete std::exchange(m_server, nullptr);
     }
     void freeze() { m_frozen = true; }
@@ -229,19 +253,19 @@ public:
         m_frozen = false;
         if (!m_server)
             return;
-        for (QLocalSocket* client : m_server->findChildren<QLocalSocket*>())
+        for (QIODevice* client : m_server->findChildren<QIODevice*>())
             Q_EMIT client->readyRead();
     }
+    [[nodiscard]] quint16 port() const { return m_port; }
 
     QStringList readings;
     QStringList commands;
 
 private:
-    void serve(QLocalSocket* client)
+    void serve(QIODevice* client, const std::function<void()>& hangUp)
     {
         auto state = std::make_shared<DaemonClient>();
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QLocalSocket::readyRead, client, [this, client, state] {
+        connect(client, &QIODevice::readyRead, client, [this, client, hangUp, state] {
             state->pending += client->readAll();
             while (!m_frozen) {
                 const qsizetype end = state->pending.indexOf("\r\n");
@@ -271,12 +295,12 @@ private:
                     continue;
                 }
                 state->receivingText = line.toUpper() == "SPEAK";
-                answer(client, line.toUpper());
+                answer(client, line.toUpper(), hangUp);
             }
         });
     }
 
-    void answer(QLocalSocket* client, const QByteArray& command)
+    void answer(QIODevice* client, const QByteArray& command, const std::function<void()>& hangUp)
     {
         if (command == "SPEAK") {
             client->write("230 OK RECEIVING DATA\r\n");
@@ -297,14 +321,15 @@ private:
             }
         } else if (command.startsWith("QUIT")) {
             client->write("231 HAPPY HACKING\r\n");
-            client->disconnectFromServer();
+            hangUp();
         } else {
             client->write("200 OK\r\n");
         }
     }
 
     QString m_path;
-    QLocalServer* m_server = nullptr;
+    quint16 m_port = 0;
+    QObject* m_server = nullptr;
     bool m_frozen = false;
     std::optional<QRegularExpression> m_endAt;
     int m_messages = 0;
@@ -316,6 +341,22 @@ FakeSpeechDaemon::FakeSpeechDaemon(const QString& socketPath)
 {
     m_server->moveToThread(m_thread);
     m_thread->start();
+}
+
+FakeSpeechDaemon::FakeSpeechDaemon(quint16 port)
+    : m_thread(new QThread)
+    , m_server(new Server(port))
+{
+    m_server->moveToThread(m_thread);
+    m_thread->start();
+}
+
+quint16 FakeSpeechDaemon::port() const
+{
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        m_server, [this, &port] { port = m_server->port(); }, Qt::BlockingQueuedConnection);
+    return port;
 }
 
 FakeSpeechDaemon::~FakeSpeechDaemon()

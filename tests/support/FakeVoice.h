@@ -169,6 +169,9 @@ class FakeSpeechDaemon
 {
 public:
     explicit FakeSpeechDaemon(const QString& socketPath);
+    /// On this machine's network port `port` instead (0: one free, then the
+    /// same at each start).
+    explicit FakeSpeechDaemon(quint16 port);
     ~FakeSpeechDaemon();
     FakeSpeechDaemon(const FakeSpeechDaemon&) = delete;
     FakeSpeechDaemon& operator=(const FakeSpeechDaemon&) = delete;
@@ -189,6 +192,8 @@ public:
     /// The commands taken, in order (a reading's text not among them; the
     /// "." alone that ends it is).
     [[nodiscard]] QStringList commands() const;
+    /// The network port, once started there.
+    [[nodiscard]] quint16 port() const;
 
 private:
     class Server;

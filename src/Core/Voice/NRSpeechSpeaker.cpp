@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 const QString NRSpeechSpeaker::unavailableText = QStringLiteral("无法朗读：本机没有可用的语音合成服务");
+const QString NRSpeechSpeaker::unreachableText = QStringLiteral("无法朗读：无法连接语音合成服务，请确认它已启动后重试");
 const QString NRSpeechSpeaker::readingFailedText = QStringLiteral("朗读失败，请重试");
 const QString NRSpeechSpeaker::noResponseText = QStringLiteral("朗读没有响应，请稍后重试");
 const QString NRSpeechSpeaker::nothingToReadText = QStringLiteral("无法朗读：这条回复没有可朗读的文字");
@@ -70,8 +70,13 @@ void NRSpeechSpeaker::attach(SpeechEngine* engine)
 
 void NRSpeechSpeaker::tell(SpeechEngine::Failure why)
 {
+    // A cause that may pass is told at every tap that meets it.
     if (why == SpeechEngine::Failure::Reading) {
         ToastCenter::shared().show(readingFailedText, true);
+        return;
+    }
+    if (why == SpeechEngine::Failure::Unreachable) {
+        ToastCenter::shared().show(unreachableText, true);
         return;
     }
     // Nothing here can speak: said once for each cause, though every later
@@ -152,24 +157,71 @@ QCoro::Task<> NRSpeechSpeaker::giveUpAtDeadline(quint64 token, int ms, CancelTok
     ToastCenter::shared().show(noResponseText, true);
 }
 
+namespace {
+
+// `text` scrubbed whole: the marks removed; then each run of whitespace, and
+// of characters the speech service cannot take (control characters count as
+// whitespace: the speech library stops at a NUL, and a text it stops at
+// before its first character leaves it out of step with the daemon; half a
+// surrogate pair and noncharacters are dropped), one space; trimmed.
+QString scrubbedWhole(QStringView text)
+{
+    QString marked = text.toString();
+    for (const char* mark : { "**", "__", "`", "## ", "# ", "> " })
+        marked.remove(QLatin1String(mark));
+    marked.remove(QChar(0x258D));
+    QString scrubbed;
+    scrubbed.reserve(marked.size());
+    bool space = false;
+    const qsizetype size = marked.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar unit = marked.at(i);
+        qsizetype units = 1;
+        char32_t character = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < size && marked.at(i + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(unit, marked.at(i + 1));
+            units = 2;
+        } else if (unit.isSurrogate()) {
+            continue;
+        }
+        if (QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control) {
+            space = true;
+        } else if (!QChar::isNonCharacter(character)) {
+            if (space && !scrubbed.isEmpty())
+                scrubbed += QLatin1Char(' ');
+            space = false;
+            scrubbed.append(marked.constData() + i, units);
+        }
+        i += units - 1;
+    }
+    return scrubbed;
+}
+
+} // namespace
+
 QString NRSpeechSpeaker::scrub(const QString& text)
 {
-    QString t = text;
-    for (const char* mark : { "**", "__", "`", "## ", "# ", "> " })
-        t.remove(QString::fromLatin1(mark));
-    t.remove(QChar(0x258D));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    t.replace(spaces, QStringLiteral(" "));
-    t = t.trimmed();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, t);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == kMaxCharacters) {
-            const qsizetype end = finder.position();
-            return t.left(end);
+    // A beginning of the text scrubs as the whole does, but for its last few
+    // characters (a mark or a surrogate pair it cuts, a space it trims): the
+    // characters read are taken from a beginning that yields more than them
+    // and those few, twice as long each time it does not. A reply of
+    // millions of characters costs what its first thousands do.
+    constexpr qsizetype kUnsettled = 64;
+    for (qsizetype length = 4 * kMaxCharacters;; length *= 2) {
+        const bool whole = length >= text.size();
+        const QString scrubbed = scrubbedWhole(QStringView(text).first(std::min(length, text.size())));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, scrubbed);
+        int count = 0;
+        while (finder.toNextBoundary() != -1) {
+            if (++count == kMaxCharacters)
+                break;
         }
+        const qsizetype end = count == kMaxCharacters ? finder.position() : -1;
+        if (end >= 0 && (whole || end <= scrubbed.size() - kUnsettled))
+            return scrubbed.left(end);
+        if (whole)
+            return scrubbed;
     }
-    return t;
 }
 
 bool NRSpeechSpeaker::hasSpeakableWords(QStringView words)

@@ -23,14 +23,17 @@ class SpeechEngine : public QObject
 public:
     /// Why an utterance could not sound.
     enum class Failure {
-        /// No speech service can be started here (none installed, or it
-        /// refuses to start).
+        /// No speech service is installed here.
         NoService,
         /// The speech service has no voice.
         NoVoice,
         /// The service did not take the utterance or ended before it was
         /// read (restarted, killed, an audio error): another may.
         Reading,
+        /// The service is installed, but none answers where it is sought
+        /// (the user's address, another machine) and none could be started
+        /// there: it may answer later.
+        Unreachable,
     };
 
     using QObject::QObject;
@@ -81,6 +84,9 @@ public:
     /// The error toast where nothing on this machine can speak: once for
     /// each cause (no service, no voice), while every tap tries again.
     static const QString unavailableText;
+    /// The error toast of a speech service that does not answer and could
+    /// not be started: at every tap that meets it.
+    static const QString unreachableText;
     /// The error toast of a reading the speech service did not take.
     static const QString readingFailedText;
     /// The error toast of a reading that did not begin, or end, in time.
@@ -110,7 +116,10 @@ public:
     /// The new engine is taken to speak until it reports otherwise.
     void setEngine(SpeechEngine* engine);
     /// The text made fit for speech: marks removed, whitespace folded, at
-    /// most 500 user-perceived characters.
+    /// most 500 user-perceived characters. What the speech service cannot
+    /// take is gone too: control characters (a NUL among them) count as
+    /// whitespace, and half surrogate pairs and noncharacters are dropped.
+    /// Only as much of a long text is read as those characters need.
     static QString scrub(const QString& text);
     /// Whether `words` hold anything a voice reads: a letter or a digit.
     static bool hasSpeakableWords(QStringView words);

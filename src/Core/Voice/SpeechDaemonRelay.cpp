@@ -2,10 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,15 +24,25 @@ namespace {
 // the daemon's own are (a code of 300 and up, a space, a text).
 constexpr char kEndedReply[] = "300 ERR DAEMON ENDED\r\n";
 
-std::optional<sockaddr_un> socketAddress(const QByteArray& path)
+// The longest path a local socket's address holds.
+constexpr qsizetype kSocketPathMax = sizeof sockaddr_un::sun_path - 1;
+
+// The address of the local socket at `path`. A longer path than an address
+// holds is cut short, as the speech library and its daemon both cut it (so
+// that they meet at the shorter path), where `cut` allows; nothing otherwise.
+std::optional<sockaddr_un> socketAddress(const QByteArray& path, bool cut)
 {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+    if (path.isEmpty() || (!cut && path.size() > kSocketPathMax))
         return std::nullopt;
-    std::memcpy(address.sun_path, path.constData(), path.size());
+    std::memcpy(address.sun_path, path.constData(), std::min(path.size(), kSocketPathMax));
     return address;
 }
+
+// How long the listener is left alone once no descriptor was left to take a
+// connection with.
+constexpr int kListenAgainMs = 100;
 
 // The end of the first whole reply in `replies` (past its last line's line
 // break), or -1: a reply's lines read "NNN-text", its last one "NNN text".
@@ -66,24 +81,90 @@ Read readInto(int fd, QByteArray& into)
 
 } // namespace
 
-std::optional<int> connectToSpeechDaemon(const QString& socket, bool* tried)
+std::optional<SpeechDaemonAddress> SpeechDaemonAddress::parse(const QByteArray& address, const QString& defaultSocket)
+{
+    // As the library splits it, at every colon.
+    const QList<QByteArray> parts = address.split(':');
+    const QByteArray method = parts.value(0);
+    SpeechDaemonAddress parsed;
+    if (method.isEmpty() || method == "unix_socket") {
+        parsed.socket = parts.size() > 1 ? QFile::decodeName(parts.at(1)) : defaultSocket;
+        return parsed;
+    }
+    if (method != "inet_socket")
+        return std::nullopt;
+    parsed.network = true;
+    parsed.host = parts.size() > 1 ? parts.at(1) : QByteArrayLiteral("127.0.0.1");
+    // Read as atoi reads it: the leading digits.
+    constexpr quint16 kDefaultPort = 6560;
+    parsed.port = kDefaultPort;
+    if (parts.size() > 2) {
+        const QByteArray digits = parts.at(2).trimmed();
+        qsizetype end = digits.startsWith('-') || digits.startsWith('+') ? 1 : 0;
+        while (end < digits.size() && std::isdigit(static_cast<unsigned char>(digits.at(end))))
+            ++end;
+        parsed.port = quint16(digits.first(end).toInt());
+    }
+    return parsed;
+}
+
+namespace {
+
+// The first IPv4 address of `host`, as the library takes it.
+std::optional<sockaddr_in> resolveHost(const SpeechDaemonAddress& address)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(address.host.constData(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    sockaddr_in resolved {};
+    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
+    ::freeaddrinfo(found);
+    resolved.sin_port = htons(address.port);
+    return resolved;
+}
+
+} // namespace
+
+bool isThisMachine(const SpeechDaemonAddress& address)
+{
+    const std::optional<sockaddr_in> resolved = resolveHost(address);
+    return resolved && (ntohl(resolved->sin_addr.s_addr) >> 24) == 127;
+}
+
+std::optional<int> connectToSpeechDaemon(const SpeechDaemonAddress& address, bool* tried)
 {
     if (tried)
         *tried = false;
-    const std::optional<sockaddr_un> address = socketAddress(QFile::encodeName(socket));
-    if (!address)
-        return std::nullopt; // a path no socket can have: the library's to try
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return std::nullopt;
+    std::optional<sockaddr_un> local;
+    std::optional<sockaddr_in> network;
+    if (address.network)
+        network = resolveHost(address);
+    else
+        local = socketAddress(QFile::encodeName(address.socket), true);
+    const int fd = local || network ? ::socket(local ? AF_UNIX : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -2;
+    if (fd == -1)
+        return std::nullopt; // no descriptor left: nothing learnt
     if (tried)
         *tried = true;
+    if (fd < 0)
+        return std::nullopt; // a host that does not resolve, a socket path that is empty
+    const auto* to = local ? reinterpret_cast<const sockaddr*>(&*local) : reinterpret_cast<const sockaddr*>(&*network);
+    const socklen_t length = local ? sizeof *local : sizeof *network;
     int connected = -1;
     do {
-        connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+        connected = ::connect(fd, to, length);
     } while (connected < 0 && errno == EINTR);
-    if (connected == 0)
+    if (connected == 0) {
+        // As the library does on the network: each command waits for its reply.
+        if (network) {
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
         return fd;
+    }
     ::close(fd);
     return std::nullopt;
 }
@@ -109,45 +190,75 @@ struct SpeechDaemonRelay::Link {
     bool closed = false;
 };
 
-std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(const QString& daemonSocket, Ended ended)
+namespace {
+
+// The name of the relay's socket in its folder.
+constexpr char kSocketName[] = "/speechd.sock";
+
+// A socket listening at a new folder's `kSocketName` in `parent`, in a
+// folder only this user may enter: its descriptor, with the folder, or -1
+// where none could be made there (a path too long for a socket address
+// included).
+int listenIn(const QString& parent, QByteArray& folder)
 {
-    // A folder of our own that only this user may enter: in their runtime
-    // folder, else in the temporary one.
+    folder = QFile::encodeName(parent + QStringLiteral("/speech-relay-XXXXXX"));
+    if (folder.size() + qsizetype(sizeof kSocketName) - 1 > kSocketPathMax || !::mkdtemp(folder.data()))
+        return -1;
+    const QByteArray socket = folder + kSocketName;
+    const std::optional<sockaddr_un> address = socketAddress(socket, false);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener >= 0 && ::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0
+        && ::listen(listener, SOMAXCONN) == 0)
+        return listener;
+    if (listener >= 0)
+        ::close(listener);
+    ::unlink(socket.constData());
+    ::rmdir(folder.constData());
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(
+    const SpeechDaemonAddress& daemon, Ended ended, Connected connected)
+{
+    // In the user's runtime folder, else in the temporary one, else in a
+    // system one short enough for a socket's address: a runtime or temporary
+    // folder of a long path leaves no room for one.
+    QStringList parents { qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), QStringLiteral("/tmp"),
+        QStringLiteral("/dev/shm") };
+    parents.removeAll(QString());
+    parents.removeDuplicates();
     QByteArray folder;
-    for (const QString& parent : { qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath() }) {
-        if (parent.isEmpty())
-            continue;
-        folder = QFile::encodeName(parent + QStringLiteral("/speech-relay-XXXXXX"));
-        if (::mkdtemp(folder.data()))
-            break;
-        folder.clear();
-    }
-    if (folder.isEmpty())
-        return nullptr;
-    const QByteArray socket = folder + "/speechd.sock";
-    const std::optional<sockaddr_un> address = socketAddress(socket);
-    const int listener = address ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
-    const int wake = listener >= 0 ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
-    if (wake < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
-        || ::listen(listener, SOMAXCONN) != 0) {
-        if (wake >= 0)
-            ::close(wake);
+    int listener = -1;
+    for (const QString& parent : parents) {
+        listener = listenIn(parent, folder);
         if (listener >= 0)
-            ::close(listener);
-        ::unlink(socket.constData());
+            break;
+    }
+    if (listener < 0)
+        return nullptr;
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        ::close(listener);
+        ::unlink((folder + kSocketName).constData());
         ::rmdir(folder.constData());
         return nullptr;
     }
     return std::unique_ptr<SpeechDaemonRelay>(
-        new SpeechDaemonRelay(daemonSocket, folder, listener, wake, std::move(ended)));
+        new SpeechDaemonRelay(daemon, folder, listener, wake, std::move(ended), std::move(connected)));
 }
 
-SpeechDaemonRelay::SpeechDaemonRelay(QString daemonSocket, QByteArray folder, int listener, int wake, Ended ended)
-    : m_daemonSocket(std::move(daemonSocket))
+SpeechDaemonRelay::SpeechDaemonRelay(
+    SpeechDaemonAddress daemon, QByteArray folder, int listener, int wake, Ended ended, Connected connected)
+    : m_daemon(std::move(daemon))
     , m_folder(std::move(folder))
-    , m_listener(listener)
+    , m_socket(m_folder + kSocketName)
     , m_wake(wake)
     , m_onEnded(std::move(ended))
+    , m_onConnected(std::move(connected))
+    , m_listener(listener)
+    , m_spare(::open("/dev/null", O_RDONLY | O_CLOEXEC))
     , m_thread([this] { run(); })
 {
 }
@@ -162,15 +273,24 @@ SpeechDaemonRelay::~SpeechDaemonRelay()
         if (link->daemon >= 0)
             ::close(link->daemon);
     }
-    ::close(m_listener);
+    stopListening();
     ::close(m_wake);
-    ::unlink((m_folder + "/speechd.sock").constData());
-    ::rmdir(m_folder.constData());
 }
 
 QByteArray SpeechDaemonRelay::address() const
 {
-    return "unix_socket:" + m_folder + "/speechd.sock";
+    return "unix_socket:" + m_socket;
+}
+
+void SpeechDaemonRelay::stopListening()
+{
+    if (m_listener < 0)
+        return;
+    ::close(std::exchange(m_listener, -1));
+    if (m_spare >= 0)
+        ::close(std::exchange(m_spare, -1));
+    ::unlink(m_socket.constData());
+    ::rmdir(m_folder.constData());
 }
 
 void SpeechDaemonRelay::run()
@@ -179,13 +299,15 @@ void SpeechDaemonRelay::run()
     for (;;) {
         watched.clear();
         watched.push_back({ m_wake, POLLIN, 0 });
-        watched.push_back({ m_listener, POLLIN, 0 });
+        // Not watched (-1) once closed, or while no descriptor is left.
+        watched.push_back({ m_listenLater ? -1 : m_listener, POLLIN, 0 });
         for (const std::unique_ptr<Link>& link : m_links) {
             watched.push_back({ link->client, short(POLLIN | (link->toClient.isEmpty() ? 0 : POLLOUT)), 0 });
             // Watched as long as it is open, so that its end is seen at once.
             watched.push_back({ link->daemon, short(POLLIN | (link->toDaemon.isEmpty() ? 0 : POLLOUT)), 0 });
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        const int ready = ::poll(watched.data(), watched.size(), m_listenLater ? kListenAgainMs : -1);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -202,8 +324,10 @@ void SpeechDaemonRelay::run()
             if (client.revents && !link.closed)
                 readClient(link);
         }
-        if (watched[1].revents)
+        if (watched[1].revents || (m_listenLater && ready == 0)) {
+            m_listenLater = false;
             accept();
+        }
         for (const std::unique_ptr<Link>& link : m_links) {
             if (!link->closed)
                 flush(*link);
@@ -221,14 +345,42 @@ void SpeechDaemonRelay::run()
 
 void SpeechDaemonRelay::accept()
 {
-    for (;;) {
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0)
+    while (m_listener >= 0) {
+        int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0 && (errno == EMFILE || errno == ENFILE) && m_spare >= 0) {
+            // Every descriptor is taken: the connection stays pending, and
+            // the listener readable. The spare one makes room for it, and the
+            // daemon's end of it, if no descriptor is left for that either,
+            // is a daemon gone: the library hears errors, not a drop.
+            ::close(std::exchange(m_spare, -1));
+            client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // No descriptor (nor a spare one) left, or no memory: looked at
+            // again after a while, rather than at once and for ever.
+            m_listenLater = errno != EAGAIN && errno != EWOULDBLOCK;
             return;
+        }
+        // Only this process's own connection, the library's: a program this
+        // one started while the relay's address was named to the library
+        // does not take it.
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid != ::getpid()) {
+            ::close(client);
+            continue;
+        }
+        // The library connects once: the socket goes, and its folder.
+        stopListening();
+        if (m_onConnected)
+            m_onConnected(address());
         auto link = std::make_unique<Link>();
         link->client = client;
         if (!m_ended.load()) {
-            const std::optional<int> daemon = connectToSpeechDaemon(m_daemonSocket);
+            const std::optional<int> daemon = connectToSpeechDaemon(m_daemon);
             if (daemon) {
                 link->daemon = *daemon;
                 ::fcntl(link->daemon, F_SETFL, ::fcntl(link->daemon, F_GETFL) | O_NONBLOCK);

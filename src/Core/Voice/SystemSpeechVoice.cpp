@@ -18,7 +18,9 @@
 #include <QTextToSpeechEngine>
 #include <QTextToSpeechPlugin>
 #include <QVoice>
+#include <QWaitCondition>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -33,75 +35,110 @@ extern char** environ;
 
 namespace {
 
-// SPEECHD_ADDRESS tells the speech library where its daemon is. Each voice
-// points it at its relay there for as long as it lives; the user's own
-// address, kept meanwhile, is where the relay and the daemon's start look.
+// SPEECHD_ADDRESS tells the speech library where its daemon is. The library
+// reads it only as it connects, which Qt's engine does as it is made: a
+// voice names its relay there from just before it makes that engine until
+// the relay took the library's connection, and the user's own address is in
+// place again from then on (every program this one starts inherits its
+// environment). One voice at a time names its relay.
 QMutex g_addressLock;
-// The relay's address a voice set, and the user's it replaced; empty for none.
+QWaitCondition g_addressFree;
+// The relay's address a voice named (empty for none), and the user's entry
+// it replaced ("SPEECHD_ADDRESS=...", null for none).
 QByteArray g_relayAddress;
-QByteArray g_userAddress;
+char* g_userEntry = nullptr;
 
-QByteArray userAddressLocked()
+// The environments put in place here, and the entries made for them: never
+// freed, as another thread's getenv may still be walking one. (setenv would
+// free or move the array it grows under such a reader, and unsetenv moves
+// the entries within it.)
+std::vector<std::unique_ptr<char*[]>>* const g_environments = new std::vector<std::unique_ptr<char*[]>>;
+std::vector<std::unique_ptr<char[]>>* const g_entries = new std::vector<std::unique_ptr<char[]>>;
+
+constexpr char kAddressName[] = "SPEECHD_ADDRESS=";
+
+bool isAddressEntry(const char* entry)
 {
-    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    return !g_relayAddress.isEmpty() && address == g_relayAddress ? g_userAddress : address;
+    return std::strncmp(entry, kAddressName, sizeof kAddressName - 1) == 0;
+}
+
+// Puts in place a copy of the environment whose SPEECHD_ADDRESS entry is
+// `entry` (none where null): the one pointer a reader takes is swapped, and
+// what it walks stays as it was.
+void replaceAddressEntry(char* entry)
+{
+    std::vector<char*> entries;
+    for (char** at = environ; at && *at; ++at) {
+        if (!isAddressEntry(*at))
+            entries.push_back(*at);
+    }
+    if (entry)
+        entries.push_back(entry);
+    entries.push_back(nullptr);
+    auto environment = std::make_unique<char*[]>(entries.size());
+    std::copy(entries.begin(), entries.end(), environment.get());
+    __atomic_store_n(&environ, environment.get(), __ATOMIC_RELEASE);
+    g_environments->push_back(std::move(environment));
 }
 
 QByteArray userAddress()
 {
     const QMutexLocker lock(&g_addressLock);
-    return userAddressLocked();
+    if (g_relayAddress.isEmpty())
+        return qgetenv("SPEECHD_ADDRESS");
+    return g_userEntry ? QByteArray(g_userEntry + sizeof kAddressName - 1) : QByteArray();
 }
 
-// Points the speech library at the relay at `address`.
+// Names the relay at `address` to the speech library, once no other voice's
+// relay is named (another voice's library connects at once).
 void pointLibraryAt(const QByteArray& address)
 {
-    const QMutexLocker lock(&g_addressLock);
-    g_userAddress = userAddressLocked();
+    QMutexLocker lock(&g_addressLock);
+    while (!g_relayAddress.isEmpty())
+        g_addressFree.wait(&g_addressLock);
+    g_userEntry = nullptr;
+    for (char** at = environ; at && *at && !g_userEntry; ++at) {
+        if (isAddressEntry(*at))
+            g_userEntry = *at;
+    }
+    const QByteArray entry = kAddressName + address;
+    auto copy = std::make_unique<char[]>(entry.size() + 1);
+    std::memcpy(copy.get(), entry.constData(), entry.size() + 1);
     g_relayAddress = address;
-    qputenv("SPEECHD_ADDRESS", address);
+    replaceAddressEntry(copy.get());
+    g_entries->push_back(std::move(copy));
 }
 
-// Gives the user's address back, unless a later voice points the library at
-// a relay of its own.
+// Gives the user's address back, where the relay at `relayAddress` is still
+// named.
 void restoreUserAddress(const QByteArray& relayAddress)
 {
     const QMutexLocker lock(&g_addressLock);
-    if (qgetenv("SPEECHD_ADDRESS") != relayAddress)
+    if (g_relayAddress != relayAddress)
         return;
-    if (g_userAddress.isEmpty())
-        qunsetenv("SPEECHD_ADDRESS");
-    else
-        qputenv("SPEECHD_ADDRESS", g_userAddress);
+    replaceAddressEntry(g_userEntry);
     g_relayAddress.clear();
-    g_userAddress.clear();
+    g_userEntry = nullptr;
+    g_addressFree.wakeAll();
 }
 
-// The local socket the speech library reaches its daemon at: the one the
-// user's SPEECHD_ADDRESS names, else the daemon's own default. None where the
-// address is on the network (or in a form not read here): that one is the
-// library's alone to reach.
-std::optional<QString> daemonSocket()
+// Where the speech library reaches its daemon: the address the user's
+// SPEECHD_ADDRESS names, else the daemon's own socket. None for a method the
+// library does not know either.
+std::optional<SpeechDaemonAddress> daemonAddress()
 {
-    const QString address = QFile::decodeName(userAddress());
-    if (address.isEmpty() || address == QLatin1String("unix_socket")) {
-        QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty())
-            runtime = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        return runtime + QLatin1String("/speech-dispatcher/speechd.sock");
-    }
-    const QLatin1String unixSocket("unix_socket:");
-    if (address.startsWith(unixSocket) && address.size() > unixSocket.size())
-        return address.mid(unixSocket.size());
-    return std::nullopt;
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return SpeechDaemonAddress::parse(userAddress(), runtime + QLatin1String("/speech-dispatcher/speechd.sock"));
 }
 
-// Whether a daemon takes connections at `socket`. The connection is closed
+// Whether a daemon takes connections at `address`. The connection is closed
 // at once, unused.
-bool answers(const QString& socket)
+bool answers(const SpeechDaemonAddress& address)
 {
     bool tried = false;
-    const std::optional<int> fd = connectToSpeechDaemon(socket, &tried);
+    const std::optional<int> fd = connectToSpeechDaemon(address, &tried);
     if (fd)
         ::close(*fd);
     return fd || !tried;
@@ -146,10 +183,15 @@ std::optional<int> runSpeechDaemon(const QByteArray& program, QList<QByteArray> 
 
 // How starting the speech daemon went.
 enum class DaemonStart {
-    /// It answers (or it is the speech library's to reach, on the network).
+    /// It answers (or nothing could be learnt: no descriptor left).
     Answers,
-    /// None can be started here: none installed, or it refused to start.
+    /// None is installed.
     None,
+    /// None answers at the address, and none could be started there: it
+    /// refused to start (starting on demand turned off, an address its
+    /// settings do not name), or the address is another machine's, or in a
+    /// form the library does not know.
+    Refused,
     /// One started and ended before it answered (killed as it started).
     Ended,
 };
@@ -160,52 +202,62 @@ enum class DaemonStart {
 // then a copy-on-write fault on every page the window writes next, for the
 // rest of the run (a tenth of a second and more on the first read-aloud,
 // half a second more at the end). posix_spawn shares the memory until the
-// daemon's program is loaded, which costs the window nothing. A daemon on a
-// local socket that does not answer even then is not handed to the library,
-// which would only fork to start it once more, in vain.
-DaemonStart startSpeechDaemon()
+// daemon's program is loaded, which costs the window nothing. A daemon that
+// does not answer even then is not handed to the library, which would only
+// fork to start it once more, in vain.
+DaemonStart startSpeechDaemon(const std::optional<SpeechDaemonAddress>& address)
 {
-    const std::optional<QString> socket = daemonSocket();
-    if (!socket || answers(*socket))
+    if (!address)
+        return DaemonStart::Refused;
+    if (answers(*address))
         return DaemonStart::Answers;
     const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
     if (program.isEmpty())
         return DaemonStart::None;
+    // The library starts none for another machine.
+    if (address->network && !isThisMachine(*address))
+        return DaemonStart::Refused;
     // With "--spawn" it leaves a running daemon alone and starts none where
     // the user turned starting on demand off; it returns once the daemon it
     // started is ready.
     QList<QByteArray> arguments { QByteArrayLiteral("--spawn") };
-    if (!userAddress().isEmpty()) {
+    if (address->network) {
+        arguments << QByteArrayLiteral("--communication-method") << QByteArrayLiteral("inet_socket")
+                  << QByteArrayLiteral("--port") << QByteArray::number(address->port);
+    } else if (!userAddress().isEmpty()) {
         arguments << QByteArrayLiteral("--communication-method") << QByteArrayLiteral("unix_socket")
-                  << QByteArrayLiteral("--socket-path") << QFile::encodeName(*socket);
+                  << QByteArrayLiteral("--socket-path") << QFile::encodeName(address->socket);
     }
     const std::optional<int> status = runSpeechDaemon(program, std::move(arguments));
-    if (answers(*socket))
+    if (answers(*address))
         return DaemonStart::Answers;
     // It exits with an error where it refuses to start (starting on demand
-    // turned off, a socket it cannot make), and with success only once the
-    // daemon it forked listens: a signal, or success with nothing listening,
-    // is a daemon that was there and was killed.
+    // turned off, an address its settings do not name: "mismatch in socket
+    // names"), and with success only once the daemon it forked listens: a
+    // signal, or success with nothing listening, is a daemon that was there
+    // and was killed.
     if (status && (WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)))
         return DaemonStart::Ended;
-    return DaemonStart::None;
+    return DaemonStart::Refused;
 }
 
-// Qt's engines that never reached their speech service. The speech-dispatcher
-// engine connects anew at any call, starting a daemon, for seconds: these
-// hold no connection and are kept, never destroyed: in a list that is never
-// destroyed either, so that they stay reachable to the end (a list destroyed
-// with the program's statics would leave them lost to the leak checker).
-QMutex g_unconnectedLock;
-QList<QTextToSpeechEngine*>* const g_unconnected = new QList<QTextToSpeechEngine*>;
+// Qt's engines that are never called again: those that never reached their
+// speech service (the speech-dispatcher engine connects anew at any call,
+// starting a daemon, for seconds), and those whose library fell out of step
+// with its daemon (it would wait for ever on a reply the daemon does not owe).
+// Kept, never destroyed, in a list that is never destroyed either, so that
+// they stay reachable to the end (a list destroyed with the program's statics
+// would leave them lost to the leak checker).
+QMutex g_keptLock;
+QList<QTextToSpeechEngine*>* const g_kept = new QList<QTextToSpeechEngine*>;
 
-// Qt's speech engine `name` ("speechd", "flite"; the first installed where
-// empty), made from its plugin and driven directly rather than through
-// QTextToSpeech, which asks the engine for the rate it has before it sets
-// one: the speech library crashes on a question whose answer a daemon that
-// ended never gave, where a setting or a reading only fails (a daemon on the
-// network, which no relay stands in for). Null where no plugin has that name.
-QTextToSpeechEngine* makeEngine(QString name)
+// The plugin of Qt's speech engine `name` ("speechd", "flite"; the first
+// installed where empty). Its engine is made and driven directly rather than
+// through QTextToSpeech, which asks the engine for the rate it has before it
+// sets one: the speech library crashes on a question whose answer a daemon
+// that ended never gave, where a setting or a reading only fails. Null where
+// no plugin has that name.
+QTextToSpeechPlugin* enginePlugin(QString name)
 {
     if (name.isEmpty())
         name = QTextToSpeech::availableEngines().value(0);
@@ -236,9 +288,7 @@ QTextToSpeechEngine* makeEngine(QString name)
                 instance = loader.instance();
         }
     }
-    auto* plugin = qobject_cast<QTextToSpeechPlugin*>(instance);
-    QString error;
-    return plugin ? plugin->createTextToSpeechEngine({}, nullptr, &error) : nullptr;
+    return qobject_cast<QTextToSpeechPlugin*>(instance);
 }
 
 // Qt's speech: speech-dispatcher with espeak-ng's Mandarin, flite where it is
@@ -249,27 +299,42 @@ class SystemSpeechVoice final : public SpeechVoice
 public:
     explicit SystemSpeechVoice(const QString& engine)
     {
-        if (engine == QLatin1String("speechd")) {
-            switch (startSpeechDaemon()) {
+        const bool speechd = engine == QLatin1String("speechd");
+        const std::optional<SpeechDaemonAddress> address = speechd ? daemonAddress() : std::nullopt;
+        if (speechd) {
+            switch (startSpeechDaemon(address)) {
             case DaemonStart::None:
                 m_cannotSpeak = SpeechEngine::Failure::NoService;
+                return;
+            case DaemonStart::Refused:
+                m_cannotSpeak = SpeechEngine::Failure::Unreachable;
                 return;
             case DaemonStart::Ended:
                 // The reading failed; the next one starts a daemon anew.
                 m_cannotSpeak = SpeechEngine::Failure::Reading;
                 return;
             case DaemonStart::Answers:
-                // Relayed before Qt's engine connects: a daemon that ends
-                // meanwhile leaves that engine without a voice, as on a
-                // machine without a speech service, and never crashes it.
-                if (!relayToDaemon()) {
-                    m_cannotSpeak = SpeechEngine::Failure::NoService;
-                    return;
-                }
                 break;
             }
         }
-        m_tts = makeEngine(engine);
+        QTextToSpeechPlugin* plugin = enginePlugin(engine);
+        if (!plugin) {
+            m_cannotSpeak = SpeechEngine::Failure::NoService;
+            return;
+        }
+        // Relayed before Qt's engine connects: a daemon that ends meanwhile
+        // leaves that engine without a voice, and never crashes it. Without a
+        // relay (no socket of its own could be made: no descriptor left) the
+        // reading fails rather than risk the program on the library alone.
+        if (speechd && !relayTo(*address)) {
+            m_cannotSpeak = SpeechEngine::Failure::Reading;
+            return;
+        }
+        QString error;
+        m_tts = plugin->createTextToSpeechEngine({}, nullptr, &error);
+        // The library connected as the engine was made, if at all.
+        if (m_relay)
+            restoreUserAddress(m_relay->address());
         if (!m_tts) {
             m_cannotSpeak = SpeechEngine::Failure::NoService;
             return;
@@ -280,8 +345,8 @@ public:
         // espeak-ng's Mandarin under C), and speaks all the same. Only an
         // engine that could not start, or has no voice at all, cannot.
         if (m_tts->errorReason() == QTextToSpeech::ErrorReason::Initialization) {
-            m_unconnected = true;
-            m_cannotSpeak = SpeechEngine::Failure::NoService;
+            m_keep = true;
+            m_cannotSpeak = speechd ? SpeechEngine::Failure::Unreachable : SpeechEngine::Failure::NoService;
         } else if (m_tts->availableLocales().isEmpty()) {
             m_cannotSpeak = SpeechEngine::Failure::NoVoice;
         } else {
@@ -306,22 +371,27 @@ public:
         // it ends instead of waiting for a sound that never comes.
         connect(m_tts, &QTextToSpeechEngine::errorOccurred, this, [this] {
             m_seenSpeaking = false;
+            // A call that failed with the daemon still there may have left
+            // the library out of step with it (a text it did not send whole,
+            // after the daemon took the command that asks for one): the
+            // daemon would take the next command as text, and the library
+            // wait for its reply for ever. It is called no more.
+            if (!daemonGone())
+                m_keep = true;
             Q_EMIT failed(SpeechEngine::Failure::Reading);
         });
     }
     ~SystemSpeechVoice() override
     {
-        if (m_unconnected) {
+        if (m_keep) {
             m_tts->setParent(nullptr);
-            const QMutexLocker lock(&g_unconnectedLock);
-            g_unconnected->append(m_tts);
+            const QMutexLocker lock(&g_keptLock);
+            g_kept->append(m_tts);
         } else {
             // Before the relay it talks through goes: it says goodbye there.
             delete m_tts;
         }
         m_relay.reset();
-        if (!m_relayAddress.isEmpty())
-            restoreUserAddress(m_relayAddress);
     }
 
     void say(const QString& text, double rate) override
@@ -337,7 +407,7 @@ public:
             Q_EMIT failed(SpeechEngine::Failure::Reading);
             return;
         }
-        // Set once, and on the engine itself (see makeEngine).
+        // Set once, and on the engine itself (see enginePlugin).
         if (m_rate != rate) {
             m_tts->setRate(rate);
             m_rate = rate;
@@ -353,38 +423,39 @@ public:
     void stop() override
     {
         m_seenSpeaking = false;
-        // Nothing sounds; Qt's engine would reach for the service again, or
-        // write to a connection the daemon dropped.
-        if (!m_cannotSpeak && !daemonGone())
+        // Nothing sounds; Qt's engine would reach for the service again,
+        // write to a connection the daemon dropped, or wait on one out of
+        // step for ever.
+        if (!m_cannotSpeak && !m_keep && !daemonGone())
             m_tts->stop(QTextToSpeech::BoundaryHint::Default);
     }
 
 private:
     // Qt's engine never tells that its daemon went away (killed, crashed):
     // its library sees the connection drop and keeps it to itself, and the
-    // reading under way never ends. The speech library reaches a daemon on a
-    // local socket through a relay of this voice's, which tells of its end.
-    // False where no relay could be made.
-    bool relayToDaemon()
+    // reading under way never ends. The speech library reaches the daemon
+    // through a relay of this voice's, which tells of its end, and is pointed
+    // at it until it connected. False where no relay could be made.
+    bool relayTo(const SpeechDaemonAddress& daemon)
     {
-        const std::optional<QString> socket = daemonSocket();
-        if (!socket)
-            return true; // on the network: the speech library's alone
-        m_relay = SpeechDaemonRelay::start(*socket, [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_seenSpeaking = false;
-                    // The reading under way, if any, failed; the next one is
-                    // read by a new voice, which starts a daemon anew.
-                    Q_EMIT failed(SpeechEngine::Failure::Reading);
-                },
-                Qt::QueuedConnection);
-        });
+        m_relay = SpeechDaemonRelay::start(
+            daemon,
+            [this] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_seenSpeaking = false;
+                        // The reading under way, if any, failed; the next
+                        // one is read by a new voice, which starts a daemon
+                        // anew.
+                        Q_EMIT failed(SpeechEngine::Failure::Reading);
+                    },
+                    Qt::QueuedConnection);
+            },
+            restoreUserAddress);
         if (!m_relay)
             return false;
-        m_relayAddress = m_relay->address();
-        pointLibraryAt(m_relayAddress);
+        pointLibraryAt(m_relay->address());
         return true;
     }
 
@@ -420,14 +491,12 @@ private:
 
     QTextToSpeechEngine* m_tts = nullptr;
     std::optional<SpeechEngine::Failure> m_cannotSpeak;
-    // Qt's engine never reached its daemon: it would connect anew at any call.
-    bool m_unconnected = false;
+    // Qt's engine is called no more, and kept (see g_kept).
+    bool m_keep = false;
     std::optional<double> m_rate;
     bool m_seenSpeaking = false;
-    // Between Qt's engine and a daemon on a local socket; and where the
-    // speech library finds it.
+    // Between Qt's engine and its daemon.
     std::unique_ptr<SpeechDaemonRelay> m_relay;
-    QByteArray m_relayAddress;
 };
 
 // What a voice's language tag or name says it speaks.

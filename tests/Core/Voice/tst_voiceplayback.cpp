@@ -11,6 +11,7 @@
 #include "Core/Voice/NRSpeechSpeaker.h"
 #include "Core/Voice/NRVoicePlayer.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
+#include "Core/Voice/SpeechDaemonRelay.h"
 #include "Core/Voice/SystemSpeechVoice.h"
 #include "Core/Voice/ThreadedSpeechEngine.h"
 
@@ -18,10 +19,12 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextToSpeech>
 #include <QThread>
@@ -29,8 +32,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -254,6 +263,32 @@ private Q_SLOTS:
         QTest::newRow("600 characters keep 500") << QString(600, QChar(0x6C49)) << QString(500, QChar(0x6C49));
         const QString thumb = QStringLiteral("👍🏽");
         QTest::newRow("600 emoji keep 500 whole") << thumb.repeated(600) << thumb.repeated(500);
+        // What the speech service cannot take: the speech library stops at a
+        // NUL, and other control characters, half surrogate pairs and
+        // noncharacters are no text.
+        QTest::newRow("a NUL first, and other control characters")
+            << QStringLiteral(u"\u0000你好，\u0001\u0001前面有\u0000一个\u007f空字符\u0085\u0000")
+            << QStringLiteral("你好， 前面有 一个 空字符");
+        QTest::newRow("NULs alone") << QString(3, QChar(0)) << QString();
+        QTest::newRow("half surrogate pairs and noncharacters") << QStringLiteral("a") + QChar(0xD800)
+                + QStringLiteral("b ") + QChar(0xFFFE) + QStringLiteral(" c") + QChar(0xDC00)
+                + QChar(0xFDD0) << QStringLiteral("ab c");
+        QTest::newRow("a dot alone on a line") << QStringLiteral("一\r\n.\r\n二") << QStringLiteral("一 . 二");
+        // Long replies: only their beginning is read, as the whole would be
+        // scrubbed, wherever that beginning ends.
+        const QChar han(0x6C49);
+        QTest::newRow("200,000 characters") << QString(200000, han) << QString(500, han);
+        QTest::newRow("2,000,000 characters") << QString(2000000, han) << QString(500, han);
+        QTest::newRow("two million spaces and marks before the words")
+            << QString(1000000, QLatin1Char(' ')) + QStringLiteral("**").repeated(500000) + QStringLiteral("好的")
+            << QStringLiteral("好的");
+        // Backticks removed, the heading mark and its space meet and go too.
+        QTest::newRow("a mark whose parts lie thousands apart") << QString(499, han) + QStringLiteral("#")
+                + QString(3000, QLatin1Char('`')) + QStringLiteral(" 好")
+                + QString(600, han) << QString(499, han) + QStringLiteral("好");
+        const QString smile = QStringLiteral("😀");
+        QTest::newRow("pairs beyond the beginning first read")
+            << QStringLiteral("a") + smile.repeated(1200) << QStringLiteral("a") + smile.repeated(499);
     }
     void scrub()
     {
@@ -739,10 +774,100 @@ private Q_SLOTS:
         const int forksBefore = g_forks;
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
         QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
-        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::unavailableText);
+        // The daemon's program refuses a socket its settings do not name.
+        const bool installed = !QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty();
+        QCOMPARE(ToastCenter::shared().text(),
+            installed ? NRSpeechSpeaker::unreachableText : NRSpeechSpeaker::unavailableText);
         speaker.setEngine(nullptr);
         QVERIFY(engine.shutDown(60000));
         QCOMPARE(g_forks - forksBefore, 0);
+    }
+
+    // A daemon gone from the user's address (killed while it read), or never
+    // there, that cannot be started there (its settings name another
+    // address) is told as what it is at every tap, never as a machine without
+    // a speech service, and never by forking this process to start it; on a
+    // local socket and on this machine's network alike. A daemon on the
+    // network ends a reading at once as it dies, as one on a local socket
+    // does. Once it is back, a tap reads.
+    void aDaemonGoneFromTheUsersAddressIsToldAtEveryTap_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<bool>("readsFirst");
+        QTest::newRow("a local socket, killed as it reads") << false << true;
+        QTest::newRow("a port on this machine, killed as it reads") << true << true;
+        QTest::newRow("a port on this machine, never there") << true << false;
+    }
+    void aDaemonGoneFromTheUsersAddressIsToldAtEveryTap()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        QFETCH(bool, network);
+        QFETCH(bool, readsFirst);
+        static const int counting = pthread_atfork(nullptr, countFork, nullptr);
+        QCOMPARE(counting, 0);
+        ScopedManualClock clock;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile script(dir.filePath(QStringLiteral("speech-dispatcher")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 1\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        auto restore = qScopeGuard([&path, &runtime] {
+            qputenv("PATH", path);
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qunsetenv("SPEECHD_ADDRESS");
+        });
+        qputenv("PATH", QFile::encodeName(dir.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        std::unique_ptr<FakeSpeechDaemon> daemon;
+        if (network) {
+            daemon = std::make_unique<FakeSpeechDaemon>(quint16(0));
+            QVERIFY(daemon->start());
+            qputenv("SPEECHD_ADDRESS", "inet_socket:127.0.0.1:" + QByteArray::number(daemon->port()));
+            if (!readsFirst)
+                daemon->end();
+        } else {
+            const QString socket = dir.filePath(QStringLiteral("own.sock"));
+            daemon = std::make_unique<FakeSpeechDaemon>(socket);
+            QVERIFY(!readsFirst || daemon->start());
+            qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
+        }
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+        ToastCenter& toast = ToastCenter::shared();
+        const int forksBefore = g_forks;
+
+        if (readsFirst) {
+            speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
+            QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+            QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+            daemon->end();
+            QTRY_COMPARE(speaker.speakingMessageID(), QString());
+            QCOMPARE(toast.text(), NRSpeechSpeaker::readingFailedText);
+        }
+        for (const QString& message : { QStringLiteral("B"), QStringLiteral("C") }) {
+            toast.dismiss();
+            speaker.toggle(message, QStringLiteral("第二条回复"));
+            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+            QCOMPARE(toast.text(), NRSpeechSpeaker::unreachableText);
+            QVERIFY(toast.isError());
+        }
+        QCOMPARE(g_forks - forksBefore, 0);
+
+        toast.dismiss();
+        QVERIFY(daemon->start());
+        speaker.toggle(QStringLiteral("D"), QStringLiteral("第三条回复"));
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("D"));
+        QCOMPARE(daemon->readings().constLast(), QStringLiteral("第三条回复"));
+        QVERIFY(!toast.active());
+        speaker.setEngine(nullptr);
+        QVERIFY(engine.shutDown(60000));
     }
 
     // A reading stuck in a call to its voice (the speech daemon stopped
@@ -826,15 +951,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { first });
-        // The speech library reaches the daemon through the voice's relay,
-        // in a folder of the user's alone, and is given the user's address
-        // back as the voice ends.
-        const QString relay = QFile::decodeName(qgetenv("SPEECHD_ADDRESS")).section(QLatin1Char(':'), 1);
-        const QFileInfo relayFolder(QFileInfo(relay).path());
-        QVERIFY(QFileInfo(relay).exists() && relay != socket);
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(relayFolder.permissions() & others, QFile::Permissions());
         if (trouble == QLatin1String("killed")) {
             daemon.end();
             QTRY_COMPARE(speaker.speakingMessageID(), QString());
@@ -870,9 +986,201 @@ private Q_SLOTS:
         speaker.setEngine(nullptr);
         QVERIFY(engine.shutDown(60000));
         QCOMPARE(qgetenv("SPEECHD_ADDRESS"), "unix_socket:" + QFile::encodeName(socket));
-        // Gone with its voice, unless that voice's thread was left to a stuck call.
-        if (trouble == QLatin1String("killed"))
-            QVERIFY(!QFileInfo::exists(relayFolder.filePath()));
+    }
+
+    // The speech library is named the voice's relay only until it connected:
+    // from then on the environment holds the user's own address (or none),
+    // which every program this one starts inherits (the sound settings, a
+    // browser), and the relay's socket and folder are gone.
+    void aProgramStartedWhileAVoiceLivesGetsTheUsersAddress_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the user's own address") << true;
+        QTest::newRow("none: the daemon's own socket") << false;
+    }
+    void aProgramStartedWhileAVoiceLivesGetsTheUsersAddress()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        QFETCH(bool, own);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        auto restore = qScopeGuard([&runtimeBefore] {
+            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+            qunsetenv("SPEECHD_ADDRESS");
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QString socket = runtime.filePath(QStringLiteral("own.sock"));
+        QByteArray address = "unix_socket:" + QFile::encodeName(socket);
+        if (own) {
+            qputenv("SPEECHD_ADDRESS", address);
+        } else {
+            QVERIFY(QDir(runtime.path()).mkpath(QStringLiteral("speech-dispatcher")));
+            socket = runtime.filePath(QStringLiteral("speech-dispatcher/speechd.sock"));
+            address = "(none)";
+            qunsetenv("SPEECHD_ADDRESS");
+        }
+        FakeSpeechDaemon daemon(socket);
+        QVERIFY(daemon.start());
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+        speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第一条回复") });
+
+        QProcess program;
+        program.start(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), QStringLiteral("printf %s \"${SPEECHD_ADDRESS-(none)}\"") });
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.readAllStandardOutput(), address);
+        QCOMPARE(QDir(runtime.path()).entryList({ QStringLiteral("speech-relay-*") }, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+        speaker.setEngine(nullptr);
+        QVERIFY(engine.shutDown(60000));
+    }
+
+    // A runtime folder, and a temporary one, whose paths leave no room for a
+    // socket's address (150 characters: a clone of the program's sources in a
+    // long folder runs its tests in one): the voice's relay finds a folder
+    // that has room, and the reading reads.
+    void readAloudWorksWhereTheRuntimeFolderIsLong()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        ScopedManualClock clock;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString socket = dir.filePath(QStringLiteral("speechd.sock"));
+        FakeSpeechDaemon daemon(socket);
+        QVERIFY(daemon.start());
+        const auto longFolder = [&dir](const QString& name) {
+            const QString start = dir.filePath(name) + QLatin1Char('/');
+            const QString folder = start + QString(150 - start.size(), QLatin1Char('d'));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return folder;
+        };
+        const QString runtime = longFolder(QStringLiteral("runtime"));
+        const QString temporary = longFolder(QStringLiteral("temporary"));
+        QCOMPARE(runtime.size(), 150);
+        QVERIFY(QFileInfo(runtime).isDir() && QFileInfo(temporary).isDir());
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporaryBefore = qgetenv("TMPDIR");
+        const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+            if (hadTemporary)
+                qputenv("TMPDIR", temporaryBefore);
+            else
+                qunsetenv("TMPDIR");
+            qunsetenv("SPEECHD_ADDRESS");
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+
+        speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第一条回复") });
+        QVERIFY(!ToastCenter::shared().active());
+        speaker.setEngine(nullptr);
+        QVERIFY(engine.shutDown(60000));
+    }
+
+    // A reply that holds a NUL is read without it (the speech library stops
+    // at a NUL: the text it stopped at before its first character left it
+    // out of step with its daemon, which took the next command as text, and
+    // the next reading hung). A text the library fails to hand over all the
+    // same fails its own reading only: the library is asked nothing more on
+    // that connection, and the next reading reads.
+    void aTextTheSpeechLibraryCannotSendCostsNoOtherReading()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("Qt's speech-dispatcher engine is not installed");
+        ScopedManualClock clock;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto restore = qScopeGuard([] { qunsetenv("SPEECHD_ADDRESS"); });
+        const QString socket = dir.filePath(QStringLiteral("speechd.sock"));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
+        FakeSpeechDaemon daemon(socket);
+        QVERIFY(daemon.start());
+        ThreadedSpeechEngine engine(speechDispatcherVoice);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(&engine);
+        speaker.toggle(QStringLiteral("A"), QStringLiteral(u"\u0000你好，前面有一个空字符"));
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
+        QCOMPARE(daemon.readings(), QStringList { QStringLiteral("你好，前面有一个空字符") });
+        QVERIFY(!ToastCenter::shared().active());
+        speaker.setEngine(nullptr);
+
+        QSignalSpy started(&engine, &SpeechEngine::started);
+        QSignalSpy failed(&engine, &SpeechEngine::failed);
+        engine.speak(QStringLiteral(u"\u0000第二条"), 0, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
+        QCOMPARE(failed.at(0).at(1).value<SpeechEngine::Failure>(), SpeechEngine::Failure::Reading);
+        // As the next tap does: the stop first.
+        engine.stop();
+        engine.speak(QStringLiteral("第三条"), 0, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(tokens(started), QList<quint64> { 3 }, 60000);
+        QCOMPARE(daemon.readings().constLast(), QStringLiteral("第三条"));
+        QVERIFY(engine.shutDown(60000));
+    }
+
+    // A relay with no descriptor left to take the library's connection with
+    // (EMFILE) takes it with the one it kept spare, and answers errors there,
+    // as for a daemon gone, rather than leave it pending and spin on it.
+    void aRelayWithNoDescriptorLeftAnswersErrors()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        std::atomic<bool> ended = false;
+        const std::unique_ptr<SpeechDaemonRelay> relay = SpeechDaemonRelay::start(
+            SpeechDaemonAddress { dir.filePath(QStringLiteral("speechd.sock")) }, [&ended] { ended = true; });
+        QVERIFY(relay);
+        const QByteArray path = relay->address().mid(qstrlen("unix_socket:"));
+        // In a folder only this user may enter.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(QFileInfo(QFile::decodeName(path)).path()).permissions() & others, QFile::Permissions());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(path.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(client >= 0);
+        auto closeClient = qScopeGuard([client] { ::close(client); });
+
+        // From here no new descriptor can be made: the lowest free one is
+        // the limit.
+        rlimit before {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        const int lowest = ::dup(client);
+        QVERIFY(lowest >= 0);
+        ::close(lowest);
+        rlimit none = before;
+        none.rlim_cur = rlim_t(lowest);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        auto restoreLimit = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        QCOMPARE(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray command = "SET SELF CLIENT_NAME \"user:test:main\"\r\n";
+        QCOMPARE(::write(client, command.constData(), command.size()), ssize_t(command.size()));
+        pollfd answer { client, POLLIN, 0 };
+        QCOMPARE(::poll(&answer, 1, 60000), 1);
+        char reply[64] {};
+        QVERIFY(::read(client, reply, sizeof reply - 1) > 0);
+        restoreLimit.dismiss();
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        QVERIFY2(reply[0] == '3', reply);
+        QVERIFY(ended);
     }
 
     // Qt's speech-dispatcher engine on a daemon that ends before a reading
@@ -881,10 +1189,9 @@ private Q_SLOTS:
     // one, sets the rate or hands the reading over (the speech library
     // crashes on a question, such as the module in use, whose answer a
     // daemon that ended never gave). Each reading fails with a word, though
-    // the engine was left without a connection or a voice; only a daemon
-    // that cannot be started says that nothing here can speak, once. Then a
-    // tap reads. The daemon's program is a script on the path; "at" matches
-    // the command the daemon ends at, if it answers at all.
+    // the engine was left without a connection or a voice; a daemon that
+    // does not start is told so at every tap. Then a tap reads. The daemon's program is a script on the path; "at"
+    // matches the command the daemon ends at, if it answers at all.
     void aDaemonThatEndsBeforeTheSoundFailsTheReading_data()
     {
         QTest::addColumn<QByteArray>("program");
@@ -922,8 +1229,10 @@ private Q_SLOTS:
         // The "." alone that ends its text.
         QTest::newRow("ends as the reading's text ends")
             << refuses << QStringLiteral("\\.") << QStringList { failed, failed };
-        QTest::newRow("refuses to start")
-            << refuses << QString() << QStringList { NRSpeechSpeaker::unavailableText, QString() };
+        // Installed, but it does not start (starting on demand turned off):
+        // told at every tap, as a service that cannot be reached.
+        const QString unreachable = NRSpeechSpeaker::unreachableText;
+        QTest::newRow("refuses to start") << refuses << QString() << QStringList { unreachable, unreachable };
     }
     void aDaemonThatEndsBeforeTheSoundFailsTheReading()
     {
