@@ -738,7 +738,7 @@ private Q_SLOTS:
         speaker.setEngine(&engine);
         const int forksBefore = g_forks;
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
-        QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::unavailableText);
         speaker.setEngine(nullptr);
         QVERIFY(engine.shutDown(60000));
@@ -823,7 +823,7 @@ private Q_SLOTS:
         const QString first = QStringLiteral("第一条回复");
 
         speaker.toggle(QStringLiteral("A"), first);
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { first });
         // The speech library reaches the daemon through the voice's relay,
@@ -856,14 +856,14 @@ private Q_SLOTS:
             QCOMPARE(speaker.speakingMessageID(), QString());
             daemon.thaw();
             // Once, or once more by a thread left to its stop as it was given up.
-            QTRY_VERIFY_WITH_TIMEOUT(daemon.commands().size() > commands, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(daemon.commands().size() > commands, SORVEX_TEST_WAIT_MS);
             const QStringList sent = daemon.commands().mid(commands);
             QCOMPARE(sent.count(QStringLiteral("CANCEL ALL")), sent.size());
         }
 
         toast.dismiss();
         speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
         QCOMPARE(daemon.readings().constLast(), QStringLiteral("第二条回复"));
         QVERIFY(!toast.active());
@@ -961,7 +961,7 @@ private Q_SLOTS:
                 QVERIFY(daemon.start()); // as if started by the reading
             const QString message = QStringLiteral("A%1").arg(i);
             speaker.toggle(message, QStringLiteral("第一条回复"));
-            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), SORVEX_TEST_WAIT_MS);
             QCOMPARE(toast.text(), toasts.at(i));
             QVERIFY(!toast.active() || toast.isError());
             if (!at.isEmpty()) {
@@ -975,7 +975,7 @@ private Q_SLOTS:
         daemon.endAt({});
         QVERIFY(daemon.start());
         speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
         QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第二条回复") });
         QVERIFY(!toast.active());
