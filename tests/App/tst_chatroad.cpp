@@ -543,6 +543,9 @@ private Q_SLOTS:
         QFETCH(QString, appearance);
         QFETCH(QString, text);
         QFETCH(bool, keys);
+        // How much of the message its bubble shows depends on what the run
+        // has drawn before: the row starts as a run of its own does.
+        DrawCost::forgetDrawn();
         RoadRun run;
         SorvexApplication::Options options;
         options.demoMode = true;
@@ -573,6 +576,9 @@ private Q_SLOTS:
 
         // The bubble is taller than the window: its menu opens on the part in sight.
         const auto openMenu = [&] {
+            // The list scrolls to the new message first: a click while it
+            // moves lands beside the bubble.
+            QVERIFY(RoadShots::settle(run.window));
             QQuickItem* shownBubble = findVisible(run.window, "userBubble");
             const QRectF inSight
                 = shownBubble->mapRectToScene(QRectF(0, 0, shownBubble->width(), shownBubble->height()))
@@ -617,6 +623,7 @@ private Q_SLOTS:
     // to either end.
     void keysScrollTheList(RoadRun& run)
     {
+        QVERIFY(RoadShots::settle(run.window));
         QQuickItem* messages = list(run.window);
         const auto contentY = [messages] { return messages->property("contentY").toReal(); };
         QTRY_VERIFY2(

@@ -119,10 +119,12 @@ QQuickItem* openDemoBoard(QmlHarness& harness)
     if (!stack || !QMetaObject::invokeMethod(stack, "openBoard"))
         return nullptr;
     QQuickItem* grid = nullptr;
-    const bool filled = QTest::qWaitFor([&] {
-        grid = WindowDriver::findVisible(harness.rootItem(), QStringLiteral("dramaShotGrid"));
-        return grid && grid->property("count").toInt() > 0;
-    });
+    const bool filled = QTest::qWaitFor(
+        [&] {
+            grid = WindowDriver::findVisible(harness.rootItem(), QStringLiteral("dramaShotGrid"));
+            return grid && grid->property("count").toInt() > 0;
+        },
+        SORVEX_TEST_WAIT_MS);
     return filled && harness.frame() ? grid : nullptr;
 }
 
@@ -271,7 +273,8 @@ QObject* openSizeSheet(QmlHarness& harness)
         return nullptr;
     WindowDriver::click(window, WindowDriver::findVisible(window, "sizeCapsule"));
     QObject* sheet = window->findChild<QObject*>(QStringLiteral("panelSheet"));
-    const bool opened = sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); });
+    const bool opened
+        = sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, SORVEX_TEST_WAIT_MS);
     return opened && RoadShots::settle(window) ? sheet : nullptr;
 }
 
@@ -666,13 +669,15 @@ private Q_SLOTS:
                 preparer = object;
         }
         QList<FieldHint> hints;
-        const bool shown = QTest::qWaitFor([&] {
-            if (preparer)
-                QMetaObject::invokeMethod(preparer, "prepare");
-            hints.clear();
-            collectHints(harness.window()->contentItem(), own, hints);
-            return hints.size() >= fields;
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                if (preparer)
+                    QMetaObject::invokeMethod(preparer, "prepare");
+                hints.clear();
+                collectHints(harness.window()->contentItem(), own, hints);
+                return hints.size() >= fields;
+            },
+            SORVEX_TEST_WAIT_MS);
         QVERIFY2(shown, qPrintable(QStringLiteral("%1 hints shown").arg(hints.size())));
         QVERIFY(harness.frame());
         const QString tag = QString::fromLatin1(QTest::currentDataTag());

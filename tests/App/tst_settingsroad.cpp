@@ -90,7 +90,7 @@ private Q_SLOTS:
             { { QStringLiteral("appState"), QVariant::fromValue(app.appState()) } }));
         QQuickWindow* window = harness.window();
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, SORVEX_TEST_WAIT_MS));
         auto* card = window->findChild<ByokSettingsCard*>();
         QVERIFY(card);
         QTRY_COMPARE(card->store()->loadState(), ByokSettingsStore::LoadState::Ready);

@@ -673,13 +673,13 @@ private Q_SLOTS:
             QCoro::Task<> refresh = app->commands()->refreshAndReport();
             QVERIFY(service.waitForRequests(1));
             awaitTask(app->appState()->logout());
-            awaitTask(std::move(refresh), 2000);
+            awaitTask(std::move(refresh));
             QVERIFY(!ToastCenter::shared().active());
         } else {
             QCoro::Task<RefreshOutcome> refresh = app->commands()->refreshCurrentSection();
             QVERIFY(service.waitForRequests(1));
             awaitTask(app->appState()->logout());
-            QCOMPARE(awaitTask(std::move(refresh), 2000), RefreshOutcome::cancelled());
+            QCOMPARE(awaitTask(std::move(refresh)), RefreshOutcome::cancelled());
         }
     }
 

@@ -558,22 +558,22 @@ private Q_SLOTS:
         QStringList seen;
         const qsizetype before = deadlineMs >= 0 ? events.size() : 0;
         while (stream && seen.size() < before) {
-            const auto event = awaitTask(stream->next(), 60000);
+            const auto event = awaitTask(stream->next());
             QVERIFY(event);
             seen.append(describe(*event));
         }
         if (deadlineMs >= 0) {
-            QVERIFY(waitUntil([&] { return service.dripCount() >= 3; }, 5000));
+            QVERIFY(waitUntil([&] { return service.dripCount() >= 3; }));
             QCOMPARE(clock.pendingTimeLimits(), 1);
             QCOMPARE(clock.nextTimeLimit() - clock.monotonicMs(), deadlineMs);
             clock.advance(deadlineMs - 1);
             // Still dripping, still waiting.
             const int dripped = service.dripCount();
-            QVERIFY(waitUntil([&] { return service.dripCount() >= dripped + 3; }, 5000));
+            QVERIFY(waitUntil([&] { return service.dripCount() >= dripped + 3; }));
             QVERIFY(!ended());
             clock.advance(1);
         }
-        QVERIFY(waitUntil(ended, 60000));
+        QVERIFY(waitUntil(ended));
 
         std::optional<APIError> thrown;
         try {

@@ -76,7 +76,7 @@ private slots:
         environment.insert(QString::fromLatin1(kEndingChild), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(SORVEX_TEST_WAIT_MS));
         const bool ended = child.waitForFinished(SORVEX_TEST_WAIT_MS);
         if (!ended) {
             child.kill();

@@ -49,7 +49,7 @@ struct Unit {
 };
 
 /// Runs the event loop until `task` ends; returns its value or rethrows its error.
-template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
+template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = SORVEX_TEST_WAIT_MS)
 {
     if constexpr (std::is_void_v<T>) {
         TestAwait::State<Unit> state;
@@ -72,7 +72,7 @@ template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
 }
 
 /// Runs `task` and returns the APIError it fails with; fails the test if it succeeds.
-template<typename T> std::optional<APIError> awaitError(QCoro::Task<T> task, int timeoutMs = 10000)
+template<typename T> std::optional<APIError> awaitError(QCoro::Task<T> task, int timeoutMs = SORVEX_TEST_WAIT_MS)
 {
     try {
         awaitTask(std::move(task), timeoutMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -34,7 +36,7 @@ public:
                     continue;
                 std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
                 QByteArray request;
-                while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(2000))
+                while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(SORVEX_TEST_WAIT_MS))
                     request += socket->readAll();
                 const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
                 const bool found = words.size() >= 2 && words.at(1) == m_path.toUtf8();
@@ -45,10 +47,10 @@ public:
                 if (words.value(0) != "HEAD")
                     reply += body;
                 socket->write(reply);
-                socket->waitForBytesWritten(2000);
+                socket->waitForBytesWritten(SORVEX_TEST_WAIT_MS);
                 socket->disconnectFromHost();
                 if (socket->state() != QAbstractSocket::UnconnectedState)
-                    socket->waitForDisconnected(1000);
+                    socket->waitForDisconnected(SORVEX_TEST_WAIT_MS);
             }
         }));
         m_thread->start();

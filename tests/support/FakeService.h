@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
@@ -103,7 +105,7 @@ public:
     /// Pieces of never-ending bodies sent since the last reset.
     [[nodiscard]] int dripCount() const { return m_dripCount; }
     /// Waits (processing events) until `n` requests have arrived in all.
-    bool waitForRequests(int n, int timeoutMs = 20000);
+    bool waitForRequests(int n, int timeoutMs = SORVEX_TEST_WAIT_MS);
 
     /// Lets the oldest held reply (or held piece of a stream) of `method` on
     /// `path` go on; false when none is held there.
@@ -111,12 +113,12 @@ public:
     /// How many replies of `method` on `path` are held now.
     [[nodiscard]] int heldCount(const QByteArray& method, const QString& path) const;
     /// Waits (processing events) until `n` replies of `method` on `path` are held.
-    bool waitForHeld(const QByteArray& method, const QString& path, int n = 1, int timeoutMs = 20000);
+    bool waitForHeld(const QByteArray& method, const QString& path, int n = 1, int timeoutMs = SORVEX_TEST_WAIT_MS);
     /// Sends a probe through `manager` and waits for its reply. Requests the
     /// manager sent before have reached the service by then, and replies the
     /// service wrote before have reached the manager's owners: a negative check
     /// ("nothing was sent", "the late reply changed nothing") waits for this.
-    bool roundTrip(QNetworkAccessManager* manager, int timeoutMs = 20000);
+    bool roundTrip(QNetworkAccessManager* manager, int timeoutMs = SORVEX_TEST_WAIT_MS);
     /// The path of the round-trip probe (`roundTrip`): answered at
     /// once, never routed, recorded or signalled.
     static QString syncPath() { return QStringLiteral("/.sync"); }

@@ -153,7 +153,7 @@ QObject* QmlHarness::show(QObject* root)
     }
     if (!m_window->isVisible())
         m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window, 20000)) {
+    if (!QTest::qWaitForWindowExposed(m_window, SORVEX_TEST_WAIT_MS)) {
         m_error = QStringLiteral("the window was never exposed");
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/SorvexApplication.h"
+#include "WaitUntil.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -74,7 +75,7 @@ public:
 
     /// Waits for a frame that the window begins drawing after this call: what
     /// changed before is laid out, synchronised and drawn by then.
-    bool frame(int timeoutMs = 20000);
+    bool frame(int timeoutMs = SORVEX_TEST_WAIT_MS);
     /// Switches the palette to the other appearance and waits for a frame in it.
     bool switchAppearance();
 

@@ -123,14 +123,14 @@ public:
     void take(const RoadRun& run, const QString& step) { take(run.window, run.appearance, step); }
 
     /// Waits for one frame, then until no finite animation runs in the window
-    /// (at most 5 s). False when something still moves.
-    static bool settle(QQuickWindow* window)
+    /// (at most `timeoutMs`). False when something still moves.
+    static bool settle(QQuickWindow* window, int timeoutMs = SORVEX_TEST_WAIT_MS)
     {
         // One frame first, so that what the step changed has started to move.
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         frames.wait(1000);
-        return QTest::qWaitFor([window] { return !animatingItems(window->contentItem()); }, 5000);
+        return QTest::qWaitFor([window] { return !animatingItems(window->contentItem()); }, timeoutMs);
     }
 
     /// Saves the window as <dir>/<name>.png.
@@ -183,10 +183,10 @@ private:
     }
 
     // The window once the step's transitions have ended (a page that keeps
-    // moving is taken as it is after a while).
+    // moving is taken as it is after a few seconds).
     static QImage settled(QQuickWindow* window)
     {
-        [[maybe_unused]] const bool rested = settle(window);
+        [[maybe_unused]] const bool rested = settle(window, 5000);
         return window->grabWindow();
     }
 

@@ -36,7 +36,7 @@ public:
     void end();
 
     /// A round trip through the client's network manager (`FakeService::roundTrip`).
-    bool sync(int timeoutMs = 20000) { return service.roundTrip(m_client->networkManager(), timeoutMs); }
+    bool sync(int timeoutMs = SORVEX_TEST_WAIT_MS) { return service.roundTrip(m_client->networkManager(), timeoutMs); }
 
     FakeService service;
     APIClient& client() { return *m_client; }

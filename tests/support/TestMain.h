@@ -1,13 +1,17 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTest>
 
-// The waits on a condition get a generous time: a parallel run on a busy
-// machine can take seconds where an idle one takes milliseconds, and a wait
-// that holds ends at once anyway.
-#define SORVEX_TEST_WAIT_MS 20000
+// The QTRY waits without a time of their own wait as long as every other
+// guard (SORVEX_TEST_WAIT_MS), not Qt's five seconds. One that runs out has
+// failed: Qt's second try, twice as long, to tell how much more it needed
+// would only hold the report back (past the test's time limit, with a few).
+#undef QTRY_TIMEOUT_DEBUG_IMPL
+#define QTRY_TIMEOUT_DEBUG_IMPL(expr, timeoutValue, step)
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2
 #undef QTRY_COMPARE
@@ -15,6 +19,56 @@
 #define QTRY_VERIFY2(expr, messageExpression)                                                                          \
     QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), SORVEX_TEST_WAIT_MS)
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), SORVEX_TEST_WAIT_MS)
+#undef QTRY_COMPARE_EQ
+#define QTRY_COMPARE_EQ(left, right) QTRY_COMPARE_EQ_WITH_TIMEOUT(left, right, SORVEX_TEST_WAIT_MS)
+#undef QTRY_COMPARE_NE
+#define QTRY_COMPARE_NE(left, right) QTRY_COMPARE_NE_WITH_TIMEOUT(left, right, SORVEX_TEST_WAIT_MS)
+#undef QTRY_COMPARE_LT
+#define QTRY_COMPARE_LT(left, right) QTRY_COMPARE_LT_WITH_TIMEOUT(left, right, SORVEX_TEST_WAIT_MS)
+#undef QTRY_COMPARE_LE
+#define QTRY_COMPARE_LE(left, right) QTRY_COMPARE_LE_WITH_TIMEOUT(left, right, SORVEX_TEST_WAIT_MS)
+#undef QTRY_COMPARE_GT
+#define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, SORVEX_TEST_WAIT_MS)
+#undef QTRY_COMPARE_GE
+#define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, SORVEX_TEST_WAIT_MS)
+
+/// The arguments a test binary runs with. With SORVEX_TEST_PART=k/n and no
+/// test function named on the command line, the k-th (from 0) of n processes
+/// runs every n-th test function of `test`, in the order they are declared, so
+/// that a long test runs as n entries of the suite side by side.
+inline QStringList sorvexTestArguments(const QObject& test, int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QList<QByteArray> part = qgetenv("SORVEX_TEST_PART").split('/');
+    bool kOk = false;
+    bool nOk = false;
+    const int k = part.size() == 2 ? part[0].toInt(&kOk) : 0;
+    const int n = part.size() == 2 ? part[1].toInt(&nOk) : 0;
+    if (argc > 1 || !kOk || !nOk || n < 1 || k < 0 || k >= n)
+        return arguments;
+    // The test functions as QTest finds them: private slots without arguments
+    // that are neither a data function nor one of the four around them.
+    const QMetaObject* meta = test.metaObject();
+    int index = 0;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0 || method.returnMetaType().id() != QMetaType::Void || name.isEmpty()
+            || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init"
+            || name == "cleanup")
+            continue;
+        if (index++ % n == k)
+            arguments.append(QString::fromLatin1(name));
+    }
+    // A part left without a function (more parts than functions) lists them
+    // instead of running them all again.
+    if (arguments.size() == 1)
+        arguments.append(QStringLiteral("-functions"));
+    return arguments;
+}
 
 /// Entry point of a test binary: a GUI application on the offscreen platform
 /// (or the one SORVEX_TEST_QPA names) with settings and data locations
@@ -35,5 +89,5 @@
         QGuiApplication::setOrganizationName(QStringLiteral("SorvexTests"));                                           \
         QGuiApplication::setApplicationName(QStringLiteral(#TestClass));                                               \
         TestClass test;                                                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+        return QTest::qExec(&test, sorvexTestArguments(test, argc, argv));                                             \
     }

@@ -485,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(drained.events.isEmpty());
         QVERIFY(!drained.error);
         // The connection was closed, not left to run.
-        QVERIFY(closed.count() > 0 || closed.wait());
+        QVERIFY(closed.count() > 0 || closed.wait(SORVEX_TEST_WAIT_MS));
     }
 
     // Conversations and attachments ---------------------------------------------

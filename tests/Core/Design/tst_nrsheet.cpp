@@ -61,9 +61,9 @@ private Q_SLOTS:
         component.setData(scene, QUrl(QStringLiteral("qrc:/tests/SheetScene.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.create()));
         QVERIFY2(window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), SORVEX_TEST_WAIT_MS));
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), SORVEX_TEST_WAIT_MS));
     }
     void cleanupTestCase()
     {

@@ -349,7 +349,7 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
         QQuickItem* behind = WindowDriver::findVisible(window, "behind");
         // Without a panel the page takes both.
         WindowDriver::click(window, behind);

@@ -773,7 +773,7 @@ private Q_SLOTS:
         speaker.setEngine(&engine);
         const int forksBefore = g_forks;
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
-        QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), SORVEX_TEST_WAIT_MS);
         // The daemon's program refuses a socket its settings do not name.
         const bool installed = !QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty();
         QCOMPARE(ToastCenter::shared().text(),
@@ -844,7 +844,7 @@ private Q_SLOTS:
 
         if (readsFirst) {
             speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
-            QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
             QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
             daemon->end();
             QTRY_COMPARE(speaker.speakingMessageID(), QString());
@@ -853,7 +853,7 @@ private Q_SLOTS:
         for (const QString& message : { QStringLiteral("B"), QStringLiteral("C") }) {
             toast.dismiss();
             speaker.toggle(message, QStringLiteral("第二条回复"));
-            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), SORVEX_TEST_WAIT_MS);
             QCOMPARE(toast.text(), NRSpeechSpeaker::unreachableText);
             QVERIFY(toast.isError());
         }
@@ -862,7 +862,7 @@ private Q_SLOTS:
         toast.dismiss();
         QVERIFY(daemon->start());
         speaker.toggle(QStringLiteral("D"), QStringLiteral("第三条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("D"));
         QCOMPARE(daemon->readings().constLast(), QStringLiteral("第三条回复"));
         QVERIFY(!toast.active());
@@ -948,7 +948,7 @@ private Q_SLOTS:
         const QString first = QStringLiteral("第一条回复");
 
         speaker.toggle(QStringLiteral("A"), first);
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { first });
         if (trouble == QLatin1String("killed")) {
@@ -972,14 +972,14 @@ private Q_SLOTS:
             QCOMPARE(speaker.speakingMessageID(), QString());
             daemon.thaw();
             // Once, or once more by a thread left to its stop as it was given up.
-            QTRY_VERIFY_WITH_TIMEOUT(daemon.commands().size() > commands, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(daemon.commands().size() > commands, SORVEX_TEST_WAIT_MS);
             const QStringList sent = daemon.commands().mid(commands);
             QCOMPARE(sent.count(QStringLiteral("CANCEL ALL")), sent.size());
         }
 
         toast.dismiss();
         speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
         QCOMPARE(daemon.readings().constLast(), QStringLiteral("第二条回复"));
         QVERIFY(!toast.active());
@@ -1027,7 +1027,7 @@ private Q_SLOTS:
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
         speaker.setEngine(&engine);
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第一条回复") });
 
@@ -1086,7 +1086,7 @@ private Q_SLOTS:
         speaker.setEngine(&engine);
 
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第一条回复") });
         QVERIFY(!ToastCenter::shared().active());
@@ -1116,7 +1116,7 @@ private Q_SLOTS:
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
         speaker.setEngine(&engine);
         speaker.toggle(QStringLiteral("A"), QStringLiteral(u"\u0000你好，前面有一个空字符"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { QStringLiteral("你好，前面有一个空字符") });
         QVERIFY(!ToastCenter::shared().active());
@@ -1125,12 +1125,12 @@ private Q_SLOTS:
         QSignalSpy started(&engine, &SpeechEngine::started);
         QSignalSpy failed(&engine, &SpeechEngine::failed);
         engine.speak(QStringLiteral(u"\u0000第二条"), 0, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, SORVEX_TEST_WAIT_MS);
         QCOMPARE(failed.at(0).at(1).value<SpeechEngine::Failure>(), SpeechEngine::Failure::Reading);
         // As the next tap does: the stop first.
         engine.stop();
         engine.speak(QStringLiteral("第三条"), 0, 3);
-        QTRY_COMPARE_WITH_TIMEOUT(tokens(started), QList<quint64> { 3 }, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(tokens(started), QList<quint64> { 3 }, SORVEX_TEST_WAIT_MS);
         QCOMPARE(daemon.readings().constLast(), QStringLiteral("第三条"));
         QVERIFY(engine.shutDown(60000));
     }
@@ -1270,7 +1270,7 @@ private Q_SLOTS:
                 QVERIFY(daemon.start()); // as if started by the reading
             const QString message = QStringLiteral("A%1").arg(i);
             speaker.toggle(message, QStringLiteral("第一条回复"));
-            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(speaker.speakingMessageID(), QString(), SORVEX_TEST_WAIT_MS);
             QCOMPARE(toast.text(), toasts.at(i));
             QVERIFY(!toast.active() || toast.isError());
             if (!at.isEmpty()) {
@@ -1284,7 +1284,7 @@ private Q_SLOTS:
         daemon.endAt({});
         QVERIFY(daemon.start());
         speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条回复"));
-        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
         QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第二条回复") });
         QVERIFY(!toast.active());

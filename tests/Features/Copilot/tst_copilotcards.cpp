@@ -331,7 +331,7 @@ private Q_SLOTS:
         card.setTaskId(QStringLiteral("t1"));
         QCOMPARE(card.badge(), QStringLiteral("生成中"));
         QCOMPARE(card.headline(), QStringLiteral("任务已提交，同步状态中…"));
-        QVERIFY(loads.wait());
+        QVERIFY(loads.wait(SORVEX_TEST_WAIT_MS));
         card.setPrompt(QStringLiteral("灯塔 2")); // redraws do not refresh again
         card.setActive(false);
         card.setActive(true);

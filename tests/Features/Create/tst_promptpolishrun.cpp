@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(plainRequests(), 1);
         QVERIFY(!ended);
         run.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QTRY_VERIFY(ended);
         QVERIFY(!ToastCenter::shared().active());
     }
 

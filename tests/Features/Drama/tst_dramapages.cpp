@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(form.activeStage(), afterSixteenSeconds);
         QSignalSpy finished(&form, &DramaCreateController::finished);
         service->release("POST", listPath);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(SORVEX_TEST_WAIT_MS));
     }
 
     // The sheet closes on every creation that made a project, even when the
@@ -475,7 +475,7 @@ private Q_SLOTS:
 
         QSignalSpy finished(&form, &DramaCreateController::finished);
         form.submit();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(SORVEX_TEST_WAIT_MS));
         const QList<RecordedRequest> posts = service->requestsTo("POST", listPath);
         QCOMPARE(posts.size(), 1);
         QVERIFY(posts.at(0).jsonBody().value("synopsis").toString() == (whole + "完").trimmed());

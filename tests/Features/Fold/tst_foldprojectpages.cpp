@@ -138,7 +138,7 @@ class FoldProjectPagesTest : public QObject
         page->setStore(&store);
         page->setProjectID(QStringLiteral("p1"));
         page->setActive(true);
-        if (!QTest::qWaitFor([&store] { return store.project()->detail().has_value(); }))
+        if (!QTest::qWaitFor([&store] { return store.project()->detail().has_value(); }, SORVEX_TEST_WAIT_MS))
             qWarning("the project did not load");
         return page;
     }
