@@ -452,6 +452,89 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
+    // At the limit every key that would put a character in is refused,
+    // whatever the character: the text, the cursor and what Undo gives back
+    // stay as they were. A one-line field's Tab still moves the focus on.
+    void everyKeyThatInsertsIsRefusedAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        const QString area = QStringLiteral("foldContentField");
+        const QString areaHolder = QStringLiteral("content");
+        const int areaLimit = FoldCreateController::contentLimit;
+        const QString line = QStringLiteral("foldThemeField");
+        const QString lineHolder = QStringLiteral("theme");
+        const int lineLimit = FoldCreateController::themeLimit;
+        const auto row = [](const char* name, const QString& field, const QString& holder, int limit, Qt::Key key,
+                             Qt::KeyboardModifiers modifiers, const QString& text) {
+            QTest::newRow(name) << field << holder << limit << int(key) << int(modifiers) << text;
+        };
+        row("area: Tab", area, areaHolder, areaLimit, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        row("area: Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        row("area: Shift+Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::ShiftModifier,
+            QStringLiteral("\r"));
+        row("area: keypad Enter", area, areaHolder, areaLimit, Qt::Key_Enter, Qt::KeypadModifier,
+            QStringLiteral("\r"));
+        row("area: a letter", area, areaHolder, areaLimit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        row("area: AltGr", area, areaHolder, areaLimit, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier,
+            QStringLiteral("@"));
+        row("area: an emoji's key", area, areaHolder, areaLimit, Qt::Key_unknown, Qt::NoModifier,
+            QStringLiteral("\U0001F600"));
+        row("area: a joiner", area, areaHolder, areaLimit, Qt::Key_unknown, Qt::ControlModifier | Qt::ShiftModifier,
+            QStringLiteral("\u200D"));
+        row("area: a character of private use", area, areaHolder, areaLimit, Qt::Key_unknown, Qt::NoModifier,
+            QStringLiteral("\uE000"));
+        row("line: a letter", line, lineHolder, lineLimit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        row("line: an emoji's key", line, lineHolder, lineLimit, Qt::Key_unknown, Qt::NoModifier,
+            QStringLiteral("\U0001F600"));
+        row("line: Tab moves on", line, lineHolder, lineLimit, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    }
+    void everyKeyThatInsertsIsRefusedAtTheLimit()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, holder);
+        QFETCH(int, limit);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QmlHarness harness;
+        QQuickItem* item = openField(harness, foldSheet, field);
+        QVERIFY(item);
+        QQuickWindow* window = harness.window();
+        QObject* form = findNamed(window->contentItem(), QStringLiteral("foldCreateForm"));
+        QVERIFY(form);
+        const auto held = [&] { return form->property(holder.toUtf8()).toString(); };
+
+        const QString full = QString(limit - 10, u'a') + QStringLiteral("0123456789");
+        item->setProperty("text", full.first(limit - 1));
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        item->setProperty("cursorPosition", limit - 1);
+        QTest::keyClick(window, Qt::Key_9);
+        QCOMPARE(held(), full);
+        item->setProperty("cursorPosition", 0);
+
+        QTest::sendKeyEvent(QTest::Press, window, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QTest::sendKeyEvent(QTest::Release, window, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(held(), full);
+        QCOMPARE(item->property("text").toString(), full);
+        QCOMPARE(ToastCenter::shared().text(), QString());
+        if (key == Qt::Key_Tab && field == QStringLiteral("foldThemeField")) {
+            QTRY_VERIFY(!item->hasActiveFocus());
+        } else {
+            QCOMPARE(item->property("cursorPosition").toInt(), 0);
+            // The history is the field's as it was: Undo takes the last typed key back.
+            QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(held(), full.first(limit - 1));
+        }
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
     // What a paste comes to by each kind of rule, without a window.
     void ruleDecides_data()
     {
