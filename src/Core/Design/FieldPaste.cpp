@@ -320,14 +320,27 @@ bool FieldPaste::eventFilter(QObject* watched, QEvent* event)
 
 QString FieldPaste::typedText(const QKeyEvent* key) const
 {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return {};
+    // A text area begins a line at Return or Enter, Shift's too (a line separator).
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !oneLine())
-        return QStringLiteral("\n");
+        return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier ? QStringLiteral("\n") : QString();
+    // Any other key's text, as the field itself takes it: a format character
+    // (a joiner) whatever the modifiers, else nothing under Ctrl or
+    // Ctrl+Shift, and then a printable character, one of private use, an
+    // emoji or other character beyond the first plane, or in a text area a
+    // tab. A one-line field leaves Tab to move the focus.
     const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
+    if (text.isEmpty())
         return {};
-    return text;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return text;
+    if (key->modifiers() == Qt::ControlModifier || key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+        return {};
+    const bool pair = first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+    if (first.isPrint() || first.category() == QChar::Other_PrivateUse || pair || (first == u'\t' && !oneLine()))
+        return text;
+    return {};
 }
 
 bool FieldPaste::oneLine() const

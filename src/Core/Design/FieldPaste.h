@@ -26,9 +26,9 @@ class QQuickItem;
 /// step of its undo), the rest put in place at once by any act of the user.
 /// A one-line field takes the line breaks inside a paste as spaces and drops
 /// those at its ends: it would keep them unseen and send them. A field whose
-/// rule cuts refuses a typed character that does not fit, and commits only the
-/// part of an input method's text that does, as a field with a maximum length
-/// does.
+/// rule cuts refuses any key whose text does not fit (a letter, a tab, a new
+/// line, an emoji), and commits only the part of an input method's text that
+/// does, as a field with a maximum length does.
 ///
 /// An owner with a paste of its own (an editor's `EditorText`) takes the
 /// field's pastes instead (`takePastesBy`); one it did not take is the field's

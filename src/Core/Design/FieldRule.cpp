@@ -7,8 +7,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <bitset>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -19,6 +18,24 @@ constexpr qsizetype costOverLimit = 4;
 constexpr qsizetype newGlyphCost = 12;
 
 using ModelSupport::codePointAt;
+
+/// Which code points a text has met so far, in every plane: an emoji or a
+/// rare ideograph beyond the first is as new to the window as any.
+class Seen
+{
+public:
+    /// Whether `c` is met for the first time.
+    bool first(char32_t c)
+    {
+        if (m_seen.at(c))
+            return false;
+        m_seen[c] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> m_seen = std::vector<bool>(0x110000, false);
+};
 
 } // namespace
 
@@ -42,9 +59,11 @@ FieldRule FieldRule::checkedAtSubmit(int limit, const QString& subject)
     return make(Kind::Submit, limit, 2 * limit, subject);
 }
 
-FieldRule FieldRule::holding(int limit)
+FieldRule FieldRule::holding(int limit, qsizetype layoutCeiling)
 {
-    return make(Kind::Whole, limit, limit);
+    FieldRule rule = make(Kind::Whole, limit, limit);
+    rule.m_layoutCeiling = layoutCeiling;
+    return rule;
 }
 
 FieldRule FieldRule::pastesUpTo(int limit)
@@ -54,7 +73,7 @@ FieldRule FieldRule::pastesUpTo(int limit)
 
 qsizetype FieldRule::drawCost(QStringView text)
 {
-    auto seen = std::make_unique<std::bitset<0x10000>>();
+    Seen seen;
     qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
@@ -63,10 +82,8 @@ qsizetype FieldRule::drawCost(QStringView text)
             continue;
         }
         cost += 1;
-        if (c < 0x10000 && !seen->test(c)) {
-            seen->set(c);
+        if (seen.first(c))
             cost += newGlyphCost;
-        }
     }
     return cost;
 }
@@ -74,15 +91,14 @@ qsizetype FieldRule::drawCost(QStringView text)
 QList<qsizetype> FieldRule::piecesOfNewGlyphs(QStringView text, qsizetype newGlyphs)
 {
     QList<qsizetype> ends;
-    auto seen = std::make_unique<std::bitset<0x10000>>();
+    Seen seen;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype fresh = 0;
     for (qsizetype next = 0; next < text.size();) {
         const qsizetype at = next;
         const char32_t c = codePointAt(text, next);
-        if (c >= 0x10000 || seen->test(c))
+        if (!seen.first(c))
             continue;
-        seen->set(c);
         if (++fresh <= newGlyphs)
             continue;
         // This character begins the next piece, from the boundary before it.
@@ -107,7 +123,7 @@ FieldRule::Decision FieldRule::decide(QStringView text, qsizetype start, qsizety
         return { Outcome::Refused, {}, QStringLiteral("一次最多粘贴 %1 字，这段更长，未粘贴").arg(m_ceiling) };
     }
     const qsizetype keptUnits = text.size() - (end - start);
-    if (keptUnits + pasted.size() <= m_limit)
+    if (keptUnits + pasted.size() <= m_limit && !overLayoutCeiling(text, start, end, pasted))
         return {};
     const qsizetype kept = ModelSupport::graphemePrefix(text.first(start), m_ceiling + 1).count
         + ModelSupport::graphemePrefix(text.sliced(end), m_ceiling + 1).count;
@@ -136,14 +152,29 @@ FieldRule::Decision FieldRule::decide(QStringView text, qsizetype start, qsizety
                 QStringLiteral("粘贴后%1超过上限 %2 字符，内容过多难以及时显示，未粘贴").arg(m_subject).arg(m_limit) };
         return {};
     case Kind::Whole:
-        if (fits.end == pasted.size())
-            return {};
-        return { Outcome::Refused, {}, QStringLiteral("粘贴后将超过此栏上限 %1 字，未粘贴").arg(m_limit) };
+        if (fits.end != pasted.size())
+            return { Outcome::Refused, {}, QStringLiteral("粘贴后将超过此栏上限 %1 字，未粘贴").arg(m_limit) };
+        if (overLayoutCeiling(text, start, end, pasted))
+            return { Outcome::Refused, {}, QStringLiteral("粘贴后此栏表情符号过多，难以及时显示，未粘贴") };
+        return {};
     case Kind::None:
     case Kind::Paste:
         break;
     }
     return {};
+}
+
+bool FieldRule::overLayoutCeiling(QStringView text, qsizetype start, qsizetype end, QStringView pasted) const
+{
+    if (m_layoutCeiling <= 0)
+        return false;
+    // A paste without pictographs is never refused for what the field holds
+    // already. Called only for a paste within the field's limit.
+    const qsizetype pastedCost = DrawCost::layoutCost(pasted);
+    if (pastedCost == pasted.size())
+        return false;
+    return DrawCost::layoutCost(text.first(start)) + pastedCost + DrawCost::layoutCost(text.sliced(end))
+        > m_layoutCeiling;
 }
 
 #include "moc_FieldRule.cpp"

@@ -44,8 +44,11 @@ public:
     /// keeps, and the paste is refused.
     [[nodiscard]] static FieldRule checkedAtSubmit(int limit, const QString& subject);
     /// A field with no limit of its own: a paste that makes it longer than
-    /// `limit` characters is refused with words that name the limit.
-    [[nodiscard]] static FieldRule holding(int limit);
+    /// `limit` characters is refused with words that name the limit. With a
+    /// `layoutCeiling`, for a field that lays out all it holds at every key,
+    /// so is a paste whose pictographs (colour emoji, see DrawCost) make the
+    /// text's layout cost more than that.
+    [[nodiscard]] static FieldRule holding(int limit, qsizetype layoutCeiling = 0);
     /// A field with no limit at all: only a paste longer than `limit`
     /// characters by itself is refused, however long the field already is.
     [[nodiscard]] static FieldRule pastesUpTo(int limit);
@@ -77,10 +80,14 @@ private:
     enum class Kind { None, Cut, Submit, Whole, Paste };
 
     [[nodiscard]] static FieldRule make(Kind kind, int limit, int ceiling, const QString& subject = {});
+    /// Whether a paste of `pasted` over `text` from `start` to `end` brings
+    /// pictographs that take the text's layout cost past `m_layoutCeiling`.
+    [[nodiscard]] bool overLayoutCeiling(QStringView text, qsizetype start, qsizetype end, QStringView pasted) const;
 
     Kind m_kind = Kind::None;
     int m_ceiling = 0;
     int m_limit = 0;
+    qsizetype m_layoutCeiling = 0;
     QString m_subject;
 };
 
@@ -100,12 +107,16 @@ class FieldRules : public QObject
 public:
     /// Far more than any name, code or password, and cheap to lay out on one line.
     static constexpr int lineLimit = 256;
+    /// A one-line entry lays out all it holds at every key: no more than an
+    /// editor lays out of a long text (EditorText::shownCost), some hundred
+    /// colour emoji.
+    static constexpr qsizetype lineLayoutCeiling = 10000;
     /// As long as the longest prompt the service takes.
     static constexpr int passageLimit = 4000;
 
     using QObject::QObject;
 
-    [[nodiscard]] static FieldRule line() { return FieldRule::holding(lineLimit); }
+    [[nodiscard]] static FieldRule line() { return FieldRule::holding(lineLimit, lineLayoutCeiling); }
     [[nodiscard]] static FieldRule passage() { return FieldRule::holding(passageLimit); }
     [[nodiscard]] static FieldRule unlimited() { return FieldRule::pastesUpTo(passageLimit); }
 };

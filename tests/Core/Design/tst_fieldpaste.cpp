@@ -14,6 +14,8 @@
 #include <QInputMethodEvent>
 #include <QJSValue>
 
+#include <array>
+
 using namespace WindowDriver;
 
 namespace {
@@ -67,6 +69,15 @@ QString distinct(qsizetype count)
     QString text;
     for (qsizetype i = 0; i < count; ++i)
         text += QChar(char16_t(0x4E00 + i));
+    return text;
+}
+
+/// `count` code points from `first` on, each once (or `first` `count` times).
+QString codePoints(char32_t first, qsizetype count, bool distinctOnes = true)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += QString::fromUcs4(std::array<char32_t, 1> { first + char32_t(distinctOnes ? i : 0) }.data(), 1);
     return text;
 }
 
@@ -230,6 +241,11 @@ private Q_SLOTS:
             << signIn << "usernameField"
             << "" << QString(250, u'a') << 250 << 250 << Way::CtrlV << QStringLiteral("0123456789")
             << QString(250, u'a') << QStringLiteral("粘贴后将超过此栏上限 256 字，未粘贴");
+        QTest::newRow("sign-in name: more emoji than it lays out quickly")
+            << signIn << "usernameField"
+            << ""
+            << "" << 0 << 0 << Way::CtrlV << repeated(QStringLiteral("\U0001F600"), 101) << ""
+            << QStringLiteral("粘贴后此栏表情符号过多，难以及时显示，未粘贴");
         QTest::newRow("sign-in name: line breaks inside become spaces, those at the ends go")
             << signIn << "usernameField"
             << ""
@@ -452,6 +468,89 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
+    // At the limit every key that would put a character in is refused,
+    // whatever the character: the text, the cursor and what Undo gives back
+    // stay as they were. A one-line field's Tab still moves the focus on.
+    void everyKeyThatInsertsIsRefusedAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        const QString area = QStringLiteral("foldContentField");
+        const QString areaHolder = QStringLiteral("content");
+        const int areaLimit = FoldCreateController::contentLimit;
+        const QString line = QStringLiteral("foldThemeField");
+        const QString lineHolder = QStringLiteral("theme");
+        const int lineLimit = FoldCreateController::themeLimit;
+        const auto row = [](const char* name, const QString& field, const QString& holder, int limit, Qt::Key key,
+                             Qt::KeyboardModifiers modifiers, const QString& text) {
+            QTest::newRow(name) << field << holder << limit << int(key) << int(modifiers) << text;
+        };
+        row("area: Tab", area, areaHolder, areaLimit, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        row("area: Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        row("area: Shift+Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::ShiftModifier,
+            QStringLiteral("\r"));
+        row("area: keypad Enter", area, areaHolder, areaLimit, Qt::Key_Enter, Qt::KeypadModifier,
+            QStringLiteral("\r"));
+        row("area: a letter", area, areaHolder, areaLimit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        row("area: AltGr", area, areaHolder, areaLimit, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier,
+            QStringLiteral("@"));
+        row("area: an emoji's key", area, areaHolder, areaLimit, Qt::Key_unknown, Qt::NoModifier,
+            QStringLiteral("\U0001F600"));
+        row("area: a joiner", area, areaHolder, areaLimit, Qt::Key_unknown, Qt::ControlModifier | Qt::ShiftModifier,
+            QStringLiteral("\u200D"));
+        row("area: a character of private use", area, areaHolder, areaLimit, Qt::Key_unknown, Qt::NoModifier,
+            QStringLiteral("\uE000"));
+        row("line: a letter", line, lineHolder, lineLimit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        row("line: an emoji's key", line, lineHolder, lineLimit, Qt::Key_unknown, Qt::NoModifier,
+            QStringLiteral("\U0001F600"));
+        row("line: Tab moves on", line, lineHolder, lineLimit, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    }
+    void everyKeyThatInsertsIsRefusedAtTheLimit()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, holder);
+        QFETCH(int, limit);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QmlHarness harness;
+        QQuickItem* item = openField(harness, foldSheet, field);
+        QVERIFY(item);
+        QQuickWindow* window = harness.window();
+        QObject* form = findNamed(window->contentItem(), QStringLiteral("foldCreateForm"));
+        QVERIFY(form);
+        const auto held = [&] { return form->property(holder.toUtf8()).toString(); };
+
+        const QString full = QString(limit - 10, u'a') + QStringLiteral("0123456789");
+        item->setProperty("text", full.first(limit - 1));
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        item->setProperty("cursorPosition", limit - 1);
+        QTest::keyClick(window, Qt::Key_9);
+        QCOMPARE(held(), full);
+        item->setProperty("cursorPosition", 0);
+
+        QTest::sendKeyEvent(QTest::Press, window, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QTest::sendKeyEvent(QTest::Release, window, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(held(), full);
+        QCOMPARE(item->property("text").toString(), full);
+        QCOMPARE(ToastCenter::shared().text(), QString());
+        if (key == Qt::Key_Tab && field == QStringLiteral("foldThemeField")) {
+            QTRY_VERIFY(!item->hasActiveFocus());
+        } else {
+            QCOMPARE(item->property("cursorPosition").toInt(), 0);
+            // The history is the field's as it was: Undo takes the last typed key back.
+            QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(held(), full.first(limit - 1));
+        }
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
     // What a paste comes to by each kind of rule, without a window.
     void ruleDecides_data()
     {
@@ -477,6 +576,17 @@ private Q_SLOTS:
             << unlimited << "" << QString(100, u'字') << int(FieldRule::Outcome::Field);
         QTest::newRow("no limit, a longer paste")
             << unlimited << "" << QString(101, u'字') << int(FieldRule::Outcome::Refused);
+        // A one-line entry lays out all it holds at every key.
+        const FieldRule line = FieldRules::line();
+        QTest::newRow("line, plain up to its limit")
+            << line << "" << QString(FieldRules::lineLimit, u'字') << int(FieldRule::Outcome::Field);
+        QTest::newRow("line, as many emoji as it lays out quickly")
+            << line << "" << emoji(100) << int(FieldRule::Outcome::Field);
+        QTest::newRow("line, more emoji") << line << "" << emoji(101) << int(FieldRule::Outcome::Refused);
+        QTest::newRow("line, emoji that add to those it holds")
+            << line << emoji(60) << emoji(41) << int(FieldRule::Outcome::Refused);
+        QTest::newRow("line, plain after many emoji typed")
+            << line << emoji(120) << QStringLiteral("abc") << int(FieldRule::Outcome::Field);
     }
     void ruleDecides()
     {
@@ -487,6 +597,30 @@ private Q_SLOTS:
         const FieldRule::Decision decision = rule.decide(text, text.size(), text.size(), pasted);
         QCOMPARE(int(decision.outcome), outcome);
         QCOMPARE(decision.words.isEmpty(), decision.outcome == FieldRule::Outcome::Field);
+    }
+
+    // Where a paste is cut into the pieces a text area takes a frame at a
+    // time: at the characters it has not met before, in every plane; and
+    // what such characters add to a paste's cost.
+    void newCharactersOfEveryPlane_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("Chinese") << distinct(600) << 3;
+        QTest::newRow("emoji") << codePoints(0x1F400, 600) << 3;
+        QTest::newRow("ideographs beyond the first plane") << codePoints(0x20000, 600) << 3;
+        QTest::newRow("one emoji, repeated") << codePoints(0x1F600, 600, false) << 1;
+    }
+    void newCharactersOfEveryPlane()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pieces);
+        const QList<qsizetype> ends = FieldRule::piecesOfNewGlyphs(text, 250);
+        QCOMPARE(ends.size(), pieces);
+        QCOMPARE(ends.constLast(), text.size());
+        for (const qsizetype end : ends)
+            QVERIFY(end == text.size() || !text.at(end).isLowSurrogate());
+        QVERIFY(FieldRule::drawCost(codePoints(0x20000, 100)) > FieldRule::drawCost(codePoints(0x20000, 100, false)));
     }
 
     // A field whose pastes an owner takes (the assistant's editor, whose
