@@ -642,9 +642,9 @@ private Q_SLOTS:
         QTest::newRow("new leaflet") << QByteArray("FoldCreateSheet { Component.onCompleted: open() }")
                                      << QStringList { "foldContentPlaceholder" } << 3 << true;
         QTest::newRow("leaflet panel text")
-            << QByteArray("Rectangle { anchors.fill: parent; color: Brand.windowBackground; FoldLimitedArea { x: 40; "
-                          "y: 40; width: 420; minimumHeight: 88; placeholder: \"面板正文（可空）\"; "
-                          "pasteRule: FieldRules.passage } }")
+            << QByteArray("Rectangle { anchors.fill: parent; color: Brand.windowBackground; FoldPanelEditor { id: "
+                          "form } FoldLimitedArea { x: 40; y: 40; width: 420; minimumHeight: 88; placeholder: "
+                          "\"面板正文（可空）\"; editorText: form.bodyEditorText } }")
             << QStringList { "foldAreaPlaceholder" } << 1 << true;
         QTest::newRow("assistant") << QByteArray("CopilotPageView { anchors.fill: parent }")
                                    << QStringList { "composerPlaceholder" } << 1 << true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Design/EditorText.h"
-#include "Core/Design/FieldRule.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -11,19 +10,18 @@
 
 #include <functional>
 
-/// A draft's text (a prompt) edited in an editor that holds only as much of
-/// its end as it draws quickly (see EditorText): the draft holds the whole
-/// text, the one that is submitted, counted against its limit and kept, and
-/// follows every edit; a change the draft makes itself (a work replicated, a
-/// polish applied, the prompt cleared) is shown here. A paste is judged by
-/// the field's rule over the whole text, the part not shown included.
+/// A draft's text (a prompt, a form's field) edited in an editor that holds
+/// only as much of its end as it draws quickly (see EditorText): the draft
+/// holds the whole text, the one that is submitted, counted against its limit
+/// and kept, and follows every edit; a change the draft makes itself (a work
+/// replicated, a polish applied, the prompt cleared, a text cut to its limit)
+/// is shown here, undoably. A paste is judged by the field's rule over the
+/// whole text, the part not shown included.
 class DraftEditorText : public EditorText
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the controller of a draft's editor")
-    /// Refuses pastes (it must not cut them: a paste is taken whole or not at all).
-    Q_PROPERTY(FieldRule pasteRule READ pasteRule WRITE setPasteRule NOTIFY pasteRuleChanged)
 
 public:
     /// What becomes of a prompt's part not shown, in the note under the editor.
@@ -31,9 +29,6 @@ public:
 
     /// The note says what becomes of the part not shown: `unshownUse`.
     DraftEditorText(const FieldRule& pasteRule, const QString& unshownUse, QObject* parent);
-
-    [[nodiscard]] FieldRule pasteRule() const { return m_pasteRule; }
-    void setPasteRule(const FieldRule& rule);
 
     /// Follows `draft`'s text, read by `read`, written by `write`, both ways;
     /// a null draft is followed by no text.
@@ -53,22 +48,24 @@ public:
             };
             m_fromDraft = connect(draft, changed, this, &DraftEditorText::followDraft);
         }
-        // The draft's text as it stands is where editing starts: undo goes no further back.
-        resetInput(m_read ? m_read() : QString());
+        restart();
     }
 
-    /// Whether the rule refuses a paste that makes the whole text `text`
-    /// (the user is told why).
-    [[nodiscard]] bool refusesPaste(const QString& text) const;
+    /// The draft's text as it stands is where editing starts: undo goes no
+    /// further back (a form filled from what it edits, say).
+    void restart();
 
 Q_SIGNALS:
-    void pasteRuleChanged();
+    /// The text changed here (the user's edit, a paste, undo), and the draft
+    /// was told: not a change that came from the draft.
+    void edited();
 
 private:
     void followDraft();
 
-    FieldRule m_pasteRule;
     std::function<QString()> m_read;
     std::function<void(const QString&)> m_write;
     QMetaObject::Connection m_fromDraft;
+    /// The draft's change is being shown.
+    bool m_following = false;
 };

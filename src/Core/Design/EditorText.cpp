@@ -2,11 +2,13 @@
 
 #include "Core/Design/DrawCost.h"
 #include "Core/Design/FieldPaste.h"
+#include "Core/Design/ToastCenter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickTextDocument>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -44,6 +46,16 @@ EditorText::EditorText(const QString& unshownUse, QObject* parent)
     : QObject(parent)
     , m_unshownUse(unshownUse)
 {
+}
+
+void EditorText::setPasteRule(const FieldRule& rule)
+{
+    if (m_pasteRule == rule)
+        return;
+    m_pasteRule = rule;
+    if (m_editor)
+        FieldPaste::of(m_editor)->setRule(rule);
+    Q_EMIT pasteRuleChanged();
 }
 
 void EditorText::setInput(const QString& input)
@@ -87,9 +99,27 @@ void EditorText::showInEditor()
         m_editor->setProperty("text", shownInput());
 }
 
+bool EditorText::oneLine() const
+{
+    return m_editor && m_editor->inherits("QQuickTextInput");
+}
+
+void EditorText::clearLineHistory()
+{
+    if (!oneLine() || !m_editor->property("canUndo").toBool())
+        return;
+    // A one-line field drops its history when its text is set.
+    const QScopedValueRollback setting(m_settingEditor, true);
+    const int cursor = m_editor->property("cursorPosition").toInt();
+    const QString shown = m_editor->property("text").toString();
+    m_editor->setProperty("text", QString());
+    m_editor->setProperty("text", shown);
+    m_editor->setProperty("cursorPosition", cursor);
+}
+
 void EditorText::followEditorText()
 {
-    if (m_editor)
+    if (m_editor && !m_settingEditor)
         editorEdited(m_editor->property("text").toString());
 }
 
@@ -248,11 +278,27 @@ void EditorText::editorEdited(const QString& shown)
 bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelection)
 {
     // Read as any field's paste is (a stand-in where there is no primary selection).
-    const QString pasted = FieldPaste::read(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
+    QString pasted = FieldPaste::read(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
+    // A one-line field would keep a line break unseen and send it.
+    if (oneLine())
+        FieldPaste::joinLines(pasted);
     if (pasted.isEmpty())
         return false;
     const Span selection = editorSpan(selectionStart, selectionEnd);
     const Span whole = wholeSpan(selection);
+    // Judged over the whole text, the part not shown included.
+    const FieldRule::Decision decision = m_pasteRule.decide(m_input, whole.start, whole.end, pasted);
+    switch (decision.outcome) {
+    case FieldRule::Outcome::Refused:
+    case FieldRule::Outcome::Nothing:
+        ToastCenter::shared().show(decision.words, true);
+        return true;
+    case FieldRule::Outcome::Cut:
+        pasted = decision.piece;
+        break;
+    case FieldRule::Outcome::Field:
+        break;
+    }
     const qsizetype length = m_input.size() - (whole.end - whole.start) + pasted.size();
     QString text;
     text.reserve(length);
@@ -260,16 +306,18 @@ bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelecti
     text += pasted;
     text += QStringView(m_input).sliced(whole.end);
     // Refused at once, the text as it was: the editor never lays it out.
-    // A short text too: the editor's own paste would take it unjudged.
+    // A short text too: the editor's own paste knows nothing of this refusal.
     if (m_refusal && m_refusal(text))
         return true;
-    // A text the editor lays out quickly whole is its own to paste: the
-    // characters it has not drawn yet go in over a few frames (FieldPaste),
-    // and its edit counts them as drawn.
+    // A text the editor lays out quickly whole is its own to paste, by the
+    // same rule: the characters it has not drawn yet go in over a few frames
+    // (FieldPaste), and its edit counts them as drawn.
     if (m_shownStart == 0 && length <= shownCost && DrawCost::costLimit(text, shownCost) == text.size())
         return false;
     remember(m_shownStart + selection.end);
     placeInput(std::move(text), whole.start + pasted.size());
+    if (decision.outcome == FieldRule::Outcome::Cut)
+        ToastCenter::shared().show(decision.words);
     return true;
 }
 
@@ -307,10 +355,20 @@ void EditorText::watchEditor(QQuickItem* editor)
     if (!editor)
         return;
     // Its pastes are read here, so that a long text never passes through the
-    // editor whole.
-    FieldPaste::of(editor)->takePastesBy(
-        this, [self = QPointer<EditorText>(this)](int selectionStart, int selectionEnd, bool primarySelection) {
+    // editor whole, and its typing is judged over the whole text.
+    FieldPaste* pastes = FieldPaste::of(editor);
+    pastes->setRule(m_pasteRule);
+    const QPointer<EditorText> self(this);
+    pastes->takePastesBy(
+        this,
+        [self](int selectionStart, int selectionEnd, bool primarySelection) {
             return self && self->paste(selectionStart, selectionEnd, primarySelection);
+        },
+        [self](int selectionStart, int selectionEnd) {
+            if (!self)
+                return FieldPaste::Whole {};
+            const Span whole = self->wholeSpan(self->editorSpan(selectionStart, selectionEnd));
+            return FieldPaste::Whole { self->m_input, whole.start, whole.end };
         });
     editor->installEventFilter(this);
     showInEditor();
@@ -352,6 +410,7 @@ void EditorText::markEditorHistory()
 {
     const QTextDocument* document = editorDocument();
     m_editorSteps = document ? document->availableUndoSteps() : 0;
+    clearLineHistory();
 }
 
 qsizetype EditorText::editorCursor() const
@@ -373,13 +432,17 @@ bool EditorText::editorKeyPressed(const QKeyEvent* event)
     // undo; before them come the changes made here.
     if (event->matches(QKeySequence::Undo) || redoKey) {
         m_selectionBefore.reset();
+        // A one-line field's history holds only its own edits (see markEditorHistory).
         const QTextDocument* document = editorDocument();
+        const bool editorRedoes = document ? document->isRedoAvailable() : m_editor->property("canRedo").toBool();
+        const bool editorUndoes
+            = document ? document->availableUndoSteps() > m_editorSteps : m_editor->property("canUndo").toBool();
         if (redoKey) {
-            if (document && document->isRedoAvailable())
+            if (editorRedoes)
                 QMetaObject::invokeMethod(m_editor, "redo");
             else
                 redo();
-        } else if (document && document->availableUndoSteps() > m_editorSteps) {
+        } else if (editorUndoes) {
             QMetaObject::invokeMethod(m_editor, "undo");
         } else {
             undo();

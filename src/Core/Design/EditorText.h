@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Design/FieldRule.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,7 +15,7 @@
 class QKeyEvent;
 class QTextDocument;
 
-/// The whole text of a text area that may hold only its end: drawing a long
+/// The whole text of an editor that may hold only its end: drawing a long
 /// text (or one of emoji, or of characters the window has not drawn yet)
 /// would stall the window, so the editor is given as much of the end as it
 /// draws quickly (`shownCost`, see DrawCost::drawLimit), and the part before
@@ -21,7 +23,12 @@ class QTextDocument;
 /// The editor's keys reach that part: select-all selects it too, copy and
 /// cut take it, typing or deleting over such a selection replaces it, and
 /// undo and redo reach the changes made here. A paste is read here, so that
-/// a long text never passes through the editor whole.
+/// a long text never passes through the editor whole, and judged by the
+/// paste rule over the whole text: refused, cut, or taken; typing is judged
+/// by that rule over the whole text too (FieldPaste).
+///
+/// The editor is a text area (a TextEdit) or a one-line field (a
+/// TextInput), whose pastes come without line breaks.
 ///
 /// An owner keeps one per editor and hands it the editor (`watchEditor`),
 /// whose pastes it then takes; the editor's text follows from here.
@@ -35,6 +42,9 @@ class EditorText : public QObject
     Q_PROPERTY(QString shownInput READ shownInput NOTIFY inputChanged)
     Q_PROPERTY(bool hasInput READ hasInput NOTIFY inputChanged)
     Q_PROPERTY(QString hiddenNote READ hiddenNote NOTIFY hiddenNoteChanged)
+    /// How a paste or a typed key is judged over the whole text (by default
+    /// nothing is refused or cut).
+    Q_PROPERTY(FieldRule pasteRule READ pasteRule WRITE setPasteRule NOTIFY pasteRuleChanged)
 
 public:
     /// The most of a text the editor holds, in units of drawing cost
@@ -68,6 +78,9 @@ public:
 
     /// Pastes that `refusal` refuses stay out; by default none is.
     void refusePastes(PasteRefusal refusal) { m_refusal = std::move(refusal); }
+
+    [[nodiscard]] FieldRule pasteRule() const { return m_pasteRule; }
+    void setPasteRule(const FieldRule& rule);
 
     /// The whole text, as it is used.
     [[nodiscard]] QString input() const { return m_input; }
@@ -127,10 +140,11 @@ public:
     Q_INVOKABLE bool undo();
     Q_INVOKABLE bool redo();
     /// A paste over the editor's selection, read from the clipboard (or the
-    /// primary selection, a middle click's). False when the editor should
-    /// paste it itself (all of the text shown, and the result quick to lay
-    /// out; what it has not drawn yet goes in over a few frames); true when taken: the text changed (`cursorPlaced`
-    /// follows) or it was refused, and stayed as it was.
+    /// primary selection, a middle click's), judged by the paste rule. False
+    /// when the editor should paste it itself (all of the text shown, and the
+    /// result quick to lay out: FieldPaste puts it in by the same rule, what
+    /// it has not drawn yet over a few frames); true when taken: the text
+    /// changed (`cursorPlaced` follows) or it was refused, and stayed as it was.
     Q_INVOKABLE bool paste(int selectionStart, int selectionEnd, bool primarySelection = false);
     /// The whole text goes, shown or not (undoable).
     Q_INVOKABLE void clearInput();
@@ -142,6 +156,7 @@ public:
 Q_SIGNALS:
     void inputChanged();
     void hiddenNoteChanged();
+    void pasteRuleChanged();
     /// After a change made here: where the editor's cursor goes.
     void cursorPlaced(int position);
 
@@ -193,9 +208,15 @@ private:
     bool editorKeyPressed(const QKeyEvent* event);
     /// The editor holds the shown part.
     void showInEditor();
+    /// Whether the editor is a one-line field.
+    [[nodiscard]] bool oneLine() const;
+    /// The editor's own undo history goes: a one-line field has no count of
+    /// its steps to keep apart from the changes made here.
+    void clearLineHistory();
 
     const QString m_unshownUse;
     PasteRefusal m_refusal;
+    FieldRule m_pasteRule;
     QString m_input;
     /// Where the part of `m_input` that the editor holds, its end, begins.
     qsizetype m_shownStart = 0;
@@ -213,4 +234,6 @@ private:
     QList<Draft> m_redo;
     QPointer<QQuickItem> m_editor;
     int m_editorSteps = 0;
+    /// The editor's text is being set here: its change is no edit.
+    bool m_settingEditor = false;
 };

@@ -60,10 +60,11 @@ FieldPaste* FieldPaste::of(QQuickItem* item)
     return qobject_cast<FieldPaste*>(qmlAttachedPropertiesObject<FieldPaste>(item, true));
 }
 
-void FieldPaste::takePastesBy(const QObject* owner, Taker take)
+void FieldPaste::takePastesBy(const QObject* owner, Taker take, WholeText whole)
 {
     m_takerOwner = owner;
     m_taker = std::move(take);
+    m_whole = std::move(whole);
 }
 
 void FieldPaste::stopTakingPastes(const QObject* owner)
@@ -72,6 +73,7 @@ void FieldPaste::stopTakingPastes(const QObject* owner)
         return;
     m_takerOwner = nullptr;
     m_taker = {};
+    m_whole = {};
 }
 
 void FieldPaste::useReader(Reader reader)
@@ -104,8 +106,7 @@ bool FieldPaste::paste(int start, int end, bool primarySelection)
     const int length = int(text.size());
     const int from = std::clamp(std::min(start, end), 0, length);
     const int to = std::clamp(std::max(start, end), from, length);
-    // One the taker left is the field's own paste.
-    const FieldRule::Decision decision = m_taker ? FieldRule::Decision {} : m_rule.decide(text, from, to, pasted);
+    const FieldRule::Decision decision = decide(from, to, pasted);
     switch (decision.outcome) {
     case FieldRule::Outcome::Field:
         if (m_field->inherits("QQuickTextEdit")) {
@@ -228,11 +229,20 @@ bool FieldPaste::joinLines(QString& text)
 
 FieldRule::Decision FieldPaste::decideTyped(const QString& typed) const
 {
+    return decide(m_field->property("selectionStart").toInt(), m_field->property("selectionEnd").toInt(), typed);
+}
+
+FieldRule::Decision FieldPaste::decide(int start, int end, const QString& pasted) const
+{
+    if (m_whole) {
+        const Whole whole = m_whole(start, end);
+        return m_rule.decide(whole.text, whole.start, whole.end, pasted);
+    }
     const QString text = m_field->property("text").toString();
     const int length = int(text.size());
-    const int start = std::clamp(m_field->property("selectionStart").toInt(), 0, length);
-    const int end = std::clamp(m_field->property("selectionEnd").toInt(), start, length);
-    return m_rule.decide(text, start, end, typed);
+    const int from = std::clamp(std::min(start, end), 0, length);
+    const int to = std::clamp(std::max(start, end), from, length);
+    return m_rule.decide(text, from, to, pasted);
 }
 
 bool FieldPaste::commitAtLimit(QInputMethodEvent* event)

@@ -31,9 +31,10 @@ class QQuickItem;
 /// does, as a field with a maximum length does.
 ///
 /// An owner with a paste of its own (an editor's `EditorText`) takes the
-/// field's pastes instead (`takePastesBy`); one it did not take is the field's
-/// (a text area's still over several frames where it brings many characters
-/// not drawn yet).
+/// field's pastes instead (`takePastesBy`), and may keep more text than the
+/// field holds: typing is then judged over that whole text. A paste it did
+/// not take is the field's, by the rule (a text area's still over several
+/// frames where it brings many characters not drawn yet).
 class FieldPaste : public QObject
 {
     Q_OBJECT
@@ -54,10 +55,19 @@ public:
     /// Takes a paste over the field's characters from `start` to `end`, of
     /// the primary selection when asked: true when it took it.
     using Taker = std::function<bool(int start, int end, bool primarySelection)>;
+    /// The whole text an owner keeps of the field, and the field's selection
+    /// as a range of it.
+    struct Whole {
+        QString text;
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    using WholeText = std::function<Whole(int selectionStart, int selectionEnd)>;
     /// The field of `item`'s pastes (made when it has none yet).
     [[nodiscard]] static FieldPaste* of(QQuickItem* item);
-    /// `owner` takes the field's pastes by `take`, before the field's rule.
-    void takePastesBy(const QObject* owner, Taker take);
+    /// `owner` takes the field's pastes by `take`, before the field's rule;
+    /// `whole`, when given, tells the whole text it keeps of the field.
+    void takePastesBy(const QObject* owner, Taker take, WholeText whole = {});
     /// `owner` no longer takes the field's pastes, unless another took them over.
     void stopTakingPastes(const QObject* owner);
     /// Whether an owner takes the field's pastes.
@@ -96,6 +106,9 @@ private:
     [[nodiscard]] QString typedText(const QKeyEvent* key) const;
     /// What `typed` over the field's selection comes to.
     [[nodiscard]] FieldRule::Decision decideTyped(const QString& typed) const;
+    /// What `pasted` over the field's characters from `start` to `end` comes
+    /// to, over the whole text its owner keeps.
+    [[nodiscard]] FieldRule::Decision decide(int start, int end, const QString& pasted) const;
     /// An input method's text that does not fit: what fits goes in; true when handled here.
     bool commitAtLimit(QInputMethodEvent* event);
     /// Puts `text` in place of the characters from `start` to `end` piece by
@@ -113,6 +126,7 @@ private:
     FieldRule m_rule;
     const QObject* m_takerOwner = nullptr;
     Taker m_taker;
+    WholeText m_whole;
     // The release of a middle click whose press was taken here is not the field's.
     bool m_middleTaken = false;
     // The fitted commit sent on to the field is the field's.

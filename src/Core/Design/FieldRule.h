@@ -93,8 +93,9 @@ private:
 
 /// The rules of fields with no limit of their own, from QML: `FieldRules.line`
 /// for a one-line entry (a name, a title, a code, a password, a search),
-/// `FieldRules.passage` for a free text or a key, `FieldRules.unlimited` for
-/// a text with no limit at all.
+/// `FieldRules.passage` for a free text or a key (in an editor that holds
+/// only what it draws quickly: see EditorText), `FieldRules.unlimited` for a
+/// text with no limit at all.
 class FieldRules : public QObject
 {
     Q_OBJECT

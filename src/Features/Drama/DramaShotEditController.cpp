@@ -4,6 +4,17 @@
 
 #include <algorithm>
 
+DramaShotEditController::DramaShotEditController(QObject* parent)
+    : QObject(parent)
+    , m_sceneText(new DraftEditorText(sceneRule(), QStringLiteral("保存时一并提交"), this))
+    , m_dialogueText(new DraftEditorText(dialogueRule(), QStringLiteral("保存时一并提交"), this))
+{
+    m_sceneText->follow(this, &DramaShotEditController::sceneDesc, &DramaShotEditController::setSceneDesc,
+        &DramaShotEditController::formChanged);
+    m_dialogueText->follow(this, &DramaShotEditController::dialogue, &DramaShotEditController::setDialogue,
+        &DramaShotEditController::formChanged);
+}
+
 void DramaShotEditController::setup(const QVariant& existing, qint64 episodeSec)
 {
     setup(existing.metaType() == QMetaType::fromType<DramaShot>() ? std::optional(existing.value<DramaShot>())
@@ -20,6 +31,8 @@ void DramaShotEditController::setup(const std::optional<DramaShot>& existing, qi
     m_dialogue = existing ? existing->dialogue.value_or(QString()) : QString();
     m_durationSec = existing ? existing->durationSec : episodeSec;
     Q_EMIT formChanged();
+    m_sceneText->restart();
+    m_dialogueText->restart();
 }
 
 QString DramaShotEditController::title() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Design/FieldRule.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Shared/APIModels/Drama.h"
 
 #include <QObject>
@@ -13,7 +13,10 @@
 /// The shot editor without its pixels: a new shot (scene and dialogue) or an
 /// existing one (also its length, 1 to 15 s). The scene is cut to 1000 and
 /// the dialogue to 300 user-perceived characters as they change; a shot that
-/// comes with a longer scene keeps it until its first edit.
+/// comes with a longer scene keeps it until its first edit. Their editors
+/// hold them through an editor text each, which keeps a long one whole while
+/// its editor shows only as much as it draws quickly; editing starts at the
+/// texts the form was set up with.
 class DramaShotEditController : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,9 @@ class DramaShotEditController : public QObject
     /// How the two fields take a paste: cut as their texts are.
     Q_PROPERTY(FieldRule sceneRule READ sceneRule CONSTANT)
     Q_PROPERTY(FieldRule dialogueRule READ dialogueRule CONSTANT)
+    /// The two editors' texts: `sceneDesc` and `dialogue`, both ways.
+    Q_PROPERTY(DraftEditorText* sceneText READ sceneText CONSTANT)
+    Q_PROPERTY(DraftEditorText* dialogueText READ dialogueText CONSTANT)
     Q_PROPERTY(qint64 durationSec READ durationSec WRITE setDurationSec NOTIFY formChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
 
@@ -37,7 +43,7 @@ public:
     static constexpr qint64 minSeconds = 1;
     static constexpr qint64 maxSeconds = 15;
 
-    using QObject::QObject;
+    explicit DramaShotEditController(QObject* parent = nullptr);
 
     /// Starts the form for `existing` (a DramaShot, or null for a new shot)
     /// with the project's default length.
@@ -54,6 +60,8 @@ public:
     [[nodiscard]] static FieldRule sceneRule() { return FieldRule::cutAt(int(sceneLimit)); }
     [[nodiscard]] static FieldRule dialogueRule() { return FieldRule::cutAt(int(dialogueLimit)); }
     void setDialogue(const QString& text);
+    [[nodiscard]] DraftEditorText* sceneText() const { return m_sceneText; }
+    [[nodiscard]] DraftEditorText* dialogueText() const { return m_dialogueText; }
     [[nodiscard]] qint64 durationSec() const { return m_durationSec; }
     void setDurationSec(qint64 seconds);
     [[nodiscard]] bool canSave() const { return !m_sceneDesc.trimmed().isEmpty(); }
@@ -71,4 +79,6 @@ private:
     QString m_sceneDesc;
     QString m_dialogue;
     qint64 m_durationSec = 6;
+    DraftEditorText* m_sceneText;
+    DraftEditorText* m_dialogueText;
 };

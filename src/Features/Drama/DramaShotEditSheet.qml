@@ -71,20 +71,13 @@ NRSheet {
                         color: Brand.primary
                         selectByMouse: true
                         background: null
-                        text: sheet.editor.sceneDesc
                         Accessible.name: "画面描述"
-                        FieldPaste.rule: sheet.editor.sceneRule
-                        function sync() {
-                            if (inputMethodComposing || text === sheet.editor.sceneDesc)
-                                return
-                            sheet.editor.sceneDesc = text
-                            if (text !== sheet.editor.sceneDesc)
-                                text = sheet.editor.sceneDesc
-                        }
-                        onTextChanged: sync()
-                        onInputMethodComposingChanged: sync()
+                        // It holds the scene, or the end of a long one, which the
+                        // form keeps whole; a paste is the form's to take.
+                        Component.onCompleted: sheet.editor.sceneText.watchEditor(sceneArea)
                     }
                 }
+                NRUnshownNote { Layout.fillWidth: true; editorText: sheet.editor.sceneText; editor: sceneArea }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -102,20 +95,11 @@ NRSheet {
                     placeholderText: "这一镜说什么……"
                     placeholderTextColor: Brand.secondary
                     selectByMouse: true
-                    text: sheet.editor.dialogue
                     Accessible.name: placeholderText
                     background: NRFormField { focused: false }
-                    FieldPaste.rule: sheet.editor.dialogueRule
-                    function sync() {
-                        if (inputMethodComposing || text === sheet.editor.dialogue)
-                            return
-                        sheet.editor.dialogue = text
-                        if (text !== sheet.editor.dialogue)
-                            text = sheet.editor.dialogue
-                    }
-                    onTextChanged: sync()
-                    onInputMethodComposingChanged: sync()
+                    Component.onCompleted: sheet.editor.dialogueText.watchEditor(dialogueField)
                 }
+                NRUnshownNote { Layout.fillWidth: true; editorText: sheet.editor.dialogueText; editor: dialogueField }
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -24,7 +24,10 @@ QString cut(const QString& text, int limit)
 
 FoldCreateController::FoldCreateController(QObject* parent)
     : QObject(parent)
+    , m_contentText(new DraftEditorText(contentRule(), QStringLiteral("创建时一并提交"), this))
 {
+    m_contentText->follow(
+        this, &FoldCreateController::content, &FoldCreateController::setContent, &FoldCreateController::contentChanged);
 }
 
 int FoldCreateController::characterCount(const QString& text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Design/FieldRule.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>
@@ -19,7 +19,10 @@ class FoldStore;
 /// limits (in user-perceived characters), fold count and design mode, the
 /// estimate, the submit button's title, and what a submit ends in (the sheet
 /// closes, the credit-shortage alert, or the inline error with its toast).
-/// One controller per presentation: a new sheet starts empty.
+/// One controller per presentation: a new sheet starts empty. The copy points'
+/// editor holds them through `contentText`, which keeps them whole while the
+/// editor shows only as much as it draws quickly (a paste of emoji stalled
+/// the window for seconds).
 class FoldCreateController : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ class FoldCreateController : public QObject
     Q_PROPERTY(FieldRule themeRule READ themeRule CONSTANT)
     Q_PROPERTY(FieldRule brandRule READ brandRule CONSTANT)
     Q_PROPERTY(FieldRule contentRule READ contentRule CONSTANT)
+    /// The copy points' editor's text: `content`, both ways, pasted by `contentRule`.
+    Q_PROPERTY(DraftEditorText* contentText READ contentText CONSTANT)
     Q_PROPERTY(QString themeCounter READ themeCounter NOTIFY themeChanged)
     Q_PROPERTY(bool themeAtLimit READ themeAtLimit NOTIFY themeChanged)
     Q_PROPERTY(QString contentCounter READ contentCounter NOTIFY contentChanged)
@@ -89,6 +94,7 @@ public:
     [[nodiscard]] static FieldRule contentRule() { return FieldRule::cutAt(contentLimit); }
     [[nodiscard]] QString themeCounter() const;
     [[nodiscard]] bool themeAtLimit() const;
+    [[nodiscard]] DraftEditorText* contentText() const { return m_contentText; }
     [[nodiscard]] QString contentCounter() const;
     [[nodiscard]] bool contentAtLimit() const;
     [[nodiscard]] bool contentPlaceholderVisible() const { return m_content.isEmpty(); }
@@ -155,6 +161,7 @@ private:
     QString m_theme;
     QString m_brand;
     QString m_content;
+    DraftEditorText* m_contentText;
     int m_folds = 3;
     FoldCatalog::DesignMode m_mode = FoldCatalog::DesignMode::Ai;
     QString m_localError;

@@ -123,16 +123,9 @@ NRSheet {
                                 selectByMouse: true
                                 background: null
                                 Accessible.name: "文案要点"
-                                FieldPaste.rule: form.contentRule
-                                function sync() {
-                                    if (inputMethodComposing)
-                                        return
-                                    form.content = text
-                                    if (text !== form.content)
-                                        text = form.content
-                                }
-                                onTextChanged: sync()
-                                onInputMethodComposingChanged: sync()
+                                // It holds the copy points, or the end of long ones,
+                                // which the form keeps whole; a paste is the form's to take.
+                                Component.onCompleted: form.contentText.watchEditor(contentArea)
                             }
                             Text {
                                 objectName: "foldContentPlaceholder"
@@ -145,6 +138,11 @@ NRSheet {
                                 font: NRType.footnote
                                 color: Brand.secondary
                             }
+                        }
+                        NRUnshownNote {
+                            Layout.fillWidth: true
+                            editorText: form.contentText
+                            editor: contentArea
                         }
                         Text {
                             Layout.alignment: Qt.AlignRight

@@ -1,55 +1,47 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Sorvex
 
 // A multi-line field of the panel editor whose text the form cuts to its
 // limit, on the form-field surface with a placeholder over its top-leading
-// corner. Each change goes to `edited`; the field then takes back `value`.
-// While an input method composes, nothing is sent or cut.
-Item {
+// corner. The area holds `editorText` (the form's text, or the end of a long
+// one, with the note under it), whose pastes and limit it takes.
+ColumnLayout {
     id: root
-    property string value
+    required property EditorText editorText
     property string placeholder
-    /// How the area takes a paste (`FieldPaste`): cut as its form cuts it.
-    required property var pasteRule
     property real minimumHeight: 88
     property alias area: area
-    signal edited(string text)
+    spacing: 6
 
-    implicitHeight: Math.max(minimumHeight, area.implicitHeight)
-    NRFormField { anchors.fill: parent; focused: area.activeFocus }
-    TextArea {
-        id: area
-        anchors.fill: parent
-        padding: 8
-        wrapMode: TextEdit.Wrap
-        font: NRType.callout
-        color: Brand.primary
-        selectByMouse: true
-        background: null
-        Accessible.name: root.placeholder
-        FieldPaste.rule: root.pasteRule
-        function sync() {
-            if (inputMethodComposing)
-                return
-            root.edited(text)
-            if (text !== root.value)
-                text = root.value
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: Math.max(root.minimumHeight, area.implicitHeight)
+        NRFormField { anchors.fill: parent; focused: area.activeFocus }
+        TextArea {
+            id: area
+            anchors.fill: parent
+            padding: 8
+            wrapMode: TextEdit.Wrap
+            font: NRType.callout
+            color: Brand.primary
+            selectByMouse: true
+            background: null
+            Accessible.name: root.placeholder
+            Component.onCompleted: root.editorText.watchEditor(area)
         }
-        onTextChanged: sync()
-        onInputMethodComposingChanged: sync()
-        Component.onCompleted: text = root.value
+        Text {
+            objectName: "foldAreaPlaceholder"
+            visible: !root.editorText.hasInput
+            x: 12
+            y: 14
+            width: parent.width - 24
+            wrapMode: Text.Wrap
+            text: root.placeholder
+            font: NRType.footnote
+            color: Brand.secondary
+        }
     }
-    onValueChanged: if (!area.inputMethodComposing && area.text !== value) area.text = value
-    Text {
-        objectName: "foldAreaPlaceholder"
-        visible: root.value === ""
-        x: 12
-        y: 14
-        width: parent.width - 24
-        wrapMode: Text.Wrap
-        text: root.placeholder
-        font: NRType.footnote
-        color: Brand.secondary
-    }
+    NRUnshownNote { Layout.fillWidth: true; editorText: root.editorText; editor: area }
 }

@@ -15,6 +15,7 @@ const QString FoldPanelEditor::failedDefaultText = QStringLiteral("该面渲染�
 const QString FoldPanelEditor::savedNoteText = QStringLiteral("已保存 · 重出该面后才生效");
 const QString FoldPanelEditor::otherSavingText = QStringLiteral("另一面正在保存，请稍后再试");
 const QString FoldPanelEditor::otherRegeneratingText = QStringLiteral("另一面正在重出，请稍后再试");
+const QString FoldPanelEditor::savedNoteUse = QStringLiteral("保存时一并提交");
 
 namespace {
 
@@ -44,7 +45,13 @@ QString counter(const QString& text, int limit)
 
 FoldPanelEditor::FoldPanelEditor(QObject* parent)
     : QObject(parent)
+    , m_briefEditorText(new DraftEditorText(briefRule(), savedNoteUse, this))
+    , m_bodyEditorText(new DraftEditorText(bodyRule(), savedNoteUse, this))
 {
+    m_briefEditorText->follow(
+        this, &FoldPanelEditor::designBrief, &FoldPanelEditor::setDesignBrief, &FoldPanelEditor::formChanged);
+    m_bodyEditorText->follow(
+        this, &FoldPanelEditor::bodyText, &FoldPanelEditor::setBodyText, &FoldPanelEditor::formChanged);
 }
 
 void FoldPanelEditor::setStore(FoldStore* store)
@@ -108,6 +115,8 @@ void FoldPanelEditor::seedIfNeeded()
     m_designBrief = p->designBrief.value_or(QString());
     m_stats = p->stats.value_or(QList<FoldStat>());
     Q_EMIT formChanged();
+    m_briefEditorText->restart();
+    m_bodyEditorText->restart();
 }
 
 QString FoldPanelEditor::navigationTitle() const

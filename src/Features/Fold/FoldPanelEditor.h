@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Design/FieldRule.h"
+#include "Core/Design/DraftEditorText.h"
 #include "Shared/APIModels/Fold.h"
 
 #include <QObject>
@@ -22,7 +22,10 @@ class FoldStore;
 /// regenerate with their labels, and the credit-shortage alert.
 ///
 /// Filling the form is not an edit: a stored text longer than its limit is
-/// shown and sent back whole; only what the user types is cut.
+/// shown and sent back whole; only what the user types is cut. The brief's
+/// and the body's editors hold them through an editor text each, which keeps
+/// a long one whole while its editor shows only as much as it draws quickly;
+/// editing starts at the text the form was filled with.
 class FoldPanelEditor : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,9 @@ class FoldPanelEditor : public QObject
     Q_PROPERTY(FieldRule footerRule READ footerRule CONSTANT)
     Q_PROPERTY(FieldRule briefRule READ briefRule CONSTANT)
     Q_PROPERTY(FieldRule statTextRule READ statTextRule CONSTANT)
+    /// The brief's and the body's editors' texts: `designBrief` and `bodyText`, both ways.
+    Q_PROPERTY(DraftEditorText* briefEditorText READ briefEditorText CONSTANT)
+    Q_PROPERTY(DraftEditorText* bodyEditorText READ bodyEditorText CONSTANT)
     /// One map {num, label} per figure row.
     Q_PROPERTY(QVariantList stats READ statsValue NOTIFY formChanged)
     Q_PROPERTY(bool canAddStat READ canAddStat NOTIFY formChanged)
@@ -84,6 +90,8 @@ public:
     static const QString savedNoteText;
     static const QString otherSavingText;
     static const QString otherRegeneratingText;
+    /// What becomes of the part of a long brief or body its editor does not show.
+    static const QString savedNoteUse;
 
     explicit FoldPanelEditor(QObject* parent = nullptr);
 
@@ -113,6 +121,8 @@ public:
     [[nodiscard]] static FieldRule footerRule() { return FieldRule::cutAt(footerLimit); }
     [[nodiscard]] static FieldRule briefRule() { return FieldRule::cutAt(briefLimit); }
     [[nodiscard]] static FieldRule statTextRule() { return FieldRule::cutAt(statTextLimit); }
+    [[nodiscard]] DraftEditorText* briefEditorText() const { return m_briefEditorText; }
+    [[nodiscard]] DraftEditorText* bodyEditorText() const { return m_bodyEditorText; }
     /// What the user typed: cut to the field's limit.
     void setTitle(const QString& text);
     void setSubtitle(const QString& text);
@@ -178,6 +188,8 @@ private:
     QString m_footer;
     QString m_designBrief;
     QList<FoldStat> m_stats;
+    DraftEditorText* m_briefEditorText;
+    DraftEditorText* m_bodyEditorText;
     bool m_seeded = false;
     bool m_justSaved = false;
     QString m_insufficientCreditsText;

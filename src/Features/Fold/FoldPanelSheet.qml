@@ -140,10 +140,8 @@ NRSheet {
                         objectName: "foldBriefField"
                         Layout.fillWidth: true
                         minimumHeight: 130
-                        value: editor.designBrief
-                        pasteRule: editor.briefRule
+                        editorText: editor.briefEditorText
                         placeholder: "描述这一面的完整设计：文案（引号包住逐字内容）、排版结构、配色、氛围"
-                        onEdited: (text) => { editor.designBrief = text }
                     }
                     Text {
                         objectName: "foldBriefCounter"
@@ -199,10 +197,8 @@ NRSheet {
                         FoldLimitedArea {
                             Layout.fillWidth: true
                             minimumHeight: 88
-                            value: editor.bodyText
-                            pasteRule: editor.bodyRule
+                            editorText: editor.bodyEditorText
                             placeholder: "面板正文（可空）"
-                            onEdited: (text) => { editor.bodyText = text }
                         }
                         Text {
                             objectName: "foldBodyCounter"

@@ -6,11 +6,21 @@ const QString ByokSettingsCard::keySavedNote = QStringLiteral("API Key 已保存
 const QString ByokSettingsCard::keySavedPlaceholder = QStringLiteral("已保存，重新输入以更换");
 const QString ByokSettingsCard::keyPlaceholderExample = QStringLiteral("sk-…");
 const QString ByokSettingsCard::footerText = QStringLiteral("保存前需先通过连接测试；服务端保存时也会强制复测");
+const QString ByokSettingsCard::unshownUse = QStringLiteral("测试和保存时一并使用");
 
 ByokSettingsCard::ByokSettingsCard(QObject* parent)
     : QObject(parent)
     , m_store(new ByokSettingsStore(this))
+    , m_endpointText(new DraftEditorText(FieldRules::passage(), unshownUse, this))
+    , m_modelText(new DraftEditorText(FieldRules::passage(), unshownUse, this))
 {
+    m_endpointText->follow(
+        m_store, &ByokSettingsStore::endpoint, &ByokSettingsStore::setEndpoint, &ByokSettingsStore::endpointChanged);
+    m_modelText->follow(
+        m_store, &ByokSettingsStore::model, &ByokSettingsStore::setModel, &ByokSettingsStore::modelChanged);
+    // Every change the user makes in either field, as in the key's.
+    connect(m_endpointText, &DraftEditorText::edited, this, &ByokSettingsCard::fieldEdited);
+    connect(m_modelText, &DraftEditorText::edited, this, &ByokSettingsCard::fieldEdited);
     connect(m_store, &ByokSettingsStore::savedChanged, this, &ByokSettingsCard::statusChanged);
     connect(m_store, &ByokSettingsStore::savedChanged, this, &ByokSettingsCard::enableSwitchChanged);
     connect(this, &ByokSettingsCard::expandedChanged, this, &ByokSettingsCard::statusChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Design/DraftEditorText.h"
 #include "Core/State/SignInWatch.h"
 #include "Features/Settings/ByokSettingsStore.h"
 
@@ -14,6 +15,9 @@ class AppState;
 /// card's store, whether the card is open, and what the status row, the
 /// switch and the buttons show. The card's view calls `appeared()` once it
 /// is on screen; from then on it reloads whenever the user signs in or out.
+/// The address and model fields hold their store's text through an editor
+/// text each, which keeps a long one whole while its field shows only the
+/// end it draws quickly (an address of thousands of emoji stalled the window).
 class ByokSettingsCard : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,9 @@ class ByokSettingsCard : public QObject
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(ByokSettingsStore* store READ store CONSTANT)
+    /// The texts of the address and model fields, their store's both ways.
+    Q_PROPERTY(DraftEditorText* endpointText READ endpointText CONSTANT)
+    Q_PROPERTY(DraftEditorText* modelText READ modelText CONSTANT)
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
     /// On while the saved configuration is enabled, else it shows `expanded`.
     Q_PROPERTY(bool enableSwitch READ enableSwitch NOTIFY enableSwitchChanged)
@@ -40,12 +47,16 @@ public:
     static const QString keySavedPlaceholder;
     static const QString keyPlaceholderExample;
     static const QString footerText;
+    /// What becomes of a field's part not shown, in the note under it.
+    static const QString unshownUse;
 
     explicit ByokSettingsCard(QObject* parent = nullptr);
 
     [[nodiscard]] AppState* appState() const { return m_appState; }
     void setAppState(AppState* appState);
     [[nodiscard]] ByokSettingsStore* store() const { return m_store; }
+    [[nodiscard]] DraftEditorText* endpointText() const { return m_endpointText; }
+    [[nodiscard]] DraftEditorText* modelText() const { return m_modelText; }
     [[nodiscard]] bool expanded() const { return m_expanded; }
     [[nodiscard]] bool enableSwitch() const;
     [[nodiscard]] QString statusLine() const;
@@ -90,6 +101,8 @@ private:
 
     QPointer<AppState> m_appState;
     ByokSettingsStore* m_store = nullptr;
+    DraftEditorText* m_endpointText = nullptr;
+    DraftEditorText* m_modelText = nullptr;
     bool m_expanded = false;
     bool m_shown = false;
     SignInWatch m_signIn;

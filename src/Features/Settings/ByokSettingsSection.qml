@@ -159,13 +159,14 @@ ColumnLayout {
                 icon: "link"
                 label: "API 地址"
                 ByokTextField {
+                    id: endpointField
                     objectName: "byokEndpointField"
                     Layout.fillWidth: true
                     placeholderText: "https://api.example.com/v1"
                     Accessible.name: "API 地址"
-                    text: root.store.endpoint
-                    onTextEdited: { root.store.endpoint = text; card.fieldEdited() }
+                    editorText: card.endpointText
                 }
+                NRUnshownNote { Layout.fillWidth: true; editorText: card.endpointText; editor: endpointField }
             }
             SettingsDivider {}
             ByokFieldRow {
@@ -186,13 +187,14 @@ ColumnLayout {
                 icon: "cube"
                 label: "模型名"
                 ByokTextField {
+                    id: modelField
                     objectName: "byokModelField"
                     Layout.fillWidth: true
                     placeholderText: "如 kimi-k2 / gpt-4o-mini"
                     Accessible.name: "模型名"
-                    text: root.store.model
-                    onTextEdited: { root.store.model = text; card.fieldEdited() }
+                    editorText: card.modelText
                 }
+                NRUnshownNote { Layout.fillWidth: true; editorText: card.modelText; editor: modelField }
                 ByokModelFetchRow { Layout.fillWidth: true; card: root.card; store: root.store }
             }
             SettingsDivider {}

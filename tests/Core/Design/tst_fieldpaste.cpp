@@ -3,12 +3,14 @@
 #include "WindowDriver.h"
 
 #include "Core/Design/DrawCost.h"
+#include "Core/Design/EditorText.h"
 #include "Core/Design/FieldPaste.h"
 #include "Core/Design/FieldRule.h"
 #include "Core/Design/ToastCenter.h"
 #include "Core/State/CreateDraft.h"
 #include "Features/Create/CreateConsole.h"
 #include "Features/Fold/FoldCreateController.h"
+#include "Features/Settings/ByokSettingsCard.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -78,6 +80,15 @@ QString codePoints(char32_t first, qsizetype count, bool distinctOnes = true)
     QString text;
     for (qsizetype i = 0; i < count; ++i)
         text += QString::fromUcs4(std::array<char32_t, 1> { first + char32_t(distinctOnes ? i : 0) }.data(), 1);
+    return text;
+}
+
+/// `count` colour emoji on one line, 256 of them distinct, none joined to another.
+QString emojiLine(qsizetype count)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += QString::fromUcs4(std::array<char32_t, 1> { char32_t(0x1F400 + (i * 7) % 0x100) }.data(), 1);
     return text;
 }
 
@@ -398,6 +409,117 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
+    // A field holds no more than it draws quickly: a paste of colour emoji
+    // (each decoded again at every layout) is kept whole by the form, and the
+    // field given its end, with a note saying the rest is used too; the paste
+    // is cut by the field's limit over the whole text. Select-all and copy
+    // take the whole text, typing goes on at its end (or is refused at the
+    // limit, the part not shown counted), and Undo takes the key and then the
+    // paste back.
+    void aFieldHoldsWhatItDrawsQuickly_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("room");
+        QTest::newRow("copy points, within their limit") << emojiLine(1400) << emojiLine(1400) << "" << true;
+        QTest::newRow("copy points, cut at their limit")
+            << emojiLine(2000) << emojiLine(FoldCreateController::contentLimit - 2)
+            << QStringLiteral("上限 1500 字，只粘贴了前 1498 字") << false;
+    }
+    void aFieldHoldsWhatItDrawsQuickly()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(QString, toast);
+        QFETCH(bool, room);
+        QmlHarness harness;
+        QQuickItem* item = openField(harness, foldSheet, QStringLiteral("foldContentField"));
+        QVERIFY(item);
+        QQuickWindow* window = harness.window();
+        QObject* form = findNamed(window->contentItem(), QStringLiteral("foldCreateForm"));
+        QVERIFY(form);
+        const auto held = [form] { return form->property("content").toString(); };
+        const QString points = QStringLiteral("要点");
+        item->setProperty("text", points);
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        item->setProperty("cursorPosition", 2);
+
+        paste(window, item, Way::CtrlV, pasted);
+        const QString whole = points + kept;
+        QVERIFY2(held() == whole, qPrintable(QStringLiteral("%1 units kept").arg(held().size())));
+        QCOMPARE(ToastCenter::shared().text(), toast);
+        const QString shown = item->property("text").toString();
+        QVERIFY2(!shown.isEmpty() && shown.size() < whole.size() && whole.endsWith(shown)
+                && DrawCost::layoutCost(shown) <= EditorText::shownCost,
+            qPrintable(QString::number(shown.size())));
+        QQuickItem* note = findVisible(window->contentItem(), QStringLiteral("hiddenTextNoteText"));
+        QVERIFY(note);
+        QVERIFY(note->property("text").toString().endsWith(QStringLiteral("字未显示，创建时一并提交")));
+
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text() == whole);
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_X);
+        if (room) {
+            QVERIFY(held() == whole + u'x');
+            QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QVERIFY(held() == whole);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(held(), points);
+        QCOMPARE(item->property("text").toString(), points);
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A one-line field holds no more than it draws quickly either: the
+    // own-model address, whose card keeps the whole text in its store.
+    void aLineHoldsWhatItDrawsQuickly()
+    {
+        QmlHarness harness;
+        harness.setInteractive(true);
+        QVERIFY2(harness.loadPage("TextField { objectName: \"line\"; width: 300 }"), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, SORVEX_TEST_WAIT_MS));
+        auto* field = qobject_cast<QQuickItem*>(findNamed(window->contentItem(), QStringLiteral("line")));
+        QVERIFY(field);
+        ByokSettingsCard card;
+        ByokSettingsStore* store = card.store();
+        store->setEndpoint(QStringLiteral("https://"));
+        card.endpointText()->watchEditor(field);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("https://"));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", 8);
+
+        // Line breaks go, as any one-line field's paste's do.
+        const QString pasted = emojiLine(1900) + u'\n' + emojiLine(1900);
+        paste(window, field, Way::CtrlV, pasted);
+        const QString whole = QStringLiteral("https://") + emojiLine(1900) + u' ' + emojiLine(1900);
+        QVERIFY2(store->endpoint() == whole, qPrintable(QStringLiteral("%1 units kept").arg(store->endpoint().size())));
+        const QString shown = field->property("text").toString();
+        QVERIFY2(!shown.isEmpty() && shown.size() < whole.size() && whole.endsWith(shown)
+                && DrawCost::layoutCost(shown) <= EditorText::shownCost,
+            qPrintable(QString::number(shown.size())));
+        QVERIFY(card.endpointText()->hiddenNote().endsWith(QStringLiteral("字未显示，测试和保存时一并使用")));
+
+        // Typed on at the end; Undo takes the key, then the paste back.
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_X);
+        QVERIFY(store->endpoint() == whole + u'x');
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(store->endpoint() == whole);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(store->endpoint(), QStringLiteral("https://"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("https://"));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
     // A field whose text is cut at its limit refuses what does not fit as it
     // is typed: a full field keeps its text and its cursor, a key over a
     // selection still replaces it, Undo works as ever, and an input method's
@@ -491,10 +613,8 @@ private Q_SLOTS:
         };
         row("area: Tab", area, areaHolder, areaLimit, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
         row("area: Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        row("area: Shift+Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::ShiftModifier,
-            QStringLiteral("\r"));
-        row("area: keypad Enter", area, areaHolder, areaLimit, Qt::Key_Enter, Qt::KeypadModifier,
-            QStringLiteral("\r"));
+        row("area: Shift+Return", area, areaHolder, areaLimit, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        row("area: keypad Enter", area, areaHolder, areaLimit, Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r"));
         row("area: a letter", area, areaHolder, areaLimit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         row("area: AltGr", area, areaHolder, areaLimit, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier,
             QStringLiteral("@"));

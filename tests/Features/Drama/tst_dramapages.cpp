@@ -1170,6 +1170,10 @@ private Q_SLOTS:
         QCOMPARE(editor.stepperLabel(), "本镜时长 8s（项目默认 6s）");
         QCOMPARE(editor.dialogue(), QString());
         QCOMPARE(editor.sceneDesc().size(), 1100);
+        // The editors start at the shot's texts: Undo goes no further back.
+        QCOMPARE(editor.sceneText()->input(), editor.sceneDesc());
+        QVERIFY(!editor.sceneText()->undo());
+        QVERIFY(!editor.dialogueText()->undo());
         editor.setSceneDesc(editor.sceneDesc() + "z");
         QCOMPARE(editor.sceneDesc().size(), 1000);
         editor.setDurationSec(0);

@@ -536,6 +536,10 @@ private Q_SLOTS:
         QCOMPARE(editor->stats().first().num, QStringLiteral("1234567890123"));
         QCOMPARE(editor->briefCounter(), QStringLiteral("901/900"));
         QVERIFY(editor->briefAtLimit());
+        // Its editor starts at the brief it was filled with: Undo goes no further back.
+        QCOMPARE(editor->briefEditorText()->input(), QString(901, QChar(u'x')));
+        QVERIFY(!editor->briefEditorText()->undo());
+        QVERIFY(!editor->bodyEditorText()->undo());
         // The field echoing the form's value is no edit.
         editor->setTitle(longTitle);
         QCOMPARE(editor->title(), longTitle);

@@ -275,6 +275,27 @@ private Q_SLOTS:
         QCOMPARE(store->testLatencyMs(), 7);
     }
 
+    // The address and model fields hold the store's texts through the
+    // card's editor texts: a change there is an edit (a passed test no longer
+    // counts), one of the store's own is shown without being one.
+    void fieldTextsFollowTheStore()
+    {
+        passTest();
+        store->setEndpoint(QStringLiteral("https://other.example/v1"));
+        QCOMPARE(card->endpointText()->input(), QStringLiteral("https://other.example/v1"));
+        QCOMPARE(store->testState(), Test::Ok);
+        card->chooseModel(QStringLiteral("kimi-k2"));
+        QCOMPARE(card->modelText()->input(), QStringLiteral("kimi-k2"));
+        passTest();
+        card->modelText()->setInput(QStringLiteral("gpt-4o"));
+        QCOMPARE(store->model(), QStringLiteral("gpt-4o"));
+        QCOMPARE(store->testState(), Test::Idle);
+        passTest();
+        card->endpointText()->clearInput();
+        QCOMPARE(store->endpoint(), QString());
+        QCOMPARE(store->testState(), Test::Idle);
+    }
+
     void modelList_data()
     {
         QTest::addColumn<FakeReply>("reply");
