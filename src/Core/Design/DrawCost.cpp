@@ -45,27 +45,32 @@ std::vector<char32_t>& shownCharacters()
 }
 
 /// What drawing costs beyond the layout while a text is read: a character
-/// no view has drawn yet, at its first occurrence.
+/// no view has drawn yet, at its first occurrence (a pictograph `pictograph`).
 class NewCharacters
 {
 public:
+    explicit NewCharacters(qsizetype pictograph = DrawCost::newCharacterCost)
+        : m_pictograph(pictograph)
+    {
+    }
     qsizetype costOf(char32_t c)
     {
         if (c < 0x80 || m_drawn.at(c) || !m_seen.insert(c).second)
             return 0;
-        return DrawCost::newCharacterCost;
+        return DrawCost::isPictograph(c) ? m_pictograph : DrawCost::newCharacterCost;
     }
 
 private:
     const std::vector<bool>& m_drawn = drawnCharacters();
     std::unordered_set<char32_t> m_seen;
+    const qsizetype m_pictograph;
 };
 
 /// The first unit of `text` whose cost (layout, and what drawing adds when
-/// `drawing`) passes `budget`, or its length.
-qsizetype limitOf(QStringView text, qsizetype budget, bool drawing)
+/// `drawing`, a new pictograph `newPictograph`) passes `budget`, or its length.
+qsizetype limitOf(QStringView text, qsizetype budget, bool drawing, qsizetype newPictograph)
 {
-    NewCharacters fresh;
+    NewCharacters fresh(newPictograph);
     qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype start = at;
@@ -146,17 +151,17 @@ qsizetype DrawCost::layoutCost(QStringView text)
 
 qsizetype DrawCost::costLimit(QStringView text, qsizetype budget)
 {
-    return limitOf(text, budget, false);
+    return limitOf(text, budget, false, newCharacterCost);
 }
 
-qsizetype DrawCost::drawLimit(QStringView text, qsizetype budget)
+qsizetype DrawCost::drawLimit(QStringView text, qsizetype budget, qsizetype newPictograph)
 {
-    return limitOf(text, budget, true);
+    return limitOf(text, budget, true, newPictograph);
 }
 
-qsizetype DrawCost::drawStart(QStringView text, qsizetype budget)
+qsizetype DrawCost::drawStart(QStringView text, qsizetype budget, qsizetype newPictograph)
 {
-    NewCharacters fresh;
+    NewCharacters fresh(newPictograph);
     qsizetype cost = 0;
     for (qsizetype end = text.size(); end > 0;) {
         const qsizetype start = codePointStart(text, end);
@@ -236,9 +241,9 @@ qsizetype DrawCost::shownEnd(QStringView text, qsizetype limit)
     return from + std::max<qsizetype>(finder.position(), 0);
 }
 
-qsizetype DrawCost::shownEndStart(QStringView text, qsizetype budget)
+qsizetype DrawCost::shownEndStart(QStringView text, qsizetype budget, qsizetype newPictograph)
 {
-    const qsizetype from = drawStart(text, budget);
+    const qsizetype from = drawStart(text, budget, newPictograph);
     if (from == 0)
         return 0;
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from - 1);

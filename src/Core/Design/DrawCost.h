@@ -24,6 +24,12 @@ public:
     /// hundred or so at once, a few frames' worth. ASCII is drawn from the
     /// start.
     static constexpr qsizetype newCharacterCost = 100;
+    /// What drawing a pictograph costs the first time in a run, beyond its
+    /// layout: its picture is decoded, scaled and put in the colour glyph
+    /// texture (measured: 3 to 4 ms a colour emoji, some ten times a Chinese
+    /// character's). What an editor is given of a text counts this (views
+    /// count `newCharacterCost` for it).
+    static constexpr qsizetype newPictographCost = 1000;
     /// Whether `c` falls to the colour emoji font: emoji and the symbol
     /// blocks that hold them.
     [[nodiscard]] static bool isPictograph(char32_t c);
@@ -36,12 +42,15 @@ public:
     [[nodiscard]] static qsizetype costLimit(QStringView text, qsizetype budget);
     /// As `costLimit`, counting what drawing costs now: the layout cost,
     /// and `newCharacterCost` more for each character that no view has drawn
-    /// yet in this run (once, at its first occurrence).
-    [[nodiscard]] static qsizetype drawLimit(QStringView text, qsizetype budget);
+    /// yet in this run (once, at its first occurrence), or for a pictograph
+    /// `newPictograph`.
+    [[nodiscard]] static qsizetype drawLimit(
+        QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
     /// Where the longest end of `text` whose drawing fits `budget` begins (0
-    /// when all of it fits; never inside a surrogate pair). Reads no further
-    /// back.
-    [[nodiscard]] static qsizetype drawStart(QStringView text, qsizetype budget);
+    /// when all of it fits; never inside a surrogate pair), a pictograph not
+    /// drawn yet costing `newPictograph` more. Reads no further back.
+    [[nodiscard]] static qsizetype drawStart(
+        QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
     /// `text` is put before the window: its characters count as drawn from
     /// now on. The views' own record, on the main thread.
     static void markDrawn(QStringView text);
@@ -61,10 +70,11 @@ public:
     /// short line anyway (a preview).
     [[nodiscard]] static qsizetype laidOutLength(QStringView text, qsizetype budget);
     /// Where the end of `text` that an editor shows begins: at the start when
-    /// its drawing fits `budget`; beyond, at the first line start in the
-    /// first tenth of the longest end within it, or else at the first
-    /// character that begins in that end (never half of one).
-    [[nodiscard]] static qsizetype shownEndStart(QStringView text, qsizetype budget);
+    /// its drawing fits `budget` (see `drawStart`); beyond, at the first line
+    /// start in the first tenth of the longest end within it, or else at the
+    /// first character that begins in that end (never half of one).
+    [[nodiscard]] static qsizetype shownEndStart(
+        QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
     /// The note of a text shown in part, the one wording of every view:
     /// "另有 N 字未显示，" after `where` (say, "前面"), then `then`.
     [[nodiscard]] static QString unshownNote(const QString& where, qsizetype hiddenChars, const QString& then);

@@ -16,6 +16,8 @@ constexpr qsizetype costOverLimit = 4;
 /// A glyph the window draws for the first time (its distance field made) costs
 /// about as much as a dozen it has drawn before.
 constexpr qsizetype newGlyphCost = 12;
+/// What a pictograph drawn for the first time costs, in glyphs of a character.
+constexpr qsizetype pictographGlyphs = DrawCost::newPictographCost / DrawCost::newCharacterCost;
 
 using ModelSupport::codePointAt;
 
@@ -99,14 +101,17 @@ QList<qsizetype> FieldRule::piecesOfNewGlyphs(QStringView text, qsizetype newGly
         const char32_t c = codePointAt(text, next);
         if (!seen.first(c))
             continue;
-        if (++fresh <= newGlyphs)
+        // A colour emoji's picture costs its first drawing several glyphs' worth.
+        const qsizetype glyphs = DrawCost::isPictograph(c) ? pictographGlyphs : 1;
+        fresh += glyphs;
+        if (fresh <= newGlyphs)
             continue;
         // This character begins the next piece, from the boundary before it.
         boundaries.setPosition(at);
         const qsizetype end = boundaries.isAtBoundary() ? at : boundaries.toPreviousBoundary();
         if (end > (ends.isEmpty() ? 0 : ends.constLast()))
             ends.append(end);
-        fresh = 1;
+        fresh = glyphs;
     }
     ends.append(text.size());
     return ends;

@@ -70,8 +70,9 @@ public:
     [[nodiscard]] static qsizetype drawCost(QStringView text);
 
     /// Where to cut `text` so that each piece holds at most `newGlyphs`
-    /// distinct characters not met in an earlier piece (each cut at a
-    /// character's boundary): the ends of the pieces, the last the text's end.
+    /// distinct characters not met in an earlier piece, a pictograph counting
+    /// as several (each cut at a character's boundary): the ends of the
+    /// pieces, the last the text's end.
     [[nodiscard]] static QList<qsizetype> piecesOfNewGlyphs(QStringView text, qsizetype newGlyphs);
 
     bool operator==(const FieldRule&) const = default;

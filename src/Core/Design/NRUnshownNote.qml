@@ -4,7 +4,10 @@ import Sorvex
 
 // Under an editor that holds only the end of a long text (EditorText): how
 // much lies before it and what becomes of it, and "清除" to empty it all. Shown
-// while there is a note.
+// while there is a note. It shows up as a paste lands, its words often drawn
+// for the first time in the run: drawn natively, they go to a small glyph
+// cache of their own, where the distance-field cache would grow its whole
+// texture again (a tenth of a second and more under a software renderer).
 RowLayout {
     id: root
     required property EditorText editorText
@@ -22,6 +25,7 @@ RowLayout {
         Accessible.name: text
         text: root.editorText.hiddenNote
         textFormat: Text.PlainText
+        renderType: Text.NativeRendering
         font: NRType.footnote
         color: Brand.secondary
         wrapMode: Text.Wrap
@@ -39,6 +43,7 @@ RowLayout {
         contentItem: Text {
             id: clearLabel
             text: "清除"
+            renderType: Text.NativeRendering
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: NRType.footnote.pixelSize

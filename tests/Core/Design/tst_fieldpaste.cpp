@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QJSValue>
+#include <QSet>
 
 #include <array>
 
@@ -81,6 +82,20 @@ QString codePoints(char32_t first, qsizetype count, bool distinctOnes = true)
     for (qsizetype i = 0; i < count; ++i)
         text += QString::fromUcs4(std::array<char32_t, 1> { first + char32_t(distinctOnes ? i : 0) }.data(), 1);
     return text;
+}
+
+/// What drawing `text` costs a window that has drawn none of it yet: its
+/// layout, and each distinct character's first drawing (a colour emoji's
+/// picture far more than a glyph).
+qsizetype drawingCost(const QString& text)
+{
+    qsizetype cost = DrawCost::layoutCost(text);
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint c : QSet<uint>(codePoints.cbegin(), codePoints.cend())) {
+        if (c >= 0x80)
+            cost += DrawCost::isPictograph(c) ? DrawCost::newPictographCost : DrawCost::newCharacterCost;
+    }
+    return cost;
 }
 
 /// `count` colour emoji on one line, 256 of them distinct, none joined to another.
@@ -433,6 +448,8 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         QFETCH(QString, toast);
         QFETCH(bool, room);
+        // Emoji no view has drawn yet in this run.
+        DrawCost::forgetDrawn();
         QmlHarness harness;
         QQuickItem* item = openField(harness, foldSheet, QStringLiteral("foldContentField"));
         QVERIFY(item);
@@ -452,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(ToastCenter::shared().text(), toast);
         const QString shown = item->property("text").toString();
         QVERIFY2(!shown.isEmpty() && shown.size() < whole.size() && whole.endsWith(shown)
-                && DrawCost::layoutCost(shown) <= EditorText::shownCost,
+                && drawingCost(shown) <= EditorText::shownCost,
             qPrintable(QString::number(shown.size())));
         QQuickItem* note = findVisible(window->contentItem(), QStringLiteral("hiddenTextNoteText"));
         QVERIFY(note);
@@ -476,9 +493,23 @@ private Q_SLOTS:
     }
 
     // A one-line field holds no more than it draws quickly either: the
-    // own-model address, whose card keeps the whole text in its store.
+    // own-model address, whose card keeps the whole text in its store. It
+    // takes a paste at once, so one of a few dozen emoji never drawn is held
+    // in part too.
+    void aLineHoldsWhatItDrawsQuickly_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        // Line breaks go, as any one-line field's paste's do.
+        QTest::newRow("thousands of emoji, on two lines")
+            << emojiLine(1900) + u'\n' + emojiLine(1900) << emojiLine(1900) + u' ' + emojiLine(1900);
+        QTest::newRow("a few dozen emoji never drawn") << emojiLine(60) << emojiLine(60);
+    }
     void aLineHoldsWhatItDrawsQuickly()
     {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        DrawCost::forgetDrawn();
         QmlHarness harness;
         harness.setInteractive(true);
         QVERIFY2(harness.loadPage("TextField { objectName: \"line\"; width: 300 }"), qPrintable(harness.error()));
@@ -496,14 +527,12 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasActiveFocus());
         field->setProperty("cursorPosition", 8);
 
-        // Line breaks go, as any one-line field's paste's do.
-        const QString pasted = emojiLine(1900) + u'\n' + emojiLine(1900);
         paste(window, field, Way::CtrlV, pasted);
-        const QString whole = QStringLiteral("https://") + emojiLine(1900) + u' ' + emojiLine(1900);
+        const QString whole = QStringLiteral("https://") + kept;
         QVERIFY2(store->endpoint() == whole, qPrintable(QStringLiteral("%1 units kept").arg(store->endpoint().size())));
         const QString shown = field->property("text").toString();
         QVERIFY2(!shown.isEmpty() && shown.size() < whole.size() && whole.endsWith(shown)
-                && DrawCost::layoutCost(shown) <= EditorText::shownCost,
+                && drawingCost(shown) <= EditorText::shownCost,
             qPrintable(QString::number(shown.size())));
         QVERIFY(card.endpointText()->hiddenNote().endsWith(QStringLiteral("字未显示，测试和保存时一并使用")));
 
@@ -727,7 +756,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pieces");
         QTest::newRow("Chinese") << distinct(600) << 3;
-        QTest::newRow("emoji") << codePoints(0x1F400, 600) << 3;
+        // A new colour emoji costs its first drawing ten glyphs' worth.
+        QTest::newRow("emoji") << codePoints(0x1F400, 600) << 24;
         QTest::newRow("ideographs beyond the first plane") << codePoints(0x20000, 600) << 3;
         QTest::newRow("one emoji, repeated") << codePoints(0x1F600, 600, false) << 1;
     }
