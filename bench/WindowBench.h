@@ -43,6 +43,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ public:
         , m_routes(std::move(routes))
     {
     }
+
+    /// The closing event carries the whole reply, as the service's does,
+    /// rather than nothing. Set before the chat turn is asked for.
+    void setDoneCarriesReply(bool carries) { m_doneCarriesReply = carries; }
 
     /// Starts listening on the server's thread; the port.
     quint16 listen()
@@ -152,7 +157,9 @@ private:
         connect(timer, &QTimer::timeout, socket, [this, socket, timer, at] {
             if (*at >= m_reply.size()) {
                 timer->stop();
-                socket->write("event: done\ndata: {}\n\n");
+                const QJsonObject done
+                    = m_doneCarriesReply ? QJsonObject { { QStringLiteral("reply"), m_reply } } : QJsonObject {};
+                socket->write("event: done\ndata: " + QJsonDocument(done).toJson(QJsonDocument::Compact) + "\n\n");
                 socket->disconnectFromHost();
                 return;
             }
@@ -168,6 +175,7 @@ private:
     qsizetype m_pieceChars;
     int m_pieceMs;
     std::vector<Route> m_routes;
+    std::atomic<bool> m_doneCarriesReply = false;
     QTcpServer* m_server = nullptr;
 };
 
@@ -304,6 +312,7 @@ public:
         QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
     }
 
+    ReplyServer& server() { return *m_server; }
     SorvexApplication& sorvex() { return *m_sorvex; }
     QQmlApplicationEngine& engine() { return *m_engine; }
 

@@ -12,6 +12,13 @@
 // Each run is a process of its own (the program runs itself with --run BYTES),
 // so no run inherits another's heap. Three runs per size; the middle one counts.
 //
+// A reply of Chinese characters no view has drawn yet costs each its glyph's
+// first drawing: a reply of 400,000 that runs through every CJK Unified
+// Ideograph in turn, against 400,000 copies of one character, streamed in
+// pieces of 64 KB as the service sends a fast reply, the closing event
+// carrying the whole reply as the service's does (--run-text distinct|one
+// CHARS).
+//
 // Run under an X server (scripts/bench uses Xvfb): the window is drawn through
 // OpenGL, as a user's is.
 
@@ -65,14 +72,25 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+/// The service's pieces of a reply of Chinese characters: 64 KB of UTF-8.
+constexpr qsizetype kTextPieceChars = 64 * 1024 / 3;
+constexpr qsizetype kTextChars = 400000;
+
+/// `chars` Chinese characters: each of the CJK Unified Ideographs once in
+/// turn (`distinct`), or one character repeated.
+QString charactersOf(qsizetype chars, bool distinct)
+{
+    return distinct ? rareChineseText(chars, true) : QString(chars, u'字');
+}
+
 /// One run in this process: "run <longest gap s> <growth bytes> <frames> <longest polish ms> <after leaving
 /// bytes> <longest stall s>".
-int runOnce(int argc, char** argv, qsizetype bytes)
+int runOnce(int argc, char** argv, const QString& reply, qsizetype pieceChars, bool doneCarriesReply)
 {
-    const QString reply = replyOf(bytes);
-    AssistantWindow run(argc, argv, reply, kPieceChars, kPieceMs);
+    AssistantWindow run(argc, argv, reply, pieceChars, kPieceMs);
     if (!run.open())
         return 1;
+    run.server().setDoneCarriesReply(doneCarriesReply);
     CopilotStore* store = run.store();
     QQuickWindow* window = run.window;
     pause(1500);
@@ -144,7 +162,8 @@ struct Result {
     double stall = 0;
 };
 
-Result measure(const QString& program, qsizetype bytes)
+/// The middle of `kRuns` runs of `program arguments`, each told as `what`.
+Result measure(const QString& program, const QStringList& arguments, const QString& what)
 {
     std::vector<double> gaps;
     std::vector<double> growths;
@@ -155,25 +174,25 @@ Result measure(const QString& program, qsizetype bytes)
         // A home of its own: a run never opens on the conversation an
         // earlier run kept.
         const FreshHome home;
-        const auto fields = runChild(program, { QStringLiteral("--run"), QString::number(bytes) }, home, 900000);
+        const auto fields = runChild(program, arguments, home, 900000);
         if (!fields) {
-            std::fprintf(stderr, "run of %lld bytes failed\n", static_cast<long long>(bytes));
+            std::fprintf(stderr, "run of %s failed\n", qPrintable(what));
             if (++failures > 2)
                 std::exit(1);
             --run;
             continue;
         }
         if (fields->size() < 7) {
-            std::fprintf(stderr, "run of %lld bytes said nothing\n", static_cast<long long>(bytes));
+            std::fprintf(stderr, "run of %s said nothing\n", qPrintable(what));
             std::exit(1);
         }
         const double gap = fields->at(1).toDouble();
         const double growth = fields->at(2).toDouble();
         const double stall = fields->at(6).toDouble();
-        std::printf("%lld bytes: longest frame gap %.3f s, main thread stalled %.3f s, memory +%.1f MB, %s frames, "
+        std::printf("%s: longest frame gap %.3f s, main thread stalled %.3f s, memory +%.1f MB, %s frames, "
                     "longest polish %s ms, %+.1f MB after leaving the conversation\n",
-            static_cast<long long>(bytes), gap, stall, growth / 1e6, fields->at(3).constData(),
-            fields->at(4).constData(), fields->at(5).toDouble() / 1e6);
+            qPrintable(what), gap, stall, growth / 1e6, fields->at(3).constData(), fields->at(4).constData(),
+            fields->at(5).toDouble() / 1e6);
         std::fflush(stdout);
         gaps.push_back(gap);
         growths.push_back(growth);
@@ -182,14 +201,33 @@ Result measure(const QString& program, qsizetype bytes)
     return { median(gaps), median(growths), median(stalls) };
 }
 
+Result measure(const QString& program, qsizetype bytes)
+{
+    return measure(program, { QStringLiteral("--run"), QString::number(bytes) }, QStringLiteral("%1 bytes").arg(bytes));
+}
+
+Result measureText(const QString& program, bool distinct)
+{
+    return measure(program,
+        { QStringLiteral("--run-text"), distinct ? QStringLiteral("distinct") : QStringLiteral("one"),
+            QString::number(kTextChars) },
+        QStringLiteral("%1 %2").arg(kTextChars).arg(distinct ? "distinct Chinese characters" : "copies of one"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--run") == 0)
-        return runOnce(argc, argv, QByteArray(argv[2]).toLongLong());
+        return runOnce(argc, argv, replyOf(QByteArray(argv[2]).toLongLong()), kPieceChars, false);
+    if (argc == 4 && qstrcmp(argv[1], "--run-text") == 0) {
+        const QString reply = charactersOf(QByteArray(argv[3]).toLongLong(), qstrcmp(argv[2], "distinct") == 0);
+        return runOnce(argc, argv, reply, kTextPieceChars, true);
+    }
     QCoreApplication app(argc, argv);
     const QString program = QCoreApplication::applicationFilePath();
+    const Result distinct = measureText(program, true);
+    const Result one = measureText(program, false);
     const Result small = measure(program, 64 * 1024);
     const Result large = measure(program, 1024 * 1024);
     const double gapRatio = small.gap > 0 ? large.gap / small.gap : 0;
@@ -198,5 +236,8 @@ int main(int argc, char** argv)
         small.stall > 0 ? large.stall / small.stall : 0);
     std::printf("chat reply 1 MB vs 64 KB in the window, longest frame gap: %.2fx (target <=2)\n", gapRatio);
     std::printf("chat reply 1 MB, memory growth vs 64 KB: %.2fx (target <=4)\n", growthRatio);
+    std::printf("stream a reply of 400,000 distinct Chinese characters vs 400,000 of one, longest frame gap: %.2fx "
+                "(target <=2)\n",
+        one.gap > 0 ? distinct.gap / one.gap : 0);
     return 0;
 }

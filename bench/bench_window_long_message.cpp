@@ -22,7 +22,9 @@
 // second at the cap, and for half a minute with the emoji); and a user
 // message of 20,000 distinct Chinese characters against one of 20,000
 // copies of one (each character drawn the first time costs its glyph, and
-// ten thousand of them held the window for seconds).
+// ten thousand of them held the window for seconds), and a reply of the same
+// against one of the same (a reply's block was laid out whole, whatever its
+// characters cost to draw the first time: seconds without a frame).
 //
 // Each run is a process of its own (the program runs itself with
 // --run CHARS TEXT AUTHOR), so no run inherits another's heap. Three runs per
@@ -190,6 +192,8 @@ int main(int argc, char** argv)
     const GapAndGrowth emojiReply = measure(program, { Text::Emoji, kEmojiCount, false });
     const GapAndGrowth distinct = measure(program, { Text::Distinct, kMiddleChars, true });
     const GapAndGrowth one = measure(program, { Text::One, kMiddleChars, true });
+    const GapAndGrowth distinctReply = measure(program, { Text::Distinct, kMiddleChars, false });
+    const GapAndGrowth oneReply = measure(program, { Text::One, kMiddleChars, false });
     std::printf("opening a conversation whose user message has 80 / %lld / 30,000,000 characters, longest frame gap: "
                 "%.3f / %.3f / %.3f s, peak memory growth: %.1f / %.1f / %.1f MB\n",
         static_cast<long long>(kCapChars), small.gap, atCap.gap, huge.gap, small.growth / 1e6, atCap.growth / 1e6,
@@ -225,5 +229,11 @@ int main(int argc, char** argv)
     std::printf("open a conversation whose message is 20,000 distinct Chinese characters vs 20,000 of one, longest "
                 "frame gap: %.2fx (target <=2)\n",
         ratio(distinct, one));
+    std::printf("opening a conversation whose reply is 20,000 distinct Chinese characters / 20,000 of one, longest "
+                "frame gap: %.3f / %.3f s\n",
+        distinctReply.gap, oneReply.gap);
+    std::printf("open a conversation whose reply is 20,000 distinct Chinese characters vs 20,000 of one, longest "
+                "frame gap: %.2fx (target <=2)\n",
+        ratio(distinctReply, oneReply));
     return 0;
 }

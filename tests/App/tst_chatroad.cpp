@@ -18,6 +18,7 @@
 #include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotRowKit.h"
 #include "Features/Copilot/CopilotStore.h"
+#include "Features/Copilot/MarkdownBlockView.h"
 #include "Shared/ScopeGuard.h"
 
 #include <QAccessible>
@@ -688,6 +689,148 @@ private Q_SLOTS:
         growLast();
         QVERIFY(RoadShots::settle(run.window));
         QCOMPARE(messages->property("contentY").toReal(), top);
+    }
+
+    // A conversation of the service whose reply is `reply`, opened in the
+    // window of a signed-in user.
+    void openReply(RoadRun& run, const QString& appearance, const QString& reply)
+    {
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route("GET", kSessions,
+            FakeReply::ok(QJsonObject { { "sessions", QJsonArray { sessionRow("long", "长回复") } } }));
+        const QJsonArray messages { QJsonObject { { "id", "m1" }, { "role", "user" }, { "content", "写一段" } },
+            QJsonObject { { "id", "m2" }, { "role", "assistant" }, { "content", reply } } };
+        service.route("GET", kSessions + "/long",
+            FakeReply::ok(QJsonObject {
+                { "id", "long" }, { "title", "长回复" }, { "archived", false }, { "messages", messages } }));
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY_WITH_TIMEOUT(run.app->appState()->signedIn(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(list(run.window)->property("count").toInt(), 2, kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(lastRowText(list(run.window)).size() == reply.size(),
+            qPrintable(QString::number(lastRowText(list(run.window)).size())), kWait);
+    }
+    // The reply's view in the last row.
+    static MarkdownBlockView* replyView(QQuickWindow* window)
+    {
+        QQuickItem* row = lastRow(list(window));
+        QQuickItem* reply = row ? findVisible(row, QStringLiteral("replyText")) : nullptr;
+        return reply ? reply->findChild<MarkdownBlockView*>() : nullptr;
+    }
+
+    // A reply of hundreds of characters no view has drawn, opened from the
+    // history: it comes in over frames and ends up shown whole, with no
+    // note of an unshown part; 复制 takes it whole.
+    void neverDrawnReplyRoad_data() { addAppearanceRows(); }
+    void neverDrawnReplyRoad()
+    {
+        QFETCH(QString, appearance);
+        // Whatever an earlier row drew, these characters are new to the run.
+        DrawCost::forgetDrawn();
+        QString reply;
+        for (char16_t c = 0x4E00; reply.size() < 600; ++c)
+            reply += QChar(c);
+        RoadRun run;
+        openReply(run, appearance, reply);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(replyView(run.window), kWait);
+        MarkdownBlockView* view = replyView(run.window);
+        QTRY_VERIFY2_WITH_TIMEOUT(view->partCount() == 0 && view->pendingCount() == 0,
+            qPrintable(QStringLiteral("%1 in part, %2 pending").arg(view->partCount()).arg(view->pendingCount())),
+            kWait);
+        QQuickItem* row = lastRow(list(run.window));
+        QVERIFY(!findVisible(row, QStringLiteral("hiddenMessageNote")));
+        QQuickItem* first = view->itemAtRow(0);
+        QVERIFY(first && first->window());
+        QVERIFY(first->property("html").toString().contains(reply));
+        shots.take(run, "reply-whole");
+
+        QGuiApplication::clipboard()->clear();
+        QQuickItem* bubble = findVisible(row, QStringLiteral("assistantBubble"));
+        QVERIFY(bubble);
+        const QRectF inSight = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()))
+                                   .intersected(QRectF(QPointF(0, 0), run.window->size()));
+        QTest::mouseClick(run.window, Qt::RightButton, Qt::NoModifier, inSight.center().toPoint());
+        clickVisible(run.window, "rowMenu-copy");
+        QVERIFY(QGuiApplication::clipboard()->text() == reply);
+        run.expectNoWarnings();
+    }
+
+    // The scroll bar of a reply as long as the chat keeps: the handle and
+    // the view agree wherever the handle is dragged, and dragged to the
+    // track's end it shows the reply's end, which it holds once let go
+    // there while the rows grow.
+    void longReplyScrollBarRoad()
+    {
+        QString reply;
+        reply.reserve(CopilotChatStream::maxReplyChars);
+        while (reply.size() < CopilotChatStream::maxReplyChars) {
+            reply += QStringLiteral("第%1行：镜头缓缓推进，人物从画面左侧走入，背景里的灯光一盏一盏亮起。\n")
+                         .arg(reply.size());
+        }
+        reply.truncate(CopilotChatStream::maxReplyChars);
+        RoadRun run;
+        openReply(run, QStringLiteral("light"), reply);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem* messages = list(run.window);
+        QMetaObject::invokeMethod(messages, "scrollToStart");
+        QTRY_VERIFY_WITH_TIMEOUT(messages->property("atYBeginning").toBool(), kWait);
+        QQuickItem* bar = findVisible(run.window, "messageScrollBar");
+        QVERIFY(bar);
+        const auto barEnd = [bar] { return bar->property("position").toReal() + bar->property("size").toReal(); };
+        // How far into the reply the view's top is, as a share of the reply.
+        const auto shownShare = [&] {
+            QQuickItem* row = lastRow(messages);
+            return row ? -row->mapToItem(messages, QPointF(0, 0)).y() / row->height() : -1.0;
+        };
+        const auto agree = [&] {
+            return QStringLiteral("share %1, handle at %2, size %3")
+                .arg(shownShare())
+                .arg(bar->property("position").toReal())
+                .arg(bar->property("size").toReal());
+        };
+        const auto inView = [messages](QQuickItem* item) {
+            if (!item)
+                return false;
+            const qreal y = item->mapToItem(messages, QPointF(0, 0)).y();
+            return y >= 0 && y + item->height() <= messages->height();
+        };
+        const auto toolsInView = [&] {
+            QQuickItem* row = lastRow(messages);
+            return row && inView(findVisible(row, QStringLiteral("toolsLine")));
+        };
+
+        // The handle, taken at its top, to the middle of the track: the view
+        // shows the middle of the reply.
+        const QPoint grip = bar->mapToScene(QPointF(bar->width() / 2, 2)).toPoint();
+        QTest::mousePress(run.window, Qt::LeftButton, Qt::NoModifier, grip);
+        const int track = int(bar->height());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(run.window, grip + QPoint(0, step * track / 20));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            std::abs(bar->property("position").toReal() - 0.5) < 0.05, qPrintable(agree()), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            std::abs(shownShare() - bar->property("position").toReal()) < 0.01, qPrintable(agree()), kWait);
+        // To the end of the track and past it: the reply's end, its tools
+        // line under it, is in view while the handle is held.
+        for (int step = 11; step <= 20; ++step)
+            QTest::mouseMove(run.window, grip + QPoint(0, step * track / 20));
+        QTest::mouseMove(run.window, grip + QPoint(0, track + 40));
+        QTRY_VERIFY2_WITH_TIMEOUT(toolsInView(), qPrintable(agree()), kWait);
+        QVERIFY2(barEnd() > 0.9999, qPrintable(agree()));
+        QTest::mouseRelease(run.window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, track + 40));
+        shots.take(run, "long-reply-end");
+        // Let go there, the end stays in view while the rows there grow.
+        CopilotStore* store = run.app->copilotStore();
+        store->messagesModel()->appendContent(1, QStringLiteral("\n\n再补充一段，\n占几行的位置。"));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            messages->property("atYEnd").toBool() && toolsInView(), qPrintable(where(messages)), kWait);
+        QVERIFY(barEnd() > 0.9999);
+        run.expectNoWarnings();
     }
 
     // Items named `name` in the visual tree, shown or not (list delegates

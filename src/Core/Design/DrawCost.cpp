@@ -175,6 +175,26 @@ qsizetype DrawCost::drawStart(QStringView text, qsizetype budget, qsizetype newP
     return 0;
 }
 
+qsizetype DrawCost::newCharacters(QStringView text)
+{
+    NewCharacters fresh;
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size();)
+        count += fresh.costOf(codePointAt(text, at)) > 0;
+    return count;
+}
+
+qsizetype DrawCost::newCharacterLimit(QStringView text, qsizetype count)
+{
+    NewCharacters fresh;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        if (fresh.costOf(codePointAt(text, at)) > 0 && --count < 0)
+            return start;
+    }
+    return text.size();
+}
+
 void DrawCost::markDrawn(QStringView text)
 {
     std::vector<bool>& drawn = drawnCharacters();

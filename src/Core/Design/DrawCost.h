@@ -51,6 +51,12 @@ public:
     /// drawn yet costing `newPictograph` more. Reads no further back.
     [[nodiscard]] static qsizetype drawStart(
         QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
+    /// How many characters of `text` no view has drawn yet (each once).
+    [[nodiscard]] static qsizetype newCharacters(QStringView text);
+    /// Where the longest beginning of `text` that holds at most `count` of
+    /// them ends: at the first unit of the one after them, or at its length.
+    /// Reads no further.
+    [[nodiscard]] static qsizetype newCharacterLimit(QStringView text, qsizetype count);
     /// `text` is put before the window: its characters count as drawn from
     /// now on. The views' own record, on the main thread.
     static void markDrawn(QStringView text);

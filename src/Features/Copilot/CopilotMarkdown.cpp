@@ -392,9 +392,18 @@ QList<Run> inlineRuns(QStringView text)
 
 QString inlineHtml(QStringView text, const InlineStyle& style)
 {
+    return inlineHtml(text, style, text.size());
+}
+
+QString inlineHtml(QStringView text, const InlineStyle& style, qsizetype shownChars)
+{
     QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+    qsizetype left = shownChars;
     for (const Run& run : inlineRuns(text)) {
-        const QString escaped = run.text.toHtmlEscaped();
+        if (left <= 0)
+            break;
+        const QString escaped = (run.text.size() <= left ? run.text : run.text.first(left)).toHtmlEscaped();
+        left -= run.text.size();
         switch (run.kind) {
         case Run::Kind::Plain:
             html += escaped;
@@ -415,6 +424,14 @@ QString inlineHtml(QStringView text, const InlineStyle& style)
     }
     html += QStringLiteral("</span>");
     return html;
+}
+
+QString drawnText(QStringView text)
+{
+    QString drawn;
+    for (const Run& run : inlineRuns(text))
+        drawn += run.text;
+    return drawn;
 }
 
 QString plainPreview(QStringView text)

@@ -97,6 +97,11 @@ struct InlineStyle {
 /// styled. Every character of the reply is escaped first, so a reply can
 /// never make markup, a link or an image (nor make the view load anything).
 [[nodiscard]] QString inlineHtml(QStringView text, const InlineStyle& style);
+/// As `inlineHtml`, of only the first `shownChars` characters the text puts
+/// before the window (see `drawnText`), styled as in the whole text.
+[[nodiscard]] QString inlineHtml(QStringView text, const InlineStyle& style, qsizetype shownChars);
+/// The characters the text puts before the window: its spans' markers left out.
+[[nodiscard]] QString drawnText(QStringView text);
 
 /// How much of a message a preview reads, in UTF-16 units: a one-line
 /// preview shows far less, and a reply may be millions of characters long.

@@ -147,18 +147,51 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 // Arrows scroll the text, they do not step through the messages.
                 keyNavigationEnabled: false
-                ScrollBar.vertical: ScrollBar {
+                // The bar stands for the whole conversation, each row as high
+                // as it is (the list's own counts a row it let go as high as
+                // those it holds, a short message as high as a long reply).
+                CopilotListGeometry {
+                    id: geometry
+                    list: messageList
+                }
+                ScrollBar {
                     id: scrollBar
                     objectName: "messageScrollBar"
+                    parent: messageList
+                    x: messageList.width - width
+                    height: messageList.height
+                    orientation: Qt.Vertical
                     policy: ScrollBar.AsNeeded
-                    // Let go at its end, it takes the list to its end and
-                    // holds it there while the rows in sight are measured and
-                    // grow: the bar's own end lags behind such growth.
+                    hoverEnabled: true
+                    active: hovered || pressed || messageList.moving
+                    // The bar follows the view; its own moves are the user's.
+                    property bool following: false
+                    function follow() {
+                        following = true
+                        size = geometry.size
+                        position = geometry.position
+                        following = false
+                    }
+                    Component.onCompleted: follow()
+                    Connections {
+                        target: geometry
+                        function onGeometryChanged() { scrollBar.follow() }
+                    }
+                    // Dragged, the view follows the handle. Taken to its end,
+                    // the list goes to its end and holds it there while the
+                    // rows in sight are measured and grow, until the user
+                    // moves it.
+                    onPositionChanged: {
+                        if (!pressed || following)
+                            return
+                        if (position + size >= 0.9999)
+                            messageList.holdTheEnd()
+                        else
+                            messageList.showPlace(geometry.placeOf(position))
+                    }
                     onPressedChanged: {
                         if (pressed)
                             messageList.holdEnd = false
-                        else if (position + size >= 0.9999)
-                            messageList.holdTheEnd()
                     }
                 }
                 // A click into the conversation gives it the keys, which
@@ -187,6 +220,26 @@ Item {
                     const top = originY - topMargin
                     const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
                     contentY = Math.max(top, Math.min(bottom, contentY + dy))
+                }
+                // The view's top at a place of the whole ({row, offset}, see
+                // CopilotListGeometry.placeOf).
+                function showPlace(place) {
+                    scrollAnimation.stop()
+                    pinned = false
+                    holdEnd = false
+                    if (place.row === undefined)
+                        return
+                    if (place.row < 0) {
+                        contentY = originY - topMargin + place.offset
+                        return
+                    }
+                    let item = itemAtIndex(place.row)
+                    if (!item) {
+                        positionViewAtIndex(place.row, ListView.Beginning)
+                        item = itemAtIndex(place.row)
+                    }
+                    if (item)
+                        contentY = item.y + place.offset
                 }
                 function scrollToStart() {
                     scrollAnimation.stop()

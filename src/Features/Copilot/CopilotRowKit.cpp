@@ -92,7 +92,8 @@ QVariantMap CopilotRowKit::shownMessage(const QString& content, const QString& r
     const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(content, role);
     const bool reply = layoutOf(role) == QLatin1String("assistant");
     // A reply's view lays out only its blocks in sight, a frame's share at
-    // a time: only what its layout costs bounds it.
+    // a time, and draws a frame's share of characters never drawn: only what
+    // its layout costs bounds it.
     const QStringView words = QStringView(content).first(written);
     const qsizetype shown
         = reply ? DrawCost::laidOutLength(words, replyShownCost) : DrawCost::shownLength(words, shownCost);

@@ -262,6 +262,56 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString MarkdownBlockModel::drawnText(int row) const
+{
+    const MDBlock& block = m_blocks.at(row);
+    QString drawn = CopilotMarkdown::drawnText(block.text);
+    for (const QString& item : block.items)
+        drawn += CopilotMarkdown::drawnText(item);
+    for (const QString& cell : block.header)
+        drawn += CopilotMarkdown::drawnText(cell);
+    for (const QStringList& cells : block.rows) {
+        for (const QString& cell : cells)
+            drawn += CopilotMarkdown::drawnText(cell);
+    }
+    return drawn;
+}
+
+QVariantMap MarkdownBlockModel::partOf(int row, qsizetype chars) const
+{
+    const MDBlock& block = m_blocks.at(row);
+    const CopilotMarkdown::InlineStyle paragraphStyle { paragraphSize, {}, m_codeBackground };
+    const CopilotMarkdown::InlineStyle cellStyle { cellSize, m_boldFamily, m_codeBackground };
+    qsizetype left = chars;
+    // A piece's share of the part, and what is left for the pieces after it.
+    const auto shown = [&left](const QString& piece, const CopilotMarkdown::InlineStyle& style) {
+        const QString html = CopilotMarkdown::inlineHtml(piece, style, left);
+        left -= CopilotMarkdown::drawnText(piece).size();
+        return html;
+    };
+    const int columns = block.columnCount();
+    const auto shownCells = [&](const QStringList& cells) {
+        QStringList html;
+        for (int i = 0; i < columns; ++i)
+            html.append(i < cells.size() && left > 0 ? shown(cells.at(i), cellStyle) : QString());
+        return html;
+    };
+    QStringList items;
+    for (qsizetype i = 0; i < block.items.size() && left > 0; ++i)
+        items.append(shown(block.items.at(i), paragraphStyle));
+    const QStringList header = shownCells(block.header);
+    QVariantList rows;
+    for (qsizetype i = 0; i < block.rows.size() && left > 0; ++i)
+        rows.append(shownCells(block.rows.at(i)));
+    return {
+        { QStringLiteral("html"),
+            block.kind == MDBlock::Kind::Paragraph ? shown(block.text, paragraphStyle) : QString() },
+        { QStringLiteral("items"), items },
+        { QStringLiteral("header"), header },
+        { QStringLiteral("rows"), rows },
+    };
+}
+
 QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
 {
     return {

@@ -58,6 +58,15 @@ public:
     [[nodiscard]] const QList<CopilotMarkdown::MDBlock>& blocks() const { return m_blocks; }
     [[nodiscard]] int count() const { return int(m_blocks.size()); }
 
+    /// The characters block `row` puts before the window, in the order it
+    /// draws them: a paragraph's, a list's items', a table's cells', their
+    /// spans' markers left out.
+    [[nodiscard]] QString drawnText(int row) const;
+    /// The roles of block `row` that hold its text (by name), with only the
+    /// first `chars` of its `drawnText`: a list's or a table's items or rows
+    /// after the one it ends in left out.
+    [[nodiscard]] QVariantMap partOf(int row, qsizetype chars) const;
+
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;

@@ -1,11 +1,15 @@
 #include "Features/Copilot/MarkdownBlockView.h"
 
+#include "Core/Design/DrawCost.h"
+#include "Features/Copilot/MarkdownBlockModel.h"
+
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +19,71 @@ namespace {
 
 /// Released items kept for reuse; the rest are deleted.
 constexpr std::size_t kPoolSize = 16;
+
+/// What the views may still put before the window in this frame of
+/// characters no view has drawn yet, all views together: refilled once the
+/// event loop has moved on, as the characters shown count as drawn then.
+struct FrameShare {
+    qsizetype left = MarkdownBlockView::newCharactersPerFrame;
+    /// Counts the frames in which something was spent.
+    quint64 frame = 1;
+    bool refillQueued = false;
+
+    void spend(qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        left -= count;
+        if (refillQueued)
+            return;
+        refillQueued = true;
+        QTimer::singleShot(0, [this] {
+            left = MarkdownBlockView::newCharactersPerFrame;
+            ++frame;
+            refillQueued = false;
+        });
+    }
+};
+
+FrameShare& frameShare()
+{
+    static FrameShare share;
+    return share;
+}
+
+/// Where the character that holds unit `at` of `text` begins (never inside a
+/// cluster: an accent stays with its letter, a pair whole).
+qsizetype characterStart(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return std::clamp<qsizetype>(at, 0, text.size());
+    const qsizetype from = std::max<qsizetype>(0, at - 32);
+    const QStringView around = text.sliced(from, std::min(text.size(), at + 32) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around.data(), int(around.size()));
+    finder.setPosition(int(at - from));
+    if (finder.isAtBoundary())
+        return at;
+    const qsizetype before = finder.toPreviousBoundary();
+    return before > 0 ? from + before : at;
+}
+
+/// Polishes `item` and every item under it, the innermost first.
+void polishTree(QQuickItem* item)
+{
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        polishTree(child);
+    item->ensurePolished();
+}
+
+/// Where the character after the one that holds unit `at` begins.
+qsizetype nextCharacter(QStringView text, qsizetype at)
+{
+    const QStringView around = text.sliced(at, std::min<qsizetype>(text.size() - at, 64));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around.data(), int(around.size()));
+    const qsizetype next = finder.toNextBoundary();
+    return next > 0 ? at + next : std::min(text.size(), at + 1);
+}
 
 } // namespace
 
@@ -90,6 +159,11 @@ QQuickItem* MarkdownBlockView::itemAtRow(int row) const
     return it == m_live.end() ? nullptr : it->second.item;
 }
 
+int MarkdownBlockView::partCount() const
+{
+    return int(std::count_if(m_live.begin(), m_live.end(), [](const auto& entry) { return entry.second.shown >= 0; }));
+}
+
 void MarkdownBlockView::resetRows()
 {
     const bool hadItems = !m_live.empty();
@@ -98,7 +172,7 @@ void MarkdownBlockView::resetRows()
     m_live.clear();
     m_knownHeight = 0;
     m_knownCount = 0;
-    m_blocks.assign(m_model ? std::size_t(m_model->rowCount()) : 0, Block { guessedBlockHeight(), 0, false });
+    m_blocks.assign(m_model ? std::size_t(m_model->rowCount()) : 0, Block {});
     m_topsValid = 0;
     m_widest = 0;
     m_widestRow = -1;
@@ -121,7 +195,7 @@ void MarkdownBlockView::measureAll()
 void MarkdownBlockView::rowsInserted(int first, int last)
 {
     const int count = last - first + 1;
-    m_blocks.insert(m_blocks.begin() + first, std::size_t(count), Block { guessedBlockHeight(), 0, false });
+    m_blocks.insert(m_blocks.begin() + first, std::size_t(count), Block {});
     // Only the rows after the new ones move (none while a reply grows at its end).
     std::vector<std::pair<int, Live>> moved;
     for (auto it = m_live.lower_bound(first); it != m_live.end(); it = m_live.erase(it))
@@ -195,9 +269,8 @@ void MarkdownBlockView::rowsChanged(int first, int last)
     for (int row = first; row <= last; ++row) {
         const auto it = m_live.find(row);
         if (it != m_live.end()) {
-            writeRow(it->second.item, row);
+            rewrite(row, it->second);
             it->second.generation = m_generation;
-            ++m_layoutCount;
         } else {
             m_toMeasure.insert(row);
         }
@@ -260,7 +333,7 @@ void MarkdownBlockView::viewMoved()
     polish();
 }
 
-std::pair<qreal, qreal> MarkdownBlockView::sight() const
+std::pair<qreal, qreal> MarkdownBlockView::sight(qreal buffer) const
 {
     const QQuickWindow* w = window();
     if (!w)
@@ -276,7 +349,7 @@ std::pair<qreal, qreal> MarkdownBlockView::sight() const
     }
     if (bottom <= top)
         return { 0, 0 };
-    return { top - m_cacheBuffer, bottom + m_cacheBuffer };
+    return { top - buffer, bottom + buffer };
 }
 
 std::pair<int, int> MarkdownBlockView::rowsIn(std::pair<qreal, qreal> area)
@@ -302,37 +375,145 @@ void MarkdownBlockView::layoutTops()
     m_tops.resize(std::size_t(count) + 1);
     if (m_topsValid > count)
         m_topsValid = count;
-    for (int row = m_topsValid; row < count; ++row)
-        m_tops[row + 1] = m_tops[row] + m_blocks[row].height;
+    // Blocks not measured count as the measured ones on average, whatever
+    // that was when they came: the tops after the first of them move with it.
+    const qreal guess = guessedBlockHeight();
+    if (guess != m_toppedGuess) {
+        m_toppedGuess = guess;
+        int firstGuessed = 0;
+        while (firstGuessed < m_topsValid && (m_blocks[firstGuessed].known || m_blocks[firstGuessed].part))
+            ++firstGuessed;
+        m_topsValid = firstGuessed;
+    }
+    for (int row = m_topsValid; row < count; ++row) {
+        const Block& block = m_blocks[row];
+        m_tops[row + 1] = m_tops[row] + (block.known || block.part ? block.height : guess);
+    }
     m_topsValid = count;
 }
 
-QVariantMap MarkdownBlockView::propertiesOf(int row) const
+qsizetype MarkdownBlockView::takePart(int row, Live& live)
+{
+    const auto* blocks = qobject_cast<const MarkdownBlockModel*>(m_model.data());
+    if (!blocks)
+        return -1;
+    FrameShare& share = frameShare();
+    if (live.spentInFrame == share.frame)
+        share.left += std::exchange(live.spent, 0);
+    const QString drawn = blocks->drawnText(row);
+    qsizetype end = DrawCost::newCharacterLimit(drawn, std::max<qsizetype>(share.left, 0));
+    if (end < drawn.size()) {
+        end = characterStart(drawn, end);
+        // The frame's first part takes at least a character, however costly.
+        if (end == 0 && share.left == newCharactersPerFrame)
+            end = nextCharacter(drawn, 0);
+    }
+    const QStringView part = QStringView(drawn).first(end);
+    live.spent = DrawCost::newCharacters(part);
+    live.spentInFrame = share.frame;
+    share.spend(live.spent);
+    // Counted as drawn once this frame is on its way.
+    DrawCost::markShown(part);
+    return end == drawn.size() ? -1 : end;
+}
+
+bool MarkdownBlockView::canShow(int row) const
+{
+    const auto* blocks = qobject_cast<const MarkdownBlockModel*>(m_model.data());
+    if (!blocks || frameShare().left > 0)
+        return true;
+    const QString drawn = blocks->drawnText(row);
+    return DrawCost::newCharacterLimit(drawn, 0) > 0;
+}
+
+QVariantMap MarkdownBlockView::propertiesOf(int row, qsizetype shown) const
 {
     QVariantMap properties;
     const QModelIndex at = m_model->index(row, 0);
     const QHash<int, QByteArray> roles = m_model->roleNames();
     for (auto it = roles.begin(); it != roles.end(); ++it)
         properties.insert(QString::fromUtf8(it.value()), m_model->data(at, it.key()));
+    if (const auto* blocks = qobject_cast<const MarkdownBlockModel*>(m_model.data()); blocks && shown >= 0)
+        properties.insert(blocks->partOf(row, shown));
     properties.insert(QStringLiteral("index"), row);
     return properties;
 }
 
-void MarkdownBlockView::writeRow(QQuickItem* item, int row) const
+void MarkdownBlockView::writeRow(QQuickItem* item, int row, qsizetype shown) const
 {
-    const QVariantMap properties = propertiesOf(row);
+    const QVariantMap properties = propertiesOf(row, shown);
     for (auto it = properties.begin(); it != properties.end(); ++it)
         item->setProperty(it.key().toUtf8().constData(), it.value());
 }
 
-QQuickItem* MarkdownBlockView::makeItem(int row)
+void MarkdownBlockView::rewrite(int row, Live& live)
+{
+    ++m_layoutCount;
+    if (!live.onScreen) {
+        writeRow(live.item, row, -1);
+        layOutAway(live.item);
+        return;
+    }
+    const qsizetype shown = takePart(row, live);
+    // Changed and shown in part, the block is as high as its part until it
+    // is whole. With the frame's share spent, the item shows what it showed
+    // until the next frames show the block.
+    if (shown >= 0)
+        forget(row);
+    if (shown == 0) {
+        live.shown = 0;
+        return;
+    }
+    live.shown = shown;
+    writeRow(live.item, row, shown);
+}
+
+void MarkdownBlockView::layOutAway(QQuickItem* item)
+{
+    // Out of the window, nothing polishes the positioners (a list's, a
+    // table's): polished here, the inner ones first, twice over as a row's
+    // width settles its text's height.
+    polishTree(item);
+    polishTree(item);
+}
+
+bool MarkdownBlockView::bringIntoSight(int row, Live& live)
+{
+    const bool wasLaidOut = live.item != nullptr;
+    const qsizetype shown = takePart(row, live);
+    if (shown == 0)
+        return false;
+    live.shown = shown;
+    live.onScreen = true;
+    live.generation = m_generation;
+    if (!wasLaidOut) {
+        live.item = makeItem(row, shown, true);
+        return live.item != nullptr;
+    }
+    // Laid out whole already, out of the window: only a part goes in, laid
+    // out before it goes.
+    if (shown >= 0) {
+        writeRow(live.item, row, shown);
+        layOutAway(live.item);
+        ++m_layoutCount;
+    }
+    live.item->setParentItem(this);
+    return true;
+}
+
+QQuickItem* MarkdownBlockView::makeItem(int row, qsizetype shown, bool onScreen)
 {
     ++m_layoutCount;
     if (!m_pool.empty()) {
+        // Pooled items wait out of the window: their new text is laid out
+        // there, and drawn only once they come in.
         QQuickItem* item = m_pool.back();
         m_pool.pop_back();
-        writeRow(item, row);
-        item->setVisible(true);
+        writeRow(item, row, shown);
+        if (onScreen)
+            item->setParentItem(this);
+        else
+            layOutAway(item);
         return item;
     }
     QQmlContext* context = m_delegate->creationContext() ? m_delegate->creationContext() : qmlContext(this);
@@ -344,11 +525,14 @@ QQuickItem* MarkdownBlockView::makeItem(int row)
         delete object;
         return nullptr;
     }
-    m_delegate->setInitialProperties(item, propertiesOf(row));
+    m_delegate->setInitialProperties(item, propertiesOf(row, shown));
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParent(this);
-    item->setParentItem(this);
+    if (onScreen)
+        item->setParentItem(this);
     m_delegate->completeCreate();
+    if (!onScreen)
+        layOutAway(item);
     const auto again = [this] { polish(); };
     connect(item, &QQuickItem::heightChanged, this, again);
     connect(item, &QQuickItem::implicitWidthChanged, this, again);
@@ -357,12 +541,11 @@ QQuickItem* MarkdownBlockView::makeItem(int row)
 
 void MarkdownBlockView::release(QQuickItem* item)
 {
+    item->setParentItem(nullptr);
     if (m_pool.size() < kPoolSize) {
-        item->setVisible(false);
         m_pool.push_back(item);
         return;
     }
-    item->setParentItem(nullptr);
     item->deleteLater();
 }
 
@@ -382,6 +565,8 @@ void MarkdownBlockView::setWidthOf(int row, qreal width)
 void MarkdownBlockView::setHeightOf(int row, qreal height)
 {
     Block& block = m_blocks[row];
+    if (block.known && height == block.height)
+        return;
     if (!block.known) {
         block.known = true;
         ++m_knownCount;
@@ -389,10 +574,32 @@ void MarkdownBlockView::setHeightOf(int row, qreal height)
     } else {
         m_knownHeight += height - block.height;
     }
-    if (height != block.height) {
-        block.height = height;
-        m_topsValid = std::min(m_topsValid, row);
+    block.height = height;
+    block.part = false;
+    m_topsValid = std::min(m_topsValid, row);
+}
+
+void MarkdownBlockView::setPartHeightOf(int row, qreal height)
+{
+    Block& block = m_blocks[row];
+    if (block.part && height == block.height)
+        return;
+    forget(row);
+    block.part = true;
+    block.height = height;
+    m_topsValid = std::min(m_topsValid, row);
+}
+
+void MarkdownBlockView::forget(int row)
+{
+    Block& block = m_blocks[row];
+    if (block.known) {
+        block.known = false;
+        --m_knownCount;
+        m_knownHeight -= block.height;
     }
+    block.part = false;
+    m_topsValid = std::min(m_topsValid, row);
 }
 
 qreal MarkdownBlockView::guessedBlockHeight() const
@@ -416,10 +623,61 @@ void MarkdownBlockView::findWidest()
 void MarkdownBlockView::harvest()
 {
     for (const auto& [row, live] : m_live) {
+        if (live.shown >= 0) {
+            // A block shown in part keeps the height it was measured at out
+            // of the window; one that changed since is as high as its part.
+            if (!m_blocks[row].known)
+                setPartHeightOf(row, live.item->height());
+            continue;
+        }
         setHeightOf(row, live.item->height());
         const qreal width = live.item->implicitWidth();
         if (width != m_blocks[row].width)
             setWidthOf(row, width);
+    }
+}
+
+bool MarkdownBlockView::wantsMore(
+    int row, const Live& live, std::pair<qreal, qreal> area, std::pair<qreal, qreal> view) const
+{
+    if (live.shown < 0 || !live.onScreen || row >= int(m_blocks.size()))
+        return false;
+    if (!m_blocks[row].known)
+        return m_tops[row + 1] > area.first && m_tops[row] < area.second;
+    // Measured whole: more while the view sees the part's end, which may
+    // end inside a line or a table's row, or the block's own end.
+    const qreal partBottom = m_tops[row] + live.item->height();
+    return m_tops[row + 1] > view.first && m_tops[row] < view.second
+        && (partBottom <= view.second || m_tops[row + 1] <= view.second);
+}
+
+bool MarkdownBlockView::hasNewCharacters(int row) const
+{
+    const auto* blocks = qobject_cast<const MarkdownBlockModel*>(m_model.data());
+    if (!blocks)
+        return false;
+    const QString drawn = blocks->drawnText(row);
+    return DrawCost::newCharacterLimit(drawn, 0) < drawn.size();
+}
+
+void MarkdownBlockView::growParts(std::pair<qreal, qreal> area, std::pair<qreal, qreal> view)
+{
+    layoutTops();
+    for (auto& [row, live] : m_live) {
+        if (!wantsMore(row, live, area, view) || !canShow(row))
+            continue;
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype was = live.shown;
+        const qsizetype shown = takePart(row, live);
+        if (shown == 0 || shown == was)
+            continue;
+        live.shown = shown;
+        writeRow(live.item, row, shown);
+        live.generation = m_generation;
+        ++m_layoutCount;
+        ++m_madeInSight;
+        m_measuringNs += clock.nsecsElapsed();
     }
 }
 
@@ -440,7 +698,7 @@ void MarkdownBlockView::scheduleNextGeneration()
     });
 }
 
-bool MarkdownBlockView::makeItemsInSight(std::pair<qreal, qreal> area, bool& leftOver)
+bool MarkdownBlockView::makeItemsInSight(std::pair<qreal, qreal> area, std::pair<qreal, qreal> view, bool& leftOver)
 {
     // One at a time: a block's real height moves the ones after it, and a
     // guessed height far below the real ones would take dozens of tall
@@ -450,9 +708,11 @@ bool MarkdownBlockView::makeItemsInSight(std::pair<qreal, qreal> area, bool& lef
     for (int next = 0;;) {
         const auto [first, last] = rowsIn(area);
         int row = std::max(first, next);
-        while (row <= last && m_live.count(row)) {
+        for (; row <= last; ++row) {
+            const auto it = m_live.find(row);
+            if (it == m_live.end() || !it->second.onScreen)
+                break;
             m_toMeasure.erase(row);
-            ++row;
         }
         if (row > last)
             return made;
@@ -461,16 +721,44 @@ bool MarkdownBlockView::makeItemsInSight(std::pair<qreal, qreal> area, bool& lef
             return made;
         }
         clock.start();
-        QQuickItem* item = makeItem(row);
+        const auto it = m_live.find(row);
+        // Measured first, out of the window: the block takes its place
+        // before any of it is drawn. Not the last, which a reply that
+        // streams in changes at every piece: it is as high as its part.
+        if (it == m_live.end() && !m_blocks[row].known && row + 1 < int(m_blocks.size())) {
+            QQuickItem* item = makeItem(row, -1, false);
+            ++m_madeInSight;
+            m_toMeasure.erase(row);
+            if (item) {
+                m_live.emplace(row, Live { item, m_generation });
+                harvest();
+                made = true;
+            }
+            m_measuringNs += clock.nsecsElapsed();
+            next = item ? row : row + 1;
+            continue;
+        }
+        // A block only near the view waits for its characters never drawn
+        // until it comes into view.
+        if ((m_tops[row + 1] <= view.first || m_tops[row] >= view.second) && hasNewCharacters(row)) {
+            next = row + 1;
+            continue;
+        }
+        Live fresh { nullptr, m_generation };
+        Live& live = it != m_live.end() ? it->second : fresh;
+        // The frame's share of characters never drawn is spent.
+        if (!canShow(row) || !bringIntoSight(row, live)) {
+            leftOver = true;
+            return made;
+        }
         ++m_madeInSight;
         m_toMeasure.erase(row);
-        next = row + 1;
-        if (item) {
-            m_live.emplace(row, Live { item, m_generation });
-            made = true;
-            harvest();
-        }
+        if (it == m_live.end())
+            m_live.emplace(row, live);
+        made = true;
+        harvest();
         m_measuringNs += clock.nsecsElapsed();
+        next = row + 1;
     }
 }
 
@@ -485,11 +773,14 @@ bool MarkdownBlockView::measureSome()
         const int row = *it;
         // A block with an item is measured with the others that have one.
         if (!m_live.count(row)) {
+            // At least one a frame, unless the blocks in sight took the frame's time.
             if (m_measuredInGeneration >= measuresPerFrame
-                || (m_measuredInGeneration > 0 && m_measuringNs >= measureBudgetMs * 1'000'000LL))
+                || ((m_measuredInGeneration > 0 || m_madeInSight > 0)
+                    && m_measuringNs >= measureBudgetMs * 1'000'000LL))
                 break;
             clock.start();
-            if (QQuickItem* item = makeItem(row)) {
+            // Laid out out of the window: measured, not drawn.
+            if (QQuickItem* item = makeItem(row, -1, false)) {
                 m_live.emplace(row, Live { item, m_generation });
                 made = true;
             }
@@ -507,15 +798,20 @@ void MarkdownBlockView::updatePolish()
         return;
     const std::size_t itemsBefore = m_live.size();
     const int laidOut = m_layoutCount;
-    const auto area = sight();
+    const auto area = sight(m_cacheBuffer);
+    const auto view = sight(0);
     harvest();
-    // Items for the blocks in sight and, within the frame's budget, for
-    // blocks to measure; new items can move the blocks in sight, so look
-    // again until nothing more is made. Blocks in sight left without an
-    // item when the frame's time is spent get theirs in the next frames.
+    // More of the blocks shown in part, those in sight first; items for the
+    // blocks in sight and, within the frame's budget, for blocks to
+    // measure; new items can move the blocks in sight, so look again until
+    // nothing more is made. Blocks in sight left without an item when the
+    // frame's time or its share of new characters is spent get theirs in
+    // the next frames.
+    growParts(area, view);
+    harvest();
     bool sightShort = false;
     for (int round = 0; round < 8 && !sightShort; ++round) {
-        bool made = makeItemsInSight(area, sightShort);
+        bool made = makeItemsInSight(area, view, sightShort);
         made = measureSome() || made;
         harvest();
         if (!made)
@@ -527,14 +823,21 @@ void MarkdownBlockView::updatePolish()
     m_sightPending = 0;
     for (int row = first; sightShort && row <= last; ++row)
         m_sightPending += !m_live.count(row);
-    bool waiting = sightShort || !m_toMeasure.empty();
+    layoutTops();
+    m_growing = int(std::count_if(m_live.begin(), m_live.end(),
+        [&](const auto& entry) { return wantsMore(entry.first, entry.second, area, view); }));
+    bool waiting = sightShort || !m_toMeasure.empty() || m_growing > 0;
     for (auto it = m_live.begin(); it != m_live.end();) {
         const bool inSight = it->first >= first && it->first <= last;
         if (inSight || it->second.generation >= m_generation) {
-            waiting = waiting || !inSight;
+            waiting = waiting || !inSight || it->second.shown >= 0;
             ++it;
             continue;
         }
+        // A block let go in part that changed since it was measured is
+        // measured again.
+        if (it->second.shown >= 0 && !m_blocks[it->first].known)
+            m_toMeasure.insert(it->first);
         release(it->second.item);
         it = m_live.erase(it);
     }

@@ -442,6 +442,75 @@ private Q_SLOTS:
             QVERIFY(signal.at(1).toInt() >= model.rowCount() - 2);
     }
 
+    // A block shown in part shows exactly the first characters of what it
+    // draws, in order, styled as in the whole block (a span cut short keeps
+    // its style, its markers never show); a list's items and a table's rows
+    // after the one the part ends in are left out, a row keeps its columns.
+    void partOfABlock_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QList<qsizetype>>("parts");
+        QTest::newRow("a paragraph with spans")
+            << QStringLiteral("开头**粗体很长**中间`代码`结尾") << QList<qsizetype> { 0, 1, 2, 4, 6, 8, 9, 11 };
+        QTest::newRow("a list") << QStringLiteral("- 一二三\n- **四五**六\n- 七") << QList<qsizetype> { 1, 3, 4, 5, 6 };
+        QTest::newRow("a table") << QStringLiteral("| 甲 | **乙乙** |\n|---|---|\n| 丙丙 | `丁` |\n| 戊 |")
+                                 << QList<qsizetype> { 0, 1, 2, 3, 4, 5, 6 };
+    }
+    void partOfABlock()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QList<qsizetype>, parts);
+        MarkdownBlockModel model;
+        model.setText(reply);
+        QCOMPARE(model.rowCount(), 1);
+        const QString drawn = model.drawnText(0);
+        const QModelIndex row = model.index(0);
+        const auto plain = [](const QString& html) {
+            QTextDocument document;
+            document.setHtml(html);
+            return document.toPlainText();
+        };
+        // What a part's roles show, read as text, and how many items or rows.
+        const auto read = [&](const QVariantMap& roles, qsizetype& pieces) {
+            QString text = plain(roles.value("html").toString());
+            const QStringList items = roles.value("items").toStringList();
+            for (const QString& item : items)
+                text += plain(item);
+            for (const QString& cell : roles.value("header").toStringList())
+                text += plain(cell);
+            const QVariantList rows = roles.value("rows").toList();
+            const int columns = model.data(row, MarkdownBlockModel::ColumnCountRole).toInt();
+            for (const QVariant& cells : rows) {
+                // A row keeps its columns: a cell after the part's end is empty.
+                if (cells.toStringList().size() != columns)
+                    text += QStringLiteral("<a row of %1 cells>").arg(cells.toStringList().size());
+                for (const QString& cell : cells.toStringList())
+                    text += plain(cell);
+            }
+            pieces = items.size() + rows.size();
+            return text;
+        };
+        qsizetype wholePieces = 0;
+        const QVariantMap whole { { "html", model.data(row, MarkdownBlockModel::HtmlRole) },
+            { "items", model.data(row, MarkdownBlockModel::ItemsRole) },
+            { "header", model.data(row, MarkdownBlockModel::HeaderRole) },
+            { "rows", model.data(row, MarkdownBlockModel::RowsRole) } };
+        QCOMPARE(read(whole, wholePieces), drawn);
+        QVERIFY(!drawn.contains(u'*') && !drawn.contains(u'`'));
+        for (const qsizetype part : parts) {
+            qsizetype pieces = 0;
+            const QVariantMap shown = model.partOf(0, part);
+            QCOMPARE(read(shown, pieces), drawn.first(part));
+            QVERIFY(pieces <= wholePieces);
+            // A part that ends inside a span styles what it shows of it.
+            if (reply.contains(QStringLiteral("**粗体")) && part > 4)
+                QVERIFY(shown.value("html").toString().contains(QStringLiteral("font-weight:700")));
+        }
+        qsizetype pieces = 0;
+        QCOMPARE(read(model.partOf(0, drawn.size()), pieces), drawn);
+        QCOMPARE(pieces, wholePieces);
+    }
+
     // The model keeps a text of its own: sharing the caller's would make
     // the caller's next piece copy the whole reply before it grows.
     void theCallersTextStaysItsOwn()

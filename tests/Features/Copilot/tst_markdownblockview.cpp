@@ -1,12 +1,16 @@
 #include "QmlHarness.h"
 #include "TestMain.h"
 
+#include "Core/Design/DrawCost.h"
 #include "Features/Copilot/CopilotRowKit.h"
+#include "Features/Copilot/MarkdownBlockModel.h"
 #include "Features/Copilot/MarkdownBlockView.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
+
+#include <set>
 
 namespace {
 
@@ -45,6 +49,16 @@ QString mixed(int rounds)
                                "| 方案 | 比例 | 积分 |\n|---|---|---|\n| A | 1:1 | 20 |\n| B | 3:4 | 30 |\n\n")
                     .arg(i);
     }
+    return text;
+}
+
+/// `count` characters, each of the CJK Unified Ideographs once in turn from
+/// `first` on (none of them drawn in this run, after DrawCost::forgetDrawn).
+QString distinctCharacters(qsizetype count, char16_t first = 0x4E00)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += QChar(char16_t(first + i % (0x9FFF - first + 1)));
     return text;
 }
 
@@ -287,6 +301,146 @@ private Q_SLOTS:
         QVERIFY(scene.settle());
         QCOMPARE(scene.bubble->height(), scene.reference->height());
         QCOMPARE(scene.bubble->property("naturalWidth").toReal(), scene.reference->property("naturalWidth").toReal());
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // A reply of characters no view has drawn comes in over several frames:
+    // no frame puts more than a frame's share of them before the window, a
+    // block too costly for one frame shows its beginning first, the blocks
+    // in sight before the others, and the reply ends up whole, as high as it
+    // is laid out at once. Whatever the text's kind: a paragraph, a list's
+    // items, a table's cells with their spans.
+    void charactersNeverDrawnComeInOverFrames_data()
+    {
+        QTest::addColumn<QString>("reply");
+        const QString many = distinctCharacters(5000);
+        QTest::newRow("one long paragraph") << many;
+        QString list;
+        QString table = QStringLiteral("| 名 | **说明** |\n|---|---|\n");
+        for (qsizetype at = 0; at < 3000; at += 60) {
+            list += QStringLiteral("- ") + many.sliced(at, 30) + QStringLiteral("**") + many.sliced(at + 30, 30)
+                + QStringLiteral("**\n");
+            table += QStringLiteral("| `") + many.sliced(at, 10) + QStringLiteral("` | ") + many.sliced(at + 10, 50)
+                + QStringLiteral(" |\n");
+        }
+        QTest::newRow("a list with bold spans") << list;
+        QTest::newRow("a table with code spans") << table;
+    }
+    void charactersNeverDrawnComeInOverFrames()
+    {
+        QFETCH(QString, reply);
+        DrawCost::forgetDrawn();
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        QVERIFY(scene.settle());
+        scene.bubble->setProperty("text", reply);
+        // What each frame shows, as the characters of its blocks' texts; the
+        // markup of rich text is ASCII, which every view draws from the start.
+        std::set<char32_t> shown;
+        const auto newlyShown = [&] {
+            std::set<char32_t> now;
+            for (int row = 0; row < 1000; ++row) {
+                // Items laid out out of the window only measure: nothing of them is drawn.
+                QQuickItem* item = scene.view->itemAtRow(row);
+                if (!item || !item->window())
+                    continue;
+                QString texts = item->property("html").toString();
+                for (const QString& piece : item->property("items").toStringList())
+                    texts += piece;
+                for (const QString& cell : item->property("header").toStringList())
+                    texts += cell;
+                for (const QVariant& cells : item->property("rows").toList())
+                    texts += cells.toStringList().join(QString());
+                for (const char32_t c : texts.toUcs4()) {
+                    if (c >= 0x80 && !shown.count(c))
+                        now.insert(c);
+                }
+            }
+            shown.insert(now.begin(), now.end());
+            return qsizetype(now.size());
+        };
+        // Frames until the view is filled; none puts more than its share
+        // of new characters before the window.
+        const auto settle = [&](bool& partSeen) {
+            for (int frames = 0;
+                 frames == 0 || scene.view->pendingCount() > 0 || scene.view->sightPendingCount() > 0;) {
+                if (!scene.harness.frame() || ++frames > 2000)
+                    return false;
+                const qsizetype fresh = newlyShown();
+                if (fresh > MarkdownBlockView::newCharactersPerFrame) {
+                    qWarning("frame %d showed %lld new characters", frames, static_cast<long long>(fresh));
+                    return false;
+                }
+                partSeen = partSeen || scene.view->partCount() > 0;
+            }
+            return true;
+        };
+        bool partSeen = false;
+        QVERIFY(settle(partSeen));
+        QVERIFY(partSeen);
+        // The first block, in sight, came in first; the blocks out of
+        // sight were measured, not drawn.
+        QVERIFY(scene.view->itemAtRow(0) && scene.view->itemAtRow(0)->window());
+        QVERIFY2(
+            qsizetype(shown.size()) < DrawCost::newCharacters(reply) / 2, qPrintable(QString::number(shown.size())));
+        // What it shows of a block is that block's beginning, down to the
+        // view's bottom at least.
+        const auto expectedHtml
+            = [&](int row) { return scene.bubble->findChild<MarkdownBlockModel*>()->partOf(row, 1 << 30); };
+        // A block's texts as one, its rows' cells included.
+        const auto texts = [](const QVariant& html, const QVariant& items, const QVariant& rows) {
+            QStringList all { html.toString(), items.toStringList().join(u'\x1f') };
+            for (const QVariant& cells : rows.toList())
+                all.append(cells.toStringList().join(u'\x1f'));
+            return all.join(u'\x1e');
+        };
+        const auto shownAsWhole = [&](int row) {
+            QQuickItem* item = scene.view->itemAtRow(row);
+            const QVariantMap whole = expectedHtml(row);
+            return item
+                && texts(item->property("html"), item->property("items"), item->property("rows"))
+                == texts(whole.value("html"), whole.value("items"), whole.value("rows"));
+        };
+        const int blocks = scene.bubble->findChild<QObject*>("markdownBlocks")->property("count").toInt();
+        const auto viewCovered = [&] {
+            const qreal viewTop = scene.list->property("contentY").toReal();
+            const qreal viewBottom = viewTop + scene.list->height();
+            for (int row = 0; row < blocks; ++row) {
+                QQuickItem* item = scene.view->itemAtRow(row);
+                if (!item || !item->window() || shownAsWhole(row))
+                    continue;
+                // Where the block ends: where the next one begins.
+                QQuickItem* next = scene.view->itemAtRow(row + 1);
+                const qreal blockEnd = row + 1 == blocks ? scene.bubble->height() : next ? next->y() : -1;
+                if (blockEnd <= viewTop || item->y() >= viewBottom)
+                    continue;
+                if (blockEnd <= viewBottom || item->y() + item->height() <= viewBottom) {
+                    qWarning("row %d ends at %f, its block at %f, the view at %f", row, item->y() + item->height(),
+                        blockEnd, viewBottom);
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(viewCovered());
+        // At the reply's end, the last block is drawn whole.
+        scene.scrollTo(scene.bottom());
+        QVERIFY(settle(partSeen));
+        QVERIFY(viewCovered());
+        const int last = blocks - 1;
+        QVERIFY(scene.view->itemAtRow(last) && scene.view->itemAtRow(last)->window());
+        QVERIFY2(shownAsWhole(last),
+            qPrintable(QStringLiteral("%1 of %2 blocks, last at %3 + %4 in %5, %6 parts")
+                           .arg(last)
+                           .arg(blocks)
+                           .arg(scene.view->itemAtRow(last)->y())
+                           .arg(scene.view->itemAtRow(last)->height())
+                           .arg(scene.bubble->height())
+                           .arg(scene.view->partCount())));
+        // Measured whole, the bubble is as high as one laid out at once.
+        scene.reference->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.bubble->height(), scene.reference->height());
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 
