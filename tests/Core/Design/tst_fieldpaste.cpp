@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "QmlHarness.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
@@ -121,6 +122,7 @@ class FieldPasteTest : public QObject
     Q_OBJECT
 
     QString primarySelection;
+    std::unique_ptr<ScopedManualClock> clock;
 
     void paste(QQuickWindow* window, QQuickItem* field, Way way, const QString& text)
     {
@@ -168,11 +170,18 @@ class FieldPasteTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // A toast stays until the test moves this clock: a paste that takes
+        // seconds on a busy machine must not see its toast gone already.
+        clock = std::make_unique<ScopedManualClock>();
         FieldPaste::useReader([this](QClipboard::Mode mode) {
             return mode == QClipboard::Selection ? primarySelection : QGuiApplication::clipboard()->text(mode);
         });
     }
-    void cleanupTestCase() { FieldPaste::useReader({}); }
+    void cleanupTestCase()
+    {
+        FieldPaste::useReader({});
+        clock.reset();
+    }
     void init() { ToastCenter::shared().dismiss(); }
 
     // What a paste leaves in the field, in what the page keeps of it, and in
