@@ -529,21 +529,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("appearance");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("keys"); // the list is tall enough to try its keys on
         QString lines;
         while (lines.size() < 5 * CopilotRowKit::shownCost)
             lines += QStringLiteral("一行很长的消息，") + QString::number(lines.size()) + u'\n';
         QString emoji;
         while (emoji.size() < 2000)
             emoji += QStringLiteral("😀🎉🌊🚀🍜\n");
-        QTest::newRow("lines, light") << QStringLiteral("light") << lines << true;
-        QTest::newRow("emoji, dark") << QStringLiteral("dark") << emoji << false;
+        QTest::newRow("lines, light") << QStringLiteral("light") << lines;
+        QTest::newRow("emoji, dark") << QStringLiteral("dark") << emoji;
     }
     void longMessageRoad()
     {
         QFETCH(QString, appearance);
         QFETCH(QString, text);
-        QFETCH(bool, keys);
         // How much of the message its bubble shows depends on what the run
         // has drawn before: the row starts as a run of its own does.
         DrawCost::forgetDrawn();
@@ -614,8 +612,21 @@ private Q_SLOTS:
         page(run.window)->closeShare();
         QTRY_VERIFY(!findVisible(run.window, "shareText"));
 
-        if (keys)
-            keysScrollTheList(run);
+        run.expectNoWarnings();
+    }
+
+    // The keys on a conversation several screens tall, opened from the
+    // history: it is as tall as its rows are, whatever the run drew before.
+    void keysScrollRoad()
+    {
+        QString reply;
+        for (int line = 0; line < 300; ++line)
+            reply += QStringLiteral("第%1行：镜头缓缓推进，人物从画面左侧走入。\n").arg(line);
+        RoadRun run;
+        openReply(run, QStringLiteral("light"), reply);
+        if (QTest::currentTestFailed())
+            return;
+        keysScrollTheList(run);
         run.expectNoWarnings();
     }
 
