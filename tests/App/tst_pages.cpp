@@ -3,6 +3,8 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include "App/SorvexApplication.h"
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,6 +3,7 @@
 #include "QmlWarnings.h"
 #include "WaitUntil.h"
 
+#include "App/SorvexApplication.h"
 #include "Core/Design/Brand.h"
 #include "Core/Design/FieldPaste.h"
 
@@ -71,7 +72,7 @@ QmlHarness::~QmlHarness()
     QmlWarnings::uninstall();
 }
 
-SorvexApplication& QmlHarness::makeApp(SorvexApplication::Options options)
+SorvexApplication& QmlHarness::makeApp(LaunchOptions options)
 {
     m_app = std::make_unique<SorvexApplication>(options);
     m_app->start();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/SorvexApplication.h"
+#include "Core/Platform/LaunchOptions.h"
 #include "WaitUntil.h"
 
 #include <QPointer>
@@ -13,6 +13,8 @@
 #include <QVariantMap>
 
 #include <memory>
+
+class SorvexApplication;
 
 /// Loads QML the way the smoke tests need it: an engine that finds the
 /// module, the basic style, every warning collected from construction on, the
@@ -38,7 +40,7 @@ public:
 
     /// Makes and starts the application object (`App`, with its stores). Make
     /// it before loading anything that uses `App`.
-    SorvexApplication& makeApp(SorvexApplication::Options options = {});
+    SorvexApplication& makeApp(LaunchOptions options = {});
     [[nodiscard]] SorvexApplication* app() const { return m_app.get(); }
     /// The engine, made at construction: set it up (e.g. its network) before loading.
     QQmlEngine& engine()

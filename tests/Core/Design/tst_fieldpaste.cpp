@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "WindowDriver.h"
 
+#include "App/SorvexApplication.h"
 #include "Core/Design/DrawCost.h"
 #include "Core/Design/EditorText.h"
 #include "Core/Design/FieldPaste.h"

@@ -4,6 +4,7 @@
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 
+#include "App/SorvexApplication.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/VideoStore.h"
 #include "Features/Create/CreateHubController.h"

@@ -4,6 +4,7 @@
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 
+#include "App/SorvexApplication.h"
 #include "Core/Design/ToastCenter.h"
 #include "Features/Drama/DramaStore.h"
 

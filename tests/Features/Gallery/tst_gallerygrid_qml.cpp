@@ -4,6 +4,7 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include "App/SorvexApplication.h"
 #include "Core/State/GalleryStore.h"
 #include "Shared/APIError.h"
 
