@@ -324,6 +324,11 @@ Item {
                             }
                         }
                     }
+                    // The last message's text changed after its stream: the list stays where it is.
+                    onContentChanged: {
+                        if (!streaming && index === messageList.count - 1)
+                            messageList.pinned = false
+                    }
                     canRetry: page.store.canRetryLast && index === messageList.count - 1 && role === "assistant"
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
                     onMenuChosen: op => {
@@ -353,17 +358,21 @@ Item {
                     property: "contentY"
                     duration: 250
                     easing.type: Easing.OutQuad
+                    // Rows that grew meanwhile were not followed.
+                    onFinished: Qt.callLater(messageList.repin)
                 }
                 // The last message's bottom edge at the list's bottom edge
                 // (the typing dots below it are never scrolled to).
                 function scrollToEnd(animated: bool) {
+                    const jump = opening
+                    opening = false
                     if (count === 0)
                         return
                     scrollAnimation.stop()
                     const from = contentY
                     pinned = true
                     positionViewAtIndex(count - 1, ListView.End)
-                    if (!animated || NRDesign.reduceMotion)
+                    if (!animated || jump || NRDesign.reduceMotion)
                         return
                     const to = contentY
                     contentY = from
@@ -371,11 +380,14 @@ Item {
                     scrollAnimation.to = to
                     scrollAnimation.start()
                 }
-                // While a reply streams the list stays pinned to its end when
+                // Once scrolled to its end (a conversation opened, a message
+                // sent, a reply streaming) the list stays pinned there when
                 // its own size or the rows' heights change (the stop button
-                // coming in, rows laid out for the first time), until the
-                // user moves it.
+                // coming in, rows drawn in over frames), until the user moves
+                // it or the last message's text changes after its stream.
                 property bool pinned: false
+                // A conversation just opened goes to its end at once.
+                property bool opening: false
                 onMovementStarted: {
                     pinned = false
                     holdEnd = false
@@ -385,7 +397,7 @@ Item {
                         return
                     if (holdEnd)
                         toTheEnd()
-                    else if (pinned && page.store && page.store.streaming)
+                    else if (pinned)
                         positionViewAtIndex(count - 1, ListView.End)
                 }
                 onHeightChanged: Qt.callLater(repin)
@@ -396,6 +408,16 @@ Item {
                     // before the list's own handling of it).
                     function onScrollToEnd(animated) {
                         Qt.callLater(messageList.scrollToEnd, animated)
+                    }
+                }
+                Connections {
+                    target: page.store ? page.store.messages : null
+                    // Another conversation: it opens with its last message
+                    // at the bottom, however its rows are drawn in.
+                    function onModelReset() {
+                        messageList.opening = true
+                        messageList.holdEnd = false
+                        Qt.callLater(messageList.scrollToEnd, false)
                     }
                 }
             }

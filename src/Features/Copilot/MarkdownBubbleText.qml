@@ -24,6 +24,20 @@ Item {
         boldFamily: Qt.application.font.family
     }
 
+    // A paragraph's last line is only as high as its glyphs: a paragraph cut
+    // for length goes on one line step under its first piece, as its lines do.
+    readonly property real lineStep: NRType.callout.pixelSize + 7
+    Text {
+        id: oneLine
+        visible: false
+        text: "字"
+        textFormat: Text.RichText
+        renderType: Text.NativeRendering
+        font: NRType.callout
+        lineHeightMode: Text.FixedHeight
+        lineHeight: root.lineStep
+    }
+
     // Only the blocks near what can be seen have items, so a long reply
     // costs a frame no more than a short one. Blocks are 8 apart; a block cut
     // for length goes on right under its first piece (list items keep their
@@ -44,7 +58,8 @@ Item {
             required property var rows
             required property int columnCount
             required property bool continued
-            readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4 : 0
+            readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4
+                : kind === "paragraph" ? Math.max(0, root.lineStep - oneLine.height) : 0
             width: root.width
             height: gap + loader.height
             implicitWidth: loader.implicitWidth
@@ -60,12 +75,17 @@ Item {
                 id: paragraphBlock
                 Text {
                     textFormat: Text.RichText
+                    // A reply may hold thousands of characters never drawn:
+                    // the native glyph cache grows by doubling, where the
+                    // distance-field one copies its whole texture at every
+                    // new row of glyphs, longer the more it holds.
+                    renderType: Text.NativeRendering
                     text: block.html
                     font: NRType.callout
                     color: root.textColor
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: NRType.callout.pixelSize + 7
+                    lineHeight: root.lineStep
                 }
             }
             Component {
@@ -79,12 +99,14 @@ Item {
                             spacing: 8
                             Text {
                                 text: "•"
+                                renderType: Text.NativeRendering
                                 font: NRType.withWeight(NRType.callout, Font.DemiBold)
                                 color: Brand.lime
                             }
                             Text {
                                 width: Math.min(implicitWidth, block.width - x)
                                 textFormat: Text.RichText
+                                renderType: Text.NativeRendering
                                 text: modelData
                                 font: NRType.callout
                                 color: root.textColor

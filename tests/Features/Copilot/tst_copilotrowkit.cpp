@@ -187,6 +187,9 @@ private Q_SLOTS:
             << "assistant" << QString(cap, u'字') << cap << QString() << true;
         QTest::newRow("a reply cut to the cap")
             << "assistant" << capped + replyNote << cap << CopilotChatStream::replyTooLongText << true;
+        QTest::newRow("a reply cut as it was loaded")
+            << "assistant" << capped + QStringLiteral("\n\n回复过长，仅载入了开头部分") << cap
+            << QStringLiteral("回复过长，仅载入了开头部分") << true;
         QTest::newRow("a reply of emoji, as many as the reply's budget pays for")
             << "assistant" << QStringLiteral("🌊").repeated(cap / 2) << 2 * (cap / emojiCost)
             << more(cap / 2 - cap / emojiCost) << true;
