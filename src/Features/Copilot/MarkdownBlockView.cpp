@@ -597,9 +597,14 @@ void MarkdownBlockView::updatePolish()
     m_sightPending = 0;
     m_pending = 0;
     for (int row = rows.first; row <= rows.second; ++row) {
-        const bool hasItem = m_live.count(row) > 0;
-        m_sightPending += sightShort && !hasItem;
-        m_pending += !hasItem && !m_heights.known(row) && !m_heights.part(row);
+        const auto it = m_live.find(row);
+        if (it != m_live.end() && it->second.onScreen)
+            continue;
+        m_sightPending += sightShort;
+        // Not measured yet, or in view: a block only near the view waits
+        // there, measured, for its characters never drawn.
+        const bool inView = m_heights.top(row + 1) > view.first && m_heights.top(row) < view.second;
+        m_pending += inView || (!m_heights.known(row) && !m_heights.part(row) && !hasNewCharacters(row));
     }
     m_growing = int(std::count_if(m_live.begin(), m_live.end(),
         [&](const auto& entry) { return wantsMore(entry.first, entry.second, area, view); }));

@@ -27,10 +27,14 @@ Item {
     // A paragraph's last line is only as high as its glyphs: a paragraph cut
     // for length goes on one line step under its first piece, as its lines do.
     readonly property real lineStep: NRType.callout.pixelSize + 7
+    readonly property real lastLineShort: Math.max(0, 2 * lineStep - twoLines.height)
     Text {
-        id: oneLine
+        id: twoLines
         visible: false
-        text: "字"
+        // Wrapped, as a paragraph's lines are.
+        width: 1
+        wrapMode: Text.Wrap
+        text: "字字"
         textFormat: Text.RichText
         renderType: Text.NativeRendering
         font: NRType.callout
@@ -59,7 +63,7 @@ Item {
             required property int columnCount
             required property bool continued
             readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4
-                : kind === "paragraph" ? Math.max(0, root.lineStep - oneLine.height) : 0
+                : kind === "paragraph" ? root.lastLineShort : 0
             width: root.width
             height: gap + loader.height
             implicitWidth: loader.implicitWidth

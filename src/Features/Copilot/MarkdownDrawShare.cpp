@@ -74,9 +74,11 @@ qsizetype MarkdownDrawShare::take(const QString& drawn, Spent& spent)
     qsizetype end = DrawCost::newDrawingLimit(drawn, std::max<qsizetype>(share.left, 0));
     if (end < drawn.size()) {
         end = characterStart(drawn, end);
-        // The frame's first part takes at least a character, however costly.
-        if (end == 0 && share.left == perFrame)
-            end = nextCharacter(drawn, 0);
+        // The frame's first part takes at least one character never drawn,
+        // however costly: an emoji of several (a family, a skin tone) may
+        // cost more than a frame's share.
+        if (share.left == perFrame && DrawCost::newDrawingCost(QStringView(drawn).first(end)) == 0)
+            end = nextCharacter(drawn, end);
     }
     const QStringView part = QStringView(drawn).first(end);
     spent.cost = DrawCost::newDrawingCost(part);

@@ -233,7 +233,8 @@ private Q_SLOTS:
     }
 
     // A layout costs a unit for each UTF-16 unit, a pictograph a hundred
-    // characters' worth; drawing adds a character's first drawing, once.
+    // characters' worth; drawing adds a character's first drawing, once, as
+    // every view and editor weighs it.
     void costs_data()
     {
         QTest::addColumn<QString>("text");
@@ -245,7 +246,8 @@ private Q_SLOTS:
         QTest::newRow("Chinese, one repeated") << QStringLiteral("字字字") << qsizetype(3) << 3 + fresh;
         QTest::newRow("Chinese, two") << QStringLiteral("你好") << qsizetype(2) << 2 + 2 * fresh;
         QTest::newRow("a pair beyond the basic plane") << QStringLiteral("𠀀") << qsizetype(2) << 2 + fresh;
-        QTest::newRow("emoji") << QStringLiteral("😀😀") << 2 * picture << 2 * picture + fresh;
+        // A colour emoji's first drawing, its picture, costs ten characters'.
+        QTest::newRow("emoji") << QStringLiteral("😀😀") << 2 * picture << 2 * picture + 10 * fresh;
         QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) << qsizetype(1) << 1 + fresh;
     }
     void costs()

@@ -218,7 +218,9 @@ private Q_SLOTS:
             scene.scrollTo(contentY - 200);
             QVERIFY(scene.settle());
             QVERIFY(scene.view->itemAtRow(row));
-            QCOMPARE(scene.inView(row), was + 200);
+            // Within a pixel: a block laid out again may come out a fraction apart.
+            QVERIFY2(std::abs(scene.inView(row) - (was + 200)) < 1,
+                qPrintable(QStringLiteral("%1 from %2").arg(scene.inView(row)).arg(was)));
             // Left alone, the view stays.
             const qreal now = scene.list->property("contentY").toReal();
             for (int frame = 0; frame < 5; ++frame)
@@ -381,9 +383,9 @@ private Q_SLOTS:
         QTest::newRow("a table with code spans") << table;
         // A colour emoji's first drawing costs ten times a character's.
         QString emoji;
-        for (char32_t c = 0x1F300; c < 0x1F300 + 600; ++c) {
+        for (char32_t c = 0x1F400; c < 0x1F400 + 1200; ++c) {
             emoji += QString::fromUcs4(&c, 1);
-            if ((c - 0x1F300) % 20 == 19)
+            if ((c - 0x1F400) % 20 == 19)
                 emoji += u'\n';
         }
         QTest::newRow("colour emoji") << emoji;
@@ -506,6 +508,27 @@ private Q_SLOTS:
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 
+    // One character that costs more than a frame's share to draw the first
+    // time (an emoji with its five skin tones), after text shown in an
+    // earlier frame, still comes, in a frame of its own.
+    void aCharacterCostlierThanAFrameStillComes()
+    {
+        DrawCost::forgetDrawn();
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        QVERIFY(scene.settle());
+        const QString costly = QString::fromUcs4(U"\U0001F44B\U0001F3FB\U0001F3FC\U0001F3FD\U0001F3FE\U0001F3FF");
+        QVERIFY(DrawCost::newDrawingCost(costly) > MarkdownDrawShare::perFrame);
+        const QString reply = QStringLiteral("开头") + costly;
+        scene.bubble->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.view->partCount(), 0);
+        QQuickItem* item = scene.view->itemAtRow(0);
+        QVERIFY(item && item->window());
+        QVERIFY(item->property("html").toString().contains(costly));
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
     // A paragraph cut into sections for length reads as one: the line after
     // the cut sits one line step under the line before it, as every other.
     void aParagraphCutForLengthKeepsItsLineStep()
@@ -513,6 +536,10 @@ private Q_SLOTS:
         Scene scene;
         QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
         scene.bubble->setProperty("text", QStringLiteral("镜头缓缓推进人物走入").repeated(300));
+        QVERIFY(scene.settle());
+        // The join in view.
+        QVERIFY(scene.view->itemAtRow(0));
+        scene.scrollTo(scene.view->itemAtRow(0)->height() - 150);
         QVERIFY(scene.settle());
         QQuickItem* first = scene.view->itemAtRow(0);
         QQuickItem* second = scene.view->itemAtRow(1);
