@@ -395,9 +395,16 @@ Item {
                 function repin() {
                     if (count === 0 || scrollAnimation.running)
                         return
-                    if (holdEnd)
-                        toTheEnd()
-                    else if (pinned)
+                    if (holdEnd) {
+                        if (!atYEnd)
+                            toTheEnd()
+                        return
+                    }
+                    // Laid out again only when the last row is not at the
+                    // end already: a list's estimate of its rows may change
+                    // at every layout.
+                    const last = itemAtIndex(count - 1)
+                    if (pinned && (!last || Math.abs(last.y + last.height - contentY - height + bottomMargin) >= 1))
                         positionViewAtIndex(count - 1, ListView.End)
                 }
                 onHeightChanged: Qt.callLater(repin)

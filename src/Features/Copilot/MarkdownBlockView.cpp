@@ -286,15 +286,16 @@ void MarkdownBlockView::takeAnchor()
     // Only blocks above the view's top can move what it shows.
     if (!m_flickable || view.second <= view.first || view.first <= 0)
         return;
-    // Wholly above the view (in the list's cache), all of this moves what it shows.
     const auto [first, last] = m_heights.rowsIn({ view.first, view.first + 1 });
-    m_anchorRow = last < first ? m_heights.count() : first;
-    m_anchorTop = m_heights.top(m_anchorRow);
+    if (last < first)
+        return;
+    m_anchorRow = first;
+    m_anchorTop = m_heights.top(first);
 }
 
 void MarkdownBlockView::holdAnchor()
 {
-    if (m_anchorRow < 0 || m_anchorRow > m_heights.count() || !m_flickable)
+    if (m_anchorRow < 0 || m_anchorRow >= m_heights.count() || !m_flickable)
         return;
     const qreal moved = m_heights.top(m_anchorRow) - m_anchorTop;
     if (moved == 0)

@@ -948,7 +948,8 @@ private Q_SLOTS:
         QTest::newRow("distinct emoji") << emoji
                                         << 2
                 * (CopilotRowKit::shownCost / (DrawCost::pictographCost + DrawCost::newPictographCost));
-        QTest::newRow("one emoji repeated") << QStringLiteral("😀").repeated(2000) << qsizetype(2 * 95);
+        QTest::newRow("one emoji repeated") << QStringLiteral("😀").repeated(
+            2000) << 2 * ((CopilotRowKit::shownCost - DrawCost::newPictographCost) / DrawCost::pictographCost);
     }
     void shareSheetShowsWhatItCanDrawAtOnce()
     {
