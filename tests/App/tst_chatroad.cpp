@@ -768,6 +768,102 @@ private Q_SLOTS:
         QVERIFY2(atEnd(messages) && repliesInViewDrawn(messages), qPrintable(state()));
     }
 
+    // A conversation of many short rows with long replies near its end:
+    // opened, by End and Ctrl+End, and by the scroll bar's handle dragged
+    // to the track's end, it shows its last message, every reply in view
+    // drawn, and stays there; moved up a little, it stays where it was
+    // left; after a long streamed reply it keeps to the end.
+    void manyRowsRoad()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 120; ++i)
+            rows.append(QJsonObject { { "id", QStringLiteral("s%1").arg(i) }, { "role", i % 2 ? "assistant" : "user" },
+                { "content", QStringLiteral("第 %1 条短消息").arg(i + 1) } });
+        QString story;
+        while (story.size() < 4000)
+            story += QStringLiteral("镜头缓缓推进，人物从画面左侧走入，背景里的灯光一盏一盏亮起。");
+        QString rare;
+        for (char16_t c = 0x8000; rare.size() < 1500; ++c)
+            rare += QChar(c);
+        rows.append(QJsonObject { { "id", "long1" }, { "role", "assistant" }, { "content", story } });
+        rows.append(QJsonObject { { "id", "long2" }, { "role", "assistant" }, { "content", rare } });
+        for (int i = 0; i < 4; ++i)
+            rows.append(QJsonObject { { "id", QStringLiteral("t%1").arg(i) }, { "role", i % 2 ? "assistant" : "user" },
+                { "content", QStringLiteral("结尾第 %1 条").arg(i + 1) } });
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route("GET", kSessions,
+            FakeReply::ok(QJsonObject { { "sessions", QJsonArray { sessionRow("many", "很多消息") } } }));
+        service.route("GET", kSessions + "/many",
+            FakeReply::ok(QJsonObject {
+                { "id", "many" }, { "title", "很多消息" }, { "archived", false }, { "messages", rows } }));
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        QVERIFY(run.start(QStringLiteral("light"), options));
+        QTRY_VERIFY_WITH_TIMEOUT(run.app->appState()->signedIn(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        QQuickItem* messages = list(run.window);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), int(rows.size()), kWait);
+        expectHeldAtEnd(run, "opened");
+        shots.take(run, "many-opened");
+
+        QTest::mouseClick(run.window, Qt::LeftButton, Qt::NoModifier,
+            messages->mapToScene(QPointF(messages->width() / 2, messages->height() / 2)).toPoint());
+        QTRY_VERIFY(messages->hasActiveFocus());
+        for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::ControlModifier }) {
+            run.press(Qt::Key_Home, modifiers);
+            QTRY_VERIFY_WITH_TIMEOUT(messages->property("atYBeginning").toBool(), kWait);
+            run.press(Qt::Key_End, modifiers);
+            expectHeldAtEnd(run, modifiers ? "Ctrl+End" : "End");
+        }
+
+        // The handle, held at the track's end.
+        run.press(Qt::Key_Home);
+        QTRY_VERIFY_WITH_TIMEOUT(messages->property("atYBeginning").toBool(), kWait);
+        QVERIFY(RoadShots::settle(run.window));
+        QQuickItem* bar = findVisible(run.window, "messageScrollBar");
+        QVERIFY(bar);
+        const QPoint grip = bar->mapToScene(QPointF(bar->width() / 2, 2)).toPoint();
+        QTest::mousePress(run.window, Qt::LeftButton, Qt::NoModifier, grip);
+        const int track = int(bar->height());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(run.window, grip + QPoint(0, step * (track + 40) / 10));
+        expectHeldAtEnd(run, "handle at the end");
+        QTest::mouseRelease(run.window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, track + 40));
+        shots.take(run, "many-dragged");
+
+        // Moved up a little, the view stays where it was left.
+        run.press(Qt::Key_Up);
+        run.press(Qt::Key_Up);
+        QVERIFY(RoadShots::settle(run.window));
+        const qreal left = messages->property("contentY").toReal();
+        for (int frame = 0; frame < 30; ++frame) {
+            QSignalSpy frames(run.window, &QQuickWindow::frameSwapped);
+            run.window->update();
+            frames.wait(200);
+        }
+        QCOMPARE(messages->property("contentY").toReal(), left);
+        QVERIFY(repliesInViewDrawn(messages));
+
+        // A long reply streamed in: once it has ended, the list keeps to its end.
+        QList<QByteArray> pieces;
+        QString streamed;
+        for (int piece = 0; piece < 120; ++piece) {
+            const QString text
+                = QStringLiteral("第%1段：风吹动树叶，远处传来钟声，街角的咖啡店亮起了灯。\n\n").arg(piece);
+            streamed += text;
+            pieces.append(delta(text));
+        }
+        service.route("POST", kChat, FakeReply::stream(pieces, 2));
+        typeAndSend(run, QStringLiteral("one more, a long one"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), int(rows.size()) + 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.app->copilotStore()->sending(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lastRowText(messages).size() >= streamed.trimmed().size(), kWait);
+        expectHeldAtEnd(run, "after the stream");
+        shots.take(run, "many-streamed");
+        run.expectNoWarnings();
+    }
+
     // A conversation of the service whose reply is `reply`, opened in the
     // window of a signed-in user.
     void openReply(RoadRun& run, const QString& appearance, const QString& reply)

@@ -393,19 +393,35 @@ Item {
                     holdEnd = false
                 }
                 function repin() {
-                    if (count === 0 || scrollAnimation.running)
+                    if (count === 0 || scrollAnimation.running || (!pinned && !holdEnd))
                         return
+                    // Rows above the last one that grew once it was laid out
+                    // can push it out of the list's reach: the view goes down
+                    // through the rows it holds. Laid out anew at its end, the
+                    // list would place every row by its estimate again, each
+                    // drawn in anew, and lose the last row again.
+                    let held = count - 1
+                    let last = itemAtIndex(held)
+                    while (!last && held > 0)
+                        last = itemAtIndex(--held)
+                    if (!last) {
+                        positionViewAtIndex(count - 1, ListView.End)
+                        return
+                    }
+                    if (held < count - 1) {
+                        contentY = Math.max(contentY, last.y + last.height - height)
+                        Qt.callLater(repin)
+                        return
+                    }
                     if (holdEnd) {
                         if (!atYEnd)
                             toTheEnd()
                         return
                     }
-                    // Laid out again only when the last row is not at the
-                    // end already: a list's estimate of its rows may change
-                    // at every layout.
-                    const last = itemAtIndex(count - 1)
-                    if (pinned && (!last || Math.abs(last.y + last.height - contentY - height + bottomMargin) >= 1))
-                        positionViewAtIndex(count - 1, ListView.End)
+                    // The last row held, the view follows its bottom edge.
+                    const end = Math.max(originY - topMargin, last.y + last.height + bottomMargin - height)
+                    if (Math.abs(contentY - end) >= 1)
+                        contentY = end
                 }
                 onHeightChanged: Qt.callLater(repin)
                 onContentHeightChanged: Qt.callLater(repin)
