@@ -78,11 +78,11 @@ private Q_SLOTS:
             environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         // The disk is made, and filled, in the namespace; then the program
         // starts there, under a virtual X server.
-        const QString script = QStringLiteral(
-            "mount -t tmpfs -o \"$1\" tmpfs \"$2\" || exit 90\n"
-            "if [ \"$3\" = fill ]; then dd if=/dev/zero of=\"$2/fill\" bs=4096 2>/dev/null; fi\n"
-            "shift 3\n"
-            "exec \"$@\"\n");
+        const QString script
+            = QStringLiteral("mount -t tmpfs -o \"$1\" tmpfs \"$2\" || exit 90\n"
+                             "if [ \"$3\" = fill ]; then dd if=/dev/zero of=\"$2/fill\" bs=4096 2>/dev/null; fi\n"
+                             "shift 3\n"
+                             "exec \"$@\"\n");
         QByteArray output;
         const int exitCode = runInOwnMounts(
             { QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), mountOptions, cache,

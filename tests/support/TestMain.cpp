@@ -14,7 +14,7 @@ extern "C" const char* __asan_default_options()
 }
 #endif
 
-QStringList sorvexTestArguments(int argc, char* argv[])
+QStringList sorvexTestArguments(const QObject& test, int argc, char* argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -33,7 +33,8 @@ QStringList sorvexTestArguments(int argc, char* argv[])
     listing.setProcessChannelMode(QProcess::SeparateChannels);
     listing.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-functions") });
     if (!listing.waitForFinished(SORVEX_TEST_WAIT_MS) || listing.exitStatus() != QProcess::NormalExit)
-        qFatal("The test functions could not be listed: %s", qPrintable(listing.errorString()));
+        qFatal("The test functions of %s could not be listed: %s", test.metaObject()->className(),
+            qPrintable(listing.errorString()));
     int index = 0;
     for (const QByteArray& line : listing.readAllStandardOutput().split('\n')) {
         if (!line.endsWith("()"))
@@ -42,7 +43,7 @@ QStringList sorvexTestArguments(int argc, char* argv[])
             arguments.append(QString::fromLatin1(line.chopped(2)));
     }
     if (index == 0)
-        qFatal("QTest listed no test function");
+        qFatal("QTest listed no test function of %s", test.metaObject()->className());
     // A part left without a function (more parts than functions) lists them
     // instead of running them all again.
     if (arguments.size() == 1)

@@ -34,9 +34,9 @@
 
 /// The arguments a test binary runs with. With SORVEX_TEST_PART=k/n and no
 /// test function named on the command line, the k-th (from 0) of n processes
-/// runs every n-th test function, in the order QTest lists them, so that a
-/// long test runs as n entries of the suite side by side.
-QStringList sorvexTestArguments(int argc, char* argv[]);
+/// runs every n-th test function of `test`, in the order they are declared, so
+/// that a long test runs as n entries of the suite side by side.
+QStringList sorvexTestArguments(const QObject& test, int argc, char* argv[]);
 
 /// Entry point of a test binary: a GUI application on the offscreen platform
 /// (or the one SORVEX_TEST_QPA names) with settings and data locations
@@ -57,5 +57,5 @@ QStringList sorvexTestArguments(int argc, char* argv[]);
         QGuiApplication::setOrganizationName(QStringLiteral("SorvexTests"));                                           \
         QGuiApplication::setApplicationName(QStringLiteral(#TestClass));                                               \
         TestClass test;                                                                                                \
-        return QTest::qExec(&test, sorvexTestArguments(argc, argv));                                                   \
+        return QTest::qExec(&test, sorvexTestArguments(test, argc, argv));                                             \
     }

@@ -171,7 +171,7 @@ private Q_SLOTS:
     void anotherProcessIsNotRelayed()
     {
         ScriptedDaemon daemon;
-        const std::unique_ptr<SpeechDaemonRelay> relay = SpeechDaemonRelay::start(daemon.address(), [] { });
+        const std::unique_ptr<SpeechDaemonRelay> relay = SpeechDaemonRelay::start(daemon.address(), [] {});
         QVERIFY(relay);
         const QByteArray socket = relay->socketPath();
         const pid_t other = ::fork();
@@ -272,7 +272,7 @@ private Q_SLOTS:
     void aMessagesTextIsNoCommand()
     {
         ScriptedDaemon daemon;
-        const std::unique_ptr<SpeechDaemonRelay> relay = SpeechDaemonRelay::start(daemon.address(), [] { });
+        const std::unique_ptr<SpeechDaemonRelay> relay = SpeechDaemonRelay::start(daemon.address(), [] {});
         QVERIFY(relay);
         QVERIFY(daemon.connect(*relay));
         QVERIFY(daemon.command("SPEAK\r\n"));
