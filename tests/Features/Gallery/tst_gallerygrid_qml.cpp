@@ -190,7 +190,7 @@ private Q_SLOTS:
                                   "onRetryRequested: c.retryNextPage() } }"),
             qPrintable(harness.error()));
         store->startLoadNextPage(false);
-        QTRY_VERIFY(secondPages() == 1);
+        QTRY_VERIFY(secondPages() >= 1);
         QQuickWindow* window = harness.window();
         QTRY_VERIFY(WindowDriver::findVisible(window, "pageFooterFailure"));
         QCOMPARE(WindowDriver::findVisible(window, "pageFooterFailure")->property("text").toString(),

@@ -214,15 +214,16 @@ private Q_SLOTS:
         QCOMPARE(page->latestFailure(), told);
         QCOMPARE(store->works().size(), 2);
 
-        // Nobody acts: the last tile comes into view again and again, minutes pass.
+        // Nobody acts, also once the service is back: the last tile comes
+        // into view again and again, minutes pass.
+        if (gone)
+            QVERIFY(service->comeBack());
+        secondPageFails = false;
         for (int i = 0; i < 20; ++i) {
             page->tileAppeared(QStringLiteral("b"));
             QCoreApplication::processEvents();
         }
         fixture->clock().advance(10 * 60 * 1000);
-        if (gone)
-            QVERIFY(service->comeBack());
-        secondPageFails = false;
         for (int i = 0; i < 3; ++i)
             QVERIFY(fixture->sync());
         QCOMPARE(secondPages(), gone ? 0 : 1);
