@@ -160,7 +160,9 @@ private Q_SLOTS:
         // Back in the gallery, "重试" brings the page.
         fails = false;
         run.app->appState()->setSection(AppSection::Gallery);
+        QVERIFY(RoadShots::settle(run.window));
         scrollToEnd(run.window, "latestFeed");
+        QVERIFY(RoadShots::settle(run.window));
         clickVisible(run.window, "pageFooterRetry");
         QTRY_VERIFY_WITH_TIMEOUT(gallery->works().size() >= 24, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(footerFailure(run.window).isEmpty(), kWait);
