@@ -180,6 +180,14 @@ private Q_SLOTS:
         QTRY_COMPARE(page->latestStatus(), GalleryPageController::Status::Empty);
         page->setSearchText(search); // shown before the search runs
         QCOMPARE(page->latestEmptyText(), text);
+        // A failed first page offers "重试" under its words, which asks for it again.
+        QCOMPARE(page->latestFailure(), fails ? text : QString());
+        if (fails) {
+            service->route("GET", "/api/gallery", FakeReply::ok(pageJson({ "a" }, false)));
+            page->retryNextPage();
+            QTRY_COMPARE(store->works().size(), 1);
+            QCOMPARE(page->latestFailure(), QString());
+        }
     }
 
     // A later page that fails keeps the tiles and is told under them; it
