@@ -657,3 +657,22 @@ void FakeService::routeEnterprise(const QJsonObject& page, const QString& useKin
         route("DELETE", path, FakeReply::okEmpty());
     }
 }
+
+void FakeService::goAway()
+{
+    if (!m_server.isListening())
+        return;
+    m_awayFrom = m_server.serverPort();
+    m_server.close();
+    m_held.clear();
+    const QList<Connection*> connections = m_connections;
+    for (Connection* c : connections) {
+        if (c->socket)
+            c->socket->abort();
+    }
+}
+
+bool FakeService::comeBack()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_awayFrom);
+}

@@ -185,6 +185,19 @@ private:
         std::function<void()> resume;
     };
     QList<Held> m_held;
+
+    // Going away and coming back -----------------------------------------------
+public:
+    /// The service goes away, as when it stops or the network drops: the
+    /// connections it holds close (replies on their way never come) and new
+    /// ones are refused. Routes and recorded requests stay. Ask `baseUrl`
+    /// before: while away it names no port.
+    void goAway();
+    /// It listens again on the port it had; false when that port was taken meanwhile.
+    bool comeBack();
+
+private:
+    quint16 m_awayFrom = 0;
 };
 
 /// The image job service ("/api/generate..."): its records.

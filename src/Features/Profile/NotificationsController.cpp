@@ -176,6 +176,11 @@ NotificationsController::Content NotificationsController::content() const
     return Content::Empty;
 }
 
+QString NotificationsController::moreError() const
+{
+    return m_items->rowCount() > 0 && !m_isLoading ? m_error : QString();
+}
+
 QList<NRNotificationItem> NotificationsController::demoItems()
 {
     try {

@@ -74,6 +74,9 @@ class NotificationsController : public QObject
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    /// Why a further page failed, told under the messages shown with "重试"
+    /// in place of "加载更多"; "" otherwise.
+    Q_PROPERTY(QString moreError READ moreError NOTIFY stateChanged)
     /// "全部已读" or "<n> 条未读".
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(bool showsMarkAll READ showsMarkAll NOTIFY stateChanged)
@@ -100,6 +103,7 @@ public:
     [[nodiscard]] bool hasMore() const { return m_hasMore; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] QString moreError() const;
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] bool showsMarkAll() const { return m_unreadCount >= 1; }
     [[nodiscard]] Content content() const;

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvex
 
-// The notification centre: messages page after page ("加载更多"), the unread
+// The notification centre: messages page after page ("加载更多", or why the
+// next page failed with "重试"), the unread
 // figure with "全部已读", and a tap that marks one message read. Logic and
 // texts live in NotificationsController.
 Item {
@@ -168,11 +169,19 @@ Item {
 
         footer: Item {
             width: list.width
-            height: centre.items.count > 0 && centre.hasMore ? moreButton.implicitHeight + 12 : 0
+            height: centre.moreError !== "" ? moreFailed.implicitHeight
+                  : centre.items.count > 0 && centre.hasMore ? moreButton.implicitHeight + 12 : 0
+            NRPageFooter {
+                id: moreFailed
+                width: parent.width
+                bottomPadding: 0
+                failure: centre.moreError
+                onRetry: centre.loadNextPage()
+            }
             NRPressableButton {
                 id: moreButton
                 objectName: "notificationsLoadMore"
-                visible: centre.items.count > 0 && centre.hasMore
+                visible: centre.items.count > 0 && centre.hasMore && centre.moreError === ""
                 y: 12
                 width: parent.width
                 implicitHeight: 36

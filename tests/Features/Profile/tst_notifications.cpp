@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "FailingPages.h"
 #include "ServiceFixture.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -153,6 +154,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!centre->isLoading());
         QCOMPARE(pagesAsked(service), (QStringList { "1/20", "1/20", "2/20", "2/20" }));
         QCOMPARE(centre->items()->rowCount(), 40);
+    }
+
+    // A further page that fails is told under the messages, in place of
+    // "加载更多", until "重试" brings it; nothing asks for it meanwhile.
+    void laterPageFailureIsTold_data() { addFailingPageRows(); }
+    void laterPageFailureIsTold()
+    {
+        const FakeReply failing = failingPageReply();
+        QFETCH(bool, gone);
+        QFETCH(QString, told);
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(1, 20, 40, 20)));
+        appearAndWait();
+        QCOMPARE(centre->moreError(), QString());
+        service.route("GET", "/api/notifications", failing);
+        if (gone)
+            service.goAway();
+        centre->loadNextPage();
+        QTRY_VERIFY(!centre->isLoading());
+        QCOMPARE(centre->moreError(), told);
+        QCOMPARE(centre->content(), NotificationsController::Content::List);
+
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(2, 20, 40, 20)));
+        if (gone)
+            QVERIFY(service.comeBack());
+        fixture.clock().advance(10 * 60 * 1000);
+        QVERIFY(fixture.sync());
+        QCOMPARE(pagesAsked(service), gone ? QStringList { "1/20" } : (QStringList { "1/20", "2/20" }));
+        centre->loadNextPage(); // "重试"
+        QCOMPARE(centre->moreError(), QString()); // the spinner meanwhile
+        QTRY_VERIFY(!centre->isLoading());
+        QCOMPARE(centre->items()->rowCount(), 40);
+        QCOMPARE(centre->moreError(), QString());
     }
 
     // Demo: three messages, the figure and the marks change without a request.
