@@ -244,6 +244,19 @@ private Q_SLOTS:
             FakeReply::ok(QJsonObject { { "keys", QJsonArray { keyJson("a1", "生产环境", "active") } } }));
         clickVisible(run.window, "keysRetry");
         QTRY_COMPARE_WITH_TIMEOUT(keys->content(), ApiKeysController::Content::List, kWait);
+
+        // A create that fails keeps the dialog and the typed name.
+        service.route("POST", "/api/keys", FakeReply::fail(500, "密钥服务维护中"));
+        clickVisible(run.window, "keysCreate");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "keysNameField"), kWait);
+        click(run.window, findVisible(run.window, "keysNameField"));
+        run.typeText(QStringLiteral("ci bot"));
+        QTRY_COMPARE(keys->newName(), QStringLiteral("ci bot"));
+        clickVisible(run.window, "keysConfirmCreate");
+        QTRY_COMPARE_WITH_TIMEOUT(ToastCenter::shared().text(), QStringLiteral("密钥服务维护中"), kWait);
+        QVERIFY(findVisible(run.window, "keysNameField"));
+        QCOMPARE(findVisible(run.window, "keysNameField")->property("text").toString(), QStringLiteral("ci bot"));
+        shots.take(run, "keys-create-failed");
         run.expectNoWarnings();
     }
 };
