@@ -16,6 +16,7 @@ Item {
 
     NotificationsController { id: centre; appState: page.appState; pageSize: page.pageSize }
     Component.onCompleted: centre.appear()
+    SectionRefresh { reloader: centre; active: page.visible }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }
 
@@ -218,6 +219,7 @@ Item {
         anchors.topMargin: 80
     }
     NRFailureText {
+        id: failure
         objectName: "notificationsError"
         visible: centre.content === NotificationsController.Error
         anchors.left: parent.left
@@ -226,6 +228,14 @@ Item {
         anchors.margins: 16
         anchors.topMargin: 80
         text: centre.error
+    }
+    NRRetryButton {
+        objectName: "notificationsRetry"
+        visible: failure.visible
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: failure.bottom
+        anchors.topMargin: 12
+        onClicked: centre.loadNextPage()
     }
     NREmptyState {
         visible: centre.content === NotificationsController.Empty

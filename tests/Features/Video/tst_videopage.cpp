@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "ForeignClipboard.h"
 #include "ImageFixtures.h"
 #include "LateReplies.h"
 #include "ScriptedFilePanels.h"
@@ -540,6 +541,22 @@ private Q_SLOTS:
         picture.setImageData(QImage(5, 5, QImage::Format_RGB32));
         QVERIFY(page->frames()->pasteCommandFrom(&picture));
         QTRY_VERIFY(draft->hasFirstFrame());
+
+        // A picture copied in another program, by either road, is decoded
+        // and scaled off the main thread: only its bytes are asked for.
+        for (const bool menu : { true, false }) {
+            draft->setFirstFrame(std::nullopt);
+            const QByteArray png
+                = ImageFixtures::encode(ImageFixtures::halves(2600, 1300, QImage::Format_RGB32), "png");
+            ForeignPicture foreign(png, QStringLiteral("image/png"));
+            if (menu)
+                page->frames()->pasteFirstFrameFrom(&foreign);
+            else
+                QVERIFY(page->frames()->pasteCommandFrom(&foreign));
+            QTRY_VERIFY(draft->hasFirstFrame());
+            QCOMPARE(foreign.decodesOnMainThread(), 0);
+            QCOMPARE(QImage::fromData(*draft->firstFrame()).size(), QSize(2048, 1024));
+        }
     }
 
     void panelChips()
