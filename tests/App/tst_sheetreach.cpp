@@ -26,8 +26,8 @@ constexpr int kWait = SORVEX_TEST_WAIT_MS;
 
 void wheelDown(QQuickWindow* window, QPointF at)
 {
-    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
+    QWheelEvent event(
+        at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window, &event);
 }
 
@@ -107,8 +107,7 @@ class SheetReachTest : public QObject
                 QCoreApplication::processEvents();
                 for (int i = 0; i < 40; ++i)
                     wheelDown(window, QPointF(x, y));
-                const bool inSight = QTest::qWaitFor(
-                    [&] { return shown.contains(sceneRect(last)); }, kWait / 20);
+                const bool inSight = QTest::qWaitFor([&] { return shown.contains(sceneRect(last)); }, kWait / 20);
                 if (!inSight)
                     unreached << QStringLiteral("(%1, %2)").arg(x - shown.left()).arg(y - shown.top());
             }
@@ -145,8 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inside"); // an item of the sheet
         QTest::newRow("new leaflet") << QByteArray("FoldCreateSheet { Component.onCompleted: open() }")
                                      << "foldThemeField";
-        QTest::newRow("new drama, story") << QByteArray("DramaCreateSheet { Component.onCompleted: open() }")
-                                          << "dramaStoryField";
+        QTest::newRow("new drama, story")
+            << QByteArray("DramaCreateSheet { Component.onCompleted: open() }") << "dramaStoryField";
         QTest::newRow("new drama, by hand")
             << QByteArray("DramaCreateSheet { initialMode: \"manual\"; Component.onCompleted: open() }")
             << "dramaTitleField";
