@@ -164,6 +164,13 @@ Item {
                     policy: ScrollBar.AsNeeded
                     hoverEnabled: true
                     active: hovered || pressed || messageList.moving
+                    // For a screen reader: where in the conversation the view
+                    // stands, in percent of the way down (its value reads
+                    // these properties).
+                    Accessible.name: "对话滚动条"
+                    readonly property int minimumValue: 0
+                    readonly property int maximumValue: 100
+                    readonly property int value: size >= 1 ? 0 : Math.round(Math.min(1, Math.max(0, position / (1 - size))) * 100)
                     // The bar follows the view; its own moves are the user's.
                     property bool following: false
                     function follow() {
