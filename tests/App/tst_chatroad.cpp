@@ -542,7 +542,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(conversationRow(run.window, id), kWait);
         click(run.window, conversationRow(run.window, id));
     }
-    void startSignedIn(RoadRun& run, const QString& appearance)
+    void startSignedIn(RoadRun& run, const QString& appearance, int rows)
     {
         SorvexApplication::Options options;
         options.section = AppSection::Copilot;
@@ -550,7 +550,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(run.app->appState()->signedIn(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(run.app->copilotStore()->sessionsLoaded(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(run.app->copilotStore()->currentSessionIdText(), QStringLiteral("s1"), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(list(run.window)->property("count").toInt(), 30, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(list(run.window)->property("count").toInt(), rows, kWait);
+    }
+
+    // The end of the list in view, as the user scrolls to it once the list has come to rest.
+    static void showEnd(QQuickWindow* window, QQuickItem* messages)
+    {
+        QVERIFY(RoadShots::settle(window));
+        QTRY_VERIFY2(
+            [&] {
+                QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+                return atEnd(messages);
+            }(),
+            qPrintable(where(messages)));
     }
 
     void unsentRoad_data() { addAppearanceRows(); }
@@ -569,7 +581,9 @@ private Q_SLOTS:
         const QString failure = QStringLiteral("网络连接失败，请检查网络后重试");
         {
             RoadRun run;
-            startSignedIn(run, appearance);
+            startSignedIn(run, appearance, 30);
+            if (QTest::currentTestFailed())
+                return;
             CopilotStore* store = run.app->copilotStore();
             QQuickItem* messages = list(run.window);
             typeAndSend(run, QStringLiteral("hello"));
@@ -594,7 +608,7 @@ private Q_SLOTS:
             openRow(run, QStringLiteral("s1"));
             QTRY_COMPARE_WITH_TIMEOUT(store->currentSessionIdText(), QStringLiteral("s1"), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 32, kWait);
-            QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+            showEnd(run.window, messages);
             QTRY_VERIFY(findVisible(run.window, "unsentBar"));
             QCOMPARE(lastRowText(messages), failure);
             shots.take(run, "unsent-back");
@@ -604,12 +618,14 @@ private Q_SLOTS:
 
         // Quit and started again: still there, and sent once by "重试".
         RoadRun run;
-        startSignedIn(run, appearance);
+        startSignedIn(run, appearance, 32);
+        if (QTest::currentTestFailed())
+            return;
         CopilotStore* store = run.app->copilotStore();
         QQuickItem* messages = list(run.window);
-        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 32, kWait);
-        QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+        showEnd(run.window, messages);
         QTRY_VERIFY(findVisible(run.window, "unsentBar"));
+        QCOMPARE(lastRowText(messages), failure);
         shots.take(run, "unsent-restart");
 
         service.route("POST", kChat, FakeReply::stream({ delta("收到"), sse("done", { { "reply", "收到" } }) }, 0));

@@ -106,7 +106,7 @@ bool CopilotSessionsController::refusedWhileReplying(const std::optional<QString
     // has nothing to switch to.
     if (!m_store || !m_store->sending() || (id && id == m_store->currentSessionId()))
         return false;
-    ToastCenter::shared().show(busyText, false);
+    ToastCenter::shared().show(busyText, true);
     return true;
 }
 
