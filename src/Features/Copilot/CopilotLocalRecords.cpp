@@ -446,11 +446,7 @@ QString CopilotUnsentRecords::startLocalOnly(const QList<CopilotMessage>& messag
 
 void CopilotUnsentRecords::adopt(const QString& from, const QString& to)
 {
-    const qsizetype index = indexOf(from);
-    if (index < 0)
-        return;
-    m_records[index].id = to;
-    write();
+    edit(from, [&to](CopilotLocalSession& record) { record.id = to; });
 }
 
 bool CopilotUnsentRecords::remove(const QString& id)
@@ -463,24 +459,24 @@ bool CopilotUnsentRecords::remove(const QString& id)
     return true;
 }
 
-bool CopilotUnsentRecords::setTitle(const QString& id, const QString& title)
+bool CopilotUnsentRecords::edit(const QString& id, const std::function<void(CopilotLocalSession&)>& change)
 {
     const qsizetype index = indexOf(id);
     if (index < 0)
         return false;
-    m_records[index].title = title;
+    change(m_records[index]);
     write();
     return true;
 }
 
+bool CopilotUnsentRecords::setTitle(const QString& id, const QString& title)
+{
+    return edit(id, [&title](CopilotLocalSession& record) { record.title = title; });
+}
+
 bool CopilotUnsentRecords::setArchived(const QString& id, bool archived)
 {
-    const qsizetype index = indexOf(id);
-    if (index < 0)
-        return false;
-    m_records[index].archived = archived;
-    write();
-    return true;
+    return edit(id, [archived](CopilotLocalSession& record) { record.archived = archived; });
 }
 
 QList<CopilotSessionSummary> CopilotUnsentRecords::localOnlyRows() const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -153,6 +154,8 @@ public:
 
 private:
     [[nodiscard]] qsizetype indexOf(const QString& id) const;
+    /// Changes the conversation `id` and writes; false when there is none.
+    bool edit(const QString& id, const std::function<void(CopilotLocalSession&)>& change);
     void write();
 
     QString m_path;
