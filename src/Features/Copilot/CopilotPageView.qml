@@ -295,6 +295,7 @@ Item {
                     required content
                     required streaming
                     required engineVia
+                    required unsent
                     required property int actionCount
                     required property var actions
                     width: messageList.width
@@ -333,12 +334,15 @@ Item {
                     }
                     canRetry: page.store.canRetryLast && index === messageList.count - 1 && role === "assistant"
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
+                    canResend: !page.store.sending && !page.store.uploadingAttachments
                     onMenuChosen: op => {
                         switch (op) {
                         case "copy": controller.replies.copyMessage(messageId); break
                         case "share": controller.shareMessage(messageId); break
                         case "retry": controller.replies.retry(); break
                         case "transcribe": page.store.startTranscribeVoiceMessage(messageId, voiceFileName); break
+                        case "resend": page.store.startResend(messageId, page.genStore); break
+                        case "delete": page.store.deleteUnsent(messageId); break
                         }
                     }
                 }
