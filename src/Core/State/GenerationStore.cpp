@@ -131,9 +131,23 @@ QCoro::Task<Generation> GenerationStore::submit(QPointer<CreateDraft> draft, boo
     const QString path = QStringLiteral("/api/generate");
     const std::optional<double> defaultTimeout;
 
-    const SubmitResult reply = co_await APIClient::shared().post<SubmitResult>(path, body, defaultTimeout, token);
+    SubmitResult reply;
+    bool lost = false;
+    try {
+        reply = co_await APIClient::shared().post<SubmitResult>(path, body, defaultTimeout, token);
+    } catch (const APIError& error) {
+        if (!error.outcomeUnknown())
+            throw;
+        lost = true;
+    }
     if (!self || token.isCancelled())
         throw APIError::networkFailure(true);
+    if (lost) {
+        const APIError unanswered = co_await reloadAfterLostSubmit();
+        if (!self || token.isCancelled())
+            throw APIError::networkFailure(true);
+        throw unanswered;
+    }
 
     if (draft)
         draft->setLastIdentityAnchor(reply.identityAnchor);

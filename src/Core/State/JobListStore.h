@@ -60,6 +60,8 @@ class JobListModel : public QAbstractListModel
 
 public:
     static const QString loadFailedText;
+    /// A submit went out and its answer was lost: the job may exist.
+    static const QString submitUnansweredText;
 
     explicit JobListModel(AppState* appState, QObject* parent = nullptr);
 
@@ -92,6 +94,9 @@ Q_SIGNALS:
 
 protected:
     [[nodiscard]] bool demoNow() const;
+    /// Reads the account again without waiting (the balance after a submit
+    /// whose outcome is unknown); a failure leaves it as it was.
+    void refreshBalanceQuietly();
     void setActiveCount(int count);
     void setIsLoading(bool on);
     void setLastError(const std::optional<QString>& text);
@@ -269,6 +274,17 @@ protected:
         m_deletedIds.insert(job.id);
         m_poller.stop(job.id);
         removeId(job.id);
+    }
+
+    /// A submit left and its answer was lost, so the service may have made
+    /// the job (and charged for it): the list and the balance are read again,
+    /// so that a job it did make shows and is followed. Returns the error the
+    /// submit ends with, which says so. Nothing is sent again.
+    QCoro::Task<APIError> reloadAfterLostSubmit()
+    {
+        refreshBalanceQuietly();
+        co_await runRefresh();
+        co_return APIError::unanswered(submitUnansweredText);
     }
 
     [[nodiscard]] QString jobPath(const QString& id) const { return jobPathIn(m_listPath, id); }

@@ -121,10 +121,23 @@ QCoro::Task<VideoTask> VideoStore::submit(QPointer<VideoDraft> draft, bool demo)
     const QString path = QStringLiteral("/api/video/generate");
     const std::optional<double> defaultTimeout;
 
-    const VideoSubmitResult reply
-        = co_await APIClient::shared().post<VideoSubmitResult>(path, body, defaultTimeout, token);
+    VideoSubmitResult reply;
+    bool lost = false;
+    try {
+        reply = co_await APIClient::shared().post<VideoSubmitResult>(path, body, defaultTimeout, token);
+    } catch (const APIError& error) {
+        if (!error.outcomeUnknown())
+            throw;
+        lost = true;
+    }
     if (!self || token.isCancelled())
         throw APIError::networkFailure(true);
+    if (lost) {
+        const APIError unanswered = co_await reloadAfterLostSubmit();
+        if (!self || token.isCancelled())
+            throw APIError::networkFailure(true);
+        throw unanswered;
+    }
 
     VideoTask task;
     task.id = reply.videoTaskId;
