@@ -276,15 +276,34 @@ protected:
         removeId(job.id);
     }
 
-    /// A submit left and its answer was lost, so the service may have made
-    /// the job (and charged for it): the list and the balance are read again,
-    /// so that a job it did make shows and is followed. Returns the error the
-    /// submit ends with, which says so. Nothing is sent again.
-    QCoro::Task<APIError> reloadAfterLostSubmit()
+    /// Sends a submit (POST `path` with `body`) once and returns the reply.
+    /// When its answer was lost after it left, the service may have made the
+    /// job (and charged for it): the list and the balance are read again, so
+    /// that a job it did make shows and is followed, and it throws
+    /// `submitUnansweredText` (kind `Unanswered`). A submit cancelled with
+    /// `token` or whose store is gone throws the cancelled network failure.
+    template<typename Reply, typename Body> QCoro::Task<Reply> sendSubmit(QString path, Body body, CancelToken token)
     {
+        QPointer<JobListStore> self(this);
+        const std::optional<double> defaultTimeout;
+        std::optional<Reply> reply;
+        bool lost = false;
+        try {
+            reply = co_await APIClient::shared().post<Reply>(path, body, defaultTimeout, token);
+        } catch (const APIError& error) {
+            if (!error.outcomeUnknown())
+                throw;
+            lost = true;
+        }
+        if (!self || token.isCancelled())
+            throw APIError::networkFailure(true);
+        if (!lost)
+            co_return std::move(*reply);
         refreshBalanceQuietly();
         co_await runRefresh();
-        co_return APIError::unanswered(submitUnansweredText);
+        if (!self || token.isCancelled())
+            throw APIError::networkFailure(true);
+        throw APIError::unanswered(submitUnansweredText);
     }
 
     [[nodiscard]] QString jobPath(const QString& id) const { return jobPathIn(m_listPath, id); }
