@@ -334,6 +334,8 @@ QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::un
     // The service said something of the message: it took it.
     bool heard = false;
     bool unanswered = false;
+    // The message left and its answer never came: the service may hold the round.
+    bool lost = false;
     try {
         while (std::optional<CopilotStreamEvent> event = co_await stream->next()) {
             if (!round.current() || task->isCancelled())
@@ -345,6 +347,7 @@ QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::un
     } catch (const APIError& error) {
         errorText = error.message;
         unanswered = error.mayHaveGoneThrough();
+        lost = error.outcomeUnknown();
     } catch (...) {
         errorText = napText;
     }
@@ -375,6 +378,45 @@ QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::un
     else if (!errorText && !task->isCancelled())
         self->setUnsent(userId, false);
     self->finishRound(appState, genStore);
+    if (lost && !task->isCancelled())
+        quietly(self->recoverLostReply(round, replyId));
+}
+
+QCoro::Task<> CopilotRounds::recoverLostReply(LatestReply::Ticket round, QUuid replyId)
+{
+    const std::optional<QString> sessionId
+        = m_conversations->useServer() ? m_conversations->currentSessionId() : std::nullopt;
+    const int row = messages().rowOf(replyId);
+    if (!sessionId || row < 1 || messages().list().at(row - 1).role != kUser)
+        co_return;
+    const QString sent = messages().list().at(row - 1).content.trimmed();
+    QPointer<CopilotRounds> self(this);
+    const auto loaded = co_await outcomeOf(CopilotService::fetchSessionMessages(*sessionId));
+    // Another round or conversation took the chat over meanwhile: it stays as it is.
+    if (!self || !round.current() || !loaded.ok())
+        co_return;
+    // The service holds the round when its latest message of the user is the
+    // one sent; the reply after it is the answer that was lost.
+    const QList<CopilotMessage>& stored = *loaded.reply;
+    const auto user
+        = std::find_if(stored.crbegin(), stored.crend(), [](const CopilotMessage& m) { return m.role == kUser; });
+    if (user == stored.crend() || user->content.trimmed() != sent || user == stored.crbegin())
+        co_return;
+    const CopilotMessage& answer = *std::prev(user);
+    const int at = messages().rowOf(replyId);
+    if (answer.role != kAssistant || at < 0)
+        co_return;
+    messages().update(at, [&](CopilotMessage& m) {
+        m.content = answer.content;
+        m.actions = answer.actions;
+        m.engineVia = answer.engineVia;
+        m.unsent = false;
+    });
+    // The service took it after all: it is no longer kept here to be sent again.
+    if (at >= 1 && messages().list().at(at - 1).unsent) {
+        setUnsent(messages().list().at(at - 1).id, false);
+        m_conversations->persistLocal();
+    }
 }
 
 void CopilotRounds::applyStreamEvent(const CopilotStreamEvent& event, const QUuid& replyId)

@@ -120,6 +120,10 @@ private:
     /// Hands the streamed text held back for the current frame to its message.
     void flushStreamedText();
     void finishRound(AppState* appState, GenerationStore* genStore);
+    /// The round's message left and its answer was lost: when the service
+    /// kept the conversation and holds the round, its stored reply takes the
+    /// place of the lost one.
+    QCoro::Task<> recoverLostReply(LatestReply::Ticket round, QUuid replyId);
     void finalizeStreamingMessage();
     /// The round never reached the service: the user message `userId` and
     /// the reply saying why are kept as unsent.

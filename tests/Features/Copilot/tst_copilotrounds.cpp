@@ -414,7 +414,8 @@ private Q_SLOTS:
         QTest::newRow("refused") << FakeReply::fail(500, "会话创建失败") << "会话创建失败";
         FakeReply dropped = created("x");
         dropped.dropMidReply = true;
-        QTest::newRow("dropped") << dropped << kNetwork;
+        // The creation went out and its answer broke off: it may have been made.
+        QTest::newRow("dropped") << dropped << APIError::unansweredText;
     }
 
     void serverConversationIsCreatedFirst()
@@ -643,6 +644,66 @@ private Q_SLOTS:
         QCOMPARE(contents(), QStringList({ "user:画个猫", "assistant:第二次好了" }));
         QCOMPARE(chatBody().value("messages").toArray().first()["content"].toString(), QStringLiteral("画个猫"));
         QCOMPARE(chatBody().value("sessionId").toString(), QStringLiteral("s9"));
+    }
+
+    // The service takes a round and closes the kept-alive connection without
+    // a word, once or every time. Each send and each retry reaches it once;
+    // the chat says the outcome is unknown and, where the service kept the
+    // round, shows its stored reply instead.
+    void lostRoundIsSentOnce_data()
+    {
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("dropped once, the round stored") << false << true;
+        QTest::newRow("dropped once, nothing stored") << false << false;
+        QTest::newRow("dropped always, the round stored") << true << true;
+    }
+    void lostRoundIsSentOnce()
+    {
+        QFETCH(bool, always);
+        QFETCH(bool, stored);
+        serverMode();
+        service.route("POST", kSessions, created("s1"));
+        // What the service keeps of the conversation: every round it took.
+        QJsonArray kept;
+        int sends = 0;
+        service.routeHandler("POST", kChat, [&](const RecordedRequest& request) {
+            ++sends;
+            const QString text = request.jsonBody().value("messages").toArray().last()["content"].toString();
+            const QString answer = QStringLiteral("答复") + QString::number(sends);
+            if (sends == 1 || stored) {
+                kept.append(
+                    QJsonObject { { "id", "u" + QString::number(sends) }, { "role", "user" }, { "content", text } });
+                kept.append(QJsonObject {
+                    { "id", "a" + QString::number(sends) }, { "role", "assistant" }, { "content", answer } });
+            }
+            if (sends == 1 || (sends == 3 && !always))
+                return FakeReply::stream({ done(answer) }, 0);
+            return FakeReply::unanswered();
+        });
+        service.routeHandler("GET", kSessions + "/s1", [&](const RecordedRequest&) {
+            return FakeReply::ok(
+                QJsonObject { { "id", "s1" }, { "title", "对话" }, { "archived", false }, { "messages", kept } });
+        });
+        const QString lost = QStringLiteral("网络中断，消息已发出但未收到回复，可能已送达，请确认后再重试");
+
+        send("第一句");
+        waitIdle();
+        send("第二句");
+        waitIdle();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), 2);
+        const QString second = stored ? QStringLiteral("assistant:答复2") : "assistant:" + lost;
+        QTRY_COMPARE(contents(), QStringList({ "user:第一句", "assistant:答复1", "user:第二句", second }));
+        QVERIFY(store->canRetryLast());
+
+        awaitTask(store->retryLast(appState.get(), genStore.get()));
+        waitIdle();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), 3);
+        const QString third = always ? (stored ? QStringLiteral("assistant:答复3") : "assistant:" + lost)
+                                     : QStringLiteral("assistant:答复3");
+        QTRY_COMPARE(contents(), QStringList({ "user:第一句", "assistant:答复1", "user:第二句", third }));
     }
 
     void retryWithoutUserTextOnlyRemoves()

@@ -474,6 +474,33 @@ private Q_SLOTS:
         QCOMPARE(service.count("GET", "/api/auth/me"), 0);
     }
 
+    // The service takes the submit, makes the job and closes the kept-alive
+    // connection without a word: one submit, words that say the outcome is
+    // unknown, the prompt kept, the job in the list, the balance read again.
+    void lostAnswerIsToldTrulyAndTheJobShows()
+    {
+        signIn();
+        loadJobs({});
+        service.route("POST", "/api/generate", FakeReply::unanswered());
+        service.route("GET", "/api/generate", FakeReply::ok(FakeImage::list({ FakeImage::job("g9", "queued") })));
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        draft->setPrompt(QStringLiteral("一只猫"));
+        awaitTask(page->submitFlow()->submit());
+        QVERIFY(fixture.sync());
+
+        QCOMPARE(submits(), 1);
+        const QString told
+            = QStringLiteral("网络中断，提交已发出但未收到答复；若任务已创建，会出现在作品列表中，请确认后再提交");
+        QCOMPARE(page->submitFlow()->errorText(), told);
+        QCOMPARE(ToastCenter::shared().text(), told);
+        QVERIFY(!page->submitFlow()->insufficientCreditsOpen());
+        QCOMPARE(draft->prompt(), QStringLiteral("一只猫"));
+        QVERIFY(!draft->isSubmitting());
+        QCOMPARE(store->generations().size(), 1);
+        QCOMPARE(store->generations().first().id, QStringLiteral("g9"));
+        QCOMPARE(service.count("GET", "/api/auth/me"), 1);
+    }
+
     // Stage --------------------------------------------------------------------
 
     void jobThatSucceedsTakesOverTheStage()

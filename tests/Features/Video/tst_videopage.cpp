@@ -242,6 +242,32 @@ private Q_SLOTS:
         QVERIFY(!draft->isSubmitting());
     }
 
+    // The service takes the submit, makes the job and closes the kept-alive
+    // connection without a word: one submit, words that say the outcome is
+    // unknown, the prompt kept, the job in the list.
+    void lostAnswerIsToldTrulyAndTheJobShows()
+    {
+        makePage(false);
+        FakeVideo::routeList(fixture->service, {});
+        awaitTask(store->refresh(false));
+        fixture->service.route("POST", submitPath, FakeReply::unanswered());
+        FakeVideo::routeList(fixture->service, { FakeVideo::task("v9", "processing") });
+        draft->setPrompt(QStringLiteral("雪"));
+        awaitTask(page->submitFlow()->submit());
+        QVERIFY(fixture->sync());
+
+        QCOMPARE(fixture->service.count("POST", submitPath), 1);
+        const QString told
+            = QStringLiteral("网络中断，提交已发出但未收到答复；若任务已创建，会出现在作品列表中，请确认后再提交");
+        QCOMPARE(page->submitFlow()->errorText(), told);
+        QCOMPARE(ToastCenter::shared().text(), told);
+        QVERIFY(!page->submitFlow()->insufficientCreditsOpen());
+        QCOMPARE(draft->prompt(), QStringLiteral("雪"));
+        QVERIFY(!draft->isSubmitting());
+        QCOMPARE(store->tasks().size(), 1);
+        QCOMPARE(store->tasks().first().id, QStringLiteral("v9"));
+    }
+
     // A pasted prompt of 2,000 emoji is more than its editor lays out again
     // at every key quickly: the editor holds its end, and the draft the
     // whole text, typed on at the end, counted against the limit and sent.
