@@ -578,7 +578,8 @@ private Q_SLOTS:
         FakeReply silent;
         silent.hang = true;
         service.route("POST", kChat, silent);
-        const QString failure = QStringLiteral("网络连接失败，请检查网络后重试");
+        // The message left and its answer never came.
+        const QString failure = CopilotChatStream::unansweredRoundText;
         {
             RoadRun run;
             startSignedIn(run, appearance, 30);

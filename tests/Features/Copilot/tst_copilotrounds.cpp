@@ -31,6 +31,8 @@ const QString kMe = QStringLiteral("/api/auth/me");
 const QString kGenerate = QStringLiteral("/api/generate");
 const QString kNap = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString kNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
+// A message that left and whose answer never came.
+const QString& kLost = CopilotChatStream::unansweredRoundText;
 
 QByteArray done(const QString& reply)
 {
@@ -1119,12 +1121,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("failure");
         QTest::newRow("service conversation")
-            << Where::ServiceConversation << QStringList { "user:早", "assistant:早上好" } << kNetwork;
+            << Where::ServiceConversation << QStringList { "user:早", "assistant:早上好" } << kLost;
         QTest::newRow("new conversation the service could not make")
             << Where::NewNotMade << QStringList() << QStringLiteral("服务暂时不可用");
         QTest::newRow("new conversation made, message unanswered")
-            << Where::NewMadeThenSilent << QStringList() << kNetwork;
-        QTest::newRow("on this machine") << Where::OnThisMachine << QStringList() << kNetwork;
+            << Where::NewMadeThenSilent << QStringList() << kLost;
+        QTest::newRow("on this machine") << Where::OnThisMachine << QStringList() << kLost;
     }
 
     void unsentMessageStaysWithItsConversation()
@@ -1179,7 +1181,7 @@ private Q_SLOTS:
             send("后来");
             waitIdle();
             QCOMPARE(contents().mid(contents().size() - 4),
-                QStringList({ "user:你好", "assistant:" + kNetwork, "user:后来", "assistant:后来的回答" }));
+                QStringList({ "user:你好", "assistant:" + kLost, "user:后来", "assistant:后来的回答" }));
         }
         const int posts = service.count("POST", kChat);
         service.route("POST", kChat, FakeReply::stream({ done("收到") }, 0));
