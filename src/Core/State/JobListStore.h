@@ -286,19 +286,14 @@ protected:
     {
         QPointer<JobListStore> self(this);
         const std::optional<double> defaultTimeout;
-        std::optional<Reply> reply;
-        bool lost = false;
-        try {
-            reply = co_await APIClient::shared().post<Reply>(path, body, defaultTimeout, token);
-        } catch (const APIError& error) {
-            if (!error.outcomeUnknown())
-                throw;
-            lost = true;
-        }
+        CallOutcome<Reply> sent
+            = co_await outcomeOf(APIClient::shared().post<Reply>(path, body, defaultTimeout, token));
+        if (sent.error && !sent.error->outcomeUnknown())
+            throw *sent.error;
         if (!self || token.isCancelled())
             throw APIError::networkFailure(true);
-        if (!lost)
-            co_return std::move(*reply);
+        if (sent.ok())
+            co_return std::move(*sent.reply);
         refreshBalanceQuietly();
         co_await runRefresh();
         if (!self || token.isCancelled())
