@@ -338,9 +338,11 @@ QCoro::Task<RefreshOutcome> ShellCommands::refreshCurrentSection()
             failure = refreshed.failureText(refreshFailedText);
         if (sessionEnded())
             co_return RefreshOutcome::cancelled();
-        co_await state->account()->loadReferral();
+        const std::optional<QString> referral = co_await state->account()->loadReferral();
         if (sessionEnded())
             co_return RefreshOutcome::cancelled();
+        if (referral && !failure)
+            failure = referral;
         confirmation = QStringLiteral("账户信息已刷新");
         break;
     }

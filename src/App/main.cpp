@@ -22,6 +22,17 @@
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
+#if defined(__SANITIZE_ADDRESS__)
+// The speech library parses the speech daemon's voice list (over ten
+// thousand voices) with strstr from each line on: with the sanitizer's check
+// of strstr, which measures the whole rest of the text at every call, that
+// took minutes, and no reading began.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_strstr=0";
+}
+#endif
+
 namespace {
 // SORVEX_SCREENSHOT=path: grab the first window after it settled, save it and quit.
 void scheduleScreenshot(QQmlApplicationEngine& engine, const LaunchOptions& options)

@@ -6,6 +6,7 @@
 #include "Shared/ReplyTooLarge.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -14,6 +15,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -108,6 +110,66 @@ struct BodyReader {
             refuse(reply);
     }
 };
+
+// The body of a request that must not be sent twice. Qt rewinds the body
+// before it sends a request again; this one can be rewound only while none of
+// it has been read, that is, before the request's bytes went out. A refused
+// rewind makes Qt fail the request (ContentReSendError) instead of repeating
+// it. Random access, so Qt reads it as it sends instead of copying it first.
+class SendOnceBody final : public QIODevice
+{
+public:
+    SendOnceBody(QByteArray bytes, QObject* parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return !hasLeft() && QIODevice::reset(); }
+    bool seek(qint64 pos) override { return (!hasLeft() || pos == this->pos()) && QIODevice::seek(pos); }
+
+    /// Whether the request may have gone out. Without a body nothing tells
+    /// when its head was written, so a request without one counts as gone as
+    /// soon as Qt wants it again: it is never repeated.
+    [[nodiscard]] bool hasLeft() const { return m_read || m_bytes.isEmpty(); }
+    [[nodiscard]] bool read() const { return m_read; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - pos());
+        if (n <= 0)
+            return 0;
+        m_read = true;
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    bool m_read = false;
+};
+
+// Failures that come before a connection exists: nothing of the request left.
+bool failedBeforeConnecting(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -247,6 +309,32 @@ std::chrono::milliseconds APIClient::replyDeadline(const PreparedRequest& prepar
     return std::max(floor, scaled);
 }
 
+QNetworkReply* APIClient::start(QNetworkAccessManager* manager, const QNetworkRequest& request,
+    const QByteArray& method, const std::optional<QByteArray>& body)
+{
+    if (method == "GET" || method == "HEAD") {
+        return body ? manager->sendCustomRequest(request, method, *body) : manager->sendCustomRequest(request, method);
+    }
+    // Without a body Qt would repeat the request freely: an empty one, which
+    // goes out as "Content-Length: 0", gives it something it cannot rewind.
+    auto* device = new SendOnceBody(body.value_or(QByteArray()), nullptr);
+    QNetworkReply* reply = manager->sendCustomRequest(request, method, device);
+    device->setParent(reply);
+    return reply;
+}
+
+APIError APIClient::transferFailure(QNetworkReply* reply, bool timedOut)
+{
+    const auto* body = reply->findChild<SendOnceBody*>(QString(), Qt::FindDirectChildrenOnly);
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool left = body
+        && (body->read() || error == QNetworkReply::ContentReSendError
+            || (body->hasLeft() && !failedBeforeConnecting(error)));
+    if (left)
+        return APIError::unanswered();
+    return timedOut ? APIError::timedOut() : APIError::networkFailure();
+}
+
 void APIClient::limitReadBuffer(QNetworkReply* reply)
 {
     reply->setReadBufferSize(readBufferBytes);
@@ -308,8 +396,7 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
         throw APIError::networkFailure(true);
 
     Q_EMIT requestStarted(prepared.request, prepared.method);
-    QNetworkReply* raw = prepared.body ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
-                                       : m_manager->sendCustomRequest(prepared.request, prepared.method);
+    QNetworkReply* raw = start(m_manager, prepared.request, prepared.method, prepared.body);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     limitReadBuffer(raw);
     bool cancelled = false;
@@ -345,9 +432,8 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
             throw APIError::networkFailure(true);
         // Nobody else aborts a reply: an abort or a timeout here is a wait
         // that ran out, after which the service may still have done the work.
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw APIError::timedOut();
-        throw APIError::networkFailure();
+        throw transferFailure(
+            raw, error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError);
     }
 
     RawReply result;
@@ -357,7 +443,7 @@ QCoro::Task<RawReply> APIClient::send(PreparedRequest prepared, bool exemptSessi
     // transfer, though Qt can finish such a reply without an error when the
     // close beats the body's first bytes.
     if (!body->tooLarge && body->bytes.size() < declaredLength(raw))
-        throw APIError::networkFailure(false);
+        throw transferFailure(raw, false);
 
     if (result.status == 401 && !exemptSessionExpiredBroadcast) {
         QString path = prepared.request.url().path(QUrl::FullyDecoded);

@@ -115,6 +115,21 @@ public:
     /// transfer timeout, at least its floor.
     [[nodiscard]] static std::chrono::milliseconds replyDeadline(const PreparedRequest& prepared);
 
+    /// Starts `method` on `request` through `manager`, with `body` when there
+    /// is one. Qt sends a request again by itself when its connection closes
+    /// before the answer (a kept-alive connection the service closed after
+    /// taking it, a drop): harmless for a GET, but any other request may
+    /// create, charge or change something, so it leaves at most once. Qt
+    /// still sends it on a new connection while nothing of it has gone out
+    /// (the connection was found closed first). Also used by streamed calls.
+    static QNetworkReply* start(QNetworkAccessManager* manager, const QNetworkRequest& request,
+        const QByteArray& method, const std::optional<QByteArray>& body);
+    /// The error of a reply started by `start` whose transfer broke (or was
+    /// aborted when its time ran out, `timedOut`) before an answer: for a
+    /// request that may change something and went out, the outcome is
+    /// unknown (kind `Unanswered`); otherwise a network failure or a time-out.
+    static APIError transferFailure(QNetworkReply* reply, bool timedOut);
+
     /// Gives `reply` the read buffer of `readBufferBytes`. Also used by streamed calls.
     static void limitReadBuffer(QNetworkReply* reply);
     /// Aborts `reply` once `limit` has passed on the shared clock, unless

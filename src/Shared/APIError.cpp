@@ -2,6 +2,8 @@
 
 const QString APIError::networkFailureText = QStringLiteral("网络连接失败，请检查网络后重试");
 const QString APIError::invalidAddressText = QStringLiteral("非法请求地址");
+const QString APIError::unansweredText
+    = QStringLiteral("网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作");
 
 APIError::APIError(Kind kind_, QString message_, qint64 status_)
     : kind(kind_)
@@ -27,6 +29,11 @@ APIError APIError::networkFailure(bool cancelled)
 APIError APIError::timedOut(QString message)
 {
     return APIError(Kind::TimedOut, std::move(message), -1);
+}
+
+APIError APIError::unanswered(QString message)
+{
+    return APIError(Kind::Unanswered, std::move(message), -1);
 }
 
 APIError APIError::invalidAddress()

@@ -23,6 +23,10 @@ public:
         Transport,
         /// No reply in time: the request may have gone through all the same.
         TimedOut,
+        /// A request that may change something at the service left, and the
+        /// connection broke (or the time ran out) before its answer: whether
+        /// the service acted on it is unknown. Never sent again by itself.
+        Unanswered,
         /// The client itself refused the call or its outcome (no address to
         /// send to, another call of the kind running, nothing to send).
         Refused,
@@ -49,7 +53,13 @@ public:
 
     /// True when the request left but its answer never came: the service may
     /// have acted on it, so its outcome is to be looked up, not assumed.
-    [[nodiscard]] bool mayHaveGoneThrough() const { return kind == Kind::Transport || kind == Kind::TimedOut; }
+    [[nodiscard]] bool mayHaveGoneThrough() const
+    {
+        return kind == Kind::Transport || kind == Kind::TimedOut || kind == Kind::Unanswered;
+    }
+    /// True when the request is known to have left without an answer: what
+    /// it would have created or changed is to be looked up, not assumed.
+    [[nodiscard]] bool outcomeUnknown() const { return kind == Kind::Unanswered; }
     /// True when the service itself refused the call with HTTP `httpStatus`
     /// (402 for want of credits, 429 for too many tries, ...). A reply that
     /// could not be read carries its status too, but says nothing.
@@ -64,12 +74,15 @@ public:
 
     static APIError networkFailure(bool cancelled = false);
     static APIError timedOut(QString message = networkFailureText);
+    static APIError unanswered(QString message = unansweredText);
     static APIError invalidAddress();
     static APIError refused(QString message);
     static APIError unrecognised(QString message, qint64 status);
 
     static const QString networkFailureText;
     static const QString invalidAddressText;
+    /// The request left but no answer came: it may or may not have taken effect.
+    static const QString unansweredText;
 
     [[nodiscard]] const char* what() const noexcept override { return m_what.c_str(); }
 

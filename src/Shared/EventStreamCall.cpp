@@ -95,7 +95,9 @@ void EventStreamTransfer::start(
     cancel.onCancel(this, [this] { this->cancel(); });
     if (m_flags->ended)
         return;
-    m_reply = manager->post(request, body);
+    // A streamed call may create or charge something (a chat round is stored
+    // and answered): it is never sent twice by the network layer itself.
+    m_reply = APIClient::start(manager, request, "POST", body);
     APIClient::limitReadBuffer(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &EventStreamTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &EventStreamTransfer::onFinished);
@@ -175,6 +177,15 @@ void EventStreamTransfer::onFinished()
         // Nobody else aborts the reply: an abort is one of our limits, and
         // the request may have gone through all the same.
         const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+        // A break before the answer's head leaves unknown whether the service
+        // took the request; once it answered, it did, and what came is kept.
+        if (!statusAttribute.isValid()) {
+            APIError failure = APIClient::transferFailure(m_reply, timedOut);
+            if (failure.outcomeUnknown())
+                failure = APIError::unanswered(unansweredText());
+            end(std::make_exception_ptr(failure));
+            return;
+        }
         end(std::make_exception_ptr(timedOut ? APIError::timedOut() : APIError::networkFailure()));
         return;
     }
@@ -202,6 +213,11 @@ void EventStreamTransfer::consumeEvents()
     }
     if (m_parser.failed() && !m_flags->ended)
         takeOverlongLine();
+}
+
+QString EventStreamTransfer::unansweredText() const
+{
+    return APIError::unansweredText;
 }
 
 void EventStreamTransfer::takeOverlongLine()

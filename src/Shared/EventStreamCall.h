@@ -32,6 +32,10 @@ class QNetworkRequest;
 /// two pieces, the request's own), of kind `Transport` when the transfer
 /// broke or (unless the call reads it otherwise, `takeOverlongLine`) a line
 /// went beyond `Limits::maxLineBytes`. Both carry the network-failure text.
+/// A limit reached or a break after the request went out but before the
+/// answer's head ends it with kind `Unanswered` instead (see
+/// `APIClient::transferFailure`): the request is sent once, and the service
+/// may have taken it.
 class EventStreamTransfer : public QObject
 {
     Q_OBJECT
@@ -94,6 +98,9 @@ protected:
     /// taken): a broken body, which ends the stream as a broken transfer. A
     /// call that knows what such a line carries may end it otherwise.
     virtual void takeOverlongLine();
+    /// The text of the error that ends a stream whose request left without
+    /// an answer (kind `Unanswered`): a call may say what it had sent.
+    [[nodiscard]] virtual QString unansweredText() const;
 
 private:
     enum class Mode { Undecided, EventStream, Plain };

@@ -13,6 +13,7 @@
 #include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Fold/FoldStore.h"
+#include "Features/Settings/ByokSettingsCard.h"
 #include "Features/Stage/StageKit.h"
 #include "Features/Video/VideoPageRules.h"
 #include "Features/Video/VideoStageKit.h"
@@ -25,6 +26,8 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(SorvexPlugin)
 
@@ -127,6 +130,16 @@ class AccessibleNamesTest : public QObject
 
     ServiceFixture fixture;
 
+    /// The assistant in demo mode, signed out, its conversations loaded.
+    bool startAssistant(RoadRun& run)
+    {
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
+        return startDemo(run, options)
+            && QTest::qWaitFor([&run] { return run.app->copilotStore()->sessionsLoaded(); }, kWait);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QAccessible::setActive(true); }
     void init() { beginRoadRow(fixture); }
@@ -158,12 +171,8 @@ private Q_SLOTS:
     void draftCardAndRatioChips()
     {
         RoadRun run;
-        SorvexApplication::Options options;
-        options.section = AppSection::Copilot;
-        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
-        QVERIFY(startDemo(run, options));
+        QVERIFY(startAssistant(run));
         CopilotStore* store = run.app->copilotStore();
-        QTRY_VERIFY_WITH_TIMEOUT(store->sessionsLoaded(), kWait);
         CopilotPageFixtures::populate(store, QStringLiteral("cards"));
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
         click(run.window, findVisible(run.window, "ratioChip-3:4"));
@@ -187,11 +196,7 @@ private Q_SLOTS:
     void composerHiddenNote()
     {
         RoadRun run;
-        SorvexApplication::Options options;
-        options.section = AppSection::Copilot;
-        fixture.service.route("GET", "/api/auth/me", FakeReply::fail(401, QStringLiteral("未登录")));
-        QVERIFY(startDemo(run, options));
-        QTRY_VERIFY_WITH_TIMEOUT(run.app->copilotStore()->sessionsLoaded(), kWait);
+        QVERIFY(startAssistant(run));
         auto* page = run.window->findChild<CopilotPageController*>();
         QVERIFY(page);
         page->composer()->setInput(QString(30000, u'字'));
@@ -200,6 +205,120 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(!namedExactly(run.window, note).isEmpty(), qPrintable(dump(run.window)), kWait);
         QCOMPARE(namedExactly(run.window, note).first().role, QAccessible::StaticText);
         run.expectNoWarnings();
+    }
+
+    // The conversation's scroll bar is named, and tells where the view stands
+    // in the conversation: from 0 at its start to 100 at its end.
+    void conversationScrollBar()
+    {
+        RoadRun run;
+        QVERIFY(startAssistant(run));
+        CopilotStore* store = run.app->copilotStore();
+        CopilotPageFixtures::populate(store, QStringLiteral("cards"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "messageScrollBar"), kWait);
+        QQuickItem* bar = findVisible(run.window, "messageScrollBar");
+        QTRY_VERIFY_WITH_TIMEOUT(bar->property("size").toReal() < 1, kWait);
+        QAccessibleInterface* read = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (read = visibleRead(QAccessible::queryAccessibleInterface(run.window), QStringLiteral("对话滚动条"))),
+            qPrintable(dump(run.window)), kWait);
+        QCOMPARE(read->role(), QAccessible::ScrollBar);
+        QAccessibleValueInterface* value = read->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
+        auto* list = qobject_cast<QQuickItem*>(findVisible(run.window, "messageList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_COMPARE_WITH_TIMEOUT(value->currentValue().toInt(), 0, kWait);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_COMPARE_WITH_TIMEOUT(value->currentValue().toInt(), 100, kWait);
+        run.expectNoWarnings();
+    }
+
+    // The own-model form's fields are read by their labels; the key's is a
+    // password field, named all the same.
+    void ownModelFields()
+    {
+        const QJsonObject me { { "user", QJsonObject { { "id", "u1" }, { "nickname", "u" } } },
+            { "credits", QJsonObject { { "balance", 900 }, { "frozen", 0 } } }, { "demoMode", false } };
+        fixture.service.route("GET", "/api/auth/me", FakeReply::ok(me));
+        fixture.service.route("GET", "/api/copilot/byok",
+            FakeReply::ok(QJsonObject { { "configured", false }, { "enabled", false }, { "has_key", false } }));
+        QmlHarness harness(QStringLiteral("light"));
+        SorvexApplication& app = harness.makeApp();
+        app.windowContentShown();
+        QTRY_VERIFY_WITH_TIMEOUT(app.appState()->signedIn(), kWait);
+        QVERIFY2(harness.loadPage("SettingsView { anchors.fill: parent; appState: App.appState }"),
+            qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        auto* card = window->findChild<ByokSettingsCard*>();
+        QVERIFY(card);
+        QTRY_COMPARE_WITH_TIMEOUT(card->store()->loadState(), ByokSettingsStore::LoadState::Ready, kWait);
+        card->setEnableSwitch(true);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !namedExactly(window, QStringLiteral("API Key")).isEmpty(), qPrintable(dump(window)), kWait);
+        const Entry key = namedExactly(window, QStringLiteral("API Key")).first();
+        QCOMPARE(key.role, QAccessible::EditableText);
+        QVERIFY(key.state.passwordEdit);
+        for (const QString name : { QStringLiteral("API 地址"), QStringLiteral("模型名") }) {
+            const QList<Entry> found = namedExactly(window, name);
+            QVERIFY2(found.size() == 1 && found.first().role == QAccessible::EditableText, qPrintable(dump(window)));
+        }
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // A field is read by its label, not by the example in its placeholder,
+    // which is its description.
+    void fieldsReadByTheirLabels_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("leaflet theme") << QByteArray("FoldCreateSheet { Component.onCompleted: open() }") << "折页主题"
+                                       << "例如：社区咖啡店开业宣传";
+        QTest::newRow("leaflet brand") << QByteArray("FoldCreateSheet { Component.onCompleted: open() }") << "品牌名"
+                                       << "例如：Sorvex咖啡";
+        QTest::newRow("drama title") << QByteArray(
+            "DramaCreateSheet { initialMode: \"manual\"; Component.onCompleted: open() }")
+                                     << "项目标题"
+                                     << "例如：企鹅飞行员的霓虹夜";
+        QTest::newRow("shot dialogue") << QByteArray(
+            "StackView { anchors.fill: parent; initialItem: DramaProjectDetailView { id: b; projectID: "
+            "\"demo-drama-1\" } "
+            "Timer { running: true; repeat: true; interval: 50; onTriggered: if (b.controller.content === "
+            "DramaBoardController.Board) { running = false; b.controller.openNewShot() } } }")
+                                       << "台词 / 旁白"
+                                       << "这一镜说什么……";
+        QTest::newRow("composer") << QByteArray("CopilotPageView { anchors.fill: parent }") << "发给阿澜的消息"
+                                  << "说点什么，比如「帮我写个咖啡店海报咒语」";
+    }
+    void fieldsReadByTheirLabels()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, name);
+        QFETCH(QString, placeholder);
+        QmlHarness harness(QStringLiteral("light"));
+        SorvexApplication::Options options;
+        options.demoMode = true;
+        harness.makeApp(options).windowContentShown();
+        QVERIFY2(harness.loadPage(page), qPrintable(harness.error()));
+        QQuickWindow* window = harness.window();
+        // The field, not the section title over it that reads the same.
+        const auto field = [&]() -> std::optional<Entry> {
+            for (const Entry& entry : namedExactly(window, name)) {
+                if (entry.role == QAccessible::EditableText)
+                    return entry;
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(field().has_value(), qPrintable(dump(window)), kWait);
+        QCOMPARE(field()->description, placeholder);
+        for (const Entry& entry : namedExactly(window, placeholder))
+            QVERIFY2(entry.role != QAccessible::EditableText, qPrintable(dump(window)));
+        harness.unload();
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 
     // Every text of a ledger row is read out (type, source badge, remark,

@@ -13,10 +13,12 @@
 #include "Core/State/CreateDraft.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/State/GuestSessionArchive.h"
+#include "Features/Copilot/CopilotLocalWriter.h"
 #include "Features/Copilot/CopilotPageController.h"
 #include "Features/Copilot/CopilotPageFixtures.h"
 #include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotRowKit.h"
+#include "Features/Copilot/CopilotSessionsController.h"
 #include "Features/Copilot/CopilotStore.h"
 #include "Features/Copilot/MarkdownBlockView.h"
 #include "Shared/ScopeGuard.h"
@@ -525,6 +527,130 @@ private Q_SLOTS:
     // 分享 shows a beginning in the sheet, and 复制 there, select-all and copy
     // there, and 复制 in the menu take the whole text. Emoji are held to the
     // same cost.
+    // A message the service never takes, through the window: it stays with its
+    // conversation, with why and what to do, across a change of conversation
+    // and a new start; a click on another conversation while its reply is
+    // awaited says why nothing opens; "重试" sends it once; "删除" removes it.
+    static QQuickItem* conversationRow(QQuickWindow* window, const QString& id)
+    {
+        return findVisibleWhere(window->contentItem(), [&id](QQuickItem* item) {
+            return item->property("sessionId").toString() == id && item->inherits("QQuickAbstractButton");
+        });
+    }
+    void openRow(RoadRun& run, const QString& id)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(conversationRow(run.window, id), kWait);
+        click(run.window, conversationRow(run.window, id));
+    }
+    void startSignedIn(RoadRun& run, const QString& appearance, int rows)
+    {
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        QVERIFY(run.start(appearance, options));
+        QTRY_VERIFY_WITH_TIMEOUT(run.app->appState()->signedIn(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(run.app->copilotStore()->sessionsLoaded(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(run.app->copilotStore()->currentSessionIdText(), QStringLiteral("s1"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(list(run.window)->property("count").toInt(), rows, kWait);
+    }
+
+    // The end of the list in view, as the user scrolls to it once the list has come to rest.
+    static void showEnd(QQuickWindow* window, QQuickItem* messages)
+    {
+        QVERIFY(RoadShots::settle(window));
+        QTRY_VERIFY2(
+            [&] {
+                QMetaObject::invokeMethod(messages, "positionViewAtEnd");
+                return atEnd(messages);
+            }(),
+            qPrintable(where(messages)));
+    }
+
+    void unsentRoad_data() { addAppearanceRows(); }
+    void unsentRoad()
+    {
+        QFETCH(QString, appearance);
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route("GET", kSessions,
+            FakeReply::ok(
+                QJsonObject { { "sessions", QJsonArray { sessionRow("s1", "旧对话"), sessionRow("s2", "另一段") } } }));
+        service.route("GET", kSessions + "/s1", FakeReply::ok(sessionDetail("s1", "旧对话")));
+        service.route("GET", kSessions + "/s2", FakeReply::ok(sessionDetail("s2", "另一段")));
+        FakeReply silent;
+        silent.hang = true;
+        service.route("POST", kChat, silent);
+        // The message left and its answer never came.
+        const QString failure = CopilotChatStream::unansweredRoundText;
+        {
+            RoadRun run;
+            startSignedIn(run, appearance, 30);
+            if (QTest::currentTestFailed())
+                return;
+            CopilotStore* store = run.app->copilotStore();
+            QQuickItem* messages = list(run.window);
+            typeAndSend(run, QStringLiteral("hello"));
+            QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", kChat), 1, kWait);
+
+            // Waiting for the reply, another conversation does not open, and the user is told why.
+            openRow(run, QStringLiteral("s2"));
+            QTRY_COMPARE(ToastCenter::shared().text(), CopilotSessionsController::busyText);
+            QCOMPARE(store->currentSessionIdText(), QStringLiteral("s1"));
+            shots.take(run, "busy");
+
+            fixture.clock().advance(CopilotChatStream::idleTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!store->sending(), kWait);
+            QTRY_COMPARE(messages->property("count").toInt(), 32);
+            QTRY_VERIFY(findVisible(run.window, "unsentBar"));
+            QCOMPARE(lastRowText(messages), failure);
+            shots.take(run, "unsent");
+
+            openRow(run, QStringLiteral("s2"));
+            QTRY_COMPARE_WITH_TIMEOUT(store->currentSessionIdText(), QStringLiteral("s2"), kWait);
+            QTRY_VERIFY(!findVisible(run.window, "unsentBar"));
+            openRow(run, QStringLiteral("s1"));
+            QTRY_COMPARE_WITH_TIMEOUT(store->currentSessionIdText(), QStringLiteral("s1"), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 32, kWait);
+            showEnd(run.window, messages);
+            QTRY_VERIFY(findVisible(run.window, "unsentBar"));
+            QCOMPARE(lastRowText(messages), failure);
+            shots.take(run, "unsent-back");
+            run.expectNoWarnings();
+        }
+        CopilotLocalWriter::waitForDone();
+
+        // Quit and started again: still there, and sent once by "重试".
+        RoadRun run;
+        startSignedIn(run, appearance, 32);
+        if (QTest::currentTestFailed())
+            return;
+        CopilotStore* store = run.app->copilotStore();
+        QQuickItem* messages = list(run.window);
+        showEnd(run.window, messages);
+        QTRY_VERIFY(findVisible(run.window, "unsentBar"));
+        QCOMPARE(lastRowText(messages), failure);
+        shots.take(run, "unsent-restart");
+
+        service.route("POST", kChat, FakeReply::stream({ delta("收到"), sse("done", { { "reply", "收到" } }) }, 0));
+        clickVisible(run.window, "unsentResend");
+        QTRY_VERIFY_WITH_TIMEOUT(!store->sending() && lastRowText(messages) == QStringLiteral("收到"), kWait);
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), 2);
+        QCOMPARE(messages->property("count").toInt(), 32);
+        QTRY_VERIFY(!findVisible(run.window, "unsentBar"));
+        shots.take(run, "resent");
+
+        // Another one that does not go, deleted.
+        service.route("POST", kChat, silent);
+        typeAndSend(run, QStringLiteral("again"));
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", kChat), 3, kWait);
+        fixture.clock().advance(CopilotChatStream::idleTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "unsentBar"), kWait);
+        clickVisible(run.window, "unsentDelete");
+        QTRY_COMPARE(messages->property("count").toInt(), 32);
+        QVERIFY(!findVisible(run.window, "unsentBar"));
+        QCOMPARE(lastRowText(messages), QStringLiteral("收到"));
+        run.expectNoWarnings();
+    }
+
     void longMessageRoad_data()
     {
         QTest::addColumn<QString>("appearance");

@@ -239,6 +239,57 @@ private Q_SLOTS:
         run.expectNoWarnings();
     }
 
+    // The shot sheet through the keyboard: a new shot's scene and dialogue
+    // as typed are what is sent, and so are an existing shot's edits.
+    void shotSheetSendsWhatIsTyped()
+    {
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", 0 }, { "generations", QJsonArray {} } }));
+        service.route(
+            "GET", "/api/video", FakeReply::ok(QJsonObject { { "total", 0 }, { "videoTasks", QJsonArray {} } }));
+        service.routeDrama(withShots({ { "pending", "pending" } }));
+
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.createTab = CreateTab::Drama;
+        QVERIFY(run.start(QStringLiteral("light"), options));
+        QTRY_COMPARE_WITH_TIMEOUT(run.app->root()->screen(), Screen::Main, kWait);
+        clickVisible(run.window, "dramaCard_p");
+        QTRY_VERIFY_WITH_TIMEOUT(board(run) && board(run)->content() == DramaBoardController::Content::Board, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaShot_1"), kWait);
+
+        clickVisible(run.window, "dramaNewShot");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaSceneField"), kWait);
+        click(run.window, findVisible(run.window, "dramaSceneField"));
+        run.typeText(QStringLiteral("Harbor at dawn"));
+        click(run.window, findVisible(run.window, "dramaDialogueField"));
+        run.typeText(QStringLiteral("  Hello  "));
+        clickVisible(run.window, "dramaShotSave");
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("POST", kProject + "/shots"), 1, kWait);
+        QCOMPARE(service.requestsTo("POST", kProject + "/shots").first().jsonBody(),
+            QJsonObject({ { "shots",
+                QJsonArray { QJsonObject { { "sceneDesc", "Harbor at dawn" }, { "dialogue", "Hello" } } } } }));
+        QTRY_VERIFY_WITH_TIMEOUT(!findVisible(run.window, "dramaSceneField"), kWait);
+
+        // An existing shot: its scene as filled, typed on at the end.
+        board(run)->editShot(run.app->dramaStore()->detail()->shotList().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "dramaSceneField"), kWait);
+        QQuickItem* scene = findVisible(run.window, "dramaSceneField");
+        QCOMPARE(scene->property("text").toString(), QStringLiteral("镜头 1"));
+        click(run.window, scene);
+        run.press(Qt::Key_End, Qt::ControlModifier);
+        run.typeText(QStringLiteral(" rain"));
+        click(run.window, findVisible(run.window, "dramaDialogueField"));
+        run.typeText(QStringLiteral("Bye"));
+        clickVisible(run.window, "dramaShotSave");
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("PATCH", "/api/drama/shots/s1"), 1, kWait);
+        const QJsonObject sent = service.requestsTo("PATCH", "/api/drama/shots/s1").first().jsonBody();
+        QCOMPARE(sent.value("sceneDesc").toString(), QStringLiteral("镜头 1 rain"));
+        QCOMPARE(sent.value("dialogue").toString(), QStringLiteral("Bye"));
+        run.expectNoWarnings();
+    }
+
     void dramaDemoRoad_data() { addAppearanceRows(); }
     // Demo mode: the fixtures, a story's stages, the board, a frame and the
     // episode placeholder, and not a single request.

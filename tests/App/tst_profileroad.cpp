@@ -10,8 +10,10 @@
 #include "Core/State/GuestSessionArchive.h"
 #include "Features/Profile/ApiKeysController.h"
 #include "Features/Profile/EditProfileController.h"
+#include "Features/Profile/LedgerController.h"
 #include "Features/Profile/NotificationsController.h"
 #include "Features/Profile/ProfileController.h"
+#include "Shared/NotificationCenter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -173,6 +175,88 @@ private Q_SLOTS:
         centre->loadNextPage();
         QTRY_COMPARE_WITH_TIMEOUT(centre->items()->rowCount(), 23, kWait);
         QVERIFY(!centre->hasMore());
+        run.expectNoWarnings();
+    }
+
+    // The account pages while the service is away, then back: each failed
+    // page says so with no count and a "重试"; the refresh command reloads
+    // the page shown and its toast tells how that went; the referral card
+    // says that the code could not be loaded.
+    void pagesAfterAFailedLoad_data() { addAppearanceRows(); }
+    void pagesAfterAFailedLoad()
+    {
+        QFETCH(QString, appearance);
+        FakeReply dropped = FakeReply::okEmpty();
+        dropped.dropMidReply = true;
+        const QString network = QStringLiteral("网络连接失败，请检查网络后重试");
+        service.route("GET", "/api/referral/stats", dropped);
+        service.route("GET", "/api/credits", dropped);
+        RoadRun run;
+        QVERIFY(startOn(run, appearance, "ledger"));
+
+        // The ledger: the failure, no count, and "重试" loads it.
+        LedgerController* ledger = waitFor<LedgerController>(run);
+        QTRY_COMPARE_WITH_TIMEOUT(ledger->error(), network, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "ledgerRetry"), kWait);
+        QVERIFY(!findVisible(run.window, "ledgerCount"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "referralRetry"), kWait);
+        QCOMPARE(
+            findVisible(run.window, "referralStatus")->property("text").toString(), QStringLiteral("邀请码加载失败"));
+        shots.take(run, "ledger-failed");
+        QJsonArray entries;
+        for (int i = 0; i < 20; ++i)
+            entries.append(
+                QJsonObject { { "id", QStringLiteral("e%1").arg(i) }, { "amount", 5 }, { "type", "CHECKIN" } });
+        service.route("GET", "/api/credits",
+            FakeReply::ok(QJsonObject { { "balance", 100 }, { "frozen", 0 }, { "total", 27 }, { "ledger", entries } }));
+        clickVisible(run.window, "ledgerRetry");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "ledgerCount"), kWait);
+        QCOMPARE(findVisible(run.window, "ledgerCount")->property("text").toString(), QStringLiteral("共 27 条"));
+
+        // Notifications: the refresh command reloads the page shown, and a
+        // failure is told as one.
+        service.route("GET", "/api/notifications", FakeReply::fail(503, "消息服务维护中"));
+        go(run, QStringLiteral("消息中心"));
+        NotificationsController* centre = waitFor<NotificationsController>(run);
+        QTRY_COMPARE_WITH_TIMEOUT(centre->content(), NotificationsController::Content::Error, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "notificationsRetry"), kWait);
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject { { "referralCode", "ALICE7" } }));
+        NotificationCenter::shared().post(NRNotification::refreshSection);
+        QTRY_COMPARE_WITH_TIMEOUT(ToastCenter::shared().text(), QStringLiteral("消息服务维护中"), kWait);
+        QVERIFY(ToastCenter::shared().isError());
+        QCOMPARE(service.count("GET", "/api/notifications"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "referralCode"), kWait);
+        service.route("GET", "/api/notifications", FakeReply::ok(notificationsPage(1, 20, 23)));
+        ToastCenter::shared().dismiss();
+        NotificationCenter::shared().post(NRNotification::refreshSection);
+        QTRY_COMPARE_WITH_TIMEOUT(ToastCenter::shared().text(), QStringLiteral("账户信息已刷新"), kWait);
+        QVERIFY(!ToastCenter::shared().isError());
+        QCOMPARE(centre->items()->rowCount(), 20);
+        shots.take(run, "notifications-refreshed");
+
+        // API keys: "重试" after a failed list.
+        service.route("GET", "/api/keys", dropped);
+        go(run, QStringLiteral("API 密钥"));
+        ApiKeysController* keys = waitFor<ApiKeysController>(run);
+        QTRY_COMPARE_WITH_TIMEOUT(keys->content(), ApiKeysController::Content::Error, kWait);
+        service.route("GET", "/api/keys",
+            FakeReply::ok(QJsonObject { { "keys", QJsonArray { keyJson("a1", "生产环境", "active") } } }));
+        clickVisible(run.window, "keysRetry");
+        QTRY_COMPARE_WITH_TIMEOUT(keys->content(), ApiKeysController::Content::List, kWait);
+
+        // A create that fails keeps the dialog and the typed name.
+        service.route("POST", "/api/keys", FakeReply::fail(500, "密钥服务维护中"));
+        clickVisible(run.window, "keysCreate");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "keysNameField"), kWait);
+        click(run.window, findVisible(run.window, "keysNameField"));
+        run.typeText(QStringLiteral("ci bot"));
+        QTRY_COMPARE(keys->newName(), QStringLiteral("ci bot"));
+        clickVisible(run.window, "keysConfirmCreate");
+        QTRY_COMPARE_WITH_TIMEOUT(ToastCenter::shared().text(), QStringLiteral("密钥服务维护中"), kWait);
+        QVERIFY(findVisible(run.window, "keysNameField"));
+        QCOMPARE(findVisible(run.window, "keysNameField")->property("text").toString(), QStringLiteral("ci bot"));
+        shots.take(run, "keys-create-failed");
         run.expectNoWarnings();
     }
 };

@@ -6,12 +6,15 @@
 #include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
+#include "Core/Design/EditorText.h"
 #include "Core/Design/ToastCenter.h"
 #include "Features/Settings/ByokSettingsCard.h"
 #include "Features/Settings/ServiceStatusStore.h"
 #include "Shared/Network.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -155,6 +158,107 @@ private Q_SLOTS:
 
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The own-model form driven by the keyboard in the window: the model name
+    // loaded from the saved settings stays at the first Undo, an address
+    // pasted over two lines is joined, one with a space inside is refused
+    // with the reason, Redo brings back every undone step, and what was typed
+    // into the three fields is what the test and the save send.
+    void ownModelFormTypedInTheWindow()
+    {
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route(
+            "GET", "/api/generate", FakeReply::ok(QJsonObject { { "total", 0 }, { "generations", QJsonArray {} } }));
+        service.route("GET", "/api/copilot/byok",
+            FakeReply::ok(QJsonObject { { "configured", true }, { "enabled", false }, { "has_key", true },
+                { "endpoint", "https://api****mple.com/v1" }, { "model", "kimi-k2" } }));
+        service.route(
+            "POST", "/api/copilot/byok/test", FakeReply::ok(QJsonObject { { "ok", true }, { "latencyMs", 90 } }));
+        service.route("PUT", "/api/copilot/byok", FakeReply::okEmpty());
+
+        RoadRun run;
+        run.harness.setInteractive(true);
+        run.app = &run.harness.makeApp();
+        Network::useForQml(&run.harness.engine());
+        awaitSignIn(*run.app);
+        QVERIFY(run.harness.load(QUrl(QStringLiteral("qrc:/Sorvex/App/SettingsWindow.qml")),
+            { { QStringLiteral("appState"), QVariant::fromValue(run.app->appState()) } }));
+        run.window = run.harness.window();
+        QVERIFY(run.window);
+        run.activate();
+        QQuickWindow* window = run.window;
+        auto* card = window->findChild<ByokSettingsCard*>();
+        QVERIFY(card);
+        QTRY_COMPARE_WITH_TIMEOUT(card->store()->loadState(), ByokSettingsStore::LoadState::Ready, kWait);
+        click(window, findVisible(window, "byokSwitch"));
+        QTRY_VERIFY(findVisible(window, "byokModelField"));
+        QQuickItem* endpoint = findVisible(window, "byokEndpointField");
+        QQuickItem* key = findVisible(window, "byokKeyField");
+        QQuickItem* model = findVisible(window, "byokModelField");
+        const auto text = [](QQuickItem* field) { return field->property("text").toString(); };
+
+        // Filled from the settings: that is where its history starts.
+        QCOMPARE(text(model), QStringLiteral("kimi-k2"));
+        click(window, model);
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(model), QStringLiteral("kimi-k2"));
+        QCOMPARE(card->store()->model(), QStringLiteral("kimi-k2"));
+
+        click(window, endpoint);
+        const auto paste = [&](const QString& pasted) {
+            QGuiApplication::clipboard()->setText(pasted);
+            run.press(Qt::Key_V, Qt::ControlModifier);
+        };
+        // A long paste, a key, two Undos and two Redos: every step comes back, in order.
+        QString long3000;
+        for (int i = 0; i < 3000; ++i)
+            long3000 += QChar(char16_t(0x4E00 + i));
+        paste(long3000);
+        QCOMPARE(card->store()->endpoint(), long3000);
+        run.typeText(QStringLiteral("Z"));
+        QCOMPARE(card->store()->endpoint(), long3000 + u'Z');
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        run.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(card->store()->endpoint(), QString());
+        run.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(card->store()->endpoint(), long3000);
+        run.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(card->store()->endpoint(), long3000 + u'Z');
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        run.press(Qt::Key_Delete);
+        QCOMPARE(card->store()->endpoint(), QString());
+
+        // An address copied where it wrapped is one address again; one with
+        // a space inside is refused, saying why.
+        paste(QStringLiteral("https://api.good.\n  com/v1\n"));
+        QCOMPARE(card->store()->endpoint(), QStringLiteral("https://api.good.com/v1"));
+        QCOMPARE(text(endpoint), QStringLiteral("https://api.good.com/v1"));
+        paste(QStringLiteral("/extra path"));
+        QCOMPARE(card->store()->endpoint(), QStringLiteral("https://api.good.com/v1"));
+        QCOMPARE(ToastCenter::shared().text(), EditorText::addressSpaceRefusal);
+        QVERIFY(ToastCenter::shared().isError());
+
+        click(window, key);
+        run.typeText(QStringLiteral("sk-typed"));
+        QCOMPARE(card->store()->apiKey(), QStringLiteral("sk-typed"));
+        click(window, model);
+        run.press(Qt::Key_A, Qt::ControlModifier);
+        run.typeText(QStringLiteral("gpt-4o-mini"));
+        QCOMPARE(text(model), QStringLiteral("gpt-4o-mini"));
+        QCOMPARE(card->store()->model(), QStringLiteral("gpt-4o-mini"));
+
+        click(window, findVisible(window, "byokTestButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(card->store()->testState(), ByokSettingsStore::TestState::Ok, kWait);
+        click(window, findVisible(window, "byokSaveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(service.count("PUT", "/api/copilot/byok"), 1, kWait);
+        const QJsonObject sent { { "endpoint", "https://api.good.com/v1" }, { "apiKey", "sk-typed" },
+            { "model", "gpt-4o-mini" }, { "enabled", true } };
+        QCOMPARE(service.requestsTo("POST", "/api/copilot/byok/test").first().jsonBody(),
+            QJsonObject(
+                { { "endpoint", "https://api.good.com/v1" }, { "apiKey", "sk-typed" }, { "model", "gpt-4o-mini" } }));
+        QCOMPARE(service.requestsTo("PUT", "/api/copilot/byok").first().jsonBody(), sent);
+        run.expectNoWarnings();
     }
 
 private:

@@ -557,6 +557,12 @@ private Q_SLOTS:
         QCOMPARE(ToastCenter::shared().text(), QStringLiteral("服务维护中"));
         QVERIFY(ToastCenter::shared().isError());
 
+        // The account came, the referral figures did not: no "账户信息已刷新".
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData("u1")));
+        service.route("GET", "/api/referral/stats", FakeReply::fail(503, "邀请服务维护中"));
+        QCOMPARE(awaitTask(app->commands()->refreshCurrentSection()),
+            RefreshOutcome::failed(QStringLiteral("邀请服务维护中")));
+
         // Creation data: an image-job failure wins over the video refresh's success.
         service.route("GET", "/api/generate", FakeReply::fail(503, "任务服务维护中"));
         app->appState()->setSection(AppSection::Home);

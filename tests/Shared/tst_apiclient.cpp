@@ -258,13 +258,125 @@ private Q_SLOTS:
         QCOMPARE(error->kind, APIError::Kind::Transport);
         QVERIFY(error->mayHaveGoneThrough());
 
-        // Nothing listening.
+        // Nothing listening: nothing left, so nothing of unknown outcome,
+        // with a body or without.
         APIClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        error = awaitError(nowhere.get<Item>(QStringLiteral("/api/x")));
+        for (auto failed : { awaitError(nowhere.get<Item>(QStringLiteral("/api/x"))),
+                 awaitError(nowhere.post<Item>(QStringLiteral("/api/x"), QJsonObject { { "n", 1 } })),
+                 awaitError(nowhere.postEmpty(QStringLiteral("/api/x"))) }) {
+            QVERIFY(failed);
+            QCOMPARE(failed->kind, APIError::Kind::Transport);
+            QCOMPARE(failed->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+            QVERIFY(!failed->cancelled);
+        }
+    }
+
+    // The service takes a request and closes the connection without a word,
+    // on a connection kept alive from an earlier request or a fresh one,
+    // once or every time. A GET may go again by itself; every other request
+    // reaches the service once per call and tells that its outcome is unknown.
+    void sentOnceWhenTheConnectionDrops_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("keptAlive");
+        QTest::addColumn<bool>("always");
+
+        for (const char* method : { "GET", "POST", "PUT", "PATCH", "DELETE", "postEmpty", "upload" }) {
+            for (const bool keptAlive : { true, false }) {
+                for (const bool always : { false, true }) {
+                    QTest::addRow("%s %s %s", method, keptAlive ? "kept alive" : "fresh", always ? "always" : "once")
+                        << QByteArray(method) << keptAlive << always;
+                }
+            }
+        }
+    }
+    void sentOnceWhenTheConnectionDrops()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, keptAlive);
+        QFETCH(bool, always);
+
+        // A service of its own: a connection of the earlier rows' client is
+        // never the one reused here.
+        FakeService dropping;
+        APIClient once(dropping.baseUrl());
+        const QString path = QStringLiteral("/api/thing");
+        const QByteArray wire = method == "postEmpty" || method == "upload" ? QByteArray("POST") : method;
+        const FakeReply answer = FakeReply::ok(QJsonObject { { QStringLiteral("name"), QStringLiteral("made") } });
+        if (always)
+            dropping.route(wire, path, FakeReply::unanswered());
+        else
+            dropping.routeSequence(wire, path, { FakeReply::unanswered(), answer });
+        dropping.route("GET", QStringLiteral("/api/warm"), FakeReply::okEmpty());
+
+        const auto call = [&]() -> QCoro::Task<> {
+            const QJsonObject body { { QStringLiteral("n"), 1 } };
+            if (method == "GET")
+                co_await once.get<Item>(path);
+            else if (method == "POST")
+                co_await once.post<Item>(path, body);
+            else if (method == "PUT")
+                co_await once.put<Item>(path, body);
+            else if (method == "PATCH")
+                co_await once.patch(path, body);
+            else if (method == "DELETE")
+                co_await once.deleteRequest(path);
+            else if (method == "postEmpty")
+                co_await once.postEmpty(path);
+            else
+                co_await once.upload<Item>(path, "bytes", "a.jpg", "image/jpeg", "file");
+        };
+
+        if (keptAlive) {
+            awaitTask(once.get<EmptyOK>(QStringLiteral("/api/warm")));
+            QCOMPARE(dropping.connectionsAccepted(), 1);
+        }
+        int acceptedAtArrival = -1;
+        connect(&dropping, &FakeService::requestReceived, this, [&](const RecordedRequest& r) {
+            if (r.path == path && acceptedAtArrival < 0)
+                acceptedAtArrival = dropping.connectionsAccepted();
+        });
+        const std::optional<APIError> error = awaitError(call());
+        QVERIFY(dropping.roundTrip(once.networkManager()));
+        if (keptAlive)
+            QCOMPARE(acceptedAtArrival, 1); // the request went on the warm connection
+
+        if (method == "GET") {
+            // A read may go again: once dropped, the second try is answered.
+            QVERIFY(dropping.count(wire, path) >= 2);
+            QCOMPARE(bool(error), always);
+            if (error)
+                QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
+            return;
+        }
+        QCOMPARE(dropping.count(wire, path), 1);
         QVERIFY(error);
-        QCOMPARE(error->kind, APIError::Kind::Transport);
-        QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
-        QVERIFY(!error->cancelled);
+        QCOMPARE(error->kind, APIError::Kind::Unanswered);
+        QVERIFY(error->outcomeUnknown());
+        QVERIFY(error->mayHaveGoneThrough());
+        QCOMPARE(error->message, QStringLiteral("网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作"));
+        QCOMPARE(error->status, -1);
+
+        // Asking again sends it again, once.
+        const std::optional<APIError> again = awaitError(call());
+        QVERIFY(dropping.roundTrip(once.networkManager()));
+        QCOMPARE(dropping.count(wire, path), 2);
+        QCOMPARE(bool(again), always);
+    }
+
+    // A request whose connection the service closed after the last answer
+    // goes out on a new connection, once, and is answered.
+    void closedKeptAliveConnectionIsReplacedQuietly()
+    {
+        FakeService closing;
+        APIClient fresh(closing.baseUrl());
+        closing.route("GET", QStringLiteral("/api/warm"), FakeReply::okEmpty().withHeader("Connection", "close"));
+        closing.route("POST", QStringLiteral("/api/thing"), FakeReply::ok(QJsonObject { { "name", "made" } }));
+        awaitTask(fresh.get<EmptyOK>(QStringLiteral("/api/warm")));
+        const Item made = awaitTask(fresh.post<Item>(QStringLiteral("/api/thing"), QJsonObject {}));
+        QCOMPARE(made.name, QStringLiteral("made"));
+        QCOMPARE(closing.count("POST", QStringLiteral("/api/thing")), 1);
+        QCOMPARE(closing.connectionsAccepted(), 2);
     }
 
     void cancelledCallFailsAsNetworkFailureMarkedCancelled()
@@ -501,7 +613,9 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("body drips but never ends") << Call::Get << 0.0 << drips << 180000LL << network << QStringList{};
         QTest::newRow("body drips, the caller waits long for data") << Call::Get << 280.0 << drips << 840000LL << network << QStringList{};
-        QTest::newRow("upload reply drips") << Call::Upload << 0.0 << drips << 600000LL << network << QStringList{};
+        // The upload went out and its answer never ended: it may have been kept.
+        QTest::newRow("upload reply drips") << Call::Upload << 0.0 << drips << 600000LL
+                                            << "网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作" << QStringList{};
         QTest::newRow("declared body over the cap") << Call::Get << 0.0 << FakeReply::json(200, overCap) << -1LL
                                                     << "服务返回了无法识别的数据（HTTP 200），请稍后重试" << QStringList{};
         QTest::newRow("body grows past the cap") << Call::Get << 0.0 << floods502 << -1LL
@@ -594,8 +708,10 @@ private Q_SLOTS:
         }
         // A reply cut off by its deadline may still have been acted on; an
         // oversized one was read as far as needed to refuse it.
-        if (thrown && !stream)
-            QCOMPARE(thrown->kind, deadlineMs >= 0 ? APIError::Kind::TimedOut : APIError::Kind::Unrecognised);
+        if (thrown && !stream) {
+            const APIError::Kind cutOff = call == Call::Upload ? APIError::Kind::Unanswered : APIError::Kind::TimedOut;
+            QCOMPARE(thrown->kind, deadlineMs >= 0 ? cutOff : APIError::Kind::Unrecognised);
+        }
         // The deadline went with the call.
         QCOMPARE(clock.pendingTimeLimits(), 0);
     }

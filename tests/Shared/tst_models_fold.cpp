@@ -156,15 +156,16 @@ private Q_SLOTS:
         QTest::newRow("no panels") << kRemove << kRemove << false << qint64(0) << QVariant();
         QTest::newRow("no panels, result cover")
             << kRemove << QJsonValue("/rt.png") << false << qint64(0) << QVariant(QStringLiteral("/rt.png"));
-        QTest::newRow("done needs an image and the exact word") << QJsonValue(QJsonArray {
+        // A finished panel counts whether or not its image came along, as its tile says "完成" either way.
+        QTest::newRow("done needs the exact word, not an image") << QJsonValue(QJsonArray {
             panel(0, "done", "/a.png"), panel(1, "done"), panel(2, "Done", "/c.png"), panel(3, "rendering", "/d.png") })
-                                                                << kRemove << true << qint64(1) << QVariant();
+                                                                 << kRemove << true << qint64(2) << QVariant();
         QTest::newRow("empty result cover wins") << QJsonValue(QJsonArray { panel(0, "done", "/a.png", "/ta.png") })
                                                  << QJsonValue("") << false << qint64(1) << QVariant(QString(""));
         QTest::newRow("first thumbnail in panel order")
             << QJsonValue(QJsonArray {
                    panel(4, "failed", kRemove, "/t4.png"), panel(2, "waiting"), panel(3, "done", kRemove, "/t3.png") })
-            << kRemove << false << qint64(0) << QVariant(QStringLiteral("/t3.png"));
+            << kRemove << false << qint64(1) << QVariant(QStringLiteral("/t3.png"));
     }
     void derivedValues()
     {

@@ -142,6 +142,13 @@ FakeReply FakeReply::heldBack() const
     return r;
 }
 
+FakeReply FakeReply::unanswered()
+{
+    FakeReply r;
+    r.closeUnanswered = true;
+    return r;
+}
+
 struct FakeService::Connection {
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
@@ -284,6 +291,7 @@ void FakeService::onNewConnection()
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         auto* connection = new Connection { socket, {}, false };
         m_connections.append(connection);
+        ++m_connectionsAccepted;
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
             m_held.removeIf([connection](const Held& h) { return h.connection == connection; });
@@ -358,6 +366,12 @@ void FakeService::handle(Connection* connection, const RecordedRequest& request)
     }
 
     connection->busy = true;
+    if (reply.closeUnanswered) {
+        // Nothing is owed any more; whatever else the client sent is dropped.
+        connection->answered = true;
+        connection->socket->disconnectFromHost();
+        return;
+    }
     if (reply.hang) {
         Q_EMIT holding(request);
         return;
@@ -656,4 +670,23 @@ void FakeService::routeEnterprise(const QJsonObject& page, const QString& useKin
         route("POST", path + QStringLiteral("/use"), FakeReply::ok(recipe));
         route("DELETE", path, FakeReply::okEmpty());
     }
+}
+
+void FakeService::goAway()
+{
+    if (!m_server.isListening())
+        return;
+    m_awayFrom = m_server.serverPort();
+    m_server.close();
+    m_held.clear();
+    const QList<Connection*> connections = m_connections;
+    for (Connection* c : connections) {
+        if (c->socket)
+            c->socket->abort();
+    }
+}
+
+bool FakeService::comeBack()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_awayFrom);
 }

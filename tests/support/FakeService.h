@@ -52,6 +52,10 @@ struct FakeReply {
     int dripIntervalMs = 0;
     /// Holds the reply back, the request open, until `FakeService::release`.
     bool held = false;
+    /// Takes the request (it is recorded, as if acted on) and closes the
+    /// connection without a byte of answer: a service that went down after
+    /// taking it, or closed a kept-alive connection under it.
+    bool closeUnanswered = false;
     /// A pause in `chunks` that lasts until `FakeService::release`.
     static constexpr int untilReleased = -1;
 
@@ -72,6 +76,9 @@ struct FakeReply {
     FakeReply& withHeader(const QByteArray& name, const QByteArray& value);
     /// This reply, held back until released.
     [[nodiscard]] FakeReply heldBack() const;
+    /// A reply of `closeUnanswered`: route it for "always", or first in a
+    /// sequence for "once".
+    static FakeReply unanswered();
 };
 
 /// An HTTP/1.1 server on 127.0.0.1 with a random port, answering each method
@@ -104,6 +111,9 @@ public:
     [[nodiscard]] int count(const QByteArray& method, const QString& path) const;
     /// Pieces of never-ending bodies sent since the last reset.
     [[nodiscard]] int dripCount() const { return m_dripCount; }
+    /// Connections accepted since the service started: a request sent on a
+    /// kept-alive connection adds none.
+    [[nodiscard]] int connectionsAccepted() const { return m_connectionsAccepted; }
     /// Waits (processing events) until `n` requests have arrived in all.
     bool waitForRequests(int n, int timeoutMs = SORVEX_TEST_WAIT_MS);
 
@@ -179,12 +189,26 @@ private:
     QList<RecordedRequest> m_requests;
     QList<Connection*> m_connections;
     int m_dripCount = 0;
+    int m_connectionsAccepted = 0;
     struct Held {
         QString key;
         Connection* connection = nullptr;
         std::function<void()> resume;
     };
     QList<Held> m_held;
+
+    // Going away and coming back -----------------------------------------------
+public:
+    /// The service goes away, as when it stops or the network drops: the
+    /// connections it holds close (replies on their way never come) and new
+    /// ones are refused. Routes and recorded requests stay. Ask `baseUrl`
+    /// before: while away it names no port.
+    void goAway();
+    /// It listens again on the port it had; false when that port was taken meanwhile.
+    bool comeBack();
+
+private:
+    quint16 m_awayFrom = 0;
 };
 
 /// The image job service ("/api/generate..."): its records.

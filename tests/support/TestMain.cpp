@@ -1,7 +1,18 @@
 #include "TestMain.h"
 
-#include <QMetaMethod>
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QProcess>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The speech library parses the speech daemon's voice list (over ten
+// thousand voices) with strstr from each line on: with the sanitizer's check
+// of strstr, which measures the whole rest of the text at every call, that
+// took minutes, and no reading began. The program turns the check off too.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_strstr=0";
+}
+#endif
 
 QStringList sorvexTestArguments(const QObject& test, int argc, char* argv[])
 {
@@ -15,21 +26,24 @@ QStringList sorvexTestArguments(const QObject& test, int argc, char* argv[])
     const int n = part.size() == 2 ? part[1].toInt(&nOk) : 0;
     if (argc > 1 || !kOk || !nOk || n < 1 || k < 0 || k >= n)
         return arguments;
-    // The test functions as QTest finds them: private slots without arguments
-    // that are neither a data function nor one of the four around them.
-    const QMetaObject* meta = test.metaObject();
+    // The test functions as QTest itself lists them, in the order they are
+    // declared: this binary run once more with -functions, which prints one
+    // "name()" a line and exits.
+    QProcess listing;
+    listing.setProcessChannelMode(QProcess::SeparateChannels);
+    listing.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-functions") });
+    if (!listing.waitForFinished(SORVEX_TEST_WAIT_MS) || listing.exitStatus() != QProcess::NormalExit)
+        qFatal("The test functions of %s could not be listed: %s", test.metaObject()->className(),
+            qPrintable(listing.errorString()));
     int index = 0;
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        const QByteArray name = method.name();
-        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
-            || method.parameterCount() != 0 || method.returnMetaType().id() != QMetaType::Void || name.isEmpty()
-            || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init"
-            || name == "cleanup")
+    for (const QByteArray& line : listing.readAllStandardOutput().split('\n')) {
+        if (!line.endsWith("()"))
             continue;
         if (index++ % n == k)
-            arguments.append(QString::fromLatin1(name));
+            arguments.append(QString::fromLatin1(line.chopped(2)));
     }
+    if (index == 0)
+        qFatal("QTest listed no test function of %s", test.metaObject()->className());
     // A part left without a function (more parts than functions) lists them
     // instead of running them all again.
     if (arguments.size() == 1)

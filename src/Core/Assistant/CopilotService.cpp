@@ -25,6 +25,8 @@ const QString CopilotService::chatPath = QStringLiteral("/api/copilot/chat");
 
 const QString CopilotChatStream::napText = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString CopilotChatStream::plainNapText = QStringLiteral("副驾打了个盹，请再试一次");
+const QString CopilotChatStream::unansweredRoundText
+    = QStringLiteral("网络中断，消息已发出但未收到回复，可能已送达，请确认后再重试");
 const QString CopilotChatStream::replyTooLongText = QStringLiteral("回复过长，已停止接收");
 const QString CopilotChatStream::replyLoadedInPartText = QStringLiteral("回复过长，仅载入了开头部分");
 const QString CopilotService::conversationTooLargeText = QStringLiteral("对话内容过大，无法在此打开");

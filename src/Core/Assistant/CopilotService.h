@@ -87,6 +87,9 @@ public:
     static const QString napText;
     /// "副驾打了个盹，请再试一次": a plain reply without a reply or an error.
     static const QString plainNapText;
+    /// The message left and the connection broke before any answer: the
+    /// service may have taken (and stored) the round.
+    static const QString unansweredRoundText;
 
 private:
     friend class CopilotService;
@@ -96,6 +99,7 @@ private:
     void takeEvent(const EventStreamData& data) override;
     void takePlainReply(qint64 status, const QByteArray& body) override;
     void takeOverlongLine() override;
+    [[nodiscard]] QString unansweredText() const override { return unansweredRoundText; }
     /// Cuts a text that replaces the reply's (not a piece) to the cap.
     void capWholeText(CopilotStreamEvent& event);
 

@@ -25,7 +25,11 @@ void DraftEditorText::restart()
 void DraftEditorText::followDraft()
 {
     const QScopedValueRollback following(m_following, true);
-    setInput(m_read ? m_read() : QString());
+    const QString text = m_read ? m_read() : QString();
+    if (!m_restartOnDraftChanges)
+        setInput(text);
+    else if (text != input())
+        resetInput(text);
 }
 
 #include "moc_DraftEditorText.cpp"

@@ -54,6 +54,10 @@ public:
     /// The draft's text as it stands is where editing starts: undo goes no
     /// further back (a form filled from what it edits, say).
     void restart();
+    /// Every change the draft makes itself is where editing starts, as
+    /// `restart`: the draft is a form filled from what it edits (a saved
+    /// setting loaded, the form emptied once saved), not an edit to undo.
+    void restartOnDraftChanges() { m_restartOnDraftChanges = true; }
 
 Q_SIGNALS:
     /// The text changed here (the user's edit, a paste, undo), and the draft
@@ -68,4 +72,5 @@ private:
     QMetaObject::Connection m_fromDraft;
     /// The draft's change is being shown.
     bool m_following = false;
+    bool m_restartOnDraftChanges = false;
 };

@@ -42,6 +42,28 @@ EditorText::Change EditorText::changeBetween(QStringView before, QStringView aft
     return change;
 }
 
+const QString EditorText::addressSpaceRefusal = QStringLiteral("地址中不能有空格，未粘贴");
+
+bool EditorText::joinAddress(QString& text)
+{
+    const auto lineBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    QString joined;
+    joined.reserve(text.size());
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !lineBreak(text[i]))
+            continue;
+        joined += QStringView(text).sliced(lineStart, i - lineStart).trimmed();
+        lineStart = i + 1;
+    }
+    if (std::any_of(joined.cbegin(), joined.cend(), [](QChar c) { return c.isSpace(); }))
+        return false;
+    text = std::move(joined);
+    return true;
+}
+
 EditorText::EditorText(const QString& unshownUse, QObject* parent)
     : QObject(parent)
     , m_unshownUse(unshownUse)
@@ -178,6 +200,9 @@ bool EditorText::undo()
     if (m_undo.isEmpty())
         return false;
     Draft previous = m_undo.takeLast();
+    // Putting the earlier text in the editor drops the edits of its own that
+    // the user undid there: they are redone from here, after this step.
+    m_redo.append(std::exchange(m_editorRedo, {}));
     m_redo.append({ m_input, editorCursor() });
     trimHistory(m_redo);
     placeInput(std::move(previous.text), previous.cursor);
@@ -264,8 +289,12 @@ void EditorText::editorEdited(const QString& shown)
         markEditorHistory();
         return;
     }
-    // An edit of the user's own: what was undone here stays undone.
-    m_redo.clear();
+    // An edit of the user's own: what was undone stays undone. The editor
+    // stepping through its own history is none.
+    if (!m_editorStepping) {
+        m_redo.clear();
+        m_editorRedo.clear();
+    }
     // Typed text stays where it was typed: the editor keeps all it holds.
     const QStringView hidden = QStringView(m_input).first(m_shownStart);
     QString text;
@@ -279,9 +308,18 @@ bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelecti
 {
     // Read as any field's paste is (a stand-in where there is no primary selection).
     QString pasted = FieldPaste::read(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
-    // A one-line field would keep a line break unseen and send it.
-    if (oneLine())
+    bool shaped = false;
+    if (m_address) {
+        const QString read = pasted;
+        if (!joinAddress(pasted)) {
+            ToastCenter::shared().show(addressSpaceRefusal, true);
+            return true;
+        }
+        shaped = pasted != read;
+    } else if (oneLine()) {
+        // A one-line field would keep a line break unseen and send it.
         FieldPaste::joinLines(pasted);
+    }
     if (pasted.isEmpty())
         return false;
     const Span selection = editorSpan(selectionStart, selectionEnd);
@@ -315,7 +353,8 @@ bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelecti
     // field takes a paste at once: it must draw quickly too.
     const bool quick = oneLine() ? DrawCost::drawLimit(text, shownCost) == text.size()
                                  : DrawCost::costLimit(text, shownCost) == text.size();
-    if (m_shownStart == 0 && length <= shownCost && quick)
+    // An address joined here would be joined with spaces by the editor.
+    if (m_shownStart == 0 && length <= shownCost && quick && !shaped)
         return false;
     remember(m_shownStart + selection.end);
     placeInput(std::move(text), whole.start + pasted.size());
@@ -411,6 +450,7 @@ QTextDocument* EditorText::editorDocument() const
 
 void EditorText::markEditorHistory()
 {
+    m_editorRedo.clear();
     const QTextDocument* document = editorDocument();
     m_editorSteps = document ? document->availableUndoSteps() : 0;
     clearLineHistory();
@@ -441,12 +481,16 @@ bool EditorText::editorKeyPressed(const QKeyEvent* event)
         const bool editorUndoes
             = document ? document->availableUndoSteps() > m_editorSteps : m_editor->property("canUndo").toBool();
         if (redoKey) {
-            if (editorRedoes)
-                QMetaObject::invokeMethod(m_editor, "redo");
-            else
+            if (editorRedoes) {
+                stepEditor("redo");
+                if (!m_editorRedo.isEmpty())
+                    m_editorRedo.removeLast();
+            } else {
                 redo();
+            }
         } else if (editorUndoes) {
-            QMetaObject::invokeMethod(m_editor, "undo");
+            m_editorRedo.append({ m_input, editorCursor() });
+            stepEditor("undo");
         } else {
             undo();
         }
@@ -459,6 +503,12 @@ bool EditorText::editorKeyPressed(const QKeyEvent* event)
     if (cut || event->matches(QKeySequence::Copy))
         return copySelection(start, end, cut);
     return false;
+}
+
+void EditorText::stepEditor(const char* step)
+{
+    const QScopedValueRollback stepping(m_editorStepping, true);
+    QMetaObject::invokeMethod(m_editor, step);
 }
 
 bool EditorText::eventFilter(QObject* watched, QEvent* event)

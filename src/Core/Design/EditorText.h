@@ -79,6 +79,17 @@ public:
     /// Pastes that `refusal` refuses stay out; by default none is.
     void refusePastes(PasteRefusal refusal) { m_refusal = std::move(refusal); }
 
+    /// The text is a web address, which never holds white space: a paste's
+    /// lines are joined without it (an address copied where it was wrapped
+    /// over two lines), the white space at their ends dropped, and a paste
+    /// with white space inside a line is refused, saying why
+    /// (`addressSpaceRefusal`).
+    void pastesAnAddress() { m_address = true; }
+    static const QString addressSpaceRefusal;
+    /// `text` as one address by that rule; false (and `text` as it was) when
+    /// white space stays inside a line.
+    static bool joinAddress(QString& text);
+
     [[nodiscard]] FieldRule pasteRule() const { return m_pasteRule; }
     void setPasteRule(const FieldRule& rule);
 
@@ -206,6 +217,8 @@ private:
     void markEditorHistory();
     [[nodiscard]] QTextDocument* editorDocument() const;
     bool editorKeyPressed(const QKeyEvent* event);
+    /// The editor's own undo or redo of its own edits.
+    void stepEditor(const char* step);
     /// The editor holds the shown part.
     void showInEditor();
     /// Whether the editor is a one-line field.
@@ -216,6 +229,7 @@ private:
 
     const QString m_unshownUse;
     PasteRefusal m_refusal;
+    bool m_address = false;
     FieldRule m_pasteRule;
     QString m_input;
     /// Where the part of `m_input` that the editor holds, its end, begins.
@@ -232,6 +246,11 @@ private:
     bool m_reachesUnshown = false;
     QList<Draft> m_undo;
     QList<Draft> m_redo;
+    /// The texts from before each of the editor's own undos, the latest
+    /// first: its redo steps, which a change made here would drop.
+    QList<Draft> m_editorRedo;
+    /// The editor steps through its own history: its text changes are no edit.
+    bool m_editorStepping = false;
     QPointer<QQuickItem> m_editor;
     int m_editorSteps = 0;
     /// The editor's text is being set here: its change is no edit.

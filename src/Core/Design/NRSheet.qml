@@ -117,7 +117,40 @@ Popup {
         }
     }
 
+    // The first view of `item` that scrolls up and down, depth first: what
+    // the wheel scrolls where the pointer is over nothing that takes it.
+    function scrollingView(item) {
+        if (item === null || !item.visible)
+            return null
+        if (item instanceof Flickable && item.contentHeight > item.height + 0.5)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = root.scrollingView(item.children[i])
+            if (found !== null)
+                return found
+        }
+        return null
+    }
+
     contentItem: FocusScope {
+        // Wherever the pointer is over the sheet (its title bar, a margin, a
+        // picture that lets the wheel by), the wheel scrolls its content, so
+        // that what lies below, its buttons too, is always within reach.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: wheel => {
+                const view = root.scrollingView(body.item)
+                if (view === null) {
+                    wheel.accepted = false
+                    return
+                }
+                const step = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 60
+                const top = view.originY
+                const bottom = view.originY + view.contentHeight - view.height
+                view.contentY = Math.max(top, Math.min(bottom, view.contentY - step))
+            }
+        }
         Item {
             id: titleBar
             visible: root.hasTitleBar

@@ -17,6 +17,10 @@ Item {
                                           ? NRDesign.springDuration(0.18, 0.9) : NRDesign.springDuration(0.3, 0.8)
     readonly property bool animated: controller.motion !== ZoomController.Immediate
 
+    /// Inside a view that scrolls (a sheet's form), the wheel scrolls that
+    /// view, and zooms only with Ctrl held; pinch and double click zoom as ever.
+    property bool wheelScrollsAround: false
+
     ZoomController { id: controller }
 
     Item {
@@ -56,6 +60,12 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.NoButton
-        onWheel: wheel => { wheel.accepted = controller.wheel(wheel.pixelDelta.y, wheel.angleDelta.y) }
+        onWheel: wheel => {
+            if (root.wheelScrollsAround && !(wheel.modifiers & Qt.ControlModifier)) {
+                wheel.accepted = false
+                return
+            }
+            wheel.accepted = controller.wheel(wheel.pixelDelta.y, wheel.angleDelta.y)
+        }
     }
 }

@@ -11,6 +11,7 @@
 const QString AccountService::smsRateLimitedText = QStringLiteral("验证码已发送，请稍后再重发");
 const QString AccountService::smsSendFailedText = QStringLiteral("发送失败，请重试");
 const QString AccountService::demoUnavailableText = QStringLiteral("演示模式下不可用");
+const QString AccountService::referralFailedText = QStringLiteral("邀请信息加载失败");
 
 namespace {
 
@@ -107,6 +108,17 @@ AccountService::AccountService(AppState* session, SmsCooldowns* cooldowns, QObje
     , m_session(session)
     , m_cooldowns(cooldowns)
 {
+    // New figures, or none at a session's end or start, settle any earlier failure.
+    if (session)
+        connect(session, &AppState::referralChanged, this, [this] { setReferralFailed(false); });
+}
+
+void AccountService::setReferralFailed(bool failed)
+{
+    if (m_referralFailed == failed)
+        return;
+    m_referralFailed = failed;
+    Q_EMIT referralFailedChanged();
 }
 
 void AccountService::refuseInDemoMode() const
@@ -221,27 +233,29 @@ QCoro::Task<> AccountService::uploadAvatar(QByteArray jpegData)
     co_await reloadSession(session);
 }
 
-QCoro::Task<> AccountService::loadReferral()
+QCoro::Task<std::optional<QString>> AccountService::loadReferral()
 {
     if (!m_session || m_session->demoMode())
-        co_return; // the demo figures stay
+        co_return std::nullopt; // the demo figures stay
     QPointer<AccountService> self(this);
     const QPointer<AppState> session = m_session;
     const LatestReply::Ticket sessionTicket = session->sessionTicket();
     // Not a LatestReply: the account is asked for from many places, and any
     // reply newer than the one applied is news even while a later one is out.
     const quint64 sequence = ++m_referralIssued;
-    std::optional<ReferralStats> loaded;
-    try {
-        loaded = co_await APIClient::shared().get<ReferralStats>(QStringLiteral("/api/referral/stats"));
-    } catch (...) {
-        loaded.reset();
-    }
+    const auto loaded
+        = co_await outcomeOf(APIClient::shared().get<ReferralStats>(QStringLiteral("/api/referral/stats")));
+    const std::optional<QString> failure
+        = loaded.ok() ? std::nullopt : std::optional<QString>(loaded.failureText(referralFailedText));
     // A reply from before the session changed, or older than one applied, is dropped.
-    if (!self || !sessionTicket.current() || sequence < m_referralApplied)
-        co_return;
+    if (!self || !session || !sessionTicket.current() || sequence < m_referralApplied)
+        co_return failure;
     m_referralApplied = sequence;
-    session->setReferral(loaded);
+    if (loaded.ok())
+        session->setReferral(*loaded.reply);
+    else
+        setReferralFailed(true); // the code already shown stays: it has not stopped being the user's
+    co_return failure;
 }
 
 void AccountService::startLoadReferral()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 class AppState;
@@ -35,6 +37,9 @@ class AccountService : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The account calls belong to the application state")
+    /// The last load of the referral figures failed and none have arrived
+    /// since; the figures shown before, if any, are kept.
+    Q_PROPERTY(bool referralFailed READ referralFailed NOTIFY referralFailedChanged)
 
 public:
     static constexpr qint64 smsCodeCooldownSec = 60;
@@ -42,6 +47,7 @@ public:
     static const QString smsRateLimitedText;
     static const QString smsSendFailedText;
     static const QString demoUnavailableText;
+    static const QString referralFailedText;
 
     AccountService(AppState* session, SmsCooldowns* cooldowns, QObject* parent = nullptr);
 
@@ -61,17 +67,23 @@ public:
     QCoro::Task<> changePhone(QString phone, QString code);
     QCoro::Task<> updateNickname(QString nickname);
     QCoro::Task<> uploadAvatar(QByteArray jpegData);
-    /// Loads the referral figures into the session; a failure empties them.
-    /// Never fails; in demo mode the demo figures stay.
-    QCoro::Task<> loadReferral();
+    /// Loads the referral figures into the session. A failure keeps the
+    /// figures already shown and sets `referralFailed`; its text is returned
+    /// (nothing on success). Never throws; in demo mode the demo figures stay.
+    QCoro::Task<std::optional<QString>> loadReferral();
     Q_INVOKABLE void startLoadReferral();
+    [[nodiscard]] bool referralFailed() const { return m_referralFailed; }
 
     /// Asks for an SMS code and applies the cooldown rules: 60 s after a sent
     /// code, the service's retry time after a rate-limit refusal, nothing
     /// while a cooldown still runs. Never throws.
     QCoro::Task<SmsCodeResult> requestSmsCode(QString phone, QString purpose);
 
+Q_SIGNALS:
+    void referralFailedChanged();
+
 private:
+    void setReferralFailed(bool failed);
     /// Throws when demo mode is on: a demo session must not touch the real account.
     void refuseInDemoMode() const;
     /// The session reload after a change; nothing when the session is gone.
@@ -84,4 +96,5 @@ private:
     // and counts; only one older than what already applied is dropped.
     quint64 m_referralIssued = 0;
     quint64 m_referralApplied = 0;
+    bool m_referralFailed = false;
 };

@@ -187,7 +187,7 @@ void GalleryStore::setTab(Tab tab)
 
 QVariant GalleryStore::lastErrorValue() const
 {
-    return m_lastError ? QVariant(*m_lastError) : QVariant::fromValue(nullptr);
+    return lastError() ? QVariant(*lastError()) : QVariant::fromValue(nullptr);
 }
 
 void GalleryStore::setCategory(std::optional<Category> category)
@@ -304,8 +304,8 @@ QCoro::Task<> GalleryStore::reload(bool demo)
     }
     if (!mine.current())
         co_return;
-    if (self->m_lastError)
-        Q_EMIT self->reloadFinished(false, *self->m_lastError);
+    if (self->lastError())
+        Q_EMIT self->reloadFinished(false, *self->lastError());
     else
         Q_EMIT self->reloadFinished(true, {});
 }
@@ -502,10 +502,8 @@ void GalleryStore::setHasMore(bool on)
 
 void GalleryStore::setLastError(const std::optional<QString>& error)
 {
-    if (m_lastError == error)
-        return;
-    m_lastError = error;
-    Q_EMIT lastErrorChanged();
+    if (error ? m_nextPage.fail(*error) : m_nextPage.clear())
+        Q_EMIT lastErrorChanged();
 }
 
 void GalleryStore::setForYouError(const std::optional<QString>& error)

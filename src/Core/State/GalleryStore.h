@@ -3,6 +3,7 @@
 #include "Shared/APIModels/Gallery.h"
 #include "Shared/Cancellation.h"
 #include "Shared/LatestReply.h"
+#include "Shared/Pager.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -81,7 +82,8 @@ class GalleryStore : public QObject
     Q_PROPERTY(GalleryWorksModel* works READ worksModel CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
-    /// Text of the latest feed's last failure, or null.
+    /// Text of the latest feed's last failure, or null. A page that failed
+    /// waits for the person: the feed's end coming into view asks no more.
     Q_PROPERTY(QVariant lastError READ lastErrorValue NOTIFY lastErrorChanged)
     /// A `Category` value, or -1 for all works.
     Q_PROPERTY(int category READ categoryValue NOTIFY categoryChanged)
@@ -121,7 +123,9 @@ public:
     [[nodiscard]] const QList<GalleryWork>& works() const { return m_works.works(); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] bool hasMore() const { return m_hasMore; }
-    [[nodiscard]] const std::optional<QString>& lastError() const { return m_lastError; }
+    [[nodiscard]] const std::optional<QString>& lastError() const { return m_nextPage.failure(); }
+    /// Whether the feed's last tile coming into view may ask for the next page.
+    [[nodiscard]] bool nextPageMayAskByItself() const { return m_nextPage.mayAskByItself(); }
     [[nodiscard]] QVariant lastErrorValue() const;
     [[nodiscard]] std::optional<Category> category() const { return m_category; }
     [[nodiscard]] int categoryValue() const { return m_category ? int(*m_category) : -1; }
@@ -212,7 +216,8 @@ private:
     GalleryWorksModel m_works;
     bool m_isLoading = false;
     bool m_hasMore = true;
-    std::optional<QString> m_lastError;
+    /// The latest feed's failure (`lastError`).
+    Pager::NextPage m_nextPage;
     qint64 m_page = 0;
     std::optional<Category> m_category;
     QString m_query;

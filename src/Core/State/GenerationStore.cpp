@@ -121,7 +121,6 @@ QCoro::Task<Generation> GenerationStore::submit(QPointer<CreateDraft> draft, boo
     if (demo)
         co_return submitDemo(*draft);
 
-    QPointer<GenerationStore> self(this);
     // What is sent is kept: the local job and the clean-up after success are
     // built from it, not from whatever the draft holds when the reply comes.
     const CreateDraft::SubmitBody body = draft->makeSubmitBody();
@@ -129,11 +128,8 @@ QCoro::Task<Generation> GenerationStore::submit(QPointer<CreateDraft> draft, boo
     const QList<EncodedImage> sentReferences = draft->referenceImages();
     CancelToken token = sessionToken();
     const QString path = QStringLiteral("/api/generate");
-    const std::optional<double> defaultTimeout;
 
-    const SubmitResult reply = co_await APIClient::shared().post<SubmitResult>(path, body, defaultTimeout, token);
-    if (!self || token.isCancelled())
-        throw APIError::networkFailure(true);
+    const SubmitResult reply = co_await sendSubmit<SubmitResult>(path, body, token);
 
     if (draft)
         draft->setLastIdentityAnchor(reply.identityAnchor);

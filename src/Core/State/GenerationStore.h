@@ -87,6 +87,9 @@ public:
     /// returns it. After success the draft's prompt and references are cleared
     /// when they still hold what was sent. Throws APIError (a 402 keeps its
     /// status) or Json::EncodeError; a failure changes nothing.
+    /// When the answer was lost after the request left, the list (and the
+    /// balance) are read again and it throws `submitUnansweredText` (kind
+    /// `Unanswered`); the request is never sent twice.
     QCoro::Task<Generation> submit(QPointer<CreateDraft> draft, bool demo);
     /// Deletes a job (every copy of its id) and stops following it.
     QCoro::Task<> deleteGeneration(Generation gen, bool demo) { return deleteJob(std::move(gen), demo); }

@@ -2,8 +2,11 @@
 
 #include "Core/State/AppState.h"
 #include "Shared/APIModels/ModelSupport.h"
+#include "Shared/CallOutcome.h"
 
 const QString JobListModel::loadFailedText = QStringLiteral("加载失败");
+const QString JobListModel::submitUnansweredText
+    = QStringLiteral("网络中断，提交已发出但未收到答复；若任务已创建，会出现在作品列表中，请确认后再提交");
 
 JobListModel::JobListModel(AppState* appState, QObject* parent)
     : QAbstractListModel(parent)
@@ -19,6 +22,12 @@ QVariant JobListModel::lastErrorValue() const
 bool JobListModel::demoNow() const
 {
     return m_appState && m_appState->demoMode();
+}
+
+void JobListModel::refreshBalanceQuietly()
+{
+    if (m_appState)
+        quietly(m_appState->refreshMe());
 }
 
 void JobListModel::setActiveCount(int count)

@@ -60,6 +60,8 @@ class JobListModel : public QAbstractListModel
 
 public:
     static const QString loadFailedText;
+    /// A submit went out and its answer was lost: the job may exist.
+    static const QString submitUnansweredText;
 
     explicit JobListModel(AppState* appState, QObject* parent = nullptr);
 
@@ -92,6 +94,9 @@ Q_SIGNALS:
 
 protected:
     [[nodiscard]] bool demoNow() const;
+    /// Reads the account again without waiting (the balance after a submit
+    /// whose outcome is unknown); a failure leaves it as it was.
+    void refreshBalanceQuietly();
     void setActiveCount(int count);
     void setIsLoading(bool on);
     void setLastError(const std::optional<QString>& text);
@@ -269,6 +274,31 @@ protected:
         m_deletedIds.insert(job.id);
         m_poller.stop(job.id);
         removeId(job.id);
+    }
+
+    /// Sends a submit (POST `path` with `body`) once and returns the reply.
+    /// When its answer was lost after it left, the service may have made the
+    /// job (and charged for it): the list and the balance are read again, so
+    /// that a job it did make shows and is followed, and it throws
+    /// `submitUnansweredText` (kind `Unanswered`). A submit cancelled with
+    /// `token` or whose store is gone throws the cancelled network failure.
+    template<typename Reply, typename Body> QCoro::Task<Reply> sendSubmit(QString path, Body body, CancelToken token)
+    {
+        QPointer<JobListStore> self(this);
+        const std::optional<double> defaultTimeout;
+        CallOutcome<Reply> sent
+            = co_await outcomeOf(APIClient::shared().post<Reply>(path, body, defaultTimeout, token));
+        if (sent.error && !sent.error->outcomeUnknown())
+            throw *sent.error;
+        if (!self || token.isCancelled())
+            throw APIError::networkFailure(true);
+        if (sent.ok())
+            co_return std::move(*sent.reply);
+        refreshBalanceQuietly();
+        co_await runRefresh();
+        if (!self || token.isCancelled())
+            throw APIError::networkFailure(true);
+        throw APIError::unanswered(submitUnansweredText);
     }
 
     [[nodiscard]] QString jobPath(const QString& id) const { return jobPathIn(m_listPath, id); }

@@ -32,4 +32,11 @@ struct Stored {
 /// is neither read nor damaged.
 [[nodiscard]] Stored load();
 
+/// Where the messages of the service's conversations that the service never
+/// took are kept for the account `owner` (a user id), beside the file: one
+/// file per account, so another account signed in here never sees them.
+[[nodiscard]] QString unsentPath(const QString& owner);
+/// The bytes of the file at `path`; empty when there is none or it does not open.
+[[nodiscard]] QByteArray read(const QString& path);
+
 } // namespace LocalConversationFile

@@ -27,6 +27,12 @@ public:
     static RefreshOutcome done(QString text = {}) { return { Kind::Done, std::move(text) }; }
     static RefreshOutcome failed(QString text) { return { Kind::Failed, std::move(text) }; }
     static RefreshOutcome cancelled() { return { Kind::Cancelled, {} }; }
+    /// A page's list after its reload: failed with the page's error text, else
+    /// done. A load the page started meanwhile (`loading`) answers on the page.
+    static RefreshOutcome ofPage(bool loading, const QString& error)
+    {
+        return loading || error.isEmpty() ? done() : failed(error);
+    }
 
     bool operator==(const RefreshOutcome&) const = default;
 };

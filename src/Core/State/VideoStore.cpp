@@ -113,18 +113,13 @@ QCoro::Task<VideoTask> VideoStore::submit(QPointer<VideoDraft> draft, bool demo)
     if (demo)
         co_return submitDemo(*draft);
 
-    QPointer<VideoStore> self(this);
     // The local job is built from what is sent, not from whatever the draft
     // holds when the reply comes.
     const VideoDraft::SubmitBody body = draft->makeSubmitBody();
     CancelToken token = sessionToken();
     const QString path = QStringLiteral("/api/video/generate");
-    const std::optional<double> defaultTimeout;
 
-    const VideoSubmitResult reply
-        = co_await APIClient::shared().post<VideoSubmitResult>(path, body, defaultTimeout, token);
-    if (!self || token.isCancelled())
-        throw APIError::networkFailure(true);
+    const VideoSubmitResult reply = co_await sendSubmit<VideoSubmitResult>(path, body, token);
 
     VideoTask task;
     task.id = reply.videoTaskId;

@@ -92,6 +92,9 @@ public:
     /// from what was sent, not from later edits of the draft; the draft is
     /// left as it is. Throws APIError (a 402 keeps its status) or
     /// Json::EncodeError; a failure changes nothing.
+    /// When the answer was lost after the request left, the list (and the
+    /// balance) are read again and it throws `submitUnansweredText` (kind
+    /// `Unanswered`); the request is never sent twice.
     QCoro::Task<VideoTask> submit(QPointer<VideoDraft> draft, bool demo);
     /// Deletes a job (every copy of its id) and stops following it.
     QCoro::Task<> deleteTask(VideoTask task, bool demo) { return deleteJob(std::move(task), demo); }

@@ -79,11 +79,9 @@ void NRSpeechSpeaker::tell(SpeechEngine::Failure why)
         ToastCenter::shared().show(unreachableText, true);
         return;
     }
-    // Nothing here can speak: said once for each cause, though every later
-    // tap tries again (the daemon may have come back).
-    if (m_told.contains(why))
-        return;
-    m_told.append(why);
+    // Nothing here can speak: said at every tap too, which tries again (a
+    // service may have been installed meanwhile); a tap is never left
+    // unanswered.
     ToastCenter::shared().show(unavailableText, true);
 }
 
@@ -92,7 +90,6 @@ void NRSpeechSpeaker::setEngine(SpeechEngine* engine)
     if (m_engine)
         m_engine->stop();
     endReading();
-    m_told.clear();
     attach(engine);
 }
 

@@ -2,7 +2,6 @@
 
 #include "Shared/Cancellation.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -81,8 +80,8 @@ public:
     /// counts as stuck.
     static constexpr int kEndDeadlineBaseMs = kBeginDeadlineMs;
     static constexpr int kEndDeadlineMsPerCharacter = 700;
-    /// The error toast where nothing on this machine can speak: once for
-    /// each cause (no service, no voice), while every tap tries again.
+    /// The error toast where nothing on this machine can speak (no service,
+    /// no voice): at every tap, which tries again.
     static const QString unavailableText;
     /// The error toast of a speech service that does not answer and could
     /// not be started: at every tap that meets it.
@@ -153,6 +152,4 @@ private:
     int m_endDeadlineMs = 0;
     // Ends the current reading's wait for its sound to begin, then to end.
     CancelSource m_deadline;
-    // The causes of "nothing here can speak" the user was told of.
-    QList<SpeechEngine::Failure> m_told;
 };

@@ -219,8 +219,7 @@ int listenIn(const QString& parent, QByteArray& folder)
 
 } // namespace
 
-std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(
-    const SpeechDaemonAddress& daemon, Ended ended, Connected connected)
+std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(const SpeechDaemonAddress& daemon, Ended ended)
 {
     // In the user's runtime folder, else in the temporary one, else in a
     // system one short enough for a socket's address: a runtime or temporary
@@ -245,18 +244,15 @@ std::unique_ptr<SpeechDaemonRelay> SpeechDaemonRelay::start(
         ::rmdir(folder.constData());
         return nullptr;
     }
-    return std::unique_ptr<SpeechDaemonRelay>(
-        new SpeechDaemonRelay(daemon, folder, listener, wake, std::move(ended), std::move(connected)));
+    return std::unique_ptr<SpeechDaemonRelay>(new SpeechDaemonRelay(daemon, folder, listener, wake, std::move(ended)));
 }
 
-SpeechDaemonRelay::SpeechDaemonRelay(
-    SpeechDaemonAddress daemon, QByteArray folder, int listener, int wake, Ended ended, Connected connected)
+SpeechDaemonRelay::SpeechDaemonRelay(SpeechDaemonAddress daemon, QByteArray folder, int listener, int wake, Ended ended)
     : m_daemon(std::move(daemon))
     , m_folder(std::move(folder))
     , m_socket(m_folder + kSocketName)
     , m_wake(wake)
     , m_onEnded(std::move(ended))
-    , m_onConnected(std::move(connected))
     , m_listener(listener)
     , m_spare(::open("/dev/null", O_RDONLY | O_CLOEXEC))
     , m_thread([this] { run(); })
@@ -275,11 +271,6 @@ SpeechDaemonRelay::~SpeechDaemonRelay()
     }
     stopListening();
     ::close(m_wake);
-}
-
-QByteArray SpeechDaemonRelay::address() const
-{
-    return "unix_socket:" + m_socket;
 }
 
 void SpeechDaemonRelay::stopListening()
@@ -364,9 +355,8 @@ void SpeechDaemonRelay::accept()
             m_listenLater = errno != EAGAIN && errno != EWOULDBLOCK;
             return;
         }
-        // Only this process's own connection, the library's: a program this
-        // one started while the relay's address was named to the library
-        // does not take it.
+        // Only this process's own connection, the library's: another
+        // program of this user that found the socket does not take it.
         ucred peer {};
         socklen_t size = sizeof peer;
         if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid != ::getpid()) {
@@ -375,8 +365,6 @@ void SpeechDaemonRelay::accept()
         }
         // The library connects once: the socket goes, and its folder.
         stopListening();
-        if (m_onConnected)
-            m_onConnected(address());
         auto link = std::make_unique<Link>();
         link->client = client;
         if (!m_ended.load()) {

@@ -56,29 +56,24 @@ public:
     /// Called on the relay's thread, once, as the daemon ends (or turns out
     /// to be gone as the library connects): before any error is answered.
     using Ended = std::function<void()>;
-    /// Called on the relay's thread, once, with `address()`, as it takes the
-    /// library's connection: its address is no longer needed.
-    using Connected = std::function<void(const QByteArray& address)>;
 
     /// A relay to the daemon at `daemon`, or null where no socket of its own
     /// could be made (no folder where one fits a socket address, no
     /// descriptor left).
-    static std::unique_ptr<SpeechDaemonRelay> start(
-        const SpeechDaemonAddress& daemon, Ended ended, Connected connected = {});
+    static std::unique_ptr<SpeechDaemonRelay> start(const SpeechDaemonAddress& daemon, Ended ended);
     /// Ends its thread, closes every connection and removes its socket.
     ~SpeechDaemonRelay();
     SpeechDaemonRelay(const SpeechDaemonRelay&) = delete;
     SpeechDaemonRelay& operator=(const SpeechDaemonRelay&) = delete;
 
-    /// Where the speech library finds the relay, in SPEECHD_ADDRESS's form.
-    [[nodiscard]] QByteArray address() const;
+    /// The relay's socket, where the speech library finds it.
+    [[nodiscard]] QByteArray socketPath() const { return m_socket; }
     /// Whether the daemon ended: told before the library hears of it.
     [[nodiscard]] bool daemonEnded() const { return m_ended.load(); }
 
 private:
     struct Link;
-    SpeechDaemonRelay(
-        SpeechDaemonAddress daemon, QByteArray folder, int listener, int wake, Ended ended, Connected connected);
+    SpeechDaemonRelay(SpeechDaemonAddress daemon, QByteArray folder, int listener, int wake, Ended ended);
     void run();
     void accept();
     void stopListening();
@@ -93,7 +88,6 @@ private:
     // Written to end the thread.
     const int m_wake;
     const Ended m_onEnded;
-    const Connected m_onConnected;
     std::atomic<bool> m_ended { false };
     // The relay's thread's alone from here on. The listener is closed, and
     // its socket and folder removed, once the library's connection came.

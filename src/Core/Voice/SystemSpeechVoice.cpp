@@ -18,12 +18,12 @@
 #include <QTextToSpeechEngine>
 #include <QTextToSpeechPlugin>
 #include <QVoice>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -35,91 +35,90 @@ extern char** environ;
 
 namespace {
 
-// SPEECHD_ADDRESS tells the speech library where its daemon is. The library
-// reads it only as it connects, which Qt's engine does as it is made: a
-// voice names its relay there from just before it makes that engine until
-// the relay took the library's connection, and the user's own address is in
-// place again from then on (every program this one starts inherits its
-// environment). One voice at a time names its relay.
-QMutex g_addressLock;
-QWaitCondition g_addressFree;
-// The relay's address a voice named (empty for none), and the user's entry
-// it replaced ("SPEECHD_ADDRESS=...", null for none).
-QByteArray g_relayAddress;
-char* g_userEntry = nullptr;
+// The speech library reads where its daemon is from SPEECHD_ADDRESS, as Qt's
+// engine connects (spd_open) while it is made. The environment is the
+// user's, unchanged for the whole run, and every program this one starts
+// inherits it: the library is handed the relay's address instead, through
+// its call that takes one (spd_open2), by a spd_open of our own that Qt's
+// engine finds before the library's. It takes the relay only on the thread
+// that is making a voice, and only while it does; any other caller gets the
+// library's own.
 
-// The environments put in place here, and the entries made for them: never
-// freed, as another thread's getenv may still be walking one. (setenv would
-// free or move the array it grows under such a reader, and unsetenv moves
-// the entries within it.)
-std::vector<std::unique_ptr<char*[]>>* const g_environments = new std::vector<std::unique_ptr<char*[]>>;
-std::vector<std::unique_ptr<char[]>>* const g_entries = new std::vector<std::unique_ptr<char[]>>;
+// The library's description of an address (SPDConnectionAddress), as its
+// header declares it.
+struct SpeechLibraryAddress {
+    int method = 0; // a local socket
+    char* unixSocketName = nullptr;
+    char* inetSocketHost = nullptr;
+    int inetSocketPort = 0;
+    char* dbusBus = nullptr;
+};
+using OpenSpeech = void* (*)(const char*, const char*, const char*, int);
+using OpenSpeechAt = void* (*)(const char*, const char*, const char*, int, const SpeechLibraryAddress*, int, char**);
 
-constexpr char kAddressName[] = "SPEECHD_ADDRESS=";
+// The socket of the relay of the voice this thread is making, and whether
+// the library asked for its address since that was set.
+thread_local const char* t_relaySocket = nullptr;
+thread_local bool t_relayTaken = false;
 
-bool isAddressEntry(const char* entry)
+// The speech library, as Qt's engine loaded it (its own, not the program's,
+// symbols: the engine's plugin keeps it to itself).
+void* speechLibrary()
 {
-    return std::strncmp(entry, kAddressName, sizeof kAddressName - 1) == 0;
+    static void* const library = ::dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    return library;
 }
 
-// Puts in place a copy of the environment whose SPEECHD_ADDRESS entry is
-// `entry` (none where null): the one pointer a reader takes is swapped, and
-// what it walks stays as it was.
-void replaceAddressEntry(char* entry)
+// Names the relay at `socket` to the library for the span of making Qt's
+// engine on this thread, and tells whether the library took it.
+class RelayNamed
 {
-    std::vector<char*> entries;
-    for (char** at = environ; at && *at; ++at) {
-        if (!isAddressEntry(*at))
-            entries.push_back(*at);
+public:
+    explicit RelayNamed(QByteArray socket)
+        : m_socket(std::move(socket))
+    {
+        t_relaySocket = m_socket.isEmpty() ? nullptr : m_socket.constData();
+        t_relayTaken = false;
     }
-    if (entry)
-        entries.push_back(entry);
-    entries.push_back(nullptr);
-    auto environment = std::make_unique<char*[]>(entries.size());
-    std::copy(entries.begin(), entries.end(), environment.get());
-    __atomic_store_n(&environ, environment.get(), __ATOMIC_RELEASE);
-    g_environments->push_back(std::move(environment));
+    ~RelayNamed() { t_relaySocket = nullptr; }
+    RelayNamed(const RelayNamed&) = delete;
+    RelayNamed& operator=(const RelayNamed&) = delete;
+    [[nodiscard]] static bool taken() { return t_relayTaken; }
+
+private:
+    const QByteArray m_socket;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void* spd_open(
+    const char* clientName, const char* connectionName, const char* userName, int mode)
+{
+    void* const library = speechLibrary();
+    if (!library)
+        return nullptr;
+    if (!t_relaySocket) {
+        const auto open = reinterpret_cast<OpenSpeech>(::dlsym(library, "spd_open"));
+        return open ? open(clientName, connectionName, userName, mode) : nullptr;
+    }
+    const auto openAt = reinterpret_cast<OpenSpeechAt>(::dlsym(library, "spd_open2"));
+    if (!openAt)
+        return nullptr;
+    t_relayTaken = true;
+    SpeechLibraryAddress relay;
+    relay.unixSocketName = const_cast<char*>(t_relaySocket);
+    char* error = nullptr;
+    // The relay listens already: the library never starts a daemon there.
+    void* const connection = openAt(clientName, connectionName, userName, mode, &relay, 0, &error);
+    std::free(error);
+    return connection;
 }
+
+namespace {
 
 QByteArray userAddress()
 {
-    const QMutexLocker lock(&g_addressLock);
-    if (g_relayAddress.isEmpty())
-        return qgetenv("SPEECHD_ADDRESS");
-    return g_userEntry ? QByteArray(g_userEntry + sizeof kAddressName - 1) : QByteArray();
-}
-
-// Names the relay at `address` to the speech library, once no other voice's
-// relay is named (another voice's library connects at once).
-void pointLibraryAt(const QByteArray& address)
-{
-    QMutexLocker lock(&g_addressLock);
-    while (!g_relayAddress.isEmpty())
-        g_addressFree.wait(&g_addressLock);
-    g_userEntry = nullptr;
-    for (char** at = environ; at && *at && !g_userEntry; ++at) {
-        if (isAddressEntry(*at))
-            g_userEntry = *at;
-    }
-    const QByteArray entry = kAddressName + address;
-    auto copy = std::make_unique<char[]>(entry.size() + 1);
-    std::memcpy(copy.get(), entry.constData(), entry.size() + 1);
-    g_relayAddress = address;
-    replaceAddressEntry(copy.get());
-    g_entries->push_back(std::move(copy));
-}
-
-// Gives the user's address back, where the relay at `relayAddress` is still
-// named.
-void restoreUserAddress(const QByteArray& relayAddress)
-{
-    const QMutexLocker lock(&g_addressLock);
-    if (g_relayAddress != relayAddress)
-        return;
-    replaceAddressEntry(g_userEntry);
-    g_relayAddress.clear();
-    g_userEntry = nullptr;
-    g_addressFree.wakeAll();
+    return qgetenv("SPEECHD_ADDRESS");
 }
 
 // Where the speech library reaches its daemon: the address the user's
@@ -196,6 +195,20 @@ enum class DaemonStart {
     Ended,
 };
 
+// The addresses at which the daemon's program refused to start, this run. It
+// takes a second or two to refuse: a tap that finds nothing there again is
+// told at once instead. An address that answers again is forgotten, and a
+// daemon the user starts there is found. Never destroyed: a voice thread
+// left to a call may still be starting a daemon as the program ends.
+QMutex g_refusedLock;
+QStringList* const g_refused = new QStringList;
+
+QString refusalKey(const SpeechDaemonAddress& address)
+{
+    return address.network ? QString::fromLatin1(address.host) + QLatin1Char(':') + QString::number(address.port)
+                           : address.socket;
+}
+
 // Starts the speech daemon unless one runs, as the speech library would,
 // and tells whether the library can reach it. The library would start it
 // itself, by forking this whole process: copying the window's page tables,
@@ -209,14 +222,23 @@ DaemonStart startSpeechDaemon(const std::optional<SpeechDaemonAddress>& address)
 {
     if (!address)
         return DaemonStart::Refused;
-    if (answers(*address))
+    const QString key = refusalKey(*address);
+    if (answers(*address)) {
+        const QMutexLocker lock(&g_refusedLock);
+        g_refused->removeAll(key);
         return DaemonStart::Answers;
+    }
     const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")));
     if (program.isEmpty())
         return DaemonStart::None;
     // The library starts none for another machine.
     if (address->network && !isThisMachine(*address))
         return DaemonStart::Refused;
+    {
+        const QMutexLocker lock(&g_refusedLock);
+        if (g_refused->contains(key))
+            return DaemonStart::Refused;
+    }
     // With "--spawn" it leaves a running daemon alone and starts none where
     // the user turned starting on demand off; it returns once the daemon it
     // started is ready.
@@ -238,6 +260,10 @@ DaemonStart startSpeechDaemon(const std::optional<SpeechDaemonAddress>& address)
     // and was killed.
     if (status && (WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)))
         return DaemonStart::Ended;
+    if (status) {
+        const QMutexLocker lock(&g_refusedLock);
+        g_refused->append(key);
+    }
     return DaemonStart::Refused;
 }
 
@@ -331,15 +357,24 @@ public:
             return;
         }
         QString error;
-        m_tts = plugin->createTextToSpeechEngine({}, nullptr, &error);
-        // The library connected as the engine was made, if at all.
-        if (m_relay)
-            restoreUserAddress(m_relay->address());
+        bool relayTaken = false;
+        {
+            const RelayNamed named(m_relay ? m_relay->socketPath() : QByteArray());
+            m_tts = plugin->createTextToSpeechEngine({}, nullptr, &error);
+            relayTaken = RelayNamed::taken();
+        }
         if (!m_tts) {
             m_cannotSpeak = SpeechEngine::Failure::NoService;
             return;
         }
         m_tts->setParent(this);
+        // The library reached its daemon on its own (another build of Qt's
+        // engine, which does not ask for its address as it is made): the
+        // program is not left to it.
+        if (speechd && !relayTaken) {
+            m_cannotSpeak = SpeechEngine::Failure::Reading;
+            return;
+        }
         // Qt's speech-dispatcher engine starts in its error state under a
         // locale that none of its voices is listed under (zh_CN: it lists
         // espeak-ng's Mandarin under C), and speaks all the same. Only an
@@ -407,16 +442,12 @@ public:
             Q_EMIT failed(SpeechEngine::Failure::Reading);
             return;
         }
-        // Set once, and on the engine itself (see enginePlugin).
+        // Set once, and on the engine itself (see enginePlugin). A setting
+        // that failed as the daemon ended fails silently; the reading then
+        // fails too, answered by the relay, which tells of the end besides.
         if (m_rate != rate) {
             m_tts->setRate(rate);
             m_rate = rate;
-        }
-        // A setting that failed as the daemon ended fails silently; the
-        // reading would only fail after it.
-        if (daemonGone()) {
-            Q_EMIT failed(SpeechEngine::Failure::Reading);
-            return;
         }
         m_tts->say(text);
     }
@@ -434,29 +465,23 @@ private:
     // Qt's engine never tells that its daemon went away (killed, crashed):
     // its library sees the connection drop and keeps it to itself, and the
     // reading under way never ends. The speech library reaches the daemon
-    // through a relay of this voice's, which tells of its end, and is pointed
-    // at it until it connected. False where no relay could be made.
+    // through a relay of this voice's, which tells of its end. False where
+    // no relay could be made.
     bool relayTo(const SpeechDaemonAddress& daemon)
     {
-        m_relay = SpeechDaemonRelay::start(
-            daemon,
-            [this] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_seenSpeaking = false;
-                        // The reading under way, if any, failed; the next
-                        // one is read by a new voice, which starts a daemon
-                        // anew.
-                        Q_EMIT failed(SpeechEngine::Failure::Reading);
-                    },
-                    Qt::QueuedConnection);
-            },
-            restoreUserAddress);
-        if (!m_relay)
-            return false;
-        pointLibraryAt(m_relay->address());
-        return true;
+        m_relay = SpeechDaemonRelay::start(daemon, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_seenSpeaking = false;
+                    // The reading under way, if any, failed; the next
+                    // one is read by a new voice, which starts a daemon
+                    // anew.
+                    Q_EMIT failed(SpeechEngine::Failure::Reading);
+                },
+                Qt::QueuedConnection);
+        });
+        return m_relay != nullptr;
     }
 
     // Whether the daemon ended since it answered.

@@ -26,6 +26,9 @@ struct ThreadedSpeechEngine::Shared {
     /// returns (Cancelling): the call may have handed a reading to a daemon
     /// that answers only now, and no reading given up may sound later.
     std::atomic<int> phase { Idle };
+    /// Whether the worker is making its voice: a preparation that a reading
+    /// given up leaves to run, for the next reading.
+    std::atomic<bool> making { false };
     /// The engine the worker reports to; cleared as the engine ends, so that
     /// no report is posted to it once it is gone.
     QMutex lock;
@@ -86,7 +89,9 @@ private:
             inVoice([this] { m_voice.reset(); });
         m_voiceFailed = false;
         std::unique_ptr<SpeechVoice> made;
+        m_shared->making.store(true);
         inVoice([this, &made] { made = m_makeVoice(); });
+        m_shared->making.store(false);
         m_voice = std::move(made);
         if (m_voice) {
             connect(m_voice.get(), &SpeechVoice::began, this, [this] {
@@ -231,7 +236,10 @@ void ThreadedSpeechEngine::giveUp()
 {
     stop();
     // Between two calls the thread is not stuck: the stop reaches its voice.
-    if (!m_thread)
+    // A voice still being made is waited for: the next reading is read by
+    // it, never by a second one made beside it (each reads the speech
+    // daemon's whole voice list, at full speed of a core).
+    if (!m_thread || m_shared->making.load())
         return;
     const std::shared_ptr<Shared> shared = m_shared;
     if (leaveIfInVoice(Shared::GivenUp)) {

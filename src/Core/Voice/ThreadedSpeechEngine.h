@@ -38,7 +38,9 @@ Q_SIGNALS:
 /// at the reading, and the next reading makes a voice anew. A voice still in
 /// a call when its reading is given up is left to it (its thread parked, as
 /// at the end, once it stopped its voice: what the call handed over never
-/// sounds), and the next reading gets a thread and a voice of its own.
+/// sounds), and the next reading gets a thread and a voice of its own; but a
+/// voice still being made when its reading is given up goes on being made,
+/// and the next reading waits for it: one is made at a time.
 ///
 /// The thread ends with the engine, or with the application if that ends
 /// first.

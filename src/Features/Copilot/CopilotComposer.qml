@@ -178,7 +178,8 @@ ColumnLayout {
                 x: 16
                 width: parent.width - 32
                 anchors.verticalCenter: parent.verticalCenter
-                accessibleName: "说点什么，比如「帮我写个咖啡店海报咒语」"
+                accessibleName: "发给阿澜的消息"
+                accessibleDescription: "说点什么，比如「帮我写个咖啡店海报咒语」"
                 onReturn: (shift, composing, autoRepeat) => root.composer.returnPressed(shift, composing, autoRepeat)
                 onFocusReported: focused => root.composer.editorFocused = focused
                 // The editor holds the controller's text, or the end of a long

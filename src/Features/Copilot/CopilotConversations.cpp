@@ -76,8 +76,20 @@ void CopilotConversations::setUseServer(bool useServer)
 
 void CopilotConversations::showServiceRows(const QList<CopilotSessionSummary>& rows)
 {
-    m_sessions.setList(rows);
+    m_serviceRows = rows;
+    m_sessions.setList(m_unsent.localOnlyRows() + rows);
     m_records.rowsReplaced();
+}
+
+void CopilotConversations::showLocalOnlyChange()
+{
+    if (m_useServer)
+        showServiceRows(m_serviceRows);
+}
+
+bool CopilotConversations::openIsLocalOnly() const
+{
+    return m_useServer && m_currentSessionId && CopilotUnsentRecords::isLocalOnly(*m_currentSessionId);
 }
 
 void CopilotConversations::refreshLocalArchives()
@@ -102,14 +114,44 @@ void CopilotConversations::startLocalRecord()
 
 void CopilotConversations::persistLocal()
 {
-    if (!m_useServer)
+    if (!m_useServer) {
         m_records.save(m_currentSessionId, m_messages.list());
+        return;
+    }
+    if (!m_currentSessionId || !m_unsent.keep(*m_currentSessionId, m_messages.list()))
+        return;
+    if (!CopilotUnsentRecords::isLocalOnly(*m_currentSessionId))
+        return;
+    // A conversation kept only here lasts as long as something in it waits.
+    if (!m_unsent.contains(*m_currentSessionId))
+        setCurrentSessionId(std::nullopt);
+    showLocalOnlyChange();
+}
+
+void CopilotConversations::keepUnsentAsNewConversation()
+{
+    if (!m_useServer || m_currentSessionId)
+        return;
+    const QString id = m_unsent.startLocalOnly(m_messages.list());
+    if (!m_unsent.contains(id))
+        return;
+    setCurrentSessionId(id);
+    showLocalOnlyChange();
+}
+
+void CopilotConversations::adoptServiceId(const QString& serviceId)
+{
+    if (openIsLocalOnly())
+        m_unsent.adopt(*m_currentSessionId, serviceId);
+    setCurrentSessionId(serviceId);
+    showLocalOnlyChange();
 }
 
 void CopilotConversations::showFixture(
     bool server, const QList<CopilotSessionSummary>& sessions, const QList<CopilotLocalSession>& local)
 {
     m_records.showFixture(local);
+    m_unsent.showFixture();
     resetShown();
     m_useServer = !server;
     setUseServer(server);
@@ -144,6 +186,7 @@ void CopilotConversations::onSessionTerminated()
     // still on its way for it is applied. The records on the machine stay.
     resetShown();
     if (m_useServer) {
+        m_unsent.open(QString());
         showServiceRows({});
         m_owner.reset();
     }
@@ -161,8 +204,11 @@ QCoro::Task<> CopilotConversations::bootstrap()
             showServiceRows({});
         }
         resetShown();
+        m_unsent.open(owner);
         setUseServer(wantServer);
         m_owner = owner;
+        if (accountChange && m_useServer)
+            showServiceRows({});
     }
     if (m_sessionsLoaded)
         co_return;
@@ -194,6 +240,7 @@ QCoro::Task<> CopilotConversations::restoreLatestSessionIfNeeded()
     if (m_useServer) {
         if (row.messageCount < 1) {
             setCurrentSessionId(row.id);
+            setMessages(m_unsent.of(row.id));
             co_return;
         }
         co_await openSession(row.id);
@@ -244,6 +291,15 @@ QCoro::Task<> CopilotConversations::openSession(QString id)
         co_return;
     setViewingLocalArchive(false);
     const LatestReply::Ticket mine = m_opens.take();
+    if (m_useServer && CopilotUnsentRecords::isLocalOnly(id)) {
+        // Kept only here: nothing to ask the service.
+        if (!m_unsent.contains(id))
+            co_return;
+        supersedeRound();
+        setCurrentSessionId(id);
+        setMessages(m_unsent.of(id));
+        co_return;
+    }
     if (!m_useServer) {
         const qsizetype index = m_records.indexOf(id);
         if (index < 0)
@@ -263,7 +319,8 @@ QCoro::Task<> CopilotConversations::openSession(QString id)
     }
     supersedeRound();
     setCurrentSessionId(id);
-    setMessages(*loaded.reply);
+    // What the service never took comes after what it holds.
+    setMessages(*loaded.reply + m_unsent.of(id));
 }
 
 void CopilotConversations::newConversation()
@@ -292,7 +349,10 @@ void CopilotConversations::openLocalArchive(const QString& id)
 QCoro::Task<> CopilotConversations::archiveSession(QString id, bool archived)
 {
     const LatestReply::Ticket shown = m_shown.watch();
-    if (m_useServer) {
+    if (m_useServer && CopilotUnsentRecords::isLocalOnly(id)) {
+        if (m_unsent.setArchived(id, archived))
+            showLocalOnlyChange();
+    } else if (m_useServer) {
         const auto patched = co_await outcomeOf(CopilotService::patchSession(id, std::nullopt, archived));
         if (!shown.current())
             co_return;
@@ -317,6 +377,11 @@ QCoro::Task<> CopilotConversations::renameSession(QString id, QString title)
     if (trimmed.isEmpty())
         co_return;
     const QString cut = ModelSupport::leftGraphemes(trimmed, titleMaxLen);
+    if (m_useServer && CopilotUnsentRecords::isLocalOnly(id)) {
+        if (m_unsent.setTitle(id, cut))
+            showLocalOnlyChange();
+        co_return;
+    }
     if (m_useServer) {
         const LatestReply::Ticket shown = m_shown.watch();
         const auto patched = co_await outcomeOf(CopilotService::patchSession(id, cut, std::nullopt));
@@ -337,14 +402,20 @@ QCoro::Task<> CopilotConversations::renameSession(QString id, QString title)
 QCoro::Task<> CopilotConversations::deleteSession(QString id)
 {
     const LatestReply::Ticket shown = m_shown.watch();
-    if (m_useServer) {
+    if (m_useServer && CopilotUnsentRecords::isLocalOnly(id)) {
+        if (m_unsent.remove(id))
+            showLocalOnlyChange();
+    } else if (m_useServer) {
         const auto deleted = co_await outcomeOf(CopilotService::deleteSession(id));
         if (!shown.current())
             co_return;
-        if (deleted.ok())
+        if (deleted.ok()) {
+            // What waited to be sent in it goes with it.
+            m_unsent.remove(id);
             co_await refreshServerSessions();
-        else
+        } else {
             toastError(deleted.failureText(QStringLiteral("删除失败，请检查网络后重试")));
+        }
         if (!shown.current())
             co_return;
     } else {

@@ -57,8 +57,16 @@ public:
     /// Local mode: a record for the new conversation at the front, opened and saved.
     void startLocalRecord();
     /// Local mode: updates the open record, hands the whole list to the
-    /// background writer and re-projects the rows. Nothing in server mode.
+    /// background writer and re-projects the rows. Server mode: keeps what
+    /// the service never took of the open conversation on this machine.
     void persistLocal();
+    /// Server mode, no conversation open: the messages the service never took
+    /// become a conversation kept only here, which is opened.
+    void keepUnsentAsNewConversation();
+    /// The open conversation, kept only here so far, is now the service's `serviceId`.
+    void adoptServiceId(const QString& serviceId);
+    /// The open conversation exists only on this machine so far.
+    [[nodiscard]] bool openIsLocalOnly() const;
 
     /// Decides the mode from the application state, resets on a change of
     /// mode or account, loads the list once per mode and restores the latest
@@ -95,8 +103,11 @@ private:
     void setSessionsLoaded(bool loaded);
     void setViewingLocalArchive(bool viewing);
     void setUseServer(bool useServer);
-    /// Service rows in the list (the local records' rows are gone).
+    /// Service rows in the list (the local records' rows are gone), after
+    /// the conversations kept only here.
     void showServiceRows(const QList<CopilotSessionSummary>& rows);
+    /// The list again, after a change of the conversations kept only here.
+    void showLocalOnlyChange();
     void refreshLocalArchives();
     /// Forgets what the chat shows and drops every reply still on its way.
     void resetShown();
@@ -109,6 +120,9 @@ private:
     CopilotSessionModel m_sessions;
     CopilotSessionModel m_localArchives;
     CopilotLocalRecords m_records { &m_sessions };
+    /// Server mode: what the service never took, kept for the signed-in account.
+    CopilotUnsentRecords m_unsent;
+    QList<CopilotSessionSummary> m_serviceRows;
     std::optional<QString> m_currentSessionId;
     bool m_sessionsLoaded = false;
     bool m_viewingLocalArchive = false;

@@ -8,6 +8,7 @@
 #include "Shared/Clock.h"
 #include "Shared/PrivateFiles.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QUuid>
 
@@ -43,6 +44,22 @@ std::optional<QString> firstUserText(const QList<CopilotMessage>& messages)
     if (firstUser == messages.cend())
         return std::nullopt;
     return firstUser->content;
+}
+
+/// What a record keeps of its conversation: the last messages, and every
+/// earlier one the service never took (it waits there to be sent or deleted).
+QList<CopilotMessage> keptOf(const QList<CopilotMessage>& messages)
+{
+    const qsizetype cut = messages.size() - CopilotLocalRecords::keepCount;
+    if (cut <= 0)
+        return messages;
+    QList<CopilotMessage> kept;
+    for (qsizetype i = 0; i < cut; ++i) {
+        if (messages.at(i).unsent)
+            kept.append(messages.at(i));
+    }
+    kept.append(messages.mid(cut));
+    return kept;
 }
 
 } // namespace
@@ -281,7 +298,7 @@ void CopilotLocalRecords::save(const std::optional<QString>& openId, const QList
     }
     if (index >= 0) {
         CopilotLocalSession record = at(index);
-        record.messages = messages.size() > keepCount ? messages.mid(messages.size() - keepCount) : messages;
+        record.messages = keptOf(messages);
         record.updatedAt = isoStamp();
         if (record.title == defaultTitle) {
             if (const std::optional<QString> first = firstUserText(messages))
@@ -335,6 +352,182 @@ void CopilotLocalRecords::showFixture(const QList<CopilotLocalSession>& records)
     m_records.clear();
     for (const CopilotLocalSession& s : records)
         m_records.append(std::make_shared<const CopilotLocalSession>(s));
+}
+
+// ---------------------------------------------------------------------------
+
+const QString CopilotUnsentRecords::localIdPrefix = QStringLiteral("local-");
+
+QList<CopilotMessage> CopilotUnsentRecords::unsentOf(const QList<CopilotMessage>& messages)
+{
+    QList<CopilotMessage> out;
+    for (const CopilotMessage& m : messages) {
+        if (m.unsent)
+            out.append(m);
+    }
+    return out;
+}
+
+CopilotUnsentRecords::CopilotUnsentRecords()
+    : m_writerChannel(CopilotLocalWriter::newChannel())
+{
+}
+
+CopilotUnsentRecords::~CopilotUnsentRecords()
+{
+    CopilotLocalWriter::closeChannel(m_writerChannel);
+    CopilotLocalWriter::waitForDone();
+}
+
+void CopilotUnsentRecords::open(const QString& owner)
+{
+    m_records.clear();
+    m_path = owner.isEmpty() || m_fixture ? QString() : LocalConversationFile::unsentPath(owner);
+    if (m_path.isEmpty())
+        return;
+    // Whatever of the file reads is kept; the rest is lost with the next
+    // write, as it could not be shown anyway.
+    for (CopilotLocalSession& record : CopilotLocalSessions::read(LocalConversationFile::read(m_path)).sessions) {
+        record.messages = unsentOf(record.messages);
+        if (!record.messages.isEmpty())
+            m_records.append(std::move(record));
+    }
+}
+
+qsizetype CopilotUnsentRecords::indexOf(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (m_records.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+QList<CopilotMessage> CopilotUnsentRecords::of(const QString& id) const
+{
+    const qsizetype index = indexOf(id);
+    return index < 0 ? QList<CopilotMessage>() : m_records.at(index).messages;
+}
+
+bool CopilotUnsentRecords::keep(const QString& id, const QList<CopilotMessage>& messages)
+{
+    if (m_path.isEmpty())
+        return false;
+    const QList<CopilotMessage> unsent = unsentOf(messages);
+    const qsizetype index = indexOf(id);
+    if (index < 0 && unsent.isEmpty())
+        return false;
+    if (index >= 0 && m_records.at(index).messages == unsent)
+        return false;
+    if (unsent.isEmpty()) {
+        m_records.removeAt(index);
+    } else if (index < 0) {
+        m_records.append({ id, QString(), false, CopilotLocalRecords::isoStamp(), unsent });
+    } else {
+        m_records[index].messages = unsent;
+        m_records[index].updatedAt = CopilotLocalRecords::isoStamp();
+    }
+    write();
+    return true;
+}
+
+QString CopilotUnsentRecords::startLocalOnly(const QList<CopilotMessage>& messages)
+{
+    const QString id = localIdPrefix + newRecordId();
+    const QList<CopilotMessage> unsent = unsentOf(messages);
+    const QString title = ModelSupport::leftGraphemes(
+        firstUserText(unsent).value_or(CopilotLocalRecords::defaultTitle), CopilotLocalRecords::autoTitleLen);
+    if (m_path.isEmpty() || unsent.isEmpty())
+        return id;
+    m_records.append({ id, title, false, CopilotLocalRecords::isoStamp(), unsent });
+    write();
+    return id;
+}
+
+void CopilotUnsentRecords::adopt(const QString& from, const QString& to)
+{
+    edit(from, [&to](CopilotLocalSession& record) { record.id = to; });
+}
+
+bool CopilotUnsentRecords::remove(const QString& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return false;
+    m_records.removeAt(index);
+    write();
+    return true;
+}
+
+bool CopilotUnsentRecords::edit(const QString& id, const std::function<void(CopilotLocalSession&)>& change)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return false;
+    change(m_records[index]);
+    write();
+    return true;
+}
+
+bool CopilotUnsentRecords::setTitle(const QString& id, const QString& title)
+{
+    return edit(id, [&title](CopilotLocalSession& record) { record.title = title; });
+}
+
+bool CopilotUnsentRecords::setArchived(const QString& id, bool archived)
+{
+    return edit(id, [archived](CopilotLocalSession& record) { record.archived = archived; });
+}
+
+QList<CopilotSessionSummary> CopilotUnsentRecords::localOnlyRows() const
+{
+    QList<CopilotLocalSession> only;
+    QHash<QString, QString> lastWords;
+    for (const CopilotLocalSession& record : m_records) {
+        if (!isLocalOnly(record.id))
+            continue;
+        only.append(record);
+        // The row tells what waits: the user's last words, not the failure under them.
+        for (auto m = record.messages.crbegin(); m != record.messages.crend(); ++m) {
+            if (m->role == QLatin1String("user")) {
+                lastWords.insert(record.id, m->content);
+                break;
+            }
+        }
+    }
+    QList<CopilotSessionSummary> rows = CopilotLocalRecords::project(only);
+    for (CopilotSessionSummary& row : rows) {
+        if (const auto words = lastWords.constFind(row.id); words != lastWords.cend())
+            row.lastMessage
+                = ModelSupport::leftGraphemes(CopilotMarkdown::plainPreview(*words), CopilotLocalRecords::previewLen);
+    }
+    return rows;
+}
+
+void CopilotUnsentRecords::showFixture()
+{
+    m_fixture = true;
+    m_records.clear();
+    m_path.clear();
+}
+
+void CopilotUnsentRecords::write()
+{
+    if (m_path.isEmpty())
+        return;
+    CopilotLocalWriter::Records all;
+    for (const CopilotLocalSession& record : m_records)
+        all.append(std::make_shared<const CopilotLocalSession>(record));
+    CopilotLocalWriter::Job job;
+    job.channel = m_writerChannel;
+    // The list is small (only what waits to be sent): each save hands it whole.
+    job.changes.append({ CopilotLocalWriter::Change::Kind::Reset, 0, nullptr, std::move(all) });
+    job.path = m_path;
+    job.done = [path = m_path](bool written) {
+        if (!written)
+            Preferences::shared().report(Preferences::Problem::Unsaved, path);
+    };
+    CopilotLocalWriter::submit(std::move(job));
 }
 
 #include "moc_CopilotLocalRecords.cpp"

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -103,5 +104,62 @@ private:
     bool m_writerSynced = false;
     QList<CopilotLocalWriter::Change> m_pendingChanges;
     /// Showing the harness's records: nothing is written.
+    bool m_fixture = false;
+};
+
+/// What this machine keeps of the service's conversations: the messages the
+/// service never took (`CopilotMessage::unsent`), per conversation, until
+/// they are sent again or deleted; and conversations whose first message
+/// never reached the service, which exist only here until one is sent. One
+/// file per signed-in account, written in the background as the local
+/// records are. Each conversation is kept as a local record is: its id (the
+/// service's, or `localIdPrefix` and a fresh id for one only kept here), a
+/// title and archived flag (used by the ones only kept here), its stamp and
+/// the unsent messages in order.
+class CopilotUnsentRecords
+{
+public:
+    static const QString localIdPrefix;
+    [[nodiscard]] static bool isLocalOnly(const QString& id) { return id.startsWith(localIdPrefix); }
+    /// The unsent messages of `messages`, in order.
+    [[nodiscard]] static QList<CopilotMessage> unsentOf(const QList<CopilotMessage>& messages);
+
+    CopilotUnsentRecords();
+    ~CopilotUnsentRecords();
+    CopilotUnsentRecords(const CopilotUnsentRecords&) = delete;
+    CopilotUnsentRecords& operator=(const CopilotUnsentRecords&) = delete;
+
+    /// Reads what the account `owner` keeps here; an empty owner (no account)
+    /// holds nothing and writes nothing.
+    void open(const QString& owner);
+    [[nodiscard]] bool contains(const QString& id) const { return indexOf(id) >= 0; }
+    /// The unsent messages kept for conversation `id`, in order.
+    [[nodiscard]] QList<CopilotMessage> of(const QString& id) const;
+    /// Conversation `id` keeps the unsent messages of `messages` (a
+    /// conversation only kept here and left without any is forgotten).
+    /// False when nothing changed.
+    bool keep(const QString& id, const QList<CopilotMessage>& messages);
+    /// A conversation only kept here, holding the unsent messages of `messages`; its id.
+    QString startLocalOnly(const QList<CopilotMessage>& messages);
+    /// The conversation only kept here became the service's conversation `to`.
+    void adopt(const QString& from, const QString& to);
+    /// False when there was no such conversation.
+    bool remove(const QString& id);
+    bool setTitle(const QString& id, const QString& title);
+    bool setArchived(const QString& id, bool archived);
+    /// Rows of the conversations only kept here, newest first.
+    [[nodiscard]] QList<CopilotSessionSummary> localOnlyRows() const;
+    /// The development harness: nothing is kept or written.
+    void showFixture();
+
+private:
+    [[nodiscard]] qsizetype indexOf(const QString& id) const;
+    /// Changes the conversation `id` and writes; false when there is none.
+    bool edit(const QString& id, const std::function<void(CopilotLocalSession&)>& change);
+    void write();
+
+    QString m_path;
+    QList<CopilotLocalSession> m_records;
+    quint64 m_writerChannel = 0;
     bool m_fixture = false;
 };

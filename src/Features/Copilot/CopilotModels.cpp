@@ -30,11 +30,15 @@ void CopilotMessageModel::append(const CopilotMessage& message)
 
 void CopilotMessageModel::removeLast()
 {
-    if (m_items.isEmpty())
+    removeMessages(int(m_items.size()) - 1, 1);
+}
+
+void CopilotMessageModel::removeMessages(int row, int count)
+{
+    if (row < 0 || count <= 0 || row + count > m_items.size())
         return;
-    const int row = int(m_items.size()) - 1;
-    beginRemoveRows({}, row, row);
-    m_items.removeLast();
+    beginRemoveRows({}, row, row + count - 1);
+    m_items.remove(row, count);
     endRemoveRows();
     Q_EMIT countChanged();
 }
@@ -91,6 +95,8 @@ QVariant CopilotMessageModel::data(const QModelIndex& index, int role) const
         return int(m.actions.size());
     case ActionsRole:
         return CopilotCardKit::describeAll(m.actions);
+    case UnsentRole:
+        return m.unsent;
     default:
         return {};
     }
@@ -101,7 +107,7 @@ QHash<int, QByteArray> CopilotMessageModel::roleNames() const
     return { { IdRole, "messageId" }, { RoleRole, "role" }, { ContentRole, "content" }, { StreamingRole, "streaming" },
         { EngineViaRole, "engineVia" }, { VoiceDurationRole, "voiceDuration" },
         { VoiceTranscriptRole, "voiceTranscript" }, { ActionCountRole, "actionCount" }, { ActionsRole, "actions" },
-        { VoiceFileNameRole, "voiceFileName" } };
+        { VoiceFileNameRole, "voiceFileName" }, { UnsentRole, "unsent" } };
 }
 
 // ---------------------------------------------------------------------------

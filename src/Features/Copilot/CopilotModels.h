@@ -28,6 +28,8 @@ public:
         /// The cards of the reply's actions (see CopilotCardKit::describe).
         ActionsRole,
         VoiceFileNameRole,
+        /// The service never took the message (see CopilotMessage::unsent).
+        UnsentRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -39,6 +41,8 @@ public:
 
     void append(const CopilotMessage& message);
     void removeLast();
+    /// Removes `count` messages from `row` on; nothing when they are not all there.
+    void removeMessages(int row, int count);
     /// The row of the message with `id`, or -1. Looks from the end, where the
     /// messages being worked on are.
     [[nodiscard]] int rowOf(const QUuid& id) const;

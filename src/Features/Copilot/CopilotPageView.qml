@@ -164,6 +164,13 @@ Item {
                     policy: ScrollBar.AsNeeded
                     hoverEnabled: true
                     active: hovered || pressed || messageList.moving
+                    // For a screen reader: where in the conversation the view
+                    // stands, in percent of the way down (its value reads
+                    // these properties).
+                    Accessible.name: "对话滚动条"
+                    readonly property int minimumValue: 0
+                    readonly property int maximumValue: 100
+                    readonly property int value: size >= 1 ? 0 : Math.round(Math.min(1, Math.max(0, position / (1 - size))) * 100)
                     // The bar follows the view; its own moves are the user's.
                     property bool following: false
                     function follow() {
@@ -288,6 +295,7 @@ Item {
                     required content
                     required streaming
                     required engineVia
+                    required unsent
                     required property int actionCount
                     required property var actions
                     width: messageList.width
@@ -331,12 +339,15 @@ Item {
                     }
                     canRetry: page.store.canRetryLast && index === messageList.count - 1 && role === "assistant"
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
+                    canResend: !page.store.sending && !page.store.uploadingAttachments
                     onMenuChosen: op => {
                         switch (op) {
                         case "copy": controller.replies.copyMessage(messageId); break
                         case "share": controller.shareMessage(messageId); break
                         case "retry": controller.replies.retry(); break
                         case "transcribe": page.store.startTranscribeVoiceMessage(messageId, voiceFileName); break
+                        case "resend": page.store.startResend(messageId, page.genStore); break
+                        case "delete": page.store.deleteUnsent(messageId); break
                         }
                     }
                 }

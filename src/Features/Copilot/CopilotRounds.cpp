@@ -170,7 +170,8 @@ QCoro::Task<> CopilotRounds::send(QString text, AppState* appState, GenerationSt
         co_return;
     QPointer<AppState> app(appState);
     QPointer<GenerationStore> gen(genStore);
-    messages().append(newMessage(kUser, content));
+    const CopilotMessage user = newMessage(kUser, content);
+    messages().append(user);
     const LatestReply::Ticket round = m_rounds.watch();
     QCoro::Task<QStringList> uploads = m_attachments->upload(round);
     const QStringList ids = co_await std::move(uploads);
@@ -179,7 +180,7 @@ QCoro::Task<> CopilotRounds::send(QString text, AppState* appState, GenerationSt
     if (!round.current())
         co_return;
     // The task is made first: values passed inside a co_await are not safe with this compiler.
-    QCoro::Task<> running = runRound(content, app, ids, gen);
+    QCoro::Task<> running = runRound(content, user.id, app, ids, gen);
     co_await std::move(running);
 }
 
@@ -193,7 +194,8 @@ QCoro::Task<> CopilotRounds::sendVoice(
     CopilotMessage message = newMessage(kUser, content);
     message.voice = voice;
     messages().append(message);
-    QCoro::Task<> running = runRound(content, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    QCoro::Task<> running
+        = runRound(content, message.id, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
     co_await std::move(running);
 }
 
@@ -209,12 +211,65 @@ QCoro::Task<> CopilotRounds::retryLast(AppState* appState, GenerationStore* genS
     if (user == all.crend())
         co_return;
     const QString content = user->content;
-    QCoro::Task<> running = runRound(content, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    const QUuid userId = user->id;
+    QCoro::Task<> running
+        = runRound(content, userId, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
     co_await std::move(running);
 }
 
-QCoro::Task<> CopilotRounds::runRound(
-    QString newUserContent, QPointer<AppState> appState, QStringList attachmentIds, QPointer<GenerationStore> genStore)
+std::optional<std::pair<int, int>> CopilotRounds::unsentGroup(const QUuid& id) const
+{
+    const int row = messages().rowOf(id);
+    const QList<CopilotMessage>& all = messages().list();
+    if (row < 0 || all.at(row).role != kUser || !all.at(row).unsent)
+        return std::nullopt;
+    int end = row + 1;
+    while (end < all.size() && all.at(end).unsent && all.at(end).role != kUser)
+        ++end;
+    return std::pair { row, end - row };
+}
+
+QCoro::Task<> CopilotRounds::resend(QUuid messageId, AppState* appState, GenerationStore* genStore)
+{
+    if (m_sending || m_attachments->uploading() || m_conversations->viewingLocalArchive())
+        co_return;
+    const std::optional<std::pair<int, int>> group = unsentGroup(messageId);
+    if (!group)
+        co_return;
+    const CopilotMessage user = messages().list().at(group->first);
+    // Sent again, it is the newest message: it goes to the end, without the
+    // replies that said why it did not go before.
+    if (group->first + group->second == messages().count())
+        messages().removeMessages(group->first + 1, group->second - 1);
+    else {
+        messages().removeMessages(group->first, group->second);
+        messages().append(user);
+    }
+    QCoro::Task<> running
+        = runRound(user.content, user.id, QPointer<AppState>(appState), {}, QPointer<GenerationStore>(genStore));
+    co_await std::move(running);
+}
+
+void CopilotRounds::deleteUnsent(const QUuid& messageId)
+{
+    if (m_sending || m_conversations->viewingLocalArchive())
+        return;
+    const std::optional<std::pair<int, int>> group = unsentGroup(messageId);
+    if (!group)
+        return;
+    messages().removeMessages(group->first, group->second);
+    m_conversations->persistLocal();
+}
+
+void CopilotRounds::setUnsent(const QUuid& id, bool unsent)
+{
+    const int row = messages().rowOf(id);
+    if (row >= 0 && messages().list().at(row).unsent != unsent)
+        messages().update(row, [unsent](CopilotMessage& m) { m.unsent = unsent; });
+}
+
+QCoro::Task<> CopilotRounds::runRound(QString newUserContent, QUuid userId, QPointer<AppState> appState,
+    QStringList attachmentIds, QPointer<GenerationStore> genStore)
 {
     QPointer<CopilotRounds> self(this);
     const LatestReply::Ticket round = m_rounds.take();
@@ -230,7 +285,9 @@ QCoro::Task<> CopilotRounds::runRound(
 
     const bool memory = memoryOn(appState);
     CopilotConversations* conversations = m_conversations;
-    if (memory && conversations->useServer() && !conversations->currentSessionId()) {
+    // A conversation kept only on this machine so far is made on the service now.
+    if (memory && conversations->useServer()
+        && (!conversations->currentSessionId() || conversations->openIsLocalOnly())) {
         // The creation is let finish; a stop meanwhile drops its answer.
         const auto created = co_await outcomeOf(CopilotService::createSession());
         // A stopped or replaced round ends quietly; the user message stays for a retry.
@@ -238,10 +295,10 @@ QCoro::Task<> CopilotRounds::runRound(
             co_return;
         if (!created.ok()) {
             m_streamTask.reset();
-            failRound(created.failureText(APIError::networkFailureText));
+            failRound(created.failureText(APIError::networkFailureText), userId, memory);
             co_return;
         }
-        conversations->setCurrentSessionId(*created.reply);
+        conversations->adoptServiceId(*created.reply);
     } else if (memory && !conversations->useServer() && !conversations->currentSessionId()) {
         conversations->startLocalRecord();
     } else if (!memory) {
@@ -261,12 +318,12 @@ QCoro::Task<> CopilotRounds::runRound(
         = CopilotService::chatStream(request, sessionId, attachmentIds, industry, task->token());
     // From here the reading of the reply ends the round.
     lowered.dismiss();
-    consumeStream(self, std::move(stream), task, round, replyId, appState, genStore);
+    consumeStream(self, std::move(stream), task, round, userId, replyId, appState, genStore);
 }
 
 QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::unique_ptr<CopilotChatStream> stream,
-    std::shared_ptr<CancelSource> task, LatestReply::Ticket round, QUuid replyId, QPointer<AppState> appState,
-    QPointer<GenerationStore> genStore)
+    std::shared_ptr<CancelSource> task, LatestReply::Ticket round, QUuid userId, QUuid replyId,
+    QPointer<AppState> appState, QPointer<GenerationStore> genStore)
 {
     // However the reading ends, a round that is still the latest lowers its flags.
     const auto lowered = lowerIfNewest(round, [self] {
@@ -274,14 +331,23 @@ QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::un
             self->lowerFlags();
     });
     std::optional<QString> errorText;
+    // The service said something of the message: it took it.
+    bool heard = false;
+    bool unanswered = false;
+    // The message left and its answer never came: the service may hold the round.
+    bool lost = false;
     try {
         while (std::optional<CopilotStreamEvent> event = co_await stream->next()) {
             if (!round.current() || task->isCancelled())
                 co_return;
+            if (!std::exchange(heard, true))
+                self->setUnsent(userId, false);
             self->applyStreamEvent(*event, replyId);
         }
     } catch (const APIError& error) {
         errorText = error.message;
+        unanswered = error.mayHaveGoneThrough();
+        lost = error.outcomeUnknown();
     } catch (...) {
         errorText = napText;
     }
@@ -295,13 +361,62 @@ QCoro::Task<> CopilotRounds::consumeStream(QPointer<CopilotRounds> self, std::un
     // too long ends as a stop does, with a word why.
     if (!errorText && stream->replyTooLong() && !task->isCancelled())
         errorText = CopilotChatStream::replyTooLongText;
+    // Nothing came back at all: as far as can be told the service never took
+    // the message, which stays here, with the reply that says why, to be sent
+    // again or deleted.
+    const bool unsent = errorText && unanswered && !heard && !task->isCancelled();
     if (errorText && !task->isCancelled()) {
         CopilotMessageModel& messages = self->messages();
         if (const int row = messages.rowOf(replyId); row >= 0)
-            messages.update(
-                row, [&](CopilotMessage& m) { m.content = CopilotChatStream::withNote(m.content, *errorText); });
+            messages.update(row, [&](CopilotMessage& m) {
+                m.content = CopilotChatStream::withNote(m.content, *errorText);
+                m.unsent = unsent;
+            });
     }
+    if (unsent)
+        self->setUnsent(userId, true);
+    else if (!errorText && !task->isCancelled())
+        self->setUnsent(userId, false);
     self->finishRound(appState, genStore);
+    if (lost && !task->isCancelled())
+        quietly(self->recoverLostReply(round, replyId));
+}
+
+QCoro::Task<> CopilotRounds::recoverLostReply(LatestReply::Ticket round, QUuid replyId)
+{
+    const std::optional<QString> sessionId
+        = m_conversations->useServer() ? m_conversations->currentSessionId() : std::nullopt;
+    const int row = messages().rowOf(replyId);
+    if (!sessionId || row < 1 || messages().list().at(row - 1).role != kUser)
+        co_return;
+    const QString sent = messages().list().at(row - 1).content.trimmed();
+    QPointer<CopilotRounds> self(this);
+    const auto loaded = co_await outcomeOf(CopilotService::fetchSessionMessages(*sessionId));
+    // Another round or conversation took the chat over meanwhile: it stays as it is.
+    if (!self || !round.current() || !loaded.ok())
+        co_return;
+    // The service holds the round when its latest message of the user is the
+    // one sent; the reply after it is the answer that was lost.
+    const QList<CopilotMessage>& stored = *loaded.reply;
+    const auto user
+        = std::find_if(stored.crbegin(), stored.crend(), [](const CopilotMessage& m) { return m.role == kUser; });
+    if (user == stored.crend() || user->content.trimmed() != sent || user == stored.crbegin())
+        co_return;
+    const CopilotMessage& answer = *std::prev(user);
+    const int at = messages().rowOf(replyId);
+    if (answer.role != kAssistant || at < 0)
+        co_return;
+    messages().update(at, [&](CopilotMessage& m) {
+        m.content = answer.content;
+        m.actions = answer.actions;
+        m.engineVia = answer.engineVia;
+        m.unsent = false;
+    });
+    // The service took it after all: it is no longer kept here to be sent again.
+    if (at >= 1 && messages().list().at(at - 1).unsent) {
+        setUnsent(messages().list().at(at - 1).id, false);
+        m_conversations->persistLocal();
+    }
 }
 
 void CopilotRounds::applyStreamEvent(const CopilotStreamEvent& event, const QUuid& replyId)
@@ -384,10 +499,17 @@ void CopilotRounds::finalizeStreamingMessage()
     }
 }
 
-void CopilotRounds::failRound(const QString& text)
+void CopilotRounds::failRound(const QString& text, const QUuid& userId, bool memory)
 {
-    messages().append(newMessage(kAssistant, text));
+    CopilotMessage failure = newMessage(kAssistant, text);
+    failure.unsent = true;
+    messages().append(failure);
+    setUnsent(userId, true);
     lowerFlags();
+    // The first message of a new conversation that the service could not
+    // make: the conversation is kept here until it can.
+    if (memory)
+        m_conversations->keepUnsentAsNewConversation();
     m_conversations->persistLocal();
 }
 

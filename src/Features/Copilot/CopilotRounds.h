@@ -74,6 +74,13 @@ public:
     QCoro::Task<> sendVoice(QString transcript, NRVoiceAttachment voice, AppState* appState, GenerationStore* genStore);
     /// Replaces the last reply by a new answer to the latest user text.
     QCoro::Task<> retryLast(AppState* appState, GenerationStore* genStore);
+    /// Sends again the message `messageId` that the service never took: the
+    /// replies that told of its failure go, and it moves to the end of the
+    /// conversation. Refused as `retryLast` is.
+    QCoro::Task<> resend(QUuid messageId, AppState* appState, GenerationStore* genStore);
+    /// Deletes the message `messageId` that the service never took, with the
+    /// replies that told of its failure.
+    void deleteUnsent(const QUuid& messageId);
     /// Ends the running round; the reply keeps what it has.
     void stop();
     /// Ends the running round for good: its replies, flags and follow-ups
@@ -96,18 +103,31 @@ private:
     void updateCanRetryLast();
     [[nodiscard]] bool memoryOn(const AppState* appState) const;
 
-    QCoro::Task<> runRound(QString newUserContent, QPointer<AppState> appState, QStringList attachmentIds,
+    /// `userId` is the user message the round answers.
+    QCoro::Task<> runRound(QString newUserContent, QUuid userId, QPointer<AppState> appState, QStringList attachmentIds,
         QPointer<GenerationStore> genStore);
     static QCoro::Task<> consumeStream(QPointer<CopilotRounds> self, std::unique_ptr<CopilotChatStream> stream,
-        std::shared_ptr<CancelSource> task, LatestReply::Ticket round, QUuid replyId, QPointer<AppState> appState,
-        QPointer<GenerationStore> genStore);
+        std::shared_ptr<CancelSource> task, LatestReply::Ticket round, QUuid userId, QUuid replyId,
+        QPointer<AppState> appState, QPointer<GenerationStore> genStore);
+    /// Marks whether the service never took the message `id`.
+    void setUnsent(const QUuid& id, bool unsent);
+    /// The rows of the unsent user message `id` and of the replies after it
+    /// that told of its failure: first row and count; none when `id` is no
+    /// unsent user message.
+    [[nodiscard]] std::optional<std::pair<int, int>> unsentGroup(const QUuid& id) const;
     void applyStreamEvent(const CopilotStreamEvent& event, const QUuid& replyId);
     void appendToStreamingMessage(const QString& text, const QUuid& id);
     /// Hands the streamed text held back for the current frame to its message.
     void flushStreamedText();
     void finishRound(AppState* appState, GenerationStore* genStore);
+    /// The round's message left and its answer was lost: when the service
+    /// kept the conversation and holds the round, its stored reply takes the
+    /// place of the lost one.
+    QCoro::Task<> recoverLostReply(LatestReply::Ticket round, QUuid replyId);
     void finalizeStreamingMessage();
-    void failRound(const QString& text);
+    /// The round never reached the service: the user message `userId` and
+    /// the reply saying why are kept as unsent.
+    void failRound(const QString& text, const QUuid& userId, bool memory);
     void startFollowUps(AppState* appState, GenerationStore* genStore);
     void attachGenerationId(const QString& jobId, const QUuid& messageId);
     void markGenerationSubmitFailed(const QString& text, const QUuid& messageId);

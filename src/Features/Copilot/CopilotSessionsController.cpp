@@ -1,5 +1,6 @@
 #include "Features/Copilot/CopilotSessionsController.h"
 
+#include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 
 CopilotSessionFilter::CopilotSessionFilter(QObject* parent)
@@ -31,6 +32,7 @@ bool CopilotSessionFilter::filterAcceptsRow(int sourceRow, const QModelIndex& so
 // ---------------------------------------------------------------------------
 
 const QString CopilotSessionsController::deleteMessage = QStringLiteral("会话和它的全部消息都会被删除，不可恢复。");
+const QString CopilotSessionsController::busyText = QStringLiteral("阿澜还在回复，先点「停止生成」再切换会话");
 
 CopilotSessionsController::CopilotSessionsController(QObject* parent)
     : QObject(parent)
@@ -97,9 +99,25 @@ void CopilotSessionsController::startNewConversation()
         Q_EMIT closeRequested();
 }
 
+bool CopilotSessionsController::refusedWhileReplying(const std::optional<QString>& id)
+{
+    // The store opens nothing while a reply comes in; the user is told why
+    // instead of a click that seems lost. The open conversation's own row
+    // has nothing to switch to.
+    if (!m_store || !m_store->sending() || (id && id == m_store->currentSessionId()))
+        return false;
+    ToastCenter::shared().show(busyText, true);
+    return true;
+}
+
 void CopilotSessionsController::openConversation(const QString& id)
 {
-    openThenClose(id);
+    if (!refusedWhileReplying(id)) {
+        openThenClose(id);
+        return;
+    }
+    if (!m_embedded)
+        Q_EMIT closeRequested();
 }
 
 QCoro::Task<> CopilotSessionsController::openThenClose(QString id)
@@ -118,7 +136,7 @@ QCoro::Task<> CopilotSessionsController::openThenClose(QString id)
 
 void CopilotSessionsController::openHistory(const QString& id)
 {
-    if (m_store)
+    if (m_store && !refusedWhileReplying(std::nullopt))
         m_store->openLocalArchive(id);
     if (!m_embedded)
         Q_EMIT closeRequested();

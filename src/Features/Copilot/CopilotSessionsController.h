@@ -69,13 +69,16 @@ public:
     [[nodiscard]] QString deleteQuestion() const;
 
     static const QString deleteMessage;
+    /// Told when a conversation is chosen while a reply is coming in.
+    static const QString busyText;
     [[nodiscard]] QString deleteMessageText() const { return deleteMessage; }
 
     /// "新建对话".
     Q_INVOKABLE void startNewConversation();
     /// A conversation row: opens it; the sheet closes once that is done.
+    /// While a reply comes in nothing opens, and `busyText` says why.
     Q_INVOKABLE void openConversation(const QString& id);
-    /// A guest-history row: shows it read-only.
+    /// A guest-history row: shows it read-only (not while a reply comes in).
     Q_INVOKABLE void openHistory(const QString& id);
     /// Archives a row that is not archived, restores one that is.
     Q_INVOKABLE void toggleArchived(const QString& id, bool archived);
@@ -94,6 +97,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> openThenClose(QString id);
+    /// True, with a word to the user, when a reply coming in keeps `id` (a
+    /// conversation, none for a guest-era one) from opening.
+    bool refusedWhileReplying(const std::optional<QString>& id);
 
     QPointer<CopilotStore> m_store;
     QPointer<AppState> m_appState;

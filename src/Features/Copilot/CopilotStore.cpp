@@ -91,6 +91,16 @@ void CopilotStore::startRetryLast(GenerationStore* genStore)
     quietly(retryLast(m_appState.data(), genStore));
 }
 
+void CopilotStore::startResend(const QString& messageId, GenerationStore* genStore)
+{
+    quietly(resend(QUuid::fromString(messageId), m_appState.data(), genStore));
+}
+
+void CopilotStore::deleteUnsent(const QString& messageId)
+{
+    m_rounds.deleteUnsent(QUuid::fromString(messageId));
+}
+
 void CopilotStore::startTranscribeVoiceMessage(const QString& messageId, const QString& fileName)
 {
     quietly(transcribeVoiceMessage(QUuid::fromString(messageId), fileName));

@@ -108,6 +108,11 @@ public:
     QCoro::Task<> send(QString text, AppState* appState, GenerationStore* genStore);
     QCoro::Task<> sendVoice(QString transcript, NRVoiceAttachment voice, AppState* appState, GenerationStore* genStore);
     QCoro::Task<> retryLast(AppState* appState, GenerationStore* genStore);
+    /// A message the service never took, sent again (see CopilotRounds::resend).
+    QCoro::Task<> resend(QUuid messageId, AppState* appState, GenerationStore* genStore)
+    {
+        return m_rounds.resend(messageId, appState, genStore);
+    }
     Q_INVOKABLE void stopStreaming() { m_rounds.stop(); }
     QCoro::Task<> transcribeVoiceMessage(QUuid messageId, QString fileName);
     QCoro::Task<> runImageGeneration(QString prompt, QString ratio, QString model, std::optional<QUuid> sourceMessageId,
@@ -128,6 +133,9 @@ public:
     void startSendVoice(
         const QString& transcript, const NRVoiceAttachment& voice, AppState* appState, GenerationStore* genStore);
     Q_INVOKABLE void startRetryLast(GenerationStore* genStore);
+    /// "重试" and "删除" of a message the service never took.
+    Q_INVOKABLE void startResend(const QString& messageId, GenerationStore* genStore);
+    Q_INVOKABLE void deleteUnsent(const QString& messageId);
     Q_INVOKABLE void startTranscribeVoiceMessage(const QString& messageId, const QString& fileName);
     // Failures are toasts.
     Q_INVOKABLE void startBootstrap();

@@ -27,8 +27,14 @@ Item {
     readonly property bool hasVoice: voiceFileName !== ""
     /// The reply's action cards go here (one per action) when they exist.
     property Component actionCards: null
+    /// The service never took this message: a user's message says so under
+    /// its bubble, with "重试" and "删除" (`canResend`: a send would go now).
+    property bool unsent: false
+    property bool canResend: true
+    readonly property bool showsUnsentBar: unsent && layout === "user"
 
-    /// "copy", "transcribe", "retry" or "share".
+    /// "copy", "transcribe", "retry" or "share"; "resend" and "delete" from
+    /// the bar of a message the service never took.
     signal menuChosen(string op)
 
     readonly property string layout: CopilotRowKit.layoutOf(role)
@@ -82,7 +88,8 @@ Item {
         visible: row.layout !== "system"
         readonly property bool mine: row.layout === "user"
         x: mine ? row.width - 16 - width : 16
-        width: Math.max(bubble.visible ? bubble.width : 0, voiceBubble.visible ? voiceBubble.width : 0, cards.width)
+        width: Math.max(bubble.visible ? bubble.width : 0, voiceBubble.visible ? voiceBubble.width : 0, cards.width,
+                        unsentBar.visible ? unsentBar.implicitWidth : 0)
         height: visible ? implicitHeight : 0
         spacing: 8
 
@@ -200,6 +207,63 @@ Item {
                     color: Brand.secondary
                     Accessible.name: "本条回复由你的自配模型驱动"
                 }
+            }
+        }
+        // Not sent: why nothing answers, and what can be done with it.
+        Row {
+            id: unsentBar
+            objectName: "unsentBar"
+            visible: row.showsUnsentBar
+            anchors.right: parent.right
+            height: visible ? implicitHeight : 0
+            spacing: 8
+            NRIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.circle.fill"
+                size: 13
+                color: Brand.danger
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "未发送"
+                textFormat: Text.PlainText
+                font: NRType.footnote
+                color: Brand.danger
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            NRRetryButton {
+                objectName: "unsentResend"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: row.canResend
+                opacity: enabled ? 1 : 0.5
+                onClicked: row.menuChosen("resend")
+            }
+            NRPressableButton {
+                objectName: "unsentDelete"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: row.canResend
+                opacity: enabled ? 1 : 0.5
+                implicitWidth: deleteLabel.implicitWidth + 24
+                implicitHeight: 32
+                Accessible.name: "删除"
+                background: Rectangle {
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Brand.hairline
+                }
+                contentItem: Item {
+                    Text {
+                        id: deleteLabel
+                        anchors.centerIn: parent
+                        text: "删除"
+                        textFormat: Text.PlainText
+                        font: NRType.withWeight(NRType.footnote, Font.DemiBold)
+                        color: Brand.primary
+                    }
+                }
+                onClicked: row.menuChosen("delete")
             }
         }
         Loader {

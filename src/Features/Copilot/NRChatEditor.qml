@@ -15,6 +15,7 @@ ScrollView {
     /// Decides a Return key-down: true when it was taken (sent).
     property var onReturn: (shift, composing, autoRepeat) => false
     property string accessibleName
+    property string accessibleDescription
     signal focusReported(bool focused)
 
     readonly property real lineHeight: fontMetrics.height
@@ -39,6 +40,7 @@ ScrollView {
         rightPadding: 0
         background: null
         Accessible.name: root.accessibleName
+        Accessible.description: root.accessibleDescription
         onActiveFocusChanged: root.focusReported(activeFocus)
         Keys.onPressed: event => {
             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)

@@ -10,6 +10,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace CreateConsole {
 
@@ -117,6 +119,62 @@ QString ratioOfSize(const QString& engineId, const QString& sizeId, const QStrin
             return row.ratio;
     }
     return fallback;
+}
+
+namespace {
+/// The natural logarithm of a "w:h" ratio's width over height; nothing for
+/// a text that is no such ratio.
+std::optional<double> logShape(const QString& ratio)
+{
+    const QStringList parts = ratio.split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool wOk = false;
+    bool hOk = false;
+    const double w = parts.at(0).toDouble(&wOk);
+    const double h = parts.at(1).toDouble(&hOk);
+    if (!wOk || !hOk || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
+        return std::nullopt;
+    return std::log(w / h);
+}
+} // namespace
+
+QString nearestRatio(const QStringList& offered, const QString& ratio)
+{
+    const std::optional<double> wanted = logShape(ratio);
+    if (!wanted)
+        return {};
+    QString best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const QString& candidate : offered) {
+        const std::optional<double> shape = logShape(candidate);
+        if (!shape)
+            continue;
+        const double distance = std::abs(*shape - *wanted);
+        if (distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::optional<NRSize> nearestSize(const QString& engineId, const QString& ratio, const QString& clarity)
+{
+    const std::optional<NRModel> engine = NRModel::fromRawValue(engineId);
+    if (!engine)
+        return std::nullopt;
+    const QString nearest = nearestRatio(engine->ratios(), ratio);
+    std::optional<NRSize> first;
+    for (const NRSize& row : engine->sizes()) {
+        if (row.ratio != nearest)
+            continue;
+        if (row.clarity == clarity)
+            return row;
+        if (!first)
+            first = row;
+    }
+    return first;
 }
 
 std::optional<QString> engineChangeNotice(const QString& oldEngineId, const QString& oldSizeId, const QString& oldRatio,

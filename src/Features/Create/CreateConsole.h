@@ -3,6 +3,7 @@
 // Texts and rules of the image page's prompt console and parameter panels
 // that depend only on their inputs.
 
+#include "Core/Models/ModelCatalog.h"
 #include "Shared/APIError.h"
 
 #include <QString>
@@ -54,6 +55,14 @@ inline constexpr qsizetype capsuleTitleCost = 6000;
 /// The engine-change notice, or nothing when the old ratio is still offered.
 [[nodiscard]] std::optional<QString> engineChangeNotice(const QString& oldEngineId, const QString& oldSizeId,
     const QString& oldRatio, const QString& newEngineId, const QString& newSizeId, const QString& newRatio);
+/// Of `offered` ratios ("w:h"), the one whose shape is nearest `ratio`'s
+/// (closest on a logarithmic scale, so 2:1 and 1:2 are as far from 1:1);
+/// the earlier one on a tie; empty when `ratio` is no ratio or none is offered.
+[[nodiscard]] QString nearestRatio(const QStringList& offered, const QString& ratio);
+/// The size row of `engineId` with the nearest ratio to `ratio`, in
+/// `clarity` when the engine has that ratio in it, else its first row of
+/// that ratio; nothing when there is none.
+[[nodiscard]] std::optional<NRSize> nearestSize(const QString& engineId, const QString& ratio, const QString& clarity);
 /// The ratio of the engine's row `sizeId`, or `fallback` when it has none.
 [[nodiscard]] QString ratioOfSize(const QString& engineId, const QString& sizeId, const QString& fallback);
 /// The stage side for a stage area of `width` × `height`.

@@ -129,6 +129,17 @@ void CreateParameterPanels::selectEngine(const QString& engineId)
     const QString oldSize = draft->sizeId();
     const QString oldRatio = draft->selectedRatio();
     draft->setModel(engineId);
+    // An engine without the old ratio takes the size nearest it in shape, so
+    // the notice that names "the nearest" is true.
+    const QString before = CreateConsole::ratioOfSize(oldEngine, oldSize, oldRatio);
+    if (!draft->engine().ratios().contains(before)) {
+        if (const std::optional<NRSize> nearest
+            = CreateConsole::nearestSize(engineId, before, draft->selectedClarity())) {
+            draft->setSizeId(nearest->id);
+            draft->setSelectedRatio(nearest->ratio);
+            draft->setSelectedClarity(nearest->clarity);
+        }
+    }
     if (const std::optional<QString> notice = CreateConsole::engineChangeNotice(
             oldEngine, oldSize, oldRatio, engineId, draft->sizeId(), draft->selectedRatio()))
         ToastCenter::shared().show(*notice, false, 3.0);

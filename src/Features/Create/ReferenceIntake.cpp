@@ -281,12 +281,50 @@ QList<ReferenceIntake::Provider> ReferenceIntake::providersFrom(const QMimeData*
                 providers << Provider::file(url.toLocalFile());
         }
     }
-    if (providers.isEmpty() && mime->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        if (!image.isNull())
-            providers << Provider::decoded(image);
+    if (providers.isEmpty()) {
+        if (std::optional<std::variant<QByteArray, QImage>> image = clipboardImage(mime))
+            providers << Provider { Provider::Kind::ImageData, {}, std::move(*image) };
     }
     return providers;
+}
+
+std::optional<std::variant<QByteArray, QImage>> ReferenceIntake::clipboardImage(const QMimeData* mime)
+{
+    if (!mime)
+        return std::nullopt;
+    // Picture types as offered, the lossless PNG and the common JPEG first.
+    QStringList offered;
+    for (const QString& format : mime->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        QByteArray subtype = format.mid(6).toLatin1().toLower();
+        if (subtype.startsWith("x-"))
+            subtype.remove(0, 2);
+        if (NRImageEncoding::isPictureFormat(subtype))
+            offered << format;
+    }
+    const auto rank = [](const QString& format) {
+        if (format == QLatin1String("image/png"))
+            return 0;
+        if (format == QLatin1String("image/jpeg"))
+            return 1;
+        return 2;
+    };
+    std::stable_sort(
+        offered.begin(), offered.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    for (const QString& format : std::as_const(offered)) {
+        QByteArray bytes = mime->data(format);
+        if (!bytes.isEmpty())
+            return std::variant<QByteArray, QImage>(std::move(bytes));
+    }
+    // No encoded picture: contents that hold an image object already (its
+    // own copies) hand it over without decoding anything.
+    if (mime->hasImage()) {
+        QImage image = qvariant_cast<QImage>(mime->imageData());
+        if (!image.isNull())
+            return std::variant<QByteArray, QImage>(std::move(image));
+    }
+    return std::nullopt;
 }
 
 bool ReferenceIntake::clipboardHasImage()
@@ -337,12 +375,9 @@ void ReferenceIntake::pasteFrom(const QMimeData* mime)
             errorToast(overflowIgnoredText(L));
         return;
     }
-    if (mime && mime->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        if (!image.isNull()) {
-            appendReferenceImage(image);
-            return;
-        }
+    if (const std::optional<std::variant<QByteArray, QImage>> image = clipboardImage(mime)) {
+        appendReferenceImage(*image);
+        return;
     }
     ToastCenter::shared().show(clipboardEmptyText, false);
 }

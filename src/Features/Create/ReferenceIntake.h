@@ -116,6 +116,12 @@ public:
     // The roads themselves, for every page that takes pictures in.
     /// The items of a drop or paste: local files, else the image.
     [[nodiscard]] static QList<Provider> providersFrom(const QMimeData* mime);
+    /// The picture of clipboard contents: its encoded bytes as offered
+    /// (PNG first, then JPEG, then any other picture type), for the
+    /// preparation to decode off the main thread; a decoded image only when
+    /// the contents hold one already (a copy made in this program). Never
+    /// asks the clipboard to decode: that would stall the window.
+    [[nodiscard]] static std::optional<std::variant<QByteArray, QImage>> clipboardImage(const QMimeData* mime);
     /// The local files of clipboard contents whose extension names a picture type.
     [[nodiscard]] static QStringList imageFilesFrom(const QMimeData* mime);
     /// A drop from QML as items: its URLs (a non-local one is an item we do

@@ -218,8 +218,9 @@ int DramaCreateController::activeStage() const
 void DramaCreateController::start()
 {
     const qsizetype at = m_arguments.indexOf(QStringLiteral("-demoDramaSynopsis"));
+    // The story the sheet opens with: where its editing starts.
     if (at >= 0 && at + 1 < m_arguments.size())
-        setSynopsis(m_arguments.at(at + 1));
+        m_story->resetInput(m_arguments.at(at + 1));
     PricingStore::shared().startFetch(m_appState && m_appState->demoMode(), false);
 }
 

@@ -208,7 +208,8 @@ NRSheet {
                         placeholderText: "例如：企鹅飞行员的霓虹夜"
                         placeholderTextColor: Brand.secondary
                         selectByMouse: true
-                        Accessible.name: placeholderText
+                        Accessible.name: "项目标题"
+                        Accessible.description: placeholderText
                         background: NRFormField { focused: false }
                         FieldPaste.rule: form.titleRule
                         function sync() {

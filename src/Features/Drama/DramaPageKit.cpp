@@ -83,6 +83,17 @@ QStringList DramaPageKit::frameBadges(const DramaShot& shot)
         shot.videoStatus == DramaStepStatus::done ? QStringLiteral("▶") : QString() };
 }
 
+QString DramaPageKit::dialogueLine(const DramaShot& shot)
+{
+    const QString dialogue = shot.dialogue.value_or(QString());
+    if (dialogue.isEmpty())
+        return {};
+    // Quoted again it would read 「「…」…」.
+    if (dialogue.contains(u'「') || dialogue.contains(u'」'))
+        return dialogue;
+    return u'「' + dialogue + u'」';
+}
+
 QStringList DramaPageKit::menuEntries(bool canMoveUp, bool canMoveDown)
 {
     QStringList entries { QStringLiteral("编辑分镜") };

@@ -71,6 +71,9 @@ public:
     [[nodiscard]] static bool frameDemoArt(const DramaShot& shot, bool demo);
     /// "镜3", "6s", and "▶" only for a done video (empty otherwise).
     [[nodiscard]] static QStringList frameBadges(const DramaShot& shot);
+    /// The dialogue line under the scene: the dialogue in 「」, or as it is
+    /// when it carries corner quotes of its own; empty without dialogue.
+    [[nodiscard]] static QString dialogueLine(const DramaShot& shot);
     /// The menu's entries in order; "-" is the divider.
     [[nodiscard]] static QStringList menuEntries(bool canMoveUp, bool canMoveDown);
     /// A step status word as the chip says it, and its tone
@@ -84,6 +87,7 @@ public:
     Q_INVOKABLE bool shotOverlay(const DramaShot& shot, bool busy) const { return frameOverlay(shot, busy); }
     Q_INVOKABLE bool shotDemoArt(const DramaShot& shot, bool demo) const { return frameDemoArt(shot, demo); }
     Q_INVOKABLE QStringList shotBadges(const DramaShot& shot) const { return frameBadges(shot); }
+    Q_INVOKABLE QString shotDialogue(const DramaShot& shot) const { return dialogueLine(shot); }
     Q_INVOKABLE QStringList shotMenu(bool canMoveUp, bool canMoveDown) const
     {
         return menuEntries(canMoveUp, canMoveDown);

@@ -147,8 +147,8 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
-                visible: root.shot.dialogue !== null && root.shot.dialogue !== ""
-                text: "「" + (root.shot.dialogue === null ? "" : root.shot.dialogue) + "」"
+                visible: text !== ""
+                text: DramaPageKit.shotDialogue(root.shot)
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight

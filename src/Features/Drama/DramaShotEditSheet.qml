@@ -95,7 +95,8 @@ NRSheet {
                     placeholderText: "这一镜说什么……"
                     placeholderTextColor: Brand.secondary
                     selectByMouse: true
-                    Accessible.name: placeholderText
+                    Accessible.name: "台词 / 旁白"
+                    Accessible.description: placeholderText
                     background: NRFormField { focused: false }
                     Component.onCompleted: sheet.editor.dialogueText.watchEditor(dialogueField)
                 }

@@ -142,6 +142,12 @@ void EnterpriseLibraryController::tileShown(const QString& assetID)
         m_store->startLoadMoreIfNeeded(assetID);
 }
 
+void EnterpriseLibraryController::retryMore()
+{
+    if (m_store)
+        m_store->startRetryMore();
+}
+
 void EnterpriseLibraryController::reload()
 {
     if (m_store)

@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void chooseFilter(int index);
     /// A tile came into view.
     Q_INVOKABLE void tileShown(const QString& assetID);
+    /// "重试" under the grid: the further page that failed.
+    Q_INVOKABLE void retryMore();
     /// "重新加载" and the refresh action.
     Q_INVOKABLE void reload();
     /// "了解企业版": the service's enterprise page in the browser.

@@ -6,7 +6,8 @@ import Sorvex
 // The organisation's shared asset space: kind chips and the count above a
 // four-column grid of tiles that pages on as the last tile appears; the
 // sign-in hint, the no-organisation guide, the first-load spinner, the error
-// with its retry and the empty state otherwise. The share button opens the
+// with its retry and the empty state otherwise. Under the grid, a further
+// page's spinner, or why it failed with "重试". The share button opens the
 // picker; a tile opens the asset's detail on the hub's stack. While shown it
 // reloads on the window's refresh command.
 Item {
@@ -242,16 +243,11 @@ Item {
             Item { implicitHeight: 0 }
         }
 
-        footer: Item {
+        footer: NRPageFooter {
             width: grid.width
-            height: page.store.loadingMore ? moreSpinner.implicitHeight + 24 : 16
-            BusyIndicator {
-                id: moreSpinner
-                anchors.centerIn: parent
-                visible: page.store.loadingMore
-                running: visible
-                palette.dark: Brand.lime
-            }
+            loading: page.store.loadingMore
+            failure: page.store.moreError !== null ? page.store.moreError : ""
+            onRetry: library.retryMore()
         }
     }
 

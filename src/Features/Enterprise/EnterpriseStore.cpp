@@ -49,6 +49,11 @@ QVariant EnterpriseStore::listErrorValue() const
     return ModelSupport::optionalValue(m_listError);
 }
 
+QVariant EnterpriseStore::moreErrorValue() const
+{
+    return ModelSupport::optionalValue(m_more.failure());
+}
+
 QVariant EnterpriseStore::kindFilterValue() const
 {
     return ModelSupport::optionalValue(m_kindFilter);
@@ -85,6 +90,12 @@ ENTERPRISE_SETTER(setUsingID, const std::optional<QString>&, m_usingID, usingIDC
 
 #undef ENTERPRISE_SETTER
 
+void EnterpriseStore::clearMoreError()
+{
+    if (m_more.clear())
+        Q_EMIT moreErrorChanged();
+}
+
 // The list ---------------------------------------------------------------------
 
 QCoro::Task<OrgAssetListResponse> EnterpriseStore::fetch(qint64 page)
@@ -105,6 +116,8 @@ QCoro::Task<> EnterpriseStore::loadInitial()
     const auto lowered = lowerIfNewest(m_firstPageLoads.take(), [this] { setLoading(false); });
     setListError(std::nullopt);
     setNoOrg(false);
+    // The list starts over: a further page that failed no longer waits.
+    clearMoreError();
 
     const auto loaded = co_await outcomeOf(fetch(1));
     if (!mine.current())
@@ -131,11 +144,27 @@ QCoro::Task<> EnterpriseStore::setKindFilter(std::optional<QString> kind)
     co_await loadInitial();
 }
 
+bool EnterpriseStore::mayLoadMore() const
+{
+    return !m_loading && !m_loadingMore && m_items.assets().size() < m_total && !m_noOrg && !m_items.isEmpty();
+}
+
 QCoro::Task<> EnterpriseStore::loadMoreIfNeeded(QString id)
 {
-    if (m_loading || m_loadingMore || m_items.assets().size() >= m_total || m_noOrg || m_items.isEmpty()
-        || m_items.assets().constLast().id != id)
+    if (!mayLoadMore() || !m_more.mayAskByItself() || m_items.assets().constLast().id != id)
         co_return;
+    co_await loadMore();
+}
+
+QCoro::Task<> EnterpriseStore::retryMore()
+{
+    if (!mayLoadMore())
+        co_return;
+    co_await loadMore();
+}
+
+QCoro::Task<> EnterpriseStore::loadMore()
+{
     QPointer<EnterpriseStore> self(this);
     const LatestReply::Ticket mine = m_pages.watch();
     // Lowered by the request even after `stopAll`: no other page load runs beside it.
@@ -143,8 +172,15 @@ QCoro::Task<> EnterpriseStore::loadMoreIfNeeded(QString id)
 
     const auto loaded = co_await outcomeOf(fetch(Pager::next(m_page)));
     // A page of an older filter or session joins nothing.
-    if (!self || !loaded.ok() || !mine.current())
+    if (!self || !mine.current())
         co_return;
+    if (!loaded.ok()) {
+        // Told under the grid; the same page is asked for again on "重试".
+        if (m_more.fail(loaded.failureText(loadFailedText)))
+            Q_EMIT moreErrorChanged();
+        co_return;
+    }
+    clearMoreError();
     m_page = loaded.reply->page ? *loaded.reply->page : Pager::next(m_page);
     m_items.append(loaded.reply->items);
     setTotal(loaded.reply->total);
@@ -244,6 +280,11 @@ void EnterpriseStore::startLoadMoreIfNeeded(const QString& id)
     loadMoreIfNeeded(id); // never throws
 }
 
+void EnterpriseStore::startRetryMore()
+{
+    retryMore(); // never throws
+}
+
 void EnterpriseStore::startRemove(const QString& id)
 {
     remove(id); // never throws
@@ -257,6 +298,7 @@ void EnterpriseStore::stopAll()
     setTotal(0);
     m_myRole.reset();
     setListError(std::nullopt);
+    clearMoreError();
     setNoOrg(false);
     setKindFilterValue(std::nullopt);
     m_page = 1;

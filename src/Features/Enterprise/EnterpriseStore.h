@@ -4,6 +4,7 @@
 #include "Shared/APIModels/Enterprise.h"
 #include "Shared/CallOutcome.h"
 #include "Shared/LatestReply.h"
+#include "Shared/Pager.h"
 
 #include <QObject>
 #include <QString>
@@ -35,6 +36,9 @@ class EnterpriseStore : public QObject
     Q_PROPERTY(qint64 total READ total NOTIFY totalChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadingMoreChanged)
+    /// Why the last further page failed, or null. It waits for `retryMore`:
+    /// tiles coming into view ask no more until then.
+    Q_PROPERTY(QVariant moreError READ moreErrorValue NOTIFY moreErrorChanged)
     /// Text of the last failed first-page load, or null.
     Q_PROPERTY(QVariant listError READ listErrorValue NOTIFY listErrorChanged)
     Q_PROPERTY(bool noOrg READ noOrg NOTIFY noOrgChanged)
@@ -64,6 +68,7 @@ public:
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool loadingMore() const { return m_loadingMore; }
     [[nodiscard]] const std::optional<QString>& listError() const { return m_listError; }
+    [[nodiscard]] const std::optional<QString>& moreError() const { return m_more.failure(); }
     [[nodiscard]] bool noOrg() const { return m_noOrg; }
     [[nodiscard]] const std::optional<QString>& kindFilter() const { return m_kindFilter; }
     [[nodiscard]] qint64 page() const { return m_page; }
@@ -74,6 +79,7 @@ public:
     [[nodiscard]] LatestReply::Ticket sessionTicket() const { return m_sessions.watch(); }
 
     [[nodiscard]] QVariant listErrorValue() const;
+    [[nodiscard]] QVariant moreErrorValue() const;
     [[nodiscard]] QVariant kindFilterValue() const;
     [[nodiscard]] QVariant removingIDValue() const;
     [[nodiscard]] QVariant usingIDValue() const;
@@ -83,8 +89,11 @@ public:
     QCoro::Task<> loadInitial();
     /// The same filter again does nothing; a new one empties the list and loads.
     QCoro::Task<> setKindFilter(std::optional<QString> kind);
-    /// Fetches the next page when `id` is the last asset listed and more exist.
+    /// Fetches the next page when `id` is the last asset listed and more
+    /// exist, unless a failed one waits for `retryMore`.
     QCoro::Task<> loadMoreIfNeeded(QString id);
+    /// Asks again for the further page that failed. Never throws.
+    QCoro::Task<> retryMore();
     /// Shares a work; on success toasts and reloads the first page before it
     /// returns. A failure is toasted and is the outcome's error. A share
     /// while one runs is ignored, and one that ends after `stopAll` reports
@@ -101,6 +110,7 @@ public:
     Q_INVOKABLE void startLoadInitial();
     Q_INVOKABLE void startSetKindFilter(const QVariant& kind);
     Q_INVOKABLE void startLoadMoreIfNeeded(const QString& id);
+    Q_INVOKABLE void startRetryMore();
     Q_INVOKABLE void startRemove(const QString& id);
 
     /// Returns to the signed-out state (all but the two load flags, which the
@@ -112,6 +122,7 @@ Q_SIGNALS:
     void totalChanged();
     void loadingChanged();
     void loadingMoreChanged();
+    void moreErrorChanged();
     void listErrorChanged();
     void noOrgChanged();
     void kindFilterChanged();
@@ -122,6 +133,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<OrgAssetListResponse> fetch(qint64 page);
+    /// Whether a further page may be asked for now (not which tile asked).
+    [[nodiscard]] bool mayLoadMore() const;
+    QCoro::Task<> loadMore();
+    void clearMoreError();
 
     void setTotal(qint64 total);
     void setLoading(bool on);
@@ -139,6 +154,7 @@ private:
     bool m_loading = false;
     bool m_loadingMore = false;
     std::optional<QString> m_listError;
+    Pager::NextPage m_more;
     bool m_noOrg = false;
     std::optional<QString> m_kindFilter;
     qint64 m_page = 1;

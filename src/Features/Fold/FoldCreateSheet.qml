@@ -71,6 +71,7 @@ NRSheet {
                         FoldLimitedField {
                             objectName: "foldThemeField"
                             Layout.fillWidth: true
+                            label: "折页主题"
                             placeholderText: "例如：社区咖啡店开业宣传"
                             value: form.theme
                             FieldPaste.rule: form.themeRule
@@ -92,6 +93,7 @@ NRSheet {
                         FoldLimitedField {
                             objectName: "foldBrandField"
                             Layout.fillWidth: true
+                            label: "品牌名"
                             placeholderText: "例如：Sorvex咖啡"
                             value: form.brand
                             FieldPaste.rule: form.brandRule

@@ -11,6 +11,9 @@ ColumnLayout {
     id: root
     required property EditorText editorText
     property string placeholder
+    /// The area's name for a screen reader: the title over it; the
+    /// placeholder is its description.
+    property string label
     property real minimumHeight: 88
     property alias area: area
     spacing: 6
@@ -28,7 +31,8 @@ ColumnLayout {
             color: Brand.primary
             selectByMouse: true
             background: null
-            Accessible.name: root.placeholder
+            Accessible.name: root.label !== "" ? root.label : root.placeholder
+            Accessible.description: root.label !== "" ? root.placeholder : ""
             Component.onCompleted: root.editorText.watchEditor(area)
         }
         Text {

@@ -10,6 +10,9 @@ TextField {
     id: field
     /// What the form keeps for this field.
     property string value
+    /// The field's name for a screen reader: the title over it; the
+    /// placeholder, an example, is its description.
+    property string label
     signal edited(string text)
 
     font: NRType.callout
@@ -19,7 +22,8 @@ TextField {
     rightPadding: 12
     implicitHeight: 44
     selectByMouse: true
-    Accessible.name: placeholderText
+    Accessible.name: label !== "" ? label : placeholderText
+    Accessible.description: label !== "" ? placeholderText : ""
     background: NRFormField { focused: field.activeFocus }
 
     function sync() {

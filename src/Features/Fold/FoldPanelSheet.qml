@@ -86,6 +86,8 @@ NRSheet {
                     }
                     ZoomableImage {
                         anchors.fill: parent
+                        // The form scrolls under the wheel, its buttons below.
+                        wheelScrollsAround: true
                         NRThumbView {
                             id: preview
                             anchors.fill: parent
@@ -141,6 +143,7 @@ NRSheet {
                         Layout.fillWidth: true
                         minimumHeight: 130
                         editorText: editor.briefEditorText
+                        label: "整面设计稿指令"
                         placeholder: "描述这一面的完整设计：文案（引号包住逐字内容）、排版结构、配色、氛围"
                     }
                     Text {
@@ -168,6 +171,7 @@ NRSheet {
                         FoldLimitedField {
                             objectName: "foldPanelTitleField"
                             Layout.fillWidth: true
+                            label: "标题"
                             placeholderText: "面板标题"
                             value: editor.title
                             FieldPaste.rule: editor.titleRule
@@ -184,6 +188,7 @@ NRSheet {
                         }
                         FoldLimitedField {
                             Layout.fillWidth: true
+                            label: "副标题"
                             placeholderText: "副标题（可空）"
                             value: editor.subtitle
                             FieldPaste.rule: editor.subtitleRule
@@ -198,6 +203,7 @@ NRSheet {
                             Layout.fillWidth: true
                             minimumHeight: 88
                             editorText: editor.bodyEditorText
+                            label: "正文"
                             placeholder: "面板正文（可空）"
                         }
                         Text {
@@ -216,6 +222,7 @@ NRSheet {
                         NRSectionHeader { Layout.fillWidth: true; title: "脚注"; icon: "text.append" }
                         FoldLimitedField {
                             Layout.fillWidth: true
+                            label: "脚注"
                             placeholderText: "脚注小字（可空）"
                             value: editor.footer
                             FieldPaste.rule: editor.footerRule
@@ -241,6 +248,7 @@ NRSheet {
                                 spacing: 8
                                 FoldLimitedField {
                                     Layout.fillWidth: true
+                                    label: "数据亮点 " + (statRow.index + 1) + " 数字"
                                     placeholderText: "数字"
                                     value: statRow.modelData.num
                                     FieldPaste.rule: editor.statTextRule
@@ -248,6 +256,7 @@ NRSheet {
                                 }
                                 FoldLimitedField {
                                     Layout.fillWidth: true
+                                    label: "数据亮点 " + (statRow.index + 1) + " 标签"
                                     placeholderText: "标签"
                                     value: statRow.modelData.label
                                     FieldPaste.rule: editor.statTextRule

@@ -13,11 +13,16 @@ ListView {
     property bool latest: false
     /// What stands above the tiles.
     property Component headerContent
-    /// 0 none, 1 the spinner, 2 the empty block with `emptyText`.
+    /// None, the spinner, the empty block with `emptyText`, or the failed
+    /// page's `failure` with "重试".
     property int status: GalleryPageController.None
     property string emptyText
+    /// Why the feed's last page failed, while it waits for "重试" (also under
+    /// the empty block, when the first page failed).
+    property string failure
     property string emptyIcon: "square.grid.2x2"
     signal workOpened(Item tile, var work)
+    signal retryRequested()
 
     clip: true
     // Rows are made only as they come into view.
@@ -33,7 +38,8 @@ ListView {
     }
 
     function checkLastRow() {
-        if (!feed.latest || feed.count === 0)
+        // A feed not shown asks for nothing.
+        if (!feed.latest || !feed.visible || feed.count === 0)
             return
         const last = feed.itemAtIndex(feed.count - 1)
         if (last)
@@ -100,13 +106,15 @@ ListView {
 
     footer: Item {
         width: feed.width
-        height: feed.status === GalleryPageController.Loading ? 56
-              : feed.status === GalleryPageController.Empty ? emptyColumn.implicitHeight + 120 : 16
-        BusyIndicator {
-            anchors.centerIn: parent
-            visible: feed.status === GalleryPageController.Loading
-            running: visible
-            palette.dark: Brand.lime
+        height: feed.status === GalleryPageController.Empty ? emptyColumn.implicitHeight + 120
+                                                            : pageFooter.implicitHeight
+        NRPageFooter {
+            id: pageFooter
+            width: parent.width
+            visible: feed.status !== GalleryPageController.Empty
+            loading: feed.status === GalleryPageController.Loading
+            failure: feed.status === GalleryPageController.Failed ? feed.failure : ""
+            onRetry: feed.retryRequested()
         }
         Column {
             id: emptyColumn
@@ -126,6 +134,12 @@ ListView {
                 width: Math.min(implicitWidth, feed.width - 32)
                 text: feed.emptyText
                 color: Brand.secondary
+            }
+            NRRetryButton {
+                objectName: "feedEmptyRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: feed.failure !== ""
+                onClicked: feed.retryRequested()
             }
         }
     }

@@ -124,7 +124,9 @@ GalleryPageController::Status GalleryPageController::latestStatus() const
         return Status::None;
     if (m_store->isLoading())
         return Status::Loading;
-    return m_store->works().isEmpty() ? Status::Empty : Status::None;
+    if (m_store->works().isEmpty())
+        return Status::Empty;
+    return m_store->lastError() ? Status::Failed : Status::None;
 }
 
 QString GalleryPageController::latestEmptyText() const
@@ -132,6 +134,13 @@ QString GalleryPageController::latestEmptyText() const
     if (m_store && m_store->lastError())
         return *m_store->lastError();
     return m_searchText.isEmpty() ? QStringLiteral("广场还很安静") : QStringLiteral("没有找到相关作品");
+}
+
+QString GalleryPageController::latestFailure() const
+{
+    if (!m_store || m_store->isLoading())
+        return {};
+    return m_store->lastError().value_or(QString());
 }
 
 GalleryPageController::Status GalleryPageController::forYouStatus() const
@@ -275,9 +284,16 @@ void GalleryPageController::selectCategory(int category)
 
 void GalleryPageController::tileAppeared(const QString& workId)
 {
-    if (!m_store || m_store->works().isEmpty() || m_store->works().last().id != workId)
+    if (!m_store || m_store->tab() != GalleryStore::Tab::Latest || !m_store->nextPageMayAskByItself()
+        || m_store->works().isEmpty() || m_store->works().last().id != workId)
         return;
     m_store->loadNextPage(demo());
+}
+
+void GalleryPageController::retryNextPage()
+{
+    if (m_store)
+        m_store->loadNextPage(demo());
 }
 
 void GalleryPageController::like(const QVariant& value)

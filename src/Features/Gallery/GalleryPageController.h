@@ -49,6 +49,8 @@ class GalleryPageController : public QObject
 
     Q_PROPERTY(Status latestStatus READ latestStatus NOTIFY statusChanged)
     Q_PROPERTY(QString latestEmptyText READ latestEmptyText NOTIFY statusChanged)
+    /// Why the latest feed's last page failed, while it waits for "重试"; "" otherwise.
+    Q_PROPERTY(QString latestFailure READ latestFailure NOTIFY statusChanged)
     Q_PROPERTY(Status forYouStatus READ forYouStatus NOTIFY statusChanged)
     Q_PROPERTY(QString forYouEmptyText READ forYouEmptyText NOTIFY statusChanged)
 
@@ -62,8 +64,9 @@ class GalleryPageController : public QObject
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
 
 public:
-    /// What shows under a feed's tiles.
-    enum class Status { None, Loading, Empty };
+    /// What shows under a feed's tiles: nothing, the spinner, the empty
+    /// block (alone), or why the next page failed with "重试".
+    enum class Status { None, Loading, Empty, Failed };
     Q_ENUM(Status)
 
     static constexpr int searchDebounceMs = 400;
@@ -86,6 +89,7 @@ public:
 
     [[nodiscard]] Status latestStatus() const;
     [[nodiscard]] QString latestEmptyText() const;
+    [[nodiscard]] QString latestFailure() const;
     [[nodiscard]] Status forYouStatus() const;
     [[nodiscard]] QString forYouEmptyText() const;
     [[nodiscard]] bool guestBanner() const;
@@ -111,8 +115,12 @@ public:
     Q_INVOKABLE void selectAll();
     /// A category chip; the selected one clears the filter.
     Q_INVOKABLE void selectCategory(int category);
-    /// A tile of the latest feed came into view: the last one asks for the next page.
+    /// A tile of the latest feed came into view: the last one asks for the
+    /// next page, while that feed is the one shown and no failed page waits
+    /// for "重试".
     Q_INVOKABLE void tileAppeared(const QString& workId);
+    /// "重试" under the latest feed: asks for the page that failed.
+    Q_INVOKABLE void retryNextPage();
     /// The heart of a tile.
     Q_INVOKABLE void like(const QVariant& work);
     Q_INVOKABLE void openDetail(const QVariant& work);

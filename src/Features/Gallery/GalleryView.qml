@@ -104,6 +104,8 @@ Item {
         works: root.store.works
         status: ctl.latestStatus
         emptyText: ctl.latestEmptyText
+        failure: ctl.latestFailure
+        onRetryRequested: ctl.retryNextPage()
         headerContent: Component {
             GallerySearchBar { width: latestFeed.width; page: ctl }
         }

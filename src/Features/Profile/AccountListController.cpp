@@ -186,6 +186,17 @@ QCoro::Task<QVariantList> AccountListController::fetchRows(bool orders, CancelTo
     co_return rows;
 }
 
+QCoro::Task<RefreshOutcome> AccountListController::reloadSection()
+{
+    if (m_appState && m_appState->demoMode())
+        co_return RefreshOutcome::done();
+    const QPointer<AccountListController> self(this);
+    co_await fetch();
+    if (!self)
+        co_return RefreshOutcome::cancelled();
+    co_return RefreshOutcome::ofPage(m_loading, m_error);
+}
+
 void AccountListController::setLoading(bool on)
 {
     if (m_loading == on)

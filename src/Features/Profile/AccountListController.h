@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/State/SectionRefresh.h"
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
 #include "Shared/LatestReply.h"
@@ -16,10 +17,11 @@ class AppState;
 
 /// The two read-only account lists on one skeleton: the boards ("boards")
 /// and the recharge orders ("orders"). One load each time the page is shown;
-/// demo mode shows built-in rows.
-class AccountListController : public QObject
+/// demo mode shows built-in rows. The window's refresh command loads it again.
+class AccountListController : public QObject, public SectionReloader
 {
     Q_OBJECT
+    Q_INTERFACES(SectionReloader)
     QML_ELEMENT
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
@@ -66,6 +68,9 @@ public:
 
     /// Loads the list (each time the page comes on screen).
     Q_INVOKABLE void load();
+
+    /// The refresh command: the list again.
+    QCoro::Task<RefreshOutcome> reloadSection() override;
 
 Q_SIGNALS:
     void appStateChanged();

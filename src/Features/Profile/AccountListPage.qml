@@ -13,6 +13,7 @@ Item {
 
     AccountListController { id: list; appState: page.appState }
     Component.onCompleted: list.load()
+    SectionRefresh { reloader: list; active: page.visible }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }
 
@@ -52,6 +53,12 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 80
                 text: list.error
+            }
+            NRRetryButton {
+                objectName: "listRetry"
+                visible: !list.loading && list.error !== ""
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: list.load()
             }
             Repeater {
                 model: !list.loading && list.error === "" ? list.rows : []

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 
 const QString ApiKeysController::loadFailedText = QStringLiteral("加载失败");
@@ -139,6 +140,8 @@ QCoro::Task<> ApiKeysController::runLoad()
     if (loaded.ok()) {
         m_keys = loaded.reply->keys;
         m_error.clear();
+        identifyRevealed();
+        withdrawRevealedIfRevoked();
     } else {
         m_error = loaded.failureText(loadFailedText);
     }
@@ -160,27 +163,96 @@ void ApiKeysController::create()
 
 QCoro::Task<> ApiKeysController::runCreate()
 {
-    m_showCreate = false;
-    Q_EMIT showCreateChanged();
-    if (demo())
+    if (demo()) {
+        setShowCreate(false);
+        co_return;
+    }
+    // One create at a time: a second "创建" would make a second key.
+    if (m_creating)
         co_return;
     const QPointer<ApiKeysController> self(this);
+    setCreating(true);
+    QSet<QString> before;
+    for (const ApiKeyItem& key : std::as_const(m_keys))
+        before.insert(key.id);
     const QJsonObject body { { QStringLiteral("name"), m_newName.trimmed() } };
     const std::optional<double> defaultTimeout;
     const auto created
         = co_await outcomeOf(APIClient::shared().post<CreateApiKeyResponse>(keysPath, body, defaultTimeout));
     if (!self)
         co_return; // the page is gone, and the key with it
+    setCreating(false);
     if (!created.ok()) {
+        // The dialog stays open with the name as typed, as every form keeps
+        // its input when sending fails.
         ToastCenter::shared().show(created.failureText(createFailedText), true);
-        setNewName(QString());
         co_return;
     }
+    setShowCreate(false);
     m_revealedKey = created.reply->key;
+    m_revealedId.clear();
+    m_idsBeforeReveal = before;
     Q_EMIT revealedKeyChanged();
     co_await runLoad();
     if (self)
         setNewName(QString());
+}
+
+void ApiKeysController::setCreating(bool on)
+{
+    if (m_creating == on)
+        return;
+    m_creating = on;
+    Q_EMIT creatingChanged();
+}
+
+QString ApiKeysController::createLabel() const
+{
+    return m_creating ? QStringLiteral("创建中…") : QStringLiteral("创建");
+}
+
+void ApiKeysController::identifyRevealed()
+{
+    if (m_revealedKey.isEmpty() || !m_revealedId.isEmpty())
+        return;
+    // The service names a key by its leading characters only. The new key is
+    // the one listed now, and not before, whose prefix the full key starts
+    // with; failing that, the only listed key it matches. Two that could be
+    // it leave it unknown rather than tie the shown key to the wrong one.
+    QStringList fresh;
+    QStringList any;
+    for (const ApiKeyItem& key : std::as_const(m_keys)) {
+        if (key.prefix.isEmpty() || !m_revealedKey.startsWith(key.prefix))
+            continue;
+        any << key.id;
+        if (!m_idsBeforeReveal.contains(key.id))
+            fresh << key.id;
+    }
+    if (fresh.size() == 1)
+        m_revealedId = fresh.first();
+    else if (fresh.isEmpty() && any.size() == 1)
+        m_revealedId = any.first();
+}
+
+void ApiKeysController::withdrawRevealedIfRevoked()
+{
+    if (m_revealedKey.isEmpty() || m_revealedId.isEmpty())
+        return;
+    const auto listed = std::find_if(
+        m_keys.cbegin(), m_keys.cend(), [this](const ApiKeyItem& key) { return key.id == m_revealedId; });
+    if (listed == m_keys.cend() || listed->status != activeStatus)
+        withdrawRevealed();
+}
+
+void ApiKeysController::withdrawRevealed()
+{
+    // A revoked key is worth nothing and must not be copied as if it worked.
+    m_revealedKey.clear();
+    m_revealedId.clear();
+    m_idsBeforeReveal.clear();
+    m_copiedTimer = CancelSource();
+    setCopied(false);
+    Q_EMIT revealedKeyChanged();
 }
 
 void ApiKeysController::cancelCreate()
@@ -207,8 +279,11 @@ QCoro::Task<> ApiKeysController::runRevoke(QString id)
         co_return;
     }
     ToastCenter::shared().show(revokedText);
-    if (self)
-        co_await self->runLoad();
+    if (!self)
+        co_return;
+    if (!m_revealedKey.isEmpty() && id == m_revealedId)
+        withdrawRevealed();
+    co_await self->runLoad();
 }
 
 void ApiKeysController::copy()
@@ -247,7 +322,20 @@ void ApiKeysController::dismissRevealed()
     if (m_revealedKey.isEmpty())
         return;
     m_revealedKey.clear();
+    m_revealedId.clear();
+    m_idsBeforeReveal.clear();
     Q_EMIT revealedKeyChanged();
+}
+
+QCoro::Task<RefreshOutcome> ApiKeysController::reloadSection()
+{
+    if (demo())
+        co_return RefreshOutcome::done();
+    const QPointer<ApiKeysController> self(this);
+    co_await runLoad();
+    if (!self)
+        co_return RefreshOutcome::cancelled();
+    co_return RefreshOutcome::ofPage(m_isLoading, m_error);
 }
 
 AppState* ApiKeysController::appState() const

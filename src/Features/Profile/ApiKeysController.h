@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/State/SectionRefresh.h"
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
 #include "Shared/LatestReply.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -18,10 +20,12 @@ class AppState;
 /// The API-key page without its pixels: the key list, the create dialog's
 /// name, the card that shows a new key once, copying it and revoking keys.
 /// The full key of a new key is held only here, in memory, until "我已保存"
-/// or the page goes; nothing of the page is written anywhere.
-class ApiKeysController : public QObject
+/// or the page goes, or until that key is revoked; nothing of the page is
+/// written anywhere. The window's refresh command loads the list again.
+class ApiKeysController : public QObject, public SectionReloader
 {
     Q_OBJECT
+    Q_INTERFACES(SectionReloader)
     QML_ELEMENT
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
@@ -33,6 +37,9 @@ class ApiKeysController : public QObject
     Q_PROPERTY(Content content READ content NOTIFY keysChanged)
     Q_PROPERTY(bool showCreate READ showCreate WRITE setShowCreate NOTIFY showCreateChanged)
     Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY newNameChanged)
+    /// A create is on its way: the dialog stays, its "创建" reads "创建中…" and waits.
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
+    Q_PROPERTY(QString createLabel READ createLabel NOTIFY creatingChanged)
     Q_PROPERTY(QString revealedKey READ revealedKey NOTIFY revealedKeyChanged)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString copyLabel READ copyLabel NOTIFY copiedChanged)
@@ -65,6 +72,8 @@ public:
     void setShowCreate(bool on);
     [[nodiscard]] QString newName() const { return m_newName; }
     void setNewName(const QString& name);
+    [[nodiscard]] bool creating() const { return m_creating; }
+    [[nodiscard]] QString createLabel() const;
     [[nodiscard]] QString revealedKey() const { return m_revealedKey; }
     [[nodiscard]] bool copied() const { return m_copied; }
     [[nodiscard]] QString copyLabel() const;
@@ -92,11 +101,15 @@ public:
     QCoro::Task<> runCreate();
     QCoro::Task<> runRevoke(QString id);
 
+    /// The refresh command: the list again.
+    QCoro::Task<RefreshOutcome> reloadSection() override;
+
 Q_SIGNALS:
     void appStateChanged();
     void keysChanged();
     void showCreateChanged();
     void newNameChanged();
+    void creatingChanged();
     void revealedKeyChanged();
     void copiedChanged();
 
@@ -104,6 +117,12 @@ private:
     [[nodiscard]] bool demo() const;
     void setLoading(bool on);
     void setCopied(bool on);
+    void setCreating(bool on);
+    /// Which listed key the shown key is, once a list after its creation tells.
+    void identifyRevealed();
+    /// Takes the shown key off the page when the list says it no longer works.
+    void withdrawRevealedIfRevoked();
+    void withdrawRevealed();
     QCoro::Task<> runCopiedTimer(CancelToken token);
 
     QPointer<AppState> m_appState;
@@ -113,6 +132,11 @@ private:
     bool m_showCreate = false;
     QString m_newName;
     QString m_revealedKey;
+    /// The id of the shown key in the list; empty while it is not known.
+    QString m_revealedId;
+    /// The keys listed before the shown key was created: it is not one of them.
+    QSet<QString> m_idsBeforeReveal;
+    bool m_creating = false;
     bool m_copied = false;
     CancelSource m_copiedTimer;
     // Declared before the tickets, so destroyed after them: the page's end

@@ -15,6 +15,7 @@ Item {
 
     ApiKeysController { id: keys; appState: page.appState }
     Component.onCompleted: keys.load()
+    SectionRefresh { reloader: keys; active: page.visible }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }
 
@@ -151,6 +152,12 @@ Item {
                 Layout.topMargin: 60
                 text: keys.error
             }
+            NRRetryButton {
+                objectName: "keysRetry"
+                visible: keys.content === ApiKeysController.Error
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: keys.load()
+            }
             Repeater {
                 model: keys.content === ApiKeysController.List ? keys.rows : []
                 delegate: NRGlassCard {
@@ -233,10 +240,11 @@ Item {
         id: createDialog
         objectName: "keysCreateDialog"
         title: "新建密钥"
-        primaryTitle: "创建"
+        primaryTitle: keys.createLabel
+        primaryEnabled: !keys.creating
         primaryObjectName: "keysConfirmCreate"
         secondaryObjectName: "keysCancel"
-        // The controller closes it as it creates.
+        // The controller closes it once the key is made; a failure keeps it.
         primaryCloses: false
         visible: keys.showCreate
         onClosed: keys.showCreate = false

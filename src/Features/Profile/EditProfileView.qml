@@ -166,6 +166,8 @@ Item {
                     Field {
                         objectName: "profileNickname"
                         placeholderText: "1–20 个字符"
+                        Accessible.name: "昵称"
+                        Accessible.description: placeholderText
                         text: profile.nickname.text
                         onTextEdited: profile.nickname.text = text
                     }

@@ -172,6 +172,10 @@ QVariantList LedgerController::rows() const
 
 QString LedgerController::countText() const
 {
+    // Nothing is known of a list that never loaded: "共 0 条" beside its
+    // failure would say the account has no entries.
+    if (!demo() && !m_loaded)
+        return {};
     // The count the page bar is built from, not the rows of one page.
     return QStringLiteral("共 %1 条").arg(recordCount());
 }
@@ -238,11 +242,23 @@ QCoro::Task<> LedgerController::fetch(qint64 page)
     if (const auto& reply = loaded.reply) {
         m_entries = reply->ledger;
         m_total = reply->total.value_or(reply->ledger.size());
+        m_loaded = true;
         m_error.clear();
     } else {
         m_error = loaded.failureText(loadFailedText);
     }
     Q_EMIT pageChanged();
+}
+
+QCoro::Task<RefreshOutcome> LedgerController::reloadSection()
+{
+    if (demo())
+        co_return RefreshOutcome::done();
+    QPointer<LedgerController> self(this);
+    co_await fetch(m_page);
+    if (!self)
+        co_return RefreshOutcome::cancelled();
+    co_return RefreshOutcome::ofPage(m_loading, m_error);
 }
 
 void LedgerController::setLoading(bool on)

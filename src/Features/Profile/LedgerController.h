@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/State/SectionRefresh.h"
 #include "Shared/APIModels/Credits.h"
 #include "Shared/Cancellation.h"
 #include "Shared/LatestReply.h"
@@ -19,10 +20,11 @@ class AppState;
 
 /// The credits ledger without its pixels: one page of entries at a time from
 /// the service (or the built-in entries in demo mode), the page bar and the
-/// summary figures.
-class LedgerController : public QObject
+/// summary figures. The window's refresh command loads the page shown again.
+class LedgerController : public QObject, public SectionReloader
 {
     Q_OBJECT
+    Q_INTERFACES(SectionReloader)
     QML_ELEMENT
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
@@ -37,7 +39,7 @@ class LedgerController : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY pageChanged)
     /// The last failed load's text; empty otherwise.
     Q_PROPERTY(QString error READ error NOTIFY pageChanged)
-    /// "共 <n> 条".
+    /// "共 <n> 条"; empty until the list has loaded once (a failed list has no count).
     Q_PROPERTY(QString countText READ countText NOTIFY pageChanged)
     Q_PROPERTY(qint64 balance READ balance NOTIFY creditsChanged)
     /// The frozen amount when there is one to show, else 0.
@@ -82,6 +84,9 @@ public:
     /// Moves to page `n` within bounds; outside demo mode it loads that page.
     Q_INVOKABLE void goToPage(qint64 n);
 
+    /// The refresh command: the page shown, loaded again.
+    QCoro::Task<RefreshOutcome> reloadSection() override;
+
 Q_SIGNALS:
     void appStateChanged();
     void pageChanged();
@@ -96,6 +101,8 @@ private:
     int m_pageSize = 20;
     qint64 m_page = 1;
     qint64 m_total = 0;
+    /// A load has succeeded since the page opened: `m_total` is the service's.
+    bool m_loaded = false;
     QList<LedgerEntry> m_entries;
     bool m_loading = false;
     QString m_error;

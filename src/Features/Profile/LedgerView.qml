@@ -15,6 +15,7 @@ Item {
 
     LedgerController { id: ledger; appState: page.appState; pageSize: page.pageSize }
     Component.onCompleted: ledger.load()
+    SectionRefresh { reloader: ledger; active: page.visible }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }
 
@@ -83,6 +84,7 @@ Item {
                     Item { Layout.fillWidth: true }
                     Text {
                         objectName: "ledgerCount"
+                        visible: text !== ""
                         text: ledger.countText
                         font: NRType.footnote
                         color: Brand.secondary
@@ -115,8 +117,19 @@ Item {
                         visible: !ledger.loading && ledger.error !== ""
                         width: parent.width
                         topPadding: 32
-                        bottomPadding: 32
+                        bottomPadding: 12
                         text: ledger.error
+                    }
+                    Item {
+                        visible: !ledger.loading && ledger.error !== ""
+                        width: parent.width
+                        implicitHeight: ledgerRetry.implicitHeight + 32
+                        NRRetryButton {
+                            id: ledgerRetry
+                            objectName: "ledgerRetry"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            onClicked: ledger.load()
+                        }
                     }
                     Repeater {
                         model: !ledger.loading && ledger.error === "" ? ledger.rows : []

@@ -176,6 +176,11 @@ NotificationsController::Content NotificationsController::content() const
     return Content::Empty;
 }
 
+QString NotificationsController::moreError() const
+{
+    return m_items->rowCount() > 0 && !m_isLoading ? m_error : QString();
+}
+
 QList<NRNotificationItem> NotificationsController::demoItems()
 {
     try {
@@ -253,6 +258,39 @@ QCoro::Task<> NotificationsController::runLoadNextPage()
         m_error = loaded.failureText(loadFailedText);
     }
     Q_EMIT stateChanged();
+}
+
+QCoro::Task<RefreshOutcome> NotificationsController::reloadSection()
+{
+    if (demo())
+        co_return RefreshOutcome::done();
+    const QPointer<NotificationsController> self(this);
+    // A next page still on its way belongs to the list this load replaces.
+    m_pages.bump();
+    const LatestReply::Ticket list = m_pages.watch();
+    const LatestReply::Ticket load = m_loads.take();
+    CallOutcome<NotificationsResponse> loaded;
+    {
+        setLoading(true);
+        const auto lowered = lowerIfNewest(load, [this] { setLoading(false); });
+        const QueryItems query = Pager::query(1, m_pageSize);
+        loaded = co_await outcomeOf(
+            APIClient::shared().get<NotificationsResponse>(listPath, query, std::nullopt, false, m_life.token()));
+    }
+    if (!self || !load.current() || !list.current())
+        co_return RefreshOutcome::cancelled();
+    if (const auto& reply = loaded.reply) {
+        m_items->clear();
+        m_items->append(reply->items);
+        m_unreadCount = reply->unreadCount;
+        m_page = 1;
+        m_hasMore = Pager::hasMoreAfter(reply->page, reply->pageSize, reply->total);
+        m_error.clear();
+    } else {
+        m_error = loaded.failureText(loadFailedText);
+    }
+    Q_EMIT stateChanged();
+    co_return loaded.ok() ? RefreshOutcome::done() : RefreshOutcome::failed(m_error);
 }
 
 void NotificationsController::setLoading(bool on)

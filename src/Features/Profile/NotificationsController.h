@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/State/SectionRefresh.h"
 #include "Shared/APIModels/Boards.h"
 #include "Shared/Cancellation.h"
 #include "Shared/LatestReply.h"
@@ -60,10 +61,12 @@ private:
 
 /// The notification centre without its pixels: pages appended with
 /// "加载更多", the unread figure, and marking one or all messages read at once
-/// on the screen while the service is told in the background.
-class NotificationsController : public QObject
+/// on the screen while the service is told in the background. The window's
+/// refresh command loads the first page again.
+class NotificationsController : public QObject, public SectionReloader
 {
     Q_OBJECT
+    Q_INTERFACES(SectionReloader)
     QML_ELEMENT
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
@@ -74,6 +77,9 @@ class NotificationsController : public QObject
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    /// Why a further page failed, told under the messages shown with "重试"
+    /// in place of "加载更多"; "" otherwise.
+    Q_PROPERTY(QString moreError READ moreError NOTIFY stateChanged)
     /// "全部已读" or "<n> 条未读".
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(bool showsMarkAll READ showsMarkAll NOTIFY stateChanged)
@@ -100,6 +106,7 @@ public:
     [[nodiscard]] bool hasMore() const { return m_hasMore; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] QString moreError() const;
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] bool showsMarkAll() const { return m_unreadCount >= 1; }
     [[nodiscard]] Content content() const;
@@ -115,6 +122,10 @@ public:
 
     QCoro::Task<> runLoadNextPage();
     QCoro::Task<> runMarkAllRead();
+
+    /// The refresh command: page 1 again, in place of the list only once it
+    /// has come; a failure leaves the messages on screen as they are.
+    QCoro::Task<RefreshOutcome> reloadSection() override;
 
 Q_SIGNALS:
     void appStateChanged();
@@ -142,7 +153,7 @@ private:
     /// Bumped each time the list starts over; a page asked for before belongs
     /// to the old list and is dropped.
     LatestReply m_pages;
-    /// One page loads at a time (the flag lets no second one start), so a
-    /// load's ticket ends only with the page, which then lowers nothing.
+    /// One page loads at a time (the flag lets no second one start); the
+    /// refresh command's load takes over from one still on its way.
     LatestReply m_loads;
 };

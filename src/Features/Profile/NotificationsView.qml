@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvex
 
-// The notification centre: messages page after page ("加载更多"), the unread
+// The notification centre: messages page after page ("加载更多", or why the
+// next page failed with "重试"), the unread
 // figure with "全部已读", and a tap that marks one message read. Logic and
 // texts live in NotificationsController.
 Item {
@@ -15,6 +16,7 @@ Item {
 
     NotificationsController { id: centre; appState: page.appState; pageSize: page.pageSize }
     Component.onCompleted: centre.appear()
+    SectionRefresh { reloader: centre; active: page.visible }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }
 
@@ -168,11 +170,19 @@ Item {
 
         footer: Item {
             width: list.width
-            height: centre.items.count > 0 && centre.hasMore ? moreButton.implicitHeight + 12 : 0
+            height: centre.moreError !== "" ? moreFailed.implicitHeight
+                  : centre.items.count > 0 && centre.hasMore ? moreButton.implicitHeight + 12 : 0
+            NRPageFooter {
+                id: moreFailed
+                width: parent.width
+                bottomPadding: 0
+                failure: centre.moreError
+                onRetry: centre.loadNextPage()
+            }
             NRPressableButton {
                 id: moreButton
                 objectName: "notificationsLoadMore"
-                visible: centre.items.count > 0 && centre.hasMore
+                visible: centre.items.count > 0 && centre.hasMore && centre.moreError === ""
                 y: 12
                 width: parent.width
                 implicitHeight: 36
@@ -209,6 +219,7 @@ Item {
         anchors.topMargin: 80
     }
     NRFailureText {
+        id: failure
         objectName: "notificationsError"
         visible: centre.content === NotificationsController.Error
         anchors.left: parent.left
@@ -217,6 +228,14 @@ Item {
         anchors.margins: 16
         anchors.topMargin: 80
         text: centre.error
+    }
+    NRRetryButton {
+        objectName: "notificationsRetry"
+        visible: failure.visible
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: failure.bottom
+        anchors.topMargin: 12
+        onClicked: centre.loadNextPage()
     }
     NREmptyState {
         visible: centre.content === NotificationsController.Empty

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 const QString OverviewController::checkInFailedText = QStringLiteral("签到失败，请检查网络后重试");
+const QString OverviewController::checkInLoadFailedText = QStringLiteral("签到状态加载失败");
 
 namespace {
 
@@ -186,14 +187,28 @@ QCoro::Task<> OverviewController::runStart()
     co_await loadCheckIn();
 }
 
-QCoro::Task<> OverviewController::loadCheckIn()
+QCoro::Task<std::optional<QString>> OverviewController::loadCheckIn()
 {
     const LatestReply::Ticket mine = m_loads.take();
     const auto loaded = co_await outcomeOf(APIClient::shared().get<CheckInStatus>(checkinPath));
     // Only the newest load speaks for the card.
     if (!mine.current())
-        co_return;
+        co_return std::nullopt;
     setCheckin(loaded.reply);
+    if (loaded.ok())
+        co_return std::nullopt;
+    co_return loaded.failureText(checkInLoadFailedText);
+}
+
+QCoro::Task<RefreshOutcome> OverviewController::reloadSection()
+{
+    if (!m_appState || m_appState->demoMode())
+        co_return RefreshOutcome::done();
+    const QPointer<OverviewController> self(this);
+    const std::optional<QString> failure = co_await loadCheckIn();
+    if (!self)
+        co_return RefreshOutcome::cancelled();
+    co_return failure ? RefreshOutcome::failed(*failure) : RefreshOutcome::done();
 }
 
 void OverviewController::checkIn()

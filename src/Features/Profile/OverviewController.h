@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/State/GenerationStore.h"
+#include "Core/State/SectionRefresh.h"
 #include "Core/State/VideoStore.h"
 #include "Shared/APIModels/CheckIn.h"
 #include "Shared/Cancellation.h"
@@ -18,10 +19,12 @@
 class AppState;
 
 /// The account overview without its pixels: the daily check-in (its state,
-/// the action and its toasts), the six figures and the referral line.
-class OverviewController : public QObject
+/// the action and its toasts), the six figures and the referral line. The
+/// window's refresh command loads the check-in state again.
+class OverviewController : public QObject, public SectionReloader
 {
     Q_OBJECT
+    Q_INTERFACES(SectionReloader)
     QML_ELEMENT
 
     Q_PROPERTY(AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
@@ -50,6 +53,7 @@ class OverviewController : public QObject
 
 public:
     static const QString checkInFailedText;
+    static const QString checkInLoadFailedText;
     static constexpr double milestoneToastSeconds = 3.5;
 
     explicit OverviewController(QObject* parent = nullptr);
@@ -89,6 +93,10 @@ public:
     /// "签到". Finishes (toast, reload, session refresh) even when the page goes.
     Q_INVOKABLE void checkIn();
 
+    /// The refresh command: the check-in state again (the figures follow
+    /// the session, which the command refreshes itself).
+    QCoro::Task<RefreshOutcome> reloadSection() override;
+
 Q_SIGNALS:
     void appStateChanged();
     void checkinChanged();
@@ -98,7 +106,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runStart();
-    QCoro::Task<> loadCheckIn();
+    /// Loads the check-in state; the failure's text, or nothing.
+    QCoro::Task<std::optional<QString>> loadCheckIn();
     QCoro::Task<> doCheckIn();
     void setCheckin(const std::optional<CheckInStatus>& status);
     void setChecking(bool on);

@@ -17,6 +17,7 @@ Item {
         videoStore: App.videoStore
     }
     Component.onCompleted: overview.start()
+    SectionRefresh { reloader: overview; active: page.visible }
 
     AuroraBackground { anchors.fill: parent; spotlight: false }
 

@@ -1,5 +1,6 @@
 #include "Features/Profile/ProfileController.h"
 
+#include "Core/State/AccountService.h"
 #include "Core/State/AppState.h"
 #include "Core/State/PageRoutes.h"
 #include "Shared/Clock.h"
@@ -15,6 +16,8 @@ const QString ProfileController::profileRoute = QStringLiteral("个人资料");
 const QString ProfileController::ledgerRoute = QStringLiteral("积分流水");
 const QString ProfileController::settingsRoute = QStringLiteral("设置");
 const QString ProfileController::notificationsRoute = QStringLiteral("消息中心");
+const QString ProfileController::referralLoadingText = QStringLiteral("邀请码加载中…");
+const QString ProfileController::referralFailedText = QStringLiteral("邀请码加载失败");
 
 namespace {
 
@@ -93,6 +96,7 @@ void ProfileController::setAppState(AppState* appState)
         connect(appState, &AppState::creditsChanged, this, &ProfileController::sessionChanged);
         connect(appState, &AppState::referralChanged, this, &ProfileController::sessionChanged);
         connect(appState, &AppState::demoModeChanged, this, &ProfileController::sessionChanged);
+        connect(appState->account(), &AccountService::referralFailedChanged, this, &ProfileController::sessionChanged);
     }
     Q_EMIT appStateChanged();
     Q_EMIT sessionChanged();
@@ -246,12 +250,23 @@ QString ProfileController::referralCode() const
 QString ProfileController::referralLine() const
 {
     if (referralCode().isEmpty())
-        return QStringLiteral("邀请码加载中…");
+        return referralFailed() ? referralFailedText : referralLoadingText;
     const ReferralStats& stats = *m_appState->referral();
     return QStringLiteral("邀请好友各得 %1 积分 · 已邀请 %2 人 · 赚得 %3")
         .arg(stats.bonusPerSide.value_or(50))
         .arg(stats.invitedCount.value_or(0))
         .arg(stats.bonusTotal.value_or(0));
+}
+
+bool ProfileController::referralFailed() const
+{
+    return referralCode().isEmpty() && m_appState && !m_appState->demoMode() && m_appState->account()->referralFailed();
+}
+
+void ProfileController::retryReferral()
+{
+    if (m_appState && !m_appState->demoMode())
+        m_appState->account()->startLoadReferral();
 }
 
 void ProfileController::copyCode()

@@ -47,6 +47,8 @@ class ProfileController : public QObject
     /// The code to copy; empty while the referral figures are missing.
     Q_PROPERTY(QString referralCode READ referralCode NOTIFY sessionChanged)
     Q_PROPERTY(QString referralLine READ referralLine NOTIFY sessionChanged)
+    /// No code to show because loading it failed (not because it is on its way).
+    Q_PROPERTY(bool referralFailed READ referralFailed NOTIFY sessionChanged)
 
 public:
     static const QString overviewRoute;
@@ -54,6 +56,8 @@ public:
     static const QString ledgerRoute;
     static const QString settingsRoute;
     static const QString notificationsRoute;
+    static const QString referralLoadingText;
+    static const QString referralFailedText;
     static constexpr int copiedMs = 1500;
 
     explicit ProfileController(QObject* parent = nullptr);
@@ -76,6 +80,7 @@ public:
     [[nodiscard]] QString frozenNote() const;
     [[nodiscard]] QString referralCode() const;
     [[nodiscard]] QString referralLine() const;
+    [[nodiscard]] bool referralFailed() const;
 
     /// The page a route opens: the two card routes, then the rows in table
     /// order; anything else opens the overview. `file` is the page's address,
@@ -92,6 +97,8 @@ public:
     Q_INVOKABLE void start();
     /// Puts the referral code on the clipboard and says "已复制" for a while.
     Q_INVOKABLE void copyCode();
+    /// The referral card's "重试": loads the figures again.
+    Q_INVOKABLE void retryReferral();
 
 Q_SIGNALS:
     void appStateChanged();

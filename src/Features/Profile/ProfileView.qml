@@ -265,12 +265,20 @@ Item {
                         }
                     }
                     Text {
+                        objectName: "referralStatus"
                         visible: profile.referralCode === ""
                         Layout.fillWidth: true
                         text: profile.referralLine
                         textFormat: Text.PlainText
                         font: NRType.footnote
                         color: Brand.secondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    NRRetryButton {
+                        objectName: "referralRetry"
+                        visible: profile.referralFailed
+                        onClicked: profile.retryReferral()
                     }
                 }
             }

@@ -18,6 +18,11 @@ ByokSettingsCard::ByokSettingsCard(QObject* parent)
         m_store, &ByokSettingsStore::endpoint, &ByokSettingsStore::setEndpoint, &ByokSettingsStore::endpointChanged);
     m_modelText->follow(
         m_store, &ByokSettingsStore::model, &ByokSettingsStore::setModel, &ByokSettingsStore::modelChanged);
+    // The store fills the form (the saved model name loaded, the address
+    // emptied once saved): undo never goes back before what it put there.
+    m_endpointText->restartOnDraftChanges();
+    m_endpointText->pastesAnAddress();
+    m_modelText->restartOnDraftChanges();
     // Every change the user makes in either field, as in the key's.
     connect(m_endpointText, &DraftEditorText::edited, this, &ByokSettingsCard::fieldEdited);
     connect(m_modelText, &DraftEditorText::edited, this, &ByokSettingsCard::fieldEdited);
@@ -141,7 +146,8 @@ void ByokSettingsCard::setEnableSwitch(bool on)
 
 void ByokSettingsCard::chooseModel(const QString& id)
 {
-    m_store->setModel(id);
+    // The user's choice, undoable as typing is.
+    m_modelText->setInput(id);
     m_store->fieldEdited();
 }
 

@@ -128,12 +128,9 @@ void VideoFrameIntake::pasteFirstFrameFrom(const QMimeData* mime)
         appendFirstFrameFile(files.first());
         return;
     }
-    if (mime && mime->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        if (!image.isNull()) {
-            appendFirstFrame(image);
-            return;
-        }
+    if (const std::optional<std::variant<QByteArray, QImage>> image = ReferenceIntake::clipboardImage(mime)) {
+        appendFirstFrame(*image);
+        return;
     }
     ToastCenter::shared().show(ReferenceIntake::clipboardEmptyText, false);
 }

@@ -206,6 +206,7 @@ CopilotMessage CopilotMessage::fromJson(const QJsonValue& value)
     } catch (const Json::DecodeError&) {
         message.voice.reset();
     }
+    message.unsent = object.value(QLatin1String("unsent")).toBool(false);
     return message;
 }
 
@@ -222,6 +223,8 @@ QJsonObject CopilotMessage::toJson() const
         object.insert(QLatin1String("voice"), Json::write(*voice));
     if (voiceTranscript)
         object.insert(QLatin1String("voiceTranscript"), *voiceTranscript);
+    if (unsent)
+        object.insert(QLatin1String("unsent"), true);
     return object;
 }
 

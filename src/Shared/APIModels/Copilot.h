@@ -130,12 +130,15 @@ struct CopilotMessage {
     std::optional<QString> engineVia;
     std::optional<NRVoiceAttachment> voice;
     std::optional<QString> voiceTranscript;
+    /// The service never took this message (the user's words, and the reply
+    /// that says why): kept on this machine until sent again or deleted.
+    bool unsent = false;
 
     /// The stored object. Reading needs `role` and `content` (strings); an id
     /// that is missing or not a plain 36-character UUID text becomes a fresh
     /// one; unreadable actions, engine, clip or transcript are dropped.
     static CopilotMessage fromJson(const QJsonValue& value);
-    /// Id upper-case; `actions` always; `streaming` never.
+    /// Id upper-case; `actions` always; `streaming` never; `unsent` only when set.
     [[nodiscard]] QJsonObject toJson() const;
 
     [[nodiscard]] static QString idText(const QUuid& id);

@@ -27,8 +27,10 @@ qint64 FoldProject::doneCount() const
 {
     if (!panels)
         return 0;
-    return std::count_if(panels->cbegin(), panels->cend(),
-        [](const FoldPanel& p) { return p.imageStatus == QLatin1String("done") && p.imageUrl.has_value(); });
+    // Counted as the tiles show them: a finished panel says so whether or not
+    // its image address came along (the demo's panels have none).
+    return std::count_if(
+        panels->cbegin(), panels->cend(), [](const FoldPanel& p) { return p.imageStatus == QLatin1String("done"); });
 }
 
 std::optional<QString> FoldProject::coverUrl() const

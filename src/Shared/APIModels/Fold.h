@@ -95,7 +95,7 @@ struct FoldProject {
     [[nodiscard]] QString designModeLabel() const;
     /// Some panel's image is being rendered now.
     [[nodiscard]] bool anyRendering() const;
-    /// Panels finished with an image ("done", case-sensitive, and an `imageUrl`).
+    /// Panels finished ("done", case-sensitive), as their tiles show them.
     [[nodiscard]] qint64 doneCount() const;
     /// `resultThumbUrl` when present (even empty), else the first panel thumbnail in panel order.
     [[nodiscard]] std::optional<QString> coverUrl() const;

@@ -492,6 +492,14 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(held(), points);
         QCOMPARE(item->property("text").toString(), points);
+        // Redo brings every undone step back, in order: the paste, then the key.
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(held() == whole);
+        if (room) {
+            QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY(held() == whole + u'x');
+            QVERIFY(whole.endsWith(item->property("text").toString().chopped(1)));
+        }
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
@@ -504,9 +512,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("kept");
-        // Line breaks go, as any one-line field's paste's do.
+        // Line breaks go, as any one-line field's paste's do; an address's
+        // lines join without a space, an address holding none.
         QTest::newRow("thousands of emoji, on two lines")
-            << emojiLine(1900) + u'\n' + emojiLine(1900) << emojiLine(1900) + u' ' + emojiLine(1900);
+            << emojiLine(1900) + u'\n' + emojiLine(1900) << emojiLine(1900) + emojiLine(1900);
         QTest::newRow("a few dozen emoji never drawn") << emojiLine(60) << emojiLine(60);
     }
     void aLineHoldsWhatItDrawsQuickly()
@@ -549,6 +558,12 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(store->endpoint(), QStringLiteral("https://"));
         QCOMPARE(field->property("text").toString(), QStringLiteral("https://"));
+        // Redo brings every undone step back, in order: the paste, then the key.
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(store->endpoint() == whole);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(store->endpoint() == whole + u'x');
+        QVERIFY(field->property("text").toString().endsWith(u'x'));
         harness.unload();
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }

@@ -626,9 +626,12 @@ QtObject {
         QCOMPARE(state.referral()->referralCode, QStringLiteral("R1"));
         QCOMPARE(state.referral()->invitedCount, 4);
 
+        // A reply that does not decode is a failure: the figures shown stay,
+        // and the failure is told.
         service.route("GET", "/api/referral/stats", FakeReply::ok(QJsonObject { { "invitedCount", "4" } }));
-        awaitTask(state.account()->loadReferral());
-        QVERIFY(!state.referral());
+        QVERIFY(awaitTask(state.account()->loadReferral()));
+        QCOMPARE(state.referral()->referralCode, QStringLiteral("R1"));
+        QVERIFY(state.account()->referralFailed());
     }
 
     // SMS-code cooldowns --------------------------------------------------------------

@@ -386,7 +386,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("liked");
         QTest::addColumn<QString>("toast");
         QTest::newRow("service text") << true << qint64(3) << false << "作品已下架";
-        QTest::newRow("no network") << false << qint64(3) << false << "网络连接失败，请检查网络后重试";
+        // The like went out and its answer broke off: it may have been taken.
+        QTest::newRow("no network") << false << qint64(3) << false
+                                    << "网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作";
         QTest::newRow("unlike at zero") << true << qint64(0) << true << "作品已下架";
     }
     void failedLikeRollsBack()

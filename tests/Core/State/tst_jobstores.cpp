@@ -310,6 +310,61 @@ private Q_SLOTS:
         QVERIFY(polledIds(kind).isEmpty());
     }
 
+    // The service takes a submit, makes the job and closes the kept-alive
+    // connection without a word, once or every time. Each submit reaches it
+    // once; the caller is told the outcome is unknown, and the list, read
+    // again, shows the job the service made and follows it.
+    void lostSubmitIsSentOnceAndTheListShowsTheJob_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("always");
+        for (const Kind kind : { Kind::Image, Kind::Video }) {
+            const char* name = kind == Kind::Image ? "image" : "video";
+            QTest::addRow("%s, dropped once", name) << kind << false;
+            QTest::addRow("%s, dropped always", name) << kind << true;
+        }
+    }
+    void lostSubmitIsSentOnceAndTheListShowsTheJob()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, always);
+        onStore(kind, [&](auto& store, const Vocab& v) {
+            loadList(store, v, { v.job("old", "succeeded") });
+            QList<QJsonObject> made;
+            service().routeHandler("GET", v.listPath, [&](const RecordedRequest&) {
+                QList<QJsonObject> jobs = made;
+                jobs.append(v.job("old", "succeeded"));
+                return FakeReply::ok(v.list(jobs));
+            });
+            service().routeHandler("POST", v.submitPath, [&](const RecordedRequest&) {
+                const QString id = QStringLiteral("made-%1").arg(made.size() + 1);
+                made.prepend(v.job(id, "queued"));
+                const bool dropped = always || made.size() == 1;
+                return dropped ? FakeReply::unanswered() : FakeReply::ok(v.submitted(id));
+            });
+
+            const std::optional<APIError> error = awaitError(submit(kind, false, QStringLiteral("灯塔")));
+            QVERIFY(fixture->sync());
+            QCOMPARE(service().count("POST", v.submitPath), 1);
+            QVERIFY(error);
+            QCOMPARE(error->kind, APIError::Kind::Unanswered);
+            QCOMPARE(error->message,
+                QStringLiteral("网络中断，提交已发出但未收到答复；若任务已创建，会出现在作品列表中，请确认后再提交"));
+            QCOMPARE(error->message, JobListModel::submitUnansweredText);
+            // The list was read again before the caller heard of it.
+            QCOMPARE(idsOf(store), QStringList({ "made-1", "old" }));
+            QCOMPARE(polledIds(kind), QStringList({ "made-1" }));
+            QVERIFY(!store.lastError());
+
+            // Asking again sends it again, once.
+            const std::optional<APIError> again = awaitError(submit(kind, false, QStringLiteral("灯塔")));
+            QVERIFY(fixture->sync());
+            QCOMPARE(service().count("POST", v.submitPath), 2);
+            QCOMPARE(bool(again), always);
+            QCOMPARE(idsOf(store).first(), QStringLiteral("made-2"));
+        });
+    }
+
     // Loading ---------------------------------------------------------------
 
     // Every active job of a list gets one poller, a job followed already no

@@ -649,10 +649,10 @@ private Q_SLOTS:
     }
 
     // A reading that cannot sound ends with a word, and every later tap tries
-    // again: a reading the service did not take is told each time, that
-    // nothing here can speak (no service, no voice, no engine) once for each
-    // cause. Once the service can read, the next tap reads. "toasts" are the
-    // words of the taps that fail ("" for none).
+    // again and is answered too: a reading the service did not take, and
+    // that nothing here can speak (no service, no voice, no engine). Once the
+    // service can read, the next tap reads. "toasts" are the words of the
+    // taps that fail.
     void readAloudTriesAgainAfterAFailure_data()
     {
         QTest::addColumn<QString>("trouble");
@@ -660,10 +660,11 @@ private Q_SLOTS:
         const QString unavailable = NRSpeechSpeaker::unavailableText;
         const QString failed = NRSpeechSpeaker::readingFailedText;
         QTest::newRow("the speech service cannot be reached")
-            << QStringLiteral("fails to start") << QStringList { unavailable, QString() };
+            << QStringLiteral("fails to start") << QStringList { unavailable, unavailable };
         QTest::newRow("an engine without any voice")
-            << QStringLiteral("no voice") << QStringList { unavailable, QString() };
-        QTest::newRow("no speech engine installed") << QStringLiteral("none") << QStringList { unavailable, QString() };
+            << QStringLiteral("no voice") << QStringList { unavailable, unavailable };
+        QTest::newRow("no speech engine installed")
+            << QStringLiteral("none") << QStringList { unavailable, unavailable };
         QTest::newRow("a service that does not take text")
             << QStringLiteral("fails to say") << QStringList { failed, failed };
         QTest::newRow("a service restarted after a reading") << QStringLiteral("restarted") << QStringList { failed };
@@ -809,9 +810,11 @@ private Q_SLOTS:
         ScopedManualClock clock;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        // It refuses to start, and tells each time it ran.
+        const QString runs = dir.filePath(QStringLiteral("runs"));
         QFile script(dir.filePath(QStringLiteral("speech-dispatcher")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 1\n");
+        script.write("#!/bin/sh\necho run >> '" + QFile::encodeName(runs) + "'\nexit 1\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
@@ -858,6 +861,11 @@ private Q_SLOTS:
             QVERIFY(toast.isError());
         }
         QCOMPARE(g_forks - forksBefore, 0);
+        // Asked once: the next tap that finds nothing there is told at once,
+        // not after the second or so the program takes to refuse again.
+        QFile ran(runs);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(ran.readAll(), QByteArray("run\n"));
 
         toast.dismiss();
         QVERIFY(daemon->start());
@@ -914,6 +922,38 @@ private Q_SLOTS:
         speaker.setEngine(nullptr);
         QVERIFY(engine->shutDown(60000));
         QCOMPARE(log->destroyedOn, threads.at(1));
+    }
+
+    // A reading given up while its voice is still being made (the speech
+    // daemon starting, its whole voice list read) leaves that making to run:
+    // the next tap waits for it and is read by it, and never starts a second
+    // one beside it.
+    void aVoiceBeingMadeIsMadeOnce()
+    {
+        ScopedManualClock clock;
+        auto log = std::make_shared<VoiceLog>();
+        std::unique_ptr<ThreadedSpeechEngine> engine = slowlyMadeEngine(log);
+        NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
+        speaker.setEngine(engine.get());
+
+        speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条"));
+        QVERIFY(log->makingStarted.tryAcquire(1, 60000));
+        clock.clock.advance(NRSpeechSpeaker::kBeginDeadlineMs);
+        QCOMPARE(speaker.speakingMessageID(), QString());
+        QCOMPARE(ToastCenter::shared().text(), NRSpeechSpeaker::noResponseText);
+
+        speaker.toggle(QStringLiteral("B"), QStringLiteral("第二条"));
+        QVERIFY(speaker.preparing());
+        // Enough for as many makings as there might be.
+        log->mayFinishMaking.release(2);
+        QTRY_COMPARE(log->saidSoFar(), QStringList { QStringLiteral("第二条") });
+        QCOMPARE(log->makingStarted.available(), 0);
+        QCOMPARE(log->voiceThreads().size(), 1);
+        voiceReports(*log, &SpeechVoice::began);
+        QTRY_VERIFY(!speaker.preparing());
+        QCOMPARE(speaker.speakingMessageID(), QStringLiteral("B"));
+        speaker.setEngine(nullptr);
+        QVERIFY(engine->shutDown(60000));
     }
 
     // Qt's speech-dispatcher engine on a daemon killed or stopped after a
@@ -988,10 +1028,11 @@ private Q_SLOTS:
         QCOMPARE(qgetenv("SPEECHD_ADDRESS"), "unix_socket:" + QFile::encodeName(socket));
     }
 
-    // The speech library is named the voice's relay only until it connected:
-    // from then on the environment holds the user's own address (or none),
-    // which every program this one starts inherits (the sound settings, a
-    // browser), and the relay's socket and folder are gone.
+    // The speech library is handed the voice's relay as it connects, without
+    // a change to the environment (another thread may be reading it): that
+    // holds the user's own address (or none) throughout, which every program
+    // this one starts inherits (the sound settings, a browser), and the
+    // relay's socket and folder are gone once the library connected.
     void aProgramStartedWhileAVoiceLivesGetsTheUsersAddress_data()
     {
         QTest::addColumn<bool>("own");
@@ -1026,10 +1067,12 @@ private Q_SLOTS:
         ThreadedSpeechEngine engine(speechDispatcherVoice);
         NRSpeechSpeaker& speaker = NRSpeechSpeaker::shared();
         speaker.setEngine(&engine);
+        char** const environment = environ;
         speaker.toggle(QStringLiteral("A"), QStringLiteral("第一条回复"));
         QTRY_VERIFY_WITH_TIMEOUT(!speaker.preparing(), SORVEX_TEST_WAIT_MS);
         QCOMPARE(speaker.speakingMessageID(), QStringLiteral("A"));
         QCOMPARE(daemon.readings(), QStringList { QStringLiteral("第一条回复") });
+        QCOMPARE(environ, environment);
 
         QProcess program;
         program.start(QStringLiteral("/bin/sh"),
@@ -1146,7 +1189,7 @@ private Q_SLOTS:
         const std::unique_ptr<SpeechDaemonRelay> relay = SpeechDaemonRelay::start(
             SpeechDaemonAddress { dir.filePath(QStringLiteral("speechd.sock")) }, [&ended] { ended = true; });
         QVERIFY(relay);
-        const QByteArray path = relay->address().mid(qstrlen("unix_socket:"));
+        const QByteArray path = relay->socketPath();
         // In a folder only this user may enter.
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
             | QFile::WriteOther | QFile::ExeOther;

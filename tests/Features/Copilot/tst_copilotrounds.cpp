@@ -8,6 +8,7 @@
 #include "Core/State/AppState.h"
 #include "Core/State/GenerationStore.h"
 #include "Core/Voice/NRVoiceTranscriber.h"
+#include "Features/Copilot/CopilotLocalRecords.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Features/Copilot/CopilotRounds.h"
 #include "Features/Copilot/CopilotStore.h"
@@ -30,6 +31,8 @@ const QString kMe = QStringLiteral("/api/auth/me");
 const QString kGenerate = QStringLiteral("/api/generate");
 const QString kNap = QStringLiteral("副驾打了个盹，请再试一次 🐾");
 const QString kNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
+// A message that left and whose answer never came.
+const QString& kLost = CopilotChatStream::unansweredRoundText;
 
 QByteArray done(const QString& reply)
 {
@@ -109,9 +112,43 @@ public:
     }
 };
 
+/// A row of the service's conversation list.
+QJsonObject sessionRow(const QString& id, qint64 count)
+{
+    return QJsonObject { { "id", id }, { "title", "T" + id }, { "archived", false }, { "messageCount", count },
+        { "lastMessage", "m" }, { "updatedAt", "2026-01-01T00:00:00.000Z" } };
+}
+
+/// A conversation of the service holding `contents` ("role:content" each).
+FakeReply sessionDetail(const QString& id, const QStringList& contents)
+{
+    QJsonArray messages;
+    for (const QString& c : contents) {
+        const qsizetype colon = c.indexOf(':');
+        messages.append(QJsonObject { { "id", QStringLiteral("m%1").arg(messages.size()) }, { "role", c.left(colon) },
+            { "content", c.mid(colon + 1) } });
+    }
+    return FakeReply::ok(
+        QJsonObject { { "id", id }, { "title", "T" + id }, { "archived", false }, { "messages", messages } });
+}
+
+/// Where a message the service never takes is sent: an open conversation of
+/// the service; a new one the service could not make; a new one it made
+/// before the message went unanswered; a conversation kept on this machine.
+enum class Where { ServiceConversation, NewNotMade, NewMadeThenSilent, OnThisMachine };
+
+/// A chat request that the service takes and never answers.
+FakeReply unanswered()
+{
+    FakeReply reply;
+    reply.hang = true;
+    return reply;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FakeReply)
+Q_DECLARE_METATYPE(Where)
 
 // The assistant's rounds against the fake service: sending, the streamed
 // reply, stop and retry, voice messages, what follows a reply, attachments.
@@ -379,7 +416,8 @@ private Q_SLOTS:
         QTest::newRow("refused") << FakeReply::fail(500, "会话创建失败") << "会话创建失败";
         FakeReply dropped = created("x");
         dropped.dropMidReply = true;
-        QTest::newRow("dropped") << dropped << kNetwork;
+        // The creation went out and its answer broke off: it may have been made.
+        QTest::newRow("dropped") << dropped << APIError::unansweredText;
     }
 
     void serverConversationIsCreatedFirst()
@@ -608,6 +646,66 @@ private Q_SLOTS:
         QCOMPARE(contents(), QStringList({ "user:画个猫", "assistant:第二次好了" }));
         QCOMPARE(chatBody().value("messages").toArray().first()["content"].toString(), QStringLiteral("画个猫"));
         QCOMPARE(chatBody().value("sessionId").toString(), QStringLiteral("s9"));
+    }
+
+    // The service takes a round and closes the kept-alive connection without
+    // a word, once or every time. Each send and each retry reaches it once;
+    // the chat says the outcome is unknown and, where the service kept the
+    // round, shows its stored reply instead.
+    void lostRoundIsSentOnce_data()
+    {
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("dropped once, the round stored") << false << true;
+        QTest::newRow("dropped once, nothing stored") << false << false;
+        QTest::newRow("dropped always, the round stored") << true << true;
+    }
+    void lostRoundIsSentOnce()
+    {
+        QFETCH(bool, always);
+        QFETCH(bool, stored);
+        serverMode();
+        service.route("POST", kSessions, created("s1"));
+        // What the service keeps of the conversation: every round it took.
+        QJsonArray kept;
+        int sends = 0;
+        service.routeHandler("POST", kChat, [&](const RecordedRequest& request) {
+            ++sends;
+            const QString text = request.jsonBody().value("messages").toArray().last()["content"].toString();
+            const QString answer = QStringLiteral("答复") + QString::number(sends);
+            if (sends == 1 || stored) {
+                kept.append(
+                    QJsonObject { { "id", "u" + QString::number(sends) }, { "role", "user" }, { "content", text } });
+                kept.append(QJsonObject {
+                    { "id", "a" + QString::number(sends) }, { "role", "assistant" }, { "content", answer } });
+            }
+            if (sends == 1 || (sends == 3 && !always))
+                return FakeReply::stream({ done(answer) }, 0);
+            return FakeReply::unanswered();
+        });
+        service.routeHandler("GET", kSessions + "/s1", [&](const RecordedRequest&) {
+            return FakeReply::ok(
+                QJsonObject { { "id", "s1" }, { "title", "对话" }, { "archived", false }, { "messages", kept } });
+        });
+        const QString lost = QStringLiteral("网络中断，消息已发出但未收到回复，可能已送达，请确认后再重试");
+
+        send("第一句");
+        waitIdle();
+        send("第二句");
+        waitIdle();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), 2);
+        const QString second = stored ? QStringLiteral("assistant:答复2") : "assistant:" + lost;
+        QTRY_COMPARE(contents(), QStringList({ "user:第一句", "assistant:答复1", "user:第二句", second }));
+        QVERIFY(store->canRetryLast());
+
+        awaitTask(store->retryLast(appState.get(), genStore.get()));
+        waitIdle();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), 3);
+        const QString third = always ? (stored ? QStringLiteral("assistant:答复3") : "assistant:" + lost)
+                                     : QStringLiteral("assistant:答复3");
+        QTRY_COMPARE(contents(), QStringList({ "user:第一句", "assistant:答复1", "user:第二句", third }));
     }
 
     void retryWithoutUserTextOnlyRemoves()
@@ -951,6 +1049,246 @@ private Q_SLOTS:
             QStringList({ "user:看看这些", "system:已理解附件《图片 1.png》：一只猫", "system:已理解附件《说明.txt》",
                 "assistant:看到了" }));
         QCOMPARE(toast(), toastText);
+    }
+
+    // Messages the service never took ------------------------------------------------------------
+
+    /// Sets the scene of `where` and sends "你好" into it, which the service
+    /// never takes; `id` becomes the conversation it went into.
+    void sendUnsent(Where where, QString& id)
+    {
+        service.route("GET", kSessions + "/s2", sessionDetail("s2", { "user:别处", "assistant:别处的回答" }));
+        switch (where) {
+        case Where::ServiceConversation:
+            serverMode({ sessionRow("s1", 2), sessionRow("s2", 2) });
+            service.route("GET", kSessions + "/s1", sessionDetail("s1", { "user:早", "assistant:早上好" }));
+            awaitTask(store->openSession("s1"));
+            break;
+        case Where::NewNotMade:
+            serverMode({ sessionRow("s2", 2) });
+            store->newConversation();
+            service.route("POST", kSessions, FakeReply::fail(503, "服务暂时不可用"));
+            break;
+        case Where::NewMadeThenSilent:
+            serverMode({ sessionRow("s2", 2) });
+            store->newConversation();
+            service.route("POST", kSessions, created("new-1"));
+            service.route("GET", kSessions + "/new-1", sessionDetail("new-1", {}));
+            break;
+        case Where::OnThisMachine:
+            break;
+        }
+        service.route("POST", kChat, unanswered());
+        const int posts = service.count("POST", kChat);
+        send("你好");
+        if (where != Where::NewNotMade) {
+            QTRY_COMPARE(service.count("POST", kChat), posts + 1);
+            fixture.clock().advance(CopilotChatStream::idleTimeoutMs);
+        }
+        waitIdle();
+        id = store->currentSessionIdText();
+    }
+
+    /// The conversation `id` as the user finds it again: opened anew after
+    /// another one (`restart`: after the program was quit and started).
+    void comeBackTo(Where where, const QString& id, bool restart)
+    {
+        if (restart) {
+            CopilotLocalWriter::waitForDone();
+            makeStore();
+            awaitTask(store->bootstrap());
+        } else if (where == Where::OnThisMachine) {
+            store->newConversation();
+        } else {
+            awaitTask(store->openSession("s2"));
+            QCOMPARE(store->messages().constFirst().content, QStringLiteral("别处"));
+        }
+        awaitTask(store->openSession(id));
+        QCOMPARE(store->currentSessionIdText(), id);
+    }
+
+    QList<bool> unsentFlags() const
+    {
+        QList<bool> out;
+        for (const CopilotMessage& m : store->messages())
+            out.append(m.unsent);
+        return out;
+    }
+
+    void unsentMessageStaysWithItsConversation_data()
+    {
+        QTest::addColumn<Where>("where");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("service conversation")
+            << Where::ServiceConversation << QStringList { "user:早", "assistant:早上好" } << kLost;
+        QTest::newRow("new conversation the service could not make")
+            << Where::NewNotMade << QStringList() << QStringLiteral("服务暂时不可用");
+        QTest::newRow("new conversation made, message unanswered")
+            << Where::NewMadeThenSilent << QStringList() << kLost;
+        QTest::newRow("on this machine") << Where::OnThisMachine << QStringList() << kLost;
+    }
+
+    void unsentMessageStaysWithItsConversation()
+    {
+        QFETCH(Where, where);
+        QFETCH(QStringList, before);
+        QFETCH(QString, failure);
+        QString id;
+        sendUnsent(where, id);
+        QVERIFY(!id.isEmpty());
+        const QStringList expected = before + QStringList { "user:你好", "assistant:" + failure };
+        QCOMPARE(contents(), expected);
+        QList<bool> flags(before.size(), false);
+        flags << true << true;
+        QCOMPARE(unsentFlags(), flags);
+        if (where == Where::NewNotMade) {
+            // Kept only here for now: its row leads the list, with the words that wait.
+            QVERIFY(CopilotUnsentRecords::isLocalOnly(id));
+            QCOMPARE(store->sessions().constFirst().id, id);
+            QCOMPARE(store->sessions().constFirst().title, QStringLiteral("你好"));
+            QCOMPARE(store->sessions().constFirst().lastMessage, QStringLiteral("你好"));
+        }
+
+        for (const bool restart : { false, true }) {
+            comeBackTo(where, id, restart);
+            QCOMPARE(contents(), expected);
+            QCOMPARE(unsentFlags(), flags);
+        }
+        QVERIFY(store->canRetryLast());
+    }
+
+    void resendGoesOnceAndIsThenAnOrdinaryMessage_data()
+    {
+        QTest::addColumn<Where>("where");
+        QTest::addColumn<bool>("laterMessage");
+        QTest::newRow("service conversation") << Where::ServiceConversation << false;
+        QTest::newRow("service conversation, a message sent after it") << Where::ServiceConversation << true;
+        QTest::newRow("new conversation the service could not make") << Where::NewNotMade << false;
+        QTest::newRow("on this machine, a message sent after it") << Where::OnThisMachine << true;
+    }
+
+    void resendGoesOnceAndIsThenAnOrdinaryMessage()
+    {
+        QFETCH(Where, where);
+        QFETCH(bool, laterMessage);
+        QString ignored;
+        sendUnsent(where, ignored);
+        const QUuid unsentId = store->messages().at(store->messages().size() - 2).id;
+        service.route("POST", kSessions, created("made-later"));
+        if (laterMessage) {
+            service.route("POST", kChat, FakeReply::stream({ done("后来的回答") }, 0));
+            send("后来");
+            waitIdle();
+            QCOMPARE(contents().mid(contents().size() - 4),
+                QStringList({ "user:你好", "assistant:" + kLost, "user:后来", "assistant:后来的回答" }));
+        }
+        const int posts = service.count("POST", kChat);
+        service.route("POST", kChat, FakeReply::stream({ done("收到") }, 0));
+
+        awaitTask(store->resend(unsentId, appState.get(), genStore.get()));
+        waitIdle();
+
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), posts + 1);
+        QCOMPARE(chatBody().value("messages").toArray(),
+            QJsonArray({ QJsonObject { { "role", "user" }, { "content", "你好" } } }));
+        // Sent again, it is the newest message, answered, and nothing waits any more.
+        QStringList tail { "user:你好", "assistant:收到" };
+        if (laterMessage)
+            tail = QStringList { "user:后来", "assistant:后来的回答" } + tail;
+        QCOMPARE(contents().mid(contents().size() - tail.size()), tail);
+        QVERIFY(!unsentFlags().contains(true));
+        if (where == Where::NewNotMade) {
+            QCOMPARE(store->currentSessionIdText(), QStringLiteral("made-later"));
+            QCOMPARE(chatBody().value("sessionId").toString(), QStringLiteral("made-later"));
+        }
+        if (where == Where::OnThisMachine)
+            return;
+        // Nothing of it is kept here any more: the service holds it.
+        const QString id = store->currentSessionIdText();
+        service.route("GET", kSessions + "/" + id, sessionDetail(id, { "user:你好", "assistant:收到" }));
+        comeBackTo(where, id, true);
+        QCOMPARE(contents(), QStringList({ "user:你好", "assistant:收到" }));
+        for (const CopilotSessionSummary& row : store->sessions())
+            QVERIFY(!CopilotUnsentRecords::isLocalOnly(row.id));
+    }
+
+    void deleteRemovesAnUnsentMessage_data()
+    {
+        QTest::addColumn<Where>("where");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("service conversation")
+            << Where::ServiceConversation << QStringList { "user:早", "assistant:早上好" };
+        QTest::newRow("new conversation the service could not make") << Where::NewNotMade << QStringList();
+        QTest::newRow("on this machine") << Where::OnThisMachine << QStringList();
+    }
+
+    void deleteRemovesAnUnsentMessage()
+    {
+        QFETCH(Where, where);
+        QFETCH(QStringList, left);
+        QString id;
+        sendUnsent(where, id);
+        store->deleteUnsent(CopilotMessage::idText(store->messages().at(store->messages().size() - 2).id));
+        QCOMPARE(contents(), left);
+        if (where == Where::NewNotMade) {
+            // Nothing waits in it any more: the conversation kept only here is gone.
+            QVERIFY(store->currentSessionIdText().isEmpty());
+            QCOMPARE(store->sessions().size(), 1);
+            return;
+        }
+        comeBackTo(where, id, true);
+        QCOMPARE(contents(), left);
+    }
+
+    void replyCutMidwayIsNoUnsentMessage()
+    {
+        // The service took this one: the reply began. It keeps what came, and
+        // the service's own copy is what comes back later.
+        serverMode({ sessionRow("s1", 2), sessionRow("s2", 2) });
+        service.route("GET", kSessions + "/s1", sessionDetail("s1", { "user:早", "assistant:早上好" }));
+        service.route("GET", kSessions + "/s2", sessionDetail("s2", { "user:别处", "assistant:别处的回答" }));
+        awaitTask(store->openSession("s1"));
+        FakeReply cut = FakeReply::stream({ delta("说到") }, 0);
+        cut.dropMidReply = true;
+        service.route("POST", kChat, cut);
+        send("你好");
+        waitIdle();
+        QCOMPARE(contents().mid(2), QStringList({ "user:你好", "assistant:说到\n\n" + kNetwork }));
+        QVERIFY(!unsentFlags().contains(true));
+
+        // 重试 sends once and replaces the partial reply.
+        service.route("POST", kChat, FakeReply::stream({ done("完整的回答") }, 0));
+        awaitTask(store->retryLast(appState.get(), genStore.get()));
+        waitIdle();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", kChat), 2);
+        QCOMPARE(contents().mid(2), QStringList({ "user:你好", "assistant:完整的回答" }));
+
+        service.route("GET", kSessions + "/s1",
+            sessionDetail("s1", { "user:早", "assistant:早上好", "user:你好", "assistant:完整的回答" }));
+        comeBackTo(Where::ServiceConversation, "s1", false);
+        QCOMPARE(contents(), QStringList({ "user:早", "assistant:早上好", "user:你好", "assistant:完整的回答" }));
+    }
+
+    void recordsKeepUnsentMessagesPastTheLastTwenty()
+    {
+        // On this machine a record keeps its last 20 messages, and every
+        // older one that still waits to be sent.
+        QList<CopilotMessage> all;
+        for (int i = 0; i < 25; ++i)
+            all.append(message(i % 2 ? "assistant" : "user", QString::number(i)));
+        all[2].unsent = true;
+        all[3].unsent = true;
+        store->startLocalRecord();
+        store->setMessages(all);
+        store->persistLocal();
+        const QList<CopilotMessage> kept = store->localSessions().constFirst().messages;
+        QCOMPARE(kept.size(), 22);
+        QCOMPARE(kept.at(0).content, QStringLiteral("2"));
+        QCOMPARE(kept.at(1).content, QStringLiteral("3"));
+        QCOMPARE(kept.at(2).content, QStringLiteral("5"));
     }
 
     // Kept on the machine ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
+#include "Core/Design/ToastCenter.h"
 #include "Core/State/AppState.h"
 #include "Features/Copilot/CopilotLocalWriter.h"
 #include "Features/Copilot/CopilotSessionsController.h"
@@ -113,6 +114,48 @@ private Q_SLOTS:
             QCOMPARE(store->currentSessionIdText(), QStringLiteral("a"));
         if (action == QLatin1String("archive"))
             QCOMPARE(controller->archivedSessions()->count(), 2);
+    }
+
+    void aChoiceWhileAReplyComesInSaysWhy_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("told");
+        for (bool embedded : { false, true }) {
+            const char* where = embedded ? "embedded" : "sheet";
+            QTest::addRow("%s, another conversation", where)
+                << embedded << QStringLiteral("a") << CopilotSessionsController::busyText;
+            QTest::addRow("%s, guest history", where)
+                << embedded << QStringLiteral("history") << CopilotSessionsController::busyText;
+            // Its own row has nothing to switch to: nothing to say.
+            QTest::addRow("%s, the open conversation", where) << embedded << QStringLiteral("c") << QString();
+        }
+    }
+
+    void aChoiceWhileAReplyComesInSaysWhy()
+    {
+        QFETCH(bool, embedded);
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        controller->setEmbedded(embedded);
+        awaitTask(store->bootstrap());
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("c"));
+        ToastCenter::shared().dismiss();
+        store->setSending(true);
+        QSignalSpy close(controller.get(), &CopilotSessionsController::closeRequested);
+
+        if (action == QLatin1String("history"))
+            controller->openHistory(QStringLiteral("a"));
+        else
+            controller->openConversation(action);
+
+        QCOMPARE(ToastCenter::shared().text(), told);
+        QCOMPARE(store->currentSessionIdText(), QStringLiteral("c"));
+        // The sheet closes as after any choice: the chat shows why.
+        QTRY_COMPARE(close.count(), embedded ? 0 : 1);
+        store->setSending(false);
+        controller->openConversation(QStringLiteral("a"));
+        QTRY_COMPARE(store->currentSessionIdText(), QStringLiteral("a"));
     }
 
     void deleteAsksFirst()

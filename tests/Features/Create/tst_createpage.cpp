@@ -474,6 +474,33 @@ private Q_SLOTS:
         QCOMPARE(service.count("GET", "/api/auth/me"), 0);
     }
 
+    // The service takes the submit, makes the job and closes the kept-alive
+    // connection without a word: one submit, words that say the outcome is
+    // unknown, the prompt kept, the job in the list, the balance read again.
+    void lostAnswerIsToldTrulyAndTheJobShows()
+    {
+        signIn();
+        loadJobs({});
+        service.route("POST", "/api/generate", FakeReply::unanswered());
+        service.route("GET", "/api/generate", FakeReply::ok(FakeImage::list({ FakeImage::job("g9", "queued") })));
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        draft->setPrompt(QStringLiteral("一只猫"));
+        awaitTask(page->submitFlow()->submit());
+        QVERIFY(fixture.sync());
+
+        QCOMPARE(submits(), 1);
+        const QString told
+            = QStringLiteral("网络中断，提交已发出但未收到答复；若任务已创建，会出现在作品列表中，请确认后再提交");
+        QCOMPARE(page->submitFlow()->errorText(), told);
+        QCOMPARE(ToastCenter::shared().text(), told);
+        QVERIFY(!page->submitFlow()->insufficientCreditsOpen());
+        QCOMPARE(draft->prompt(), QStringLiteral("一只猫"));
+        QVERIFY(!draft->isSubmitting());
+        QCOMPARE(store->generations().size(), 1);
+        QCOMPARE(store->generations().first().id, QStringLiteral("g9"));
+        QCOMPARE(service.count("GET", "/api/auth/me"), 1);
+    }
+
     // Stage --------------------------------------------------------------------
 
     void jobThatSucceedsTakesOverTheStage()
@@ -566,11 +593,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("newSize");
         QTest::addColumn<QString>("toast");
+        // An engine without the ratio takes the one nearest in shape, in the
+        // clarity it starts with: the notice's "nearest" is true.
         QTest::newRow("16:9 to gpt") << "seedream-lite"
                                      << "2560x1440"
                                      << "gpt-image-2.5"
-                                     << "1024x1024"
-                                     << "Sorvex·Opalen Max 不支持 16:9，已切换到最接近的 1:1 档";
+                                     << "1536x1024"
+                                     << "Sorvex·Opalen Max 不支持 16:9，已切换到最接近的 3:2 档";
+        QTest::newRow("9:16 to gpt") << "seedream-pro"
+                                     << "768x1344"
+                                     << "gpt-image-2.5"
+                                     << "1024x1536"
+                                     << "Sorvex·Opalen Max 不支持 9:16，已切换到最接近的 2:3 档";
+        QTest::newRow("2:3 to lite") << "gpt-image-2.5"
+                                     << "1024x1536"
+                                     << "seedream-lite"
+                                     << "1024x1360"
+                                     << "Sorvex·Skarn Lite 不支持 2:3，已切换到最接近的 3:4 档";
         QTest::newRow("1:1 2K to gpt") << "seedream-lite"
                                        << "2048x2048"
                                        << "gpt-image-2.5"
@@ -579,8 +618,8 @@ private Q_SLOTS:
         QTest::newRow("3:2 to pro") << "gpt-image-2.5"
                                     << "1536x1024"
                                     << "seedream-pro"
-                                    << "1024x1024"
-                                    << "Sorvex·Veyl Pro 不支持 3:2，已切换到最接近的 1:1 档";
+                                    << "1360x1024"
+                                    << "Sorvex·Veyl Pro 不支持 3:2，已切换到最接近的 4:3 档";
         QTest::newRow("lite to pro") << "seedream-lite"
                                      << "2560x1440"
                                      << "seedream-pro"
@@ -597,6 +636,47 @@ private Q_SLOTS:
         QCOMPARE(draft->model(), to);
         QTEST(draft->sizeId(), "newSize");
         QTEST(ToastCenter::shared().text(), "toast");
+    }
+
+    // The nearest ratio is the nearest in shape (width over height on a
+    // logarithmic scale), whatever the order of the offer.
+    void nearestRatio_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<QString>("nearest");
+        const QStringList gpt { "1:1", "3:2", "2:3" };
+        const QStringList seedream { "1:1", "3:4", "4:3", "16:9", "9:16" };
+        QTest::newRow("16:9 among gpt") << gpt << "16:9"
+                                        << "3:2";
+        QTest::newRow("9:16 among gpt") << gpt << "9:16"
+                                        << "2:3";
+        QTest::newRow("4:3 among gpt") << gpt << "4:3"
+                                       << "3:2";
+        QTest::newRow("3:4 among gpt") << gpt << "3:4"
+                                       << "2:3";
+        QTest::newRow("3:2 among seedream") << seedream << "3:2"
+                                            << "4:3";
+        QTest::newRow("2:3 among seedream") << seedream << "2:3"
+                                            << "3:4";
+        QTest::newRow("21:9 among seedream") << seedream << "21:9"
+                                             << "16:9";
+        QTest::newRow("offered itself") << seedream << "16:9"
+                                        << "16:9";
+        QTest::newRow("1:1 between 2:1 and 1:2, the first") << QStringList { "2:1", "1:2" } << "1:1"
+                                                            << "2:1";
+        QTest::newRow("no ratio") << gpt << "wide"
+                                  << "";
+        QTest::newRow("zero side") << gpt << "0:1"
+                                   << "";
+        QTest::newRow("nothing offered") << QStringList {} << "16:9"
+                                         << "";
+    }
+    void nearestRatio()
+    {
+        QFETCH(QStringList, offered);
+        QFETCH(QString, ratio);
+        QTEST(CreateConsole::nearestRatio(offered, ratio), "nearest");
     }
 
     void countStaysWithinOneToFour()

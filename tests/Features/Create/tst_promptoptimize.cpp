@@ -336,9 +336,10 @@ private Q_SLOTS:
         QVERIFY(stream->hasEnded());
         const auto error = awaitError(nextOf(stream.get()));
         QVERIFY(error);
-        QCOMPARE(error->message, QStringLiteral("网络连接失败，请检查网络后重试"));
-        // A wait that ran out, after which the service may have acted all the same.
-        QCOMPARE(error->kind, APIError::Kind::TimedOut);
+        // A wait that ran out before any answer, after which the service may
+        // have acted all the same: the request is not sent again.
+        QCOMPARE(error->message, QStringLiteral("网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作"));
+        QCOMPARE(error->kind, APIError::Kind::Unanswered);
         QVERIFY(!error->cancelled);
     }
 

@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "ForeignClipboard.h"
 #include "ImageFixtures.h"
 #include "ManualClock.h"
 #include "ScriptedFilePanels.h"
@@ -274,6 +275,39 @@ private Q_SLOTS:
         settle();
         QCOMPARE(draft->referenceCount(), 10);
         QCOMPARE(toastText(), QStringLiteral("最多 10 张参考图，超出已忽略"));
+    }
+
+    // A picture copied in another program reaches the draft decoded and
+    // scaled off the main thread: the clipboard is asked for its encoded
+    // bytes, never for a decoded image.
+    void pastedPictureIsDecodedOffTheMainThread_data()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("menu paste, PNG") << true << "image/png";
+        QTest::newRow("Paste command, PNG") << false << "image/png";
+        QTest::newRow("menu paste, JPEG") << true << "image/jpeg";
+        QTest::newRow("Paste command, BMP") << false << "image/bmp";
+    }
+    void pastedPictureIsDecodedOffTheMainThread()
+    {
+        QFETCH(bool, menu);
+        QFETCH(QString, format);
+        fill("seedream-pro", 0);
+        const QByteArray encoded = ImageFixtures::encode(
+            ImageFixtures::halves(3000, 1200, QImage::Format_RGB32), format.mid(6).toLatin1().constData());
+        auto* mime = new ForeignPicture(encoded, format);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        if (menu)
+            intake->pasteReferenceImagesFromPasteboard();
+        else
+            QVERIFY(intake->pasteCommand());
+        settle();
+        QCOMPARE(mime->decodesOnMainThread(), 0);
+        QCOMPARE(draft->referenceCount(), 1);
+        const QImage prepared = QImage::fromData(draft->referenceImages().first().data);
+        QCOMPARE(prepared.size(), QSize(2048, 819));
+        QCOMPARE(toastText(), QString());
     }
 
     void pickedBatch_data()

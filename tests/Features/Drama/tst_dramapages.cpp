@@ -315,6 +315,9 @@ private Q_SLOTS:
         QCOMPARE(form.synopsis(), synopsis);
         QCOMPARE(form.mode(), "ai");
         QCOMPARE(form.canSubmit(), !synopsis.trimmed().isEmpty());
+        // The story it opens with is where its history starts.
+        QVERIFY(!form.story()->undo());
+        QCOMPARE(form.synopsis(), synopsis);
     }
 
     // The stage rows follow the store's stage text; an empty project's text
@@ -1116,6 +1119,27 @@ private Q_SLOTS:
             actions);
         QCOMPARE(DramaPageKit::frameOverlay(s, busy), overlay);
         QCOMPARE(DramaPageKit::frameBadges(s).join(' '), badges);
+    }
+
+    void shotCardDialogue_data()
+    {
+        QTest::addColumn<QJsonValue>("dialogue"); // undefined: the key is left out
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << "";
+        QTest::newRow("empty") << QJsonValue("") << "";
+        QTest::newRow("plain") << QJsonValue("谢谢") << "「谢谢」";
+        QTest::newRow("quoted already, with its speaker")
+            << QJsonValue("「谢谢，我明天还来。」 — 顾客 🙂")
+            << "「谢谢，我明天还来。」 — 顾客 🙂";
+        QTest::newRow("a closing quote only") << QJsonValue("谢谢」") << "谢谢」";
+    }
+    void shotCardDialogue()
+    {
+        QFETCH(QJsonValue, dialogue);
+        QJsonObject object = shotJson("a", 1);
+        if (!dialogue.isUndefined())
+            object.insert("dialogue", dialogue);
+        QTEST(DramaPageKit::dialogueLine(shot(object)), "line");
     }
 
     void shotCardPictureAndChips()

@@ -546,7 +546,7 @@ private Q_SLOTS:
         QTest::newRow("service error") << FakeReply::fail(500, "素材不可用") << "素材不可用";
         FakeReply lost = FakeReply::ok(QJsonObject { { "kind", "image" } });
         lost.dropMidReply = true;
-        QTest::newRow("lost reply") << lost << "网络连接失败，请检查网络后重试";
+        QTest::newRow("lost reply") << lost << "网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作";
     }
     void replicateFailures()
     {

@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "FailingPages.h"
 #include "LateReplies.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
@@ -152,20 +153,24 @@ private Q_SLOTS:
         QCOMPARE(service.count("GET", kAssets), 2);
         loaded(24, 30);
 
-        // A failure asks for the same page again.
+        // A failure is told, without a toast; "重试" asks for the same page again.
         service.route("GET", kAssets, FakeReply::fail(500, "x"));
         awaitTask(store->loadMoreIfNeeded(QStringLiteral("a23")));
         QCOMPARE(lastListQuery(), QByteArray("page=2&pageSize=24"));
         QCOMPARE(store->page(), 1);
+        QCOMPARE(store->moreError(), std::optional<QString>(QStringLiteral("x")));
         QVERIFY(toastText().isEmpty());
+        awaitTask(store->retryMore());
+        QCOMPARE(lastListQuery(), QByteArray("page=2&pageSize=24"));
 
         // A reply naming page 5 sets 5; then one without a number advances by one.
         service.route("GET", kAssets, page("p", 3, 30, 5));
         QSignalSpy reset(store->itemsModel(), &QAbstractItemModel::modelReset);
         QSignalSpy inserted(store->itemsModel(), &QAbstractItemModel::rowsInserted);
-        awaitTask(store->loadMoreIfNeeded(QStringLiteral("a23")));
+        awaitTask(store->retryMore());
         QCOMPARE(lastListQuery(), QByteArray("page=2&pageSize=24"));
         QCOMPARE(store->page(), 5);
+        QVERIFY(!store->moreError());
         QCOMPARE(store->items().size(), 27);
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(reset.size(), 0);
@@ -180,6 +185,49 @@ private Q_SLOTS:
         awaitTask(store->loadMoreIfNeeded(QStringLiteral("q2")));
         QVERIFY(fixture.sync());
         QCOMPARE(service.count("GET", kAssets), before);
+    }
+
+    // A further page that fails is told, and waits for "重试": the last tile
+    // coming into view again asks nothing, even once the service is back; a
+    // reload of the list starts over without the failure.
+    void furtherPageFailureWaitsForRetry_data() { addFailingPageRows(); }
+    void furtherPageFailureWaitsForRetry()
+    {
+        const FakeReply failing = failingPageReply();
+        QFETCH(bool, gone);
+        QFETCH(QString, told);
+        loaded(24, 60);
+        service.route("GET", kAssets, failing);
+        if (gone)
+            service.goAway();
+        awaitTask(store->loadMoreIfNeeded(QStringLiteral("a23")));
+        QCOMPARE(store->moreError(), std::optional<QString>(told));
+        QVERIFY(!store->loadingMore());
+
+        service.route("GET", kAssets, page("b", 24, 60, 2));
+        if (gone)
+            QVERIFY(service.comeBack());
+        for (int i = 0; i < 20; ++i)
+            awaitTask(store->loadMoreIfNeeded(QStringLiteral("a23")));
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", kAssets), gone ? 1 : 2);
+        QCOMPARE(store->items().size(), 24);
+
+        awaitTask(store->retryMore());
+        QCOMPARE(lastListQuery(), QByteArray("page=2&pageSize=24"));
+        QCOMPARE(store->items().size(), 48);
+        QVERIFY(!store->moreError());
+
+        // A failed page goes with the list it belonged to.
+        service.route("GET", kAssets, FakeReply::fail(500, "x"));
+        awaitTask(store->loadMoreIfNeeded(QStringLiteral("b23")));
+        QVERIFY(store->moreError());
+        service.route("GET", kAssets, page("c", 24, 60));
+        awaitTask(store->loadInitial());
+        QVERIFY(!store->moreError());
+        awaitTask(store->loadMoreIfNeeded(QStringLiteral("c23")));
+        QCOMPARE(lastListQuery(), QByteArray("page=2&pageSize=24"));
+        QCOMPARE(store->items().size(), 48);
     }
 
     void removal()

@@ -264,6 +264,14 @@ private Q_SLOTS:
             << "done" << qint64(1)
             << QJsonArray { panelJson(0, "done", img), panelJson(1, "done", img), panelJson(2, "done", img) } << "O"
             << "已完成 3/2 面" << 1.0 << "排版合成 · 2 面";
+        // The service's finished panels count as their tiles say "完成", with
+        // a thumbnail only or no image at all.
+        QTest::newRow("finished panels without an image")
+            << "composing" << qint64(3)
+            << QJsonArray { panelJson(0, "done"), panelJson(1, "done", { { "thumbUrl", "/t.png" } }),
+                   panelJson(2, "done", img), panelJson(3, "failed"), panelJson(4, "rendering") }
+            << "B"
+            << "已完成 3/6 面" << 0.5 << "排版合成 · 6 面";
         const qint64 huge = std::numeric_limits<qint64>::max();
         QTest::newRow("folds beyond doubling")
             << "draft" << huge << QJsonArray {} << "D" << QStringLiteral("已完成 0/%1 面").arg(huge) << 0.0
@@ -289,6 +297,13 @@ private Q_SLOTS:
         QCOMPARE(page->busy(), sections.contains('B'));
         QCOMPARE(page->progressText(), progressText);
         QVERIFY(qAbs(page->progress() - progress) < 1e-9);
+        // The count agrees with the tiles.
+        int finishedTiles = 0;
+        for (int row = 0; row < page->panels()->rowCount(); ++row) {
+            if (page->panels()->data(page->panels()->index(row), FoldPanelListModel::StatusWordRole) == "完成")
+                ++finishedTiles;
+        }
+        QVERIFY2(progressText.startsWith(QStringLiteral("已完成 %1/").arg(finishedTiles)), qPrintable(progressText));
         QCOMPARE(page->modeLine(), modeLine);
         QCOMPARE(page->title(), QStringLiteral("咖啡"));
     }

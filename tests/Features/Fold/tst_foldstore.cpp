@@ -306,7 +306,8 @@ private Q_SLOTS:
         const FoldProject demo = FoldProjectList::demoProject();
         QCOMPARE(demo.title, QStringLiteral("社区咖啡店开业宣传"));
         QCOMPARE(demo.panelList().last().label, QStringLiteral("内页4"));
-        QCOMPARE(demo.doneCount(), 0);
+        // Six finished panels, as their six tiles say.
+        QCOMPARE(demo.doneCount(), 6);
         QVERIFY(fixture.sync());
         QCOMPARE(service.requests().size(), 0);
     }

@@ -3,6 +3,7 @@
 #include "QmlHarness.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
+#include "WindowDriver.h"
 
 #include "App/SorvexApplication.h"
 #include "Core/State/GalleryStore.h"
@@ -10,6 +11,8 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -148,6 +151,74 @@ private Q_SLOTS:
         QCOMPARE(zoom->property("offsetY").toReal(), 200.0);
         QCOMPARE(overlay->property("settled").toBool(), true);
         QVERIFY(closed.isEmpty());
+        QMLHARNESS_VERIFY_NO_WARNINGS(harness);
+    }
+
+    // The latest feed's next page fails while its last row is in view: the
+    // feed says why under its tiles and asks no more, however often it lays
+    // itself out, until "重试"; the feed of the other tab asks nothing.
+    void failedPageWaitsForRetry()
+    {
+        FakeService& service = fixture.service;
+        bool fails = true;
+        service.routeHandler("GET", "/api/gallery", [&fails](const RecordedRequest& request) {
+            QJsonArray works;
+            const int number = request.query.queryItemValue("page").toInt();
+            if (number > 1 && fails)
+                return FakeReply::fail(500, QStringLiteral("服务繁忙"));
+            for (int i = 0; i < 3; ++i)
+                works.append(QJsonObject { { "id", QStringLiteral("w%1-%2").arg(number).arg(i) }, { "prompt", "p" },
+                    { "model", "m" }, { "size", "1024x1024" } });
+            return FakeReply::ok(QJsonObject {
+                { "total", 6 }, { "page", number }, { "pageSize", 3 }, { "hasMore", number < 2 }, { "works", works } });
+        });
+        const auto secondPages = [&service] {
+            int n = 0;
+            for (const RecordedRequest& request : service.requestsTo("GET", "/api/gallery"))
+                n += request.query.queryItemValue("page") == "2";
+            return n;
+        };
+        QmlHarness harness(QStringLiteral("light"));
+        SorvexApplication& app = harness.makeApp();
+        GalleryStore* store = app.galleryStore();
+        store->setTab(GalleryStore::Tab::Latest);
+        QVERIFY2(harness.loadPage("Item { anchors.fill: parent; "
+                                  "GalleryPageController { id: c; store: App.galleryStore; appState: App.appState } "
+                                  "GalleryFeed { anchors.fill: parent; page: c; store: App.galleryStore; "
+                                  "works: App.galleryStore.works; latest: true; status: c.latestStatus; "
+                                  "emptyText: c.latestEmptyText; failure: c.latestFailure; "
+                                  "onRetryRequested: c.retryNextPage() } }"),
+            qPrintable(harness.error()));
+        store->startLoadNextPage(false);
+        QTRY_VERIFY(secondPages() >= 1);
+        QQuickWindow* window = harness.window();
+        QTRY_VERIFY(WindowDriver::findVisible(window, "pageFooterFailure"));
+        QCOMPARE(WindowDriver::findVisible(window, "pageFooterFailure")->property("text").toString(),
+            QStringLiteral("服务繁忙"));
+        QCOMPARE(store->works().size(), 3);
+
+        // Nobody acts.
+        fixture.clock().advance(10 * 60 * 1000);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(harness.frame());
+            QVERIFY(fixture.sync());
+        }
+        QCOMPARE(secondPages(), 1);
+
+        fails = false;
+        WindowDriver::clickVisible(window, "pageFooterRetry");
+        QTRY_COMPARE(store->works().size(), 6);
+        QTRY_VERIFY(!WindowDriver::findVisible(window, "pageFooterFailure"));
+        QCOMPARE(secondPages(), 2);
+
+        // Behind the other tab, the feed asks for nothing, even with more to come.
+        store->setTab(GalleryStore::Tab::ForYou);
+        store->startReload(false);
+        QTRY_VERIFY(!store->isLoading() && store->works().size() == 3);
+        QVERIFY(harness.frame());
+        QVERIFY(fixture.sync());
+        QCOMPARE(secondPages(), 2);
+        service.reset(); // the handler holds this function's locals
         QMLHARNESS_VERIFY_NO_WARNINGS(harness);
     }
 

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "FailingPages.h"
 #include "ImageFixtures.h"
 #include "ScriptedFilePanels.h"
 #include "ServiceFixture.h"
@@ -179,20 +180,87 @@ private Q_SLOTS:
         QTRY_COMPARE(page->latestStatus(), GalleryPageController::Status::Empty);
         page->setSearchText(search); // shown before the search runs
         QCOMPARE(page->latestEmptyText(), text);
+        // A failed first page offers "重试" under its words, which asks for it again.
+        QCOMPARE(page->latestFailure(), fails ? text : QString());
+        if (fails) {
+            service->route("GET", "/api/gallery", FakeReply::ok(pageJson({ "a" }, false)));
+            page->retryNextPage();
+            QTRY_COMPARE(store->works().size(), 1);
+            QCOMPARE(page->latestFailure(), QString());
+        }
     }
 
-    void laterPageFailureKeepsTiles()
+    // A later page that fails keeps the tiles and is told under them; it
+    // waits for "重试": the last tile coming into view again and again, and
+    // time passing, ask nothing more, even once the service is back.
+    void laterPageFailureWaitsForRetry_data() { addFailingPageRows(); }
+    void laterPageFailureWaitsForRetry()
     {
-        service->routeSequence(
-            "GET", "/api/gallery", { FakeReply::ok(pageJson({ "a" })), FakeReply::fail(500, "服务繁忙") });
+        const FakeReply failing = failingPageReply();
+        QFETCH(bool, gone);
+        QFETCH(QString, told);
+        bool secondPageFails = true;
+        service->routeHandler("GET", "/api/gallery", [&](const RecordedRequest& request) {
+            if (request.query.queryItemValue("page") == "1")
+                return FakeReply::ok(pageJson({ "a", "b" }));
+            return secondPageFails ? failing : FakeReply::ok(pageJson({ "c" }, false));
+        });
+        const auto secondPages = [this] {
+            int n = 0;
+            for (const RecordedRequest& request : service->requestsTo("GET", "/api/gallery"))
+                n += request.query.queryItemValue("page") == "2";
+            return n;
+        };
         store->setTab(GalleryStore::Tab::Latest);
         page->start();
-        QTRY_COMPARE(store->works().size(), 1);
+        QTRY_COMPARE(store->works().size(), 2);
         QTRY_VERIFY(!store->isLoading());
-        page->tileAppeared(QStringLiteral("a"));
-        QTRY_VERIFY(store->lastError().has_value());
+        if (gone)
+            service->goAway();
+        page->tileAppeared(QStringLiteral("b"));
+        QTRY_COMPARE(page->latestStatus(), GalleryPageController::Status::Failed);
+        QCOMPARE(page->latestFailure(), told);
+        QCOMPARE(store->works().size(), 2);
+
+        // Nobody acts, also once the service is back: the last tile comes
+        // into view again and again, minutes pass.
+        if (gone)
+            QVERIFY(service->comeBack());
+        secondPageFails = false;
+        for (int i = 0; i < 20; ++i) {
+            page->tileAppeared(QStringLiteral("b"));
+            QCoreApplication::processEvents();
+        }
+        fixture->clock().advance(10 * 60 * 1000);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(fixture->sync());
+        QCOMPARE(secondPages(), gone ? 0 : 1);
+        QCOMPARE(page->latestFailure(), told);
+        QVERIFY(!store->isLoading());
+
+        // "重试" asks for the same page, which now arrives.
+        page->retryNextPage();
+        QTRY_COMPARE(store->works().size(), 3);
+        QTRY_COMPARE(page->latestStatus(), GalleryPageController::Status::None);
+        QCOMPARE(page->latestFailure(), QString());
+        QCOMPARE(secondPages(), gone ? 1 : 2);
+        service->reset(); // the handler holds this function's locals
+    }
+
+    // Only the feed shown pages: the latest feed's last tile, laid out
+    // behind the for-you feed, asks for nothing.
+    void hiddenFeedAsksNothing()
+    {
+        service->route("GET", "/api/gallery", FakeReply::ok(pageJson({ "a", "b" })));
+        store->setTab(GalleryStore::Tab::Latest);
+        page->start();
+        QTRY_COMPARE(store->works().size(), 2);
         QTRY_VERIFY(!store->isLoading());
-        QCOMPARE(page->latestStatus(), GalleryPageController::Status::None);
+        page->selectTab(int(GalleryStore::Tab::ForYou));
+        page->tileAppeared(QStringLiteral("b"));
+        QVERIFY(fixture->sync());
+        QCOMPARE(service->count("GET", "/api/gallery"), 1);
+        QVERIFY(!store->isLoading());
     }
 
     void onlyTheLastTilePages()

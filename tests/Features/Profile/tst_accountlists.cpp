@@ -1,3 +1,4 @@
+#include "Await.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -137,6 +138,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!list.loading());
         QCOMPARE(list.error(), "画板服务维护中");
         QCOMPARE(list.rows().size(), 1);
+    }
+
+    // The refresh command loads the list again: a failure is reported, and
+    // the service back clears the page's error.
+    void refreshReloads()
+    {
+        service.route("GET", "/api/orders", FakeReply::fail(503, "订单服务维护中"));
+        AppState state;
+        AccountListController list;
+        list.setAppState(&state);
+        list.setKind("orders");
+        QVERIFY(qobject_cast<SectionReloader*>(&list));
+        list.load();
+        QTRY_VERIFY(!list.loading());
+        QCOMPARE(awaitTask(list.reloadSection()), RefreshOutcome::failed(QStringLiteral("订单服务维护中")));
+        service.route("GET", "/api/orders", FakeReply::ok(QJsonObject { { "orders", QJsonArray {} } }));
+        QCOMPARE(awaitTask(list.reloadSection()), RefreshOutcome::done());
+        QCOMPARE(list.error(), QString());
+        QCOMPARE(service.count("GET", "/api/orders"), 3);
     }
 };
 

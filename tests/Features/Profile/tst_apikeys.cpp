@@ -193,6 +193,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, toast);
         service.route(action == "create" ? "POST" : "DELETE", "/api/keys", reply);
+        keys->setShowCreate(true);
         keys->setNewName("名字");
         if (action == "create")
             awaitTask(keys->runCreate());
@@ -204,8 +205,99 @@ private Q_SLOTS:
         else
             QVERIFY(!ToastCenter::shared().text().isEmpty());
         QCOMPARE(keys->revealedKey(), QString());
-        QCOMPARE(keys->newName(), action == "create" ? QString() : QStringLiteral("名字"));
+        // A create that failed keeps its dialog and the name as typed, to send again.
+        QVERIFY(keys->showCreate());
+        QCOMPARE(keys->newName(), QStringLiteral("名字"));
+        QVERIFY(!keys->creating());
         QCOMPARE(service.count("GET", "/api/keys"), 0); // nothing reloads after a failure
+    }
+
+    // While a create is on its way its button waits ("创建中…"): a second
+    // tap makes no second key. The dialog closes once the key is made.
+    void oneCreateAtATime()
+    {
+        service.route("POST", "/api/keys", FakeReply::ok(QJsonObject { { "key", "nrk_a_secret" } }).heldBack());
+        service.route("GET", "/api/keys", FakeReply::ok(listJson({ keyJson("a", "x", "active") })));
+        keys->setShowCreate(true);
+        keys->setNewName("生产");
+        QCoro::Task<> first = keys->runCreate();
+        QVERIFY(service.waitForHeld("POST", "/api/keys"));
+        QVERIFY(keys->creating());
+        QCOMPARE(keys->createLabel(), QStringLiteral("创建中…"));
+        QVERIFY(keys->showCreate());
+        keys->create();
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("POST", "/api/keys"), 1);
+        QVERIFY(service.release("POST", "/api/keys"));
+        awaitTask(std::move(first));
+        QVERIFY(!keys->creating());
+        QCOMPARE(keys->createLabel(), QStringLiteral("创建"));
+        QVERIFY(!keys->showCreate());
+        QCOMPARE(keys->newName(), QString());
+        QCOMPARE(keys->revealedKey(), QStringLiteral("nrk_a_secret"));
+    }
+
+    // The one-time key stays on screen only while it works: revoked here or
+    // elsewhere, it is taken off the page and can no longer be copied. Other
+    // keys' revocations leave it.
+    void revokedKeyIsNotOffered_data()
+    {
+        QTest::addColumn<QString>("revoke"); // empty: only a reload
+        QTest::addColumn<FakeReply>("after"); // the list after it
+        QTest::addColumn<bool>("stays");
+        const QJsonObject k1 = keyJson("k1", "旧", "active");
+        QTest::newRow("revoked here") << "k2" << FakeReply::ok(listJson({ k1, keyJson("k2", "新", "revoked") }))
+                                      << false;
+        QTest::newRow("revoked here, reload fails") << "k2" << FakeReply::fail(500, "服务繁忙") << false;
+        QTest::newRow("revoked elsewhere")
+            << "" << FakeReply::ok(listJson({ k1, keyJson("k2", "新", "disabled") })) << false;
+        QTest::newRow("another key revoked")
+            << "k1" << FakeReply::ok(listJson({ keyJson("k1", "旧", "revoked"), keyJson("k2", "新", "active") }))
+            << true;
+        QTest::newRow("still active") << "" << FakeReply::ok(listJson({ k1, keyJson("k2", "新", "active") })) << true;
+    }
+    void revokedKeyIsNotOffered()
+    {
+        QFETCH(QString, revoke);
+        QFETCH(FakeReply, after);
+        QFETCH(bool, stays);
+        const QString secret = QStringLiteral("nrk_k2_9f8e7d6c");
+        service.route("GET", "/api/keys", FakeReply::ok(listJson({ keyJson("k1", "旧", "active") })));
+        awaitTask(keys->runLoad());
+        service.route("POST", "/api/keys", FakeReply::ok(QJsonObject { { "key", secret } }));
+        service.route("GET", "/api/keys",
+            FakeReply::ok(listJson({ keyJson("k1", "旧", "active"), keyJson("k2", "新", "active") })));
+        awaitTask(keys->runCreate());
+        QCOMPARE(keys->revealedKey(), secret);
+        keys->copy();
+        QVERIFY(keys->copied());
+        QGuiApplication::clipboard()->setText(QStringLiteral("else"));
+
+        service.route("DELETE", "/api/keys", FakeReply::okEmpty());
+        service.route("GET", "/api/keys", after);
+        if (revoke.isEmpty())
+            awaitTask(keys->reloadSection());
+        else
+            awaitTask(keys->runRevoke(revoke));
+        QCOMPARE(keys->revealedKey(), stays ? secret : QString());
+        QCOMPARE(keys->copied(), stays);
+        keys->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), stays ? secret : QStringLiteral("else"));
+    }
+
+    // The refresh command reloads the list; a failure is reported, a
+    // recovery clears the page's error.
+    void refreshReloadsTheList()
+    {
+        QVERIFY(qobject_cast<SectionReloader*>(keys.get()));
+        service.route("GET", "/api/keys", FakeReply::fail(503, "服务维护中"));
+        awaitTask(keys->runLoad());
+        QCOMPARE(keys->content(), ApiKeysController::Content::Error);
+        QCOMPARE(awaitTask(keys->reloadSection()), RefreshOutcome::failed(QStringLiteral("服务维护中")));
+        service.route("GET", "/api/keys", FakeReply::ok(listJson({ keyJson("a", "x", "active") })));
+        QCOMPARE(awaitTask(keys->reloadSection()), RefreshOutcome::done());
+        QCOMPARE(keys->content(), ApiKeysController::Content::List);
+        QCOMPARE(keys->error(), QString());
     }
 
     // Revoke: DELETE with the id as query item, "已吊销", then the list reloads.

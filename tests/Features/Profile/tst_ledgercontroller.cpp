@@ -1,3 +1,4 @@
+#include "Await.h"
 #include "ServiceFixture.h"
 #include "TestMain.h"
 
@@ -216,6 +217,84 @@ private Q_SLOTS:
         QCOMPARE(ledger.page(), 2);
         QCOMPARE(ledger.countText(), "共 60 条");
         QCOMPARE(ledger.pageCount(), 3);
+    }
+
+    // A first load that fails shows its text and no count: the account's
+    // entries are unknown, not none. Trying again ("重试", or the window's
+    // refresh command) loads the page shown, and the count comes with it.
+    void firstLoadFailureThenRecovery_data()
+    {
+        QTest::addColumn<FakeReply>("failure");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("byRefresh");
+        FakeReply dropped = FakeReply::ok(pageJson(1, 20, 27));
+        dropped.dropMidReply = true;
+        const QString network = QStringLiteral("网络连接失败，请检查网络后重试");
+        QTest::newRow("dropped, retry") << dropped << network << false;
+        QTest::newRow("dropped, refresh") << dropped << network << true;
+        QTest::newRow("500, refresh") << FakeReply::fail(500, "账本维护中") << "账本维护中" << true;
+        QTest::newRow("bad JSON, retry") << FakeReply::json(200, "{\"ok\": tr")
+                                         << "服务返回了无法识别的数据（HTTP 200），请稍后重试" << false;
+    }
+    void firstLoadFailureThenRecovery()
+    {
+        QFETCH(FakeReply, failure);
+        QFETCH(QString, error);
+        QFETCH(bool, byRefresh);
+        service.route("GET", "/api/credits", failure);
+        AppState state;
+        LedgerController ledger;
+        ledger.setAppState(&state);
+        QCOMPARE(ledger.countText(), QString()); // nothing known while the first page loads
+        ledger.load();
+        QTRY_VERIFY(!ledger.loading());
+        QCOMPARE(ledger.error(), error);
+        QCOMPARE(ledger.countText(), QString());
+
+        // Still failing: the refresh reports it, and still no count.
+        if (byRefresh) {
+            QCOMPARE(awaitTask(ledger.reloadSection()), RefreshOutcome::failed(error));
+            QCOMPARE(ledger.countText(), QString());
+        }
+
+        service.route("GET", "/api/credits", FakeReply::ok(pageJson(1, 20, 27)));
+        if (byRefresh) {
+            QCOMPARE(awaitTask(ledger.reloadSection()), RefreshOutcome::done());
+        } else {
+            ledger.load();
+            QTRY_VERIFY(!ledger.loading());
+        }
+        QCOMPARE(ledger.error(), QString());
+        QCOMPARE(ledger.countText(), "共 27 条");
+        QCOMPARE(int(ledger.rows().size()), 20);
+        const QList<RecordedRequest> asked = service.requestsTo("GET", "/api/credits");
+        QCOMPARE(asked.last().query.queryItemValue("page"), "1");
+    }
+
+    // The refresh command reloads the page shown, not page 1, and sends
+    // nothing in demo mode.
+    void refreshReloadsThePageShown()
+    {
+        service.routeHandler("GET", "/api/credits", [](const RecordedRequest& request) {
+            return FakeReply::ok(pageJson(request.query.queryItemValue("page").toInt(), 20, 60));
+        });
+        AppState state;
+        LedgerController ledger;
+        ledger.setAppState(&state);
+        QVERIFY(qobject_cast<SectionReloader*>(&ledger));
+        ledger.load();
+        QTRY_VERIFY(!ledger.loading());
+        ledger.goToPage(2);
+        QTRY_VERIFY(!ledger.loading());
+        QCOMPARE(awaitTask(ledger.reloadSection()), RefreshOutcome::done());
+        QCOMPARE(service.requestsTo("GET", "/api/credits").last().query.queryItemValue("page"), "2");
+        QCOMPARE(firstId(ledger), "p2-0");
+
+        service.reset();
+        state.enterDemoMode();
+        QCOMPARE(awaitTask(ledger.reloadSection()), RefreshOutcome::done());
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.requests().size(), 0);
     }
 };
 

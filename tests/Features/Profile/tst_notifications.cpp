@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "FailingPages.h"
 #include "ServiceFixture.h"
 
 #include "Core/Design/ToastCenter.h"
@@ -155,6 +156,38 @@ private Q_SLOTS:
         QCOMPARE(centre->items()->rowCount(), 40);
     }
 
+    // A further page that fails is told under the messages, in place of
+    // "加载更多", until "重试" brings it; nothing asks for it meanwhile.
+    void laterPageFailureIsTold_data() { addFailingPageRows(); }
+    void laterPageFailureIsTold()
+    {
+        const FakeReply failing = failingPageReply();
+        QFETCH(bool, gone);
+        QFETCH(QString, told);
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(1, 20, 40, 20)));
+        appearAndWait();
+        QCOMPARE(centre->moreError(), QString());
+        service.route("GET", "/api/notifications", failing);
+        if (gone)
+            service.goAway();
+        centre->loadNextPage();
+        QTRY_VERIFY(!centre->isLoading());
+        QCOMPARE(centre->moreError(), told);
+        QCOMPARE(centre->content(), NotificationsController::Content::List);
+
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(2, 20, 40, 20)));
+        if (gone)
+            QVERIFY(service.comeBack());
+        fixture.clock().advance(10 * 60 * 1000);
+        QVERIFY(fixture.sync());
+        QCOMPARE(pagesAsked(service), gone ? QStringList { "1/20" } : (QStringList { "1/20", "2/20" }));
+        centre->loadNextPage(); // "重试"
+        QCOMPARE(centre->moreError(), QString()); // the spinner meanwhile
+        QTRY_VERIFY(!centre->isLoading());
+        QCOMPARE(centre->items()->rowCount(), 40);
+        QCOMPARE(centre->moreError(), QString());
+    }
+
     // Demo: three messages, the figure and the marks change without a request.
     void demoMarksReadLocally()
     {
@@ -242,6 +275,71 @@ private Q_SLOTS:
         QCOMPARE(idsOf(*centre->items()).first(), QStringLiteral("p1-0"));
         QCOMPARE(centre->items()->rowCount(), 20);
         QCOMPARE(centre->page(), 1);
+    }
+
+    // A failed first page is tried again by its "重试" (the next page, still
+    // page 1) or by the window's refresh command.
+    void firstPageFailureThenRecovery_data()
+    {
+        QTest::addColumn<bool>("byRefresh");
+        QTest::newRow("retry") << false;
+        QTest::newRow("refresh") << true;
+    }
+    void firstPageFailureThenRecovery()
+    {
+        QFETCH(bool, byRefresh);
+        FakeReply dropped = FakeReply::ok(pageJson(1, 20, 25, 20));
+        dropped.dropMidReply = true;
+        service.route("GET", "/api/notifications", dropped);
+        appearAndWait();
+        QCOMPARE(centre->content(), NotificationsController::Content::Error);
+        QCOMPARE(centre->error(), QStringLiteral("网络连接失败，请检查网络后重试"));
+
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(1, 20, 25, 20, 3)));
+        if (byRefresh) {
+            QCOMPARE(awaitTask(centre->reloadSection()), RefreshOutcome::done());
+        } else {
+            centre->loadNextPage();
+            QTRY_VERIFY(!centre->isLoading());
+        }
+        QCOMPARE(centre->content(), NotificationsController::Content::List);
+        QCOMPARE(centre->items()->rowCount(), 20);
+        QCOMPARE(centre->statusText(), QStringLiteral("3 条未读"));
+        QCOMPARE(centre->error(), QString());
+        QVERIFY(centre->hasMore());
+        QCOMPARE(pagesAsked(service), (QStringList { "1/20", "1/20" }));
+    }
+
+    // The refresh command with messages on screen: page 1 replaces the list
+    // once it has come; a failure keeps every message and is reported; a
+    // next page still on its way is dropped, not appended to the new list.
+    void refreshReplacesTheListOnlyOnSuccess()
+    {
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(1, 20, 60, 20)));
+        appearAndWait();
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(2, 20, 60, 20)));
+        centre->loadNextPage();
+        QTRY_VERIFY(!centre->isLoading());
+        QCOMPARE(centre->items()->rowCount(), 40);
+
+        service.route("GET", "/api/notifications", FakeReply::fail(503, "稍后再试"));
+        QCOMPARE(awaitTask(centre->reloadSection()), RefreshOutcome::failed(QStringLiteral("稍后再试")));
+        QCOMPARE(centre->items()->rowCount(), 40);
+        QCOMPARE(centre->content(), NotificationsController::Content::List);
+        QCOMPARE(centre->page(), 2);
+
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(3, 20, 60, 20)).heldBack());
+        centre->loadNextPage();
+        QVERIFY(service.waitForHeld("GET", "/api/notifications"));
+        service.route("GET", "/api/notifications", FakeReply::ok(pageJson(1, 20, 60, 20, 2)));
+        QCOMPARE(awaitTask(centre->reloadSection()), RefreshOutcome::done());
+        QVERIFY(service.release("GET", "/api/notifications"));
+        QVERIFY(fixture.sync());
+        QCOMPARE(centre->items()->rowCount(), 20);
+        QCOMPARE(idsOf(*centre->items()).first(), QStringLiteral("p1-0"));
+        QCOMPARE(centre->page(), 1);
+        QCOMPARE(centre->statusText(), QStringLiteral("2 条未读"));
+        QVERIFY(!centre->isLoading());
     }
 };
 

@@ -52,6 +52,27 @@ private Q_SLOTS:
         fixture.end();
     }
 
+    // The refresh command loads the check-in state again and tells how that
+    // went; demo mode asks nobody.
+    void refreshReloadsTheCheckIn()
+    {
+        service.route("GET", "/api/checkin", FakeReply::fail(503, "签到服务维护中"));
+        AppState state;
+        OverviewController page;
+        page.setAppState(&state);
+        QVERIFY(qobject_cast<SectionReloader*>(&page));
+        QCOMPARE(awaitTask(page.reloadSection()), RefreshOutcome::failed(QStringLiteral("签到服务维护中")));
+        QVERIFY(!page.loaded());
+        service.route("GET", "/api/checkin", FakeReply::ok(status(false, 2)));
+        QCOMPARE(awaitTask(page.reloadSection()), RefreshOutcome::done());
+        QVERIFY(page.loaded());
+        QCOMPARE(service.count("GET", "/api/checkin"), 2);
+        state.enterDemoMode();
+        QCOMPARE(awaitTask(page.reloadSection()), RefreshOutcome::done());
+        QVERIFY(fixture.sync());
+        QCOMPARE(service.count("GET", "/api/checkin"), 2);
+    }
+
     // Demo mode: the fixture, a check-in that moves it on, and no request.
     void demoCheckIn()
     {

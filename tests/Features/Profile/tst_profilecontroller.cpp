@@ -167,7 +167,7 @@ private Q_SLOTS:
     }
 
     // A failed refresh still loads the referral figures and opens the overview;
-    // a failed referral load leaves the card waiting.
+    // a failed referral load says so, rather than that it is loading.
     void failedLoadsStillChooseOverview()
     {
         AppState state;
@@ -180,6 +180,52 @@ private Q_SLOTS:
         QCOMPARE(hub.route(), "概览");
         QCOMPARE(service.count("GET", "/api/referral/stats"), 1);
         QCOMPARE(hub.referralCode(), QString());
+        QCOMPARE(hub.referralLine(), "邀请码加载失败");
+        QVERIFY(hub.referralFailed());
+    }
+
+    // The referral card over a service that goes away and comes back: the
+    // code it showed stays; without one it says the load failed (not that
+    // it is loading) until "重试" brings the code; a new session starts clean.
+    void referralCardOverFailures()
+    {
+        AppState state;
+        signIn(state, QJsonObject { { "id", "u1" }, { "username", "amy" } });
+        ProfileController hub;
+        hub.setAppState(&state);
+        QCOMPARE(hub.referralLine(), "邀请码加载中…");
+        QVERIFY(!hub.referralFailed());
+
+        // No code yet, and the service is away.
+        FakeReply dropped = FakeReply::ok(QJsonObject { { "referralCode", "AMY1" } });
+        dropped.dropMidReply = true;
+        service.route("GET", "/api/referral/stats", dropped);
+        QCOMPARE(awaitTask(state.account()->loadReferral()),
+            std::optional<QString>(QStringLiteral("网络连接失败，请检查网络后重试")));
+        QCOMPARE(hub.referralCode(), QString());
+        QCOMPARE(hub.referralLine(), "邀请码加载失败");
+        QVERIFY(hub.referralFailed());
+
+        // "重试" with the service back.
+        service.route("GET", "/api/referral/stats",
+            FakeReply::ok(QJsonObject { { "referralCode", "AMY1" }, { "invitedCount", 2 } }));
+        hub.retryReferral();
+        QTRY_COMPARE(hub.referralCode(), "AMY1");
+        QVERIFY(!hub.referralFailed());
+
+        // Away again: the code stays with its figures.
+        service.route("GET", "/api/referral/stats", FakeReply::fail(503, "服务维护中"));
+        QCOMPARE(awaitTask(state.account()->loadReferral()), std::optional<QString>(QStringLiteral("服务维护中")));
+        QCOMPARE(hub.referralCode(), "AMY1");
+        QCOMPARE(hub.referralLine(), "邀请好友各得 50 积分 · 已邀请 2 人 · 赚得 0");
+        QVERIFY(!hub.referralFailed());
+        QVERIFY(state.account()->referralFailed());
+
+        // The session ends: neither the code nor the failure carries over.
+        service.route("POST", "/api/auth/logout", FakeReply::okEmpty());
+        awaitTask(state.logout());
+        QCOMPARE(hub.referralCode(), QString());
+        QVERIFY(!state.account()->referralFailed());
         QCOMPARE(hub.referralLine(), "邀请码加载中…");
     }
 

@@ -378,7 +378,9 @@ private Q_SLOTS:
         QTest::newRow("service error") << FakeReply::fail(400, "配置无效") << "配置无效";
         FakeReply dropped = FakeReply::okEmpty();
         dropped.dropMidReply = true;
-        QTest::newRow("connection dropped") << dropped << QStringLiteral("网络连接失败，请检查网络后重试");
+        // The save went out and its answer broke off: it may have been kept.
+        QTest::newRow("connection dropped")
+            << dropped << QStringLiteral("网络中断，请求已发出但未收到完整答复，可能已生效，请确认后再操作");
     }
     void failedSaveKeepsEverything()
     {

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Await.h"
+#include "ForeignClipboard.h"
 #include "ImageFixtures.h"
 #include "LateReplies.h"
 #include "ScriptedFilePanels.h"
@@ -239,6 +240,32 @@ private Q_SLOTS:
         QCOMPARE(ToastCenter::shared().text(), alert ? QString() : errorLine);
         QCOMPARE(draft->prompt(), prompt);
         QVERIFY(!draft->isSubmitting());
+    }
+
+    // The service takes the submit, makes the job and closes the kept-alive
+    // connection without a word: one submit, words that say the outcome is
+    // unknown, the prompt kept, the job in the list.
+    void lostAnswerIsToldTrulyAndTheJobShows()
+    {
+        makePage(false);
+        FakeVideo::routeList(fixture->service, {});
+        awaitTask(store->refresh(false));
+        fixture->service.route("POST", submitPath, FakeReply::unanswered());
+        FakeVideo::routeList(fixture->service, { FakeVideo::task("v9", "processing") });
+        draft->setPrompt(QStringLiteral("雪"));
+        awaitTask(page->submitFlow()->submit());
+        QVERIFY(fixture->sync());
+
+        QCOMPARE(fixture->service.count("POST", submitPath), 1);
+        const QString told
+            = QStringLiteral("网络中断，提交已发出但未收到答复；若任务已创建，会出现在作品列表中，请确认后再提交");
+        QCOMPARE(page->submitFlow()->errorText(), told);
+        QCOMPARE(ToastCenter::shared().text(), told);
+        QVERIFY(!page->submitFlow()->insufficientCreditsOpen());
+        QCOMPARE(draft->prompt(), QStringLiteral("雪"));
+        QVERIFY(!draft->isSubmitting());
+        QCOMPARE(store->tasks().size(), 1);
+        QCOMPARE(store->tasks().first().id, QStringLiteral("v9"));
     }
 
     // A pasted prompt of 2,000 emoji is more than its editor lays out again
@@ -540,6 +567,22 @@ private Q_SLOTS:
         picture.setImageData(QImage(5, 5, QImage::Format_RGB32));
         QVERIFY(page->frames()->pasteCommandFrom(&picture));
         QTRY_VERIFY(draft->hasFirstFrame());
+
+        // A picture copied in another program, by either road, is decoded
+        // and scaled off the main thread: only its bytes are asked for.
+        for (const bool menu : { true, false }) {
+            draft->setFirstFrame(std::nullopt);
+            const QByteArray png
+                = ImageFixtures::encode(ImageFixtures::halves(2600, 1300, QImage::Format_RGB32), "png");
+            ForeignPicture foreign(png, QStringLiteral("image/png"));
+            if (menu)
+                page->frames()->pasteFirstFrameFrom(&foreign);
+            else
+                QVERIFY(page->frames()->pasteCommandFrom(&foreign));
+            QTRY_VERIFY(draft->hasFirstFrame());
+            QCOMPARE(foreign.decodesOnMainThread(), 0);
+            QCOMPARE(QImage::fromData(*draft->firstFrame()).size(), QSize(2048, 1024));
+        }
     }
 
     void panelChips()
