@@ -1182,6 +1182,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 6, kWait);
         QTRY_VERIFY(!findVisible(run.window, "emptyState"));
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
+        // The cards are reached as a user scrolls to them: the list, opened
+        // at its end, no longer holds it there.
+        QMetaObject::invokeMethod(messages, "movementStarted");
         QCOMPARE(
             findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（16:9）"));
         clickVisible(run.window, "ratioChip-3:4");

@@ -578,9 +578,15 @@ void MarkdownBlockView::updatePolish()
         return;
     const std::size_t itemsBefore = m_live.size();
     const int laidOut = m_layoutCount;
+    harvest();
+    // Blocks above the view may have changed their estimates since the last
+    // frame (a block measured or added elsewhere changes them): the view
+    // follows its first block before the blocks near it are sought, or it
+    // would measure blocks that are not near it at all.
+    holdAnchor();
+    takeAnchor();
     const Span area = sight(m_cacheBuffer);
     const Span view = sight(0);
-    harvest();
     // More of the blocks shown in part, then items for the blocks in sight;
     // new items can move the blocks in sight, so look again until nothing
     // more is made. Blocks in sight left without an item when the frame's

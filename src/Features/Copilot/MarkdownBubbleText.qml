@@ -28,17 +28,13 @@ Item {
     // for length goes on one line step under its first piece, as its lines do.
     readonly property real lineStep: NRType.callout.pixelSize + 7
     readonly property real lastLineShort: Math.max(0, 2 * lineStep - twoLines.height)
-    Text {
+    ReplyText {
         id: twoLines
         visible: false
         // Wrapped, as a paragraph's lines are.
         width: 1
-        wrapMode: Text.Wrap
         text: "字字"
-        textFormat: Text.RichText
-        renderType: Text.NativeRendering
         font: NRType.callout
-        lineHeightMode: Text.FixedHeight
         lineHeight: root.lineStep
     }
 
@@ -77,19 +73,15 @@ Item {
 
             Component {
                 id: paragraphBlock
-                Text {
-                    textFormat: Text.RichText
-                    // A reply may hold thousands of characters never drawn:
-                    // the native glyph cache grows by doubling, where the
-                    // distance-field one copies its whole texture at every
-                    // new row of glyphs, longer the more it holds.
-                    renderType: Text.NativeRendering
+                // A reply may hold thousands of characters never drawn:
+                // painted, each glyph is made once and costs no more later.
+                ReplyText {
                     text: block.html
                     font: NRType.callout
                     color: root.textColor
-                    wrapMode: Text.Wrap
-                    lineHeightMode: Text.FixedHeight
                     lineHeight: root.lineStep
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: plainText
                 }
             }
             Component {
@@ -107,16 +99,14 @@ Item {
                                 font: NRType.withWeight(NRType.callout, Font.DemiBold)
                                 color: Brand.lime
                             }
-                            Text {
+                            ReplyText {
                                 width: Math.min(implicitWidth, block.width - x)
-                                textFormat: Text.RichText
-                                renderType: Text.NativeRendering
                                 text: modelData
                                 font: NRType.callout
                                 color: root.textColor
-                                wrapMode: Text.Wrap
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: NRType.callout.pixelSize + 7
+                                lineHeight: root.lineStep
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: plainText
                             }
                         }
                     }

@@ -270,7 +270,10 @@ private Q_SLOTS:
             reply += QStringLiteral("再补一句，");
             scene.bubble->setProperty("text", reply);
             QVERIFY(scene.harness.frame());
-            QVERIFY2(scene.view->layoutCount() - laidOut <= 2,
+            // The first piece begins a block of its own, whose measure
+            // changes the estimate of the blocks above: a few of those near
+            // the view are measured once.
+            QVERIFY2(scene.view->layoutCount() - laidOut <= (piece == 0 ? 8 : 2),
                 qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
         }
         const int laidOut = scene.view->layoutCount();
