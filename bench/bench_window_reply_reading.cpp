@@ -69,14 +69,7 @@ int runOnce(int argc, char** argv, Mode mode, qsizetype chars, Text text)
     if (!run.open())
         return 1;
     CopilotStore* store = run.store();
-    CopilotSessionSummary row;
-    row.id = QStringLiteral("long");
-    row.title = QStringLiteral("很长的回复");
-    row.messageCount = 2;
-    row.updatedAt = QStringLiteral("2024-05-01T12:00:00.000Z");
-    store->showFixture(true, { row }, {});
-    store->newConversation();
-    pause(1500);
+    run.listLongConversation(QStringLiteral("很长的回复"));
     const auto opened
         = [store] { return store->currentSessionIdText() == QLatin1String("long") && store->messages().size() == 2; };
     QQuickItem* list = findItem(run.window->contentItem(), QStringLiteral("messageList"));

@@ -1181,10 +1181,11 @@ private Q_SLOTS:
         QQuickItem* messages = list(run.window);
         QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 6, kWait);
         QTRY_VERIFY(!findVisible(run.window, "emptyState"));
-        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
-        // The cards are reached as a user scrolls to them: the list, opened
-        // at its end, no longer holds it there.
-        QMetaObject::invokeMethod(messages, "movementStarted");
+        // The conversation opens at its end; the cards are reached as a user
+        // goes to the top (Home), and the list no longer holds its end.
+        QTRY_VERIFY_WITH_TIMEOUT(messages->property("pinned").toBool() && messages->property("atYEnd").toBool(), kWait);
+        QMetaObject::invokeMethod(messages, "scrollToStart");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftHeading"), kWait);
         QCOMPARE(
             findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（16:9）"));
         clickVisible(run.window, "ratioChip-3:4");

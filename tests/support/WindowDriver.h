@@ -120,7 +120,13 @@ inline void clickFound(
         last = now;
         return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
     };
-    QTRY_VERIFY(settled());
+    QTRY_VERIFY2(settled(),
+        qPrintable(QStringLiteral("%1 not at rest in the window, last at %2,%3 %4x%5")
+                       .arg(find() ? find()->objectName() : QStringLiteral("item gone"))
+                       .arg(last.x())
+                       .arg(last.y())
+                       .arg(last.width())
+                       .arg(last.height())));
     QTest::mouseClick(window, button, Qt::NoModifier, last.center().toPoint());
     QCoreApplication::processEvents();
 }
