@@ -369,6 +369,21 @@ public:
 
     CopilotStore* store() { return sorvex().copilotStore(); }
 
+    /// Lists the service's conversation "long" of two messages as `title`,
+    /// then starts a new conversation and lets it settle: the conversation
+    /// is opened from there.
+    void listLongConversation(const QString& title)
+    {
+        CopilotSessionSummary row;
+        row.id = QStringLiteral("long");
+        row.title = title;
+        row.messageCount = 2;
+        row.updatedAt = QStringLiteral("2024-05-01T12:00:00.000Z");
+        store()->showFixture(true, { row }, {});
+        store()->newConversation();
+        pause(1500);
+    }
+
     /// A new conversation, settled, with the composer's editor focused: the
     /// composer, or null (and says why) when there is none.
     CopilotComposerController* openComposer()

@@ -119,14 +119,7 @@ int runOnce(int argc, char** argv, const Message& message)
     if (!run.open())
         return 1;
     CopilotStore* store = run.store();
-    CopilotSessionSummary row;
-    row.id = QStringLiteral("long");
-    row.title = QStringLiteral("一段很长的日志");
-    row.messageCount = 2;
-    row.updatedAt = QStringLiteral("2024-05-01T12:00:00.000Z");
-    store->showFixture(true, { row }, {});
-    store->newConversation();
-    pause(1500);
+    run.listLongConversation(QStringLiteral("一段很长的日志"));
     const TimedAct timed = timeAct(
         run, 500, [store] { store->startOpenSession(QStringLiteral("long")); },
         [store] { return store->currentSessionIdText() == QLatin1String("long") && store->messages().size() == 2; },

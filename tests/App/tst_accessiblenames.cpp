@@ -229,9 +229,10 @@ private Q_SLOTS:
         QCOMPARE(value->maximumValue().toInt(), 100);
         auto* list = qobject_cast<QQuickItem*>(findVisible(run.window, "messageList"));
         QVERIFY(list);
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        // As Home and End take it (the list opened at its end holds it until the user moves it).
+        QMetaObject::invokeMethod(list, "scrollToStart");
         QTRY_COMPARE_WITH_TIMEOUT(value->currentValue().toInt(), 0, kWait);
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QMetaObject::invokeMethod(list, "holdTheEnd");
         QTRY_COMPARE_WITH_TIMEOUT(value->currentValue().toInt(), 100, kWait);
         run.expectNoWarnings();
     }

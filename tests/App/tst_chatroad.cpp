@@ -752,6 +752,7 @@ private Q_SLOTS:
         openReply(run, QStringLiteral("light"), reply);
         if (QTest::currentTestFailed())
             return;
+        expectHeldAtEnd(run, "opened");
         keysScrollTheList(run);
         run.expectNoWarnings();
     }
@@ -822,10 +823,171 @@ private Q_SLOTS:
         growLast();
         QTRY_VERIFY2(messages->property("atYEnd").toBool(), qPrintable(where(messages)));
         run.press(Qt::Key_Up);
-        const qreal top = messages->property("contentY").toReal();
+        QVERIFY(RoadShots::settle(run.window));
+        // What the view shows stays where it is: the reply's first block in
+        // view keeps its place in the list.
+        const auto firstInView = [messages]() -> QPointF {
+            QQuickItem* row = lastRow(messages);
+            auto* view = row ? row->findChild<MarkdownBlockView*>() : nullptr;
+            for (int block = 0; view && block < 100000; ++block) {
+                QQuickItem* item = view->itemAtRow(block);
+                if (!item || !item->window())
+                    continue;
+                const qreal y = item->mapToItem(messages, QPointF(0, 0)).y();
+                if (y + item->height() > 0)
+                    return { qreal(block), y };
+            }
+            return { -1, 0 };
+        };
+        const QPointF before = firstInView();
+        QVERIFY(before.x() >= 0);
         growLast();
         QVERIFY(RoadShots::settle(run.window));
-        QCOMPARE(messages->property("contentY").toReal(), top);
+        const QPointF after = firstInView();
+        QCOMPARE(after.x(), before.x());
+        QVERIFY2(std::abs(after.y() - before.y()) < 1,
+            qPrintable(QStringLiteral("%1 from %2").arg(after.y()).arg(before.y())));
+    }
+
+    // Whether every reply in view is drawn: each row in view whose reply
+    // view meets the list has blocks in the window where the list shows it.
+    static bool repliesInViewDrawn(QQuickItem* listView)
+    {
+        const QRectF shown(0, 0, listView->width(), listView->height());
+        QList<QQuickItem*> stack { listView };
+        while (!stack.isEmpty()) {
+            QQuickItem* item = stack.takeLast();
+            stack.append(item->childItems());
+            auto* view = qobject_cast<MarkdownBlockView*>(item);
+            if (!view || !view->isVisible() || view->height() <= 0)
+                continue;
+            const QRectF area = view->mapRectToItem(listView, QRectF(0, 0, view->width(), view->height()));
+            const QRectF seen = area.intersected(shown);
+            if (seen.height() <= 1)
+                continue;
+            bool drawn = false;
+            for (int row = 0; row < 100000 && !drawn; ++row) {
+                QQuickItem* block = view->itemAtRow(row);
+                if (!block || !block->window())
+                    continue;
+                const QRectF at = block->mapRectToItem(listView, QRectF(0, 0, block->width(), block->height()));
+                drawn = at.intersects(seen) && block->height() > 0;
+            }
+            if (!drawn)
+                return false;
+        }
+        return true;
+    }
+    // At the end with every reply in view drawn, and still there after a
+    // while of frames with nobody touching the window.
+    void expectHeldAtEnd(RoadRun& run, const char* step)
+    {
+        QQuickItem* messages = list(run.window);
+        const auto state = [&] { return QString::fromLatin1(step) + QStringLiteral(": ") + where(messages); };
+        QTRY_VERIFY2_WITH_TIMEOUT(atEnd(messages) && repliesInViewDrawn(messages), qPrintable(state()), kWait);
+        QVERIFY(RoadShots::settle(run.window));
+        for (int frame = 0; frame < 30; ++frame) {
+            QSignalSpy frames(run.window, &QQuickWindow::frameSwapped);
+            run.window->update();
+            frames.wait(200);
+        }
+        QVERIFY2(atEnd(messages) && repliesInViewDrawn(messages), qPrintable(state()));
+    }
+
+    // A conversation of many short rows with long replies near its end:
+    // opened, by End and Ctrl+End, and by the scroll bar's handle dragged
+    // to the track's end, it shows its last message, every reply in view
+    // drawn, and stays there; moved up a little, it stays where it was
+    // left; after a long streamed reply it keeps to the end.
+    void manyRowsRoad()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 120; ++i)
+            rows.append(QJsonObject { { "id", QStringLiteral("s%1").arg(i) }, { "role", i % 2 ? "assistant" : "user" },
+                { "content", QStringLiteral("第 %1 条短消息").arg(i + 1) } });
+        QString story;
+        while (story.size() < 4000)
+            story += QStringLiteral("镜头缓缓推进，人物从画面左侧走入，背景里的灯光一盏一盏亮起。");
+        QString rare;
+        for (char16_t c = 0x8000; rare.size() < 1500; ++c)
+            rare += QChar(c);
+        rows.append(QJsonObject { { "id", "long1" }, { "role", "assistant" }, { "content", story } });
+        rows.append(QJsonObject { { "id", "long2" }, { "role", "assistant" }, { "content", rare } });
+        for (int i = 0; i < 4; ++i)
+            rows.append(QJsonObject { { "id", QStringLiteral("t%1").arg(i) }, { "role", i % 2 ? "assistant" : "user" },
+                { "content", QStringLiteral("结尾第 %1 条").arg(i + 1) } });
+        service.route("GET", "/api/auth/me", FakeReply::ok(meData()));
+        service.route("GET", kSessions,
+            FakeReply::ok(QJsonObject { { "sessions", QJsonArray { sessionRow("many", "很多消息") } } }));
+        service.route("GET", kSessions + "/many",
+            FakeReply::ok(QJsonObject {
+                { "id", "many" }, { "title", "很多消息" }, { "archived", false }, { "messages", rows } }));
+        RoadRun run;
+        SorvexApplication::Options options;
+        options.section = AppSection::Copilot;
+        QVERIFY(run.start(QStringLiteral("light"), options));
+        QTRY_VERIFY_WITH_TIMEOUT(run.app->appState()->signedIn(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(list(run.window), kWait);
+        QQuickItem* messages = list(run.window);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), int(rows.size()), kWait);
+        expectHeldAtEnd(run, "opened");
+        shots.take(run, "many-opened");
+
+        QTest::mouseClick(run.window, Qt::LeftButton, Qt::NoModifier,
+            messages->mapToScene(QPointF(messages->width() / 2, messages->height() / 2)).toPoint());
+        QTRY_VERIFY(messages->hasActiveFocus());
+        for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::ControlModifier }) {
+            run.press(Qt::Key_Home, modifiers);
+            QTRY_VERIFY_WITH_TIMEOUT(messages->property("atYBeginning").toBool(), kWait);
+            run.press(Qt::Key_End, modifiers);
+            expectHeldAtEnd(run, modifiers ? "Ctrl+End" : "End");
+        }
+
+        // The handle, held at the track's end.
+        run.press(Qt::Key_Home);
+        QTRY_VERIFY_WITH_TIMEOUT(messages->property("atYBeginning").toBool(), kWait);
+        QVERIFY(RoadShots::settle(run.window));
+        QQuickItem* bar = findVisible(run.window, "messageScrollBar");
+        QVERIFY(bar);
+        const QPoint grip = bar->mapToScene(QPointF(bar->width() / 2, 2)).toPoint();
+        QTest::mousePress(run.window, Qt::LeftButton, Qt::NoModifier, grip);
+        const int track = int(bar->height());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(run.window, grip + QPoint(0, step * (track + 40) / 10));
+        expectHeldAtEnd(run, "handle at the end");
+        QTest::mouseRelease(run.window, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, track + 40));
+        shots.take(run, "many-dragged");
+
+        // Moved up a little, the view stays where it was left.
+        run.press(Qt::Key_Up);
+        run.press(Qt::Key_Up);
+        QVERIFY(RoadShots::settle(run.window));
+        const qreal left = messages->property("contentY").toReal();
+        for (int frame = 0; frame < 30; ++frame) {
+            QSignalSpy frames(run.window, &QQuickWindow::frameSwapped);
+            run.window->update();
+            frames.wait(200);
+        }
+        QCOMPARE(messages->property("contentY").toReal(), left);
+        QVERIFY(repliesInViewDrawn(messages));
+
+        // A long reply streamed in: once it has ended, the list keeps to its end.
+        QList<QByteArray> pieces;
+        QString streamed;
+        for (int piece = 0; piece < 120; ++piece) {
+            const QString text
+                = QStringLiteral("第%1段：风吹动树叶，远处传来钟声，街角的咖啡店亮起了灯。\n\n").arg(piece);
+            streamed += text;
+            pieces.append(delta(text));
+        }
+        service.route("POST", kChat, FakeReply::stream(pieces, 2));
+        typeAndSend(run, QStringLiteral("one more, a long one"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), int(rows.size()) + 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.app->copilotStore()->sending(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lastRowText(messages).size() >= streamed.trimmed().size(), kWait);
+        expectHeldAtEnd(run, "after the stream");
+        shots.take(run, "many-streamed");
+        run.expectNoWarnings();
     }
 
     // A conversation of the service whose reply is `reply`, opened in the
@@ -914,6 +1076,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QQuickItem* messages = list(run.window);
+        expectHeldAtEnd(run, "opened");
         QMetaObject::invokeMethod(messages, "scrollToStart");
         QTRY_VERIFY_WITH_TIMEOUT(messages->property("atYBeginning").toBool(), kWait);
         QQuickItem* bar = findVisible(run.window, "messageScrollBar");
@@ -1018,7 +1181,11 @@ private Q_SLOTS:
         QQuickItem* messages = list(run.window);
         QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 6, kWait);
         QTRY_VERIFY(!findVisible(run.window, "emptyState"));
-        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
+        // The conversation opens at its end; the cards are reached as a user
+        // goes to the top (Home), and the list no longer holds its end.
+        QTRY_VERIFY_WITH_TIMEOUT(messages->property("pinned").toBool() && messages->property("atYEnd").toBool(), kWait);
+        QMetaObject::invokeMethod(messages, "scrollToStart");
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftHeading"), kWait);
         QCOMPARE(
             findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（16:9）"));
         clickVisible(run.window, "ratioChip-3:4");

@@ -3,11 +3,14 @@
 #include "TestMain.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QString>
 #include <QTest>
+
+#include <functional>
 
 /// Drives a real window the way a user would: finds what is on screen and
 /// clicks it once it has come to rest.
@@ -96,33 +99,53 @@ inline bool inMovingStack(QQuickItem* item)
     return false;
 }
 
-/// Clicks the centre of `item` once transitions and layouts have brought it
-/// to rest inside the window (scrolled into view first).
-inline void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+/// Clicks the centre of the item `find` gives once transitions and layouts
+/// have brought it to rest inside the window (scrolled into view first).
+/// The item is sought again at every try: a list may make its row anew
+/// while it settles.
+inline void clickFound(
+    QQuickWindow* window, const std::function<QQuickItem*()>& find, Qt::MouseButton button = Qt::LeftButton)
 {
-    QVERIFY(item);
-    QTRY_VERIFY(item->isVisible());
-    QTRY_VERIFY(!inMovingStack(item));
-    const auto sceneRect = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
     QRectF last;
     int steady = 0;
     const auto settled = [&] {
+        QQuickItem* item = find();
+        if (!item || !item->isVisible() || inMovingStack(item)) {
+            steady = 0;
+            return false;
+        }
         scrollIntoView(item); // again: a layout may have pushed it out since
-        const QRectF now = sceneRect();
+        const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         steady = now == last ? steady + 1 : 0;
         last = now;
         return steady >= 5 && QRectF(QPointF(0, 0), window->size()).contains(now);
     };
-    QTRY_VERIFY(settled());
-    QTest::mouseClick(window, button, Qt::NoModifier, sceneRect().center().toPoint());
+    QTRY_VERIFY2(settled(),
+        qPrintable(QStringLiteral("%1 not at rest in the window, last at %2,%3 %4x%5")
+                       .arg(find() ? find()->objectName() : QStringLiteral("item gone"))
+                       .arg(last.x())
+                       .arg(last.y())
+                       .arg(last.width())
+                       .arg(last.height())));
+    QTest::mouseClick(window, button, Qt::NoModifier, last.center().toPoint());
     QCoreApplication::processEvents();
+}
+
+/// Clicks `item` as `clickFound` does; it fails, rather than crashes, when
+/// the item goes meanwhile.
+inline void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+{
+    QVERIFY(item);
+    const QPointer<QQuickItem> held(item);
+    clickFound(
+        window, [&held] { return held.data(); }, button);
 }
 
 /// Clicks the item of that name once it is on screen.
 inline void clickVisible(QQuickWindow* window, const char* name, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTRY_VERIFY(findVisible(window, name));
-    click(window, findVisible(window, name), button);
+    clickFound(
+        window, [window, name] { return findVisible(window, name); }, button);
 }
 
 } // namespace WindowDriver

@@ -28,6 +28,7 @@ const QString CopilotChatStream::plainNapText = QStringLiteral("副驾打了个�
 const QString CopilotChatStream::unansweredRoundText
     = QStringLiteral("网络中断，消息已发出但未收到回复，可能已送达，请确认后再重试");
 const QString CopilotChatStream::replyTooLongText = QStringLiteral("回复过长，已停止接收");
+const QString CopilotChatStream::replyLoadedInPartText = QStringLiteral("回复过长，仅载入了开头部分");
 const QString CopilotService::conversationTooLargeText = QStringLiteral("对话内容过大，无法在此打开");
 const QString CopilotChatStream::messageTooLongText = QStringLiteral("消息过长，仅显示开头部分");
 
@@ -226,20 +227,32 @@ const QString& CopilotChatStream::tooLongNote(const QString& role)
     return replyTooLongText;
 }
 
+namespace {
+
+/// The note under a message of `role` kept from before and cut as it was loaded.
+const QString& loadedTooLongNote(const QString& role)
+{
+    const QString& live = CopilotChatStream::tooLongNote(role);
+    return &live == &CopilotChatStream::replyTooLongText ? CopilotChatStream::replyLoadedInPartText : live;
+}
+
+} // namespace
+
 qsizetype CopilotChatStream::lengthWithoutTooLongNote(QStringView content, const QString& role)
 {
-    const QString& note = tooLongNote(role);
-    const qsizetype kept = content.size() - 2 - note.size();
-    if (kept < maxReplyChars - 1 || kept > maxReplyChars || !content.endsWith(note)
-        || content.sliced(kept, 2) != QLatin1String("\n\n"))
-        return content.size();
-    return kept;
+    for (const QString* note : { &tooLongNote(role), &loadedTooLongNote(role) }) {
+        const qsizetype kept = content.size() - 2 - note->size();
+        if (kept >= maxReplyChars - 1 && kept <= maxReplyChars && content.endsWith(*note)
+            && content.sliced(kept, 2) == QLatin1String("\n\n"))
+            return kept;
+    }
+    return content.size();
 }
 
 void CopilotChatStream::capStoredMessages(QList<CopilotMessage>& messages)
 {
     for (CopilotMessage& m : messages) {
-        const QString& note = tooLongNote(m.role);
+        const QString& note = loadedTooLongNote(m.role);
         // Every message is kept in memory, written to disk and copied whole,
         // whoever wrote it: the user's own words and a notice are bounded as
         // a reply is (a view shows only their beginning anyway). The most a

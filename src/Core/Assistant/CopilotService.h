@@ -57,6 +57,9 @@ public:
 
     /// Added under a reply whose text outgrew the cap.
     static const QString replyTooLongText;
+    /// Added under a reply kept from before that was cut to the cap as it
+    /// was loaded: nothing was being received, and its source keeps it whole.
+    static const QString replyLoadedInPartText;
     /// Added under any other message (the user's words, a notice) cut to the cap.
     static const QString messageTooLongText;
     /// `note` as a paragraph of its own under `content`.
@@ -74,9 +77,10 @@ public:
     /// rows shown as replies, `messageTooLongText` for the user's and notices.
     [[nodiscard]] static const QString& tooLongNote(const QString& role);
     /// The length of `content` without the note a cut to the cap put under
-    /// it: the whole length for a message that was not cut. Only a cut leaves
-    /// the cap's worth of units (one fewer before a surrogate pair) and then
-    /// the note, so words that merely end like the note stay.
+    /// it (live or as it was loaded): the whole length for a message that was
+    /// not cut. Only a cut leaves the cap's worth of units (one fewer before a
+    /// surrogate pair) and then the note, so words that merely end like the
+    /// note stay.
     [[nodiscard]] static qsizetype lengthWithoutTooLongNote(QStringView content, const QString& role);
 
     /// "副驾打了个盹，请再试一次 🐾": an error event without a text.

@@ -45,32 +45,27 @@ std::vector<char32_t>& shownCharacters()
 }
 
 /// What drawing costs beyond the layout while a text is read: a character
-/// no view has drawn yet, at its first occurrence (a pictograph `pictograph`).
+/// no view has drawn yet, at its first occurrence.
 class NewCharacters
 {
 public:
-    explicit NewCharacters(qsizetype pictograph = DrawCost::newCharacterCost)
-        : m_pictograph(pictograph)
-    {
-    }
     qsizetype costOf(char32_t c)
     {
         if (c < 0x80 || m_drawn.at(c) || !m_seen.insert(c).second)
             return 0;
-        return DrawCost::isPictograph(c) ? m_pictograph : DrawCost::newCharacterCost;
+        return DrawCost::firstDrawCost(c);
     }
 
 private:
     const std::vector<bool>& m_drawn = drawnCharacters();
     std::unordered_set<char32_t> m_seen;
-    const qsizetype m_pictograph;
 };
 
 /// The first unit of `text` whose cost (layout, and what drawing adds when
-/// `drawing`, a new pictograph `newPictograph`) passes `budget`, or its length.
-qsizetype limitOf(QStringView text, qsizetype budget, bool drawing, qsizetype newPictograph)
+/// `drawing`) passes `budget`, or its length.
+qsizetype limitOf(QStringView text, qsizetype budget, bool drawing)
 {
-    NewCharacters fresh(newPictograph);
+    NewCharacters fresh;
     qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype start = at;
@@ -138,6 +133,25 @@ bool DrawCost::isPictograph(char32_t c)
         || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
 }
 
+qsizetype DrawCost::firstDrawCost(char32_t c)
+{
+    if (c < 0x80)
+        return 0;
+    return isPictograph(c) ? newPictographCost : newCharacterCost;
+}
+
+qsizetype DrawCost::firstDrawingCost(QStringView text)
+{
+    std::unordered_set<char32_t> seen;
+    qsizetype cost = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const char32_t c = codePointAt(text, at);
+        if (seen.insert(c).second)
+            cost += firstDrawCost(c);
+    }
+    return cost;
+}
+
 qsizetype DrawCost::layoutCost(QStringView text)
 {
     qsizetype cost = 0;
@@ -151,17 +165,17 @@ qsizetype DrawCost::layoutCost(QStringView text)
 
 qsizetype DrawCost::costLimit(QStringView text, qsizetype budget)
 {
-    return limitOf(text, budget, false, newCharacterCost);
+    return limitOf(text, budget, false);
 }
 
-qsizetype DrawCost::drawLimit(QStringView text, qsizetype budget, qsizetype newPictograph)
+qsizetype DrawCost::drawLimit(QStringView text, qsizetype budget)
 {
-    return limitOf(text, budget, true, newPictograph);
+    return limitOf(text, budget, true);
 }
 
-qsizetype DrawCost::drawStart(QStringView text, qsizetype budget, qsizetype newPictograph)
+qsizetype DrawCost::drawStart(QStringView text, qsizetype budget)
 {
-    NewCharacters fresh(newPictograph);
+    NewCharacters fresh;
     qsizetype cost = 0;
     for (qsizetype end = text.size(); end > 0;) {
         const qsizetype start = codePointStart(text, end);
@@ -175,21 +189,23 @@ qsizetype DrawCost::drawStart(QStringView text, qsizetype budget, qsizetype newP
     return 0;
 }
 
-qsizetype DrawCost::newCharacters(QStringView text)
+qsizetype DrawCost::newDrawingCost(QStringView text)
 {
     NewCharacters fresh;
-    qsizetype count = 0;
+    qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();)
-        count += fresh.costOf(codePointAt(text, at)) > 0;
-    return count;
+        cost += fresh.costOf(codePointAt(text, at));
+    return cost;
 }
 
-qsizetype DrawCost::newCharacterLimit(QStringView text, qsizetype count)
+qsizetype DrawCost::newDrawingLimit(QStringView text, qsizetype budget)
 {
     NewCharacters fresh;
+    qsizetype cost = 0;
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype start = at;
-        if (fresh.costOf(codePointAt(text, at)) > 0 && --count < 0)
+        cost += fresh.costOf(codePointAt(text, at));
+        if (cost > budget)
             return start;
     }
     return text.size();
@@ -261,9 +277,9 @@ qsizetype DrawCost::shownEnd(QStringView text, qsizetype limit)
     return from + std::max<qsizetype>(finder.position(), 0);
 }
 
-qsizetype DrawCost::shownEndStart(QStringView text, qsizetype budget, qsizetype newPictograph)
+qsizetype DrawCost::shownEndStart(QStringView text, qsizetype budget)
 {
-    const qsizetype from = drawStart(text, budget, newPictograph);
+    const qsizetype from = drawStart(text, budget);
     if (from == 0)
         return 0;
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from - 1);

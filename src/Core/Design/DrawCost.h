@@ -27,9 +27,16 @@ public:
     /// What drawing a pictograph costs the first time in a run, beyond its
     /// layout: its picture is decoded, scaled and put in the colour glyph
     /// texture (measured: 3 to 4 ms a colour emoji, some ten times a Chinese
-    /// character's). What an editor is given of a text counts this (views
-    /// count `newCharacterCost` for it).
+    /// character's).
     static constexpr qsizetype newPictographCost = 1000;
+    /// What drawing `c` the first time in a run costs beyond its layout:
+    /// nothing for ASCII (drawn from the start), `newPictographCost` for a
+    /// pictograph, `newCharacterCost` for any other. The one weighting of a
+    /// first drawing, for the editors, the fields and the replies alike.
+    [[nodiscard]] static qsizetype firstDrawCost(char32_t c);
+    /// What drawing each distinct character of `text` the first time costs
+    /// (`firstDrawCost`), as if no view had drawn any yet: a text's worst case.
+    [[nodiscard]] static qsizetype firstDrawingCost(QStringView text);
     /// Whether `c` falls to the colour emoji font: emoji and the symbol
     /// blocks that hold them.
     [[nodiscard]] static bool isPictograph(char32_t c);
@@ -41,22 +48,19 @@ public:
     /// or its length when it fits. Reads no further.
     [[nodiscard]] static qsizetype costLimit(QStringView text, qsizetype budget);
     /// As `costLimit`, counting what drawing costs now: the layout cost,
-    /// and `newCharacterCost` more for each character that no view has drawn
-    /// yet in this run (once, at its first occurrence), or for a pictograph
-    /// `newPictograph`.
-    [[nodiscard]] static qsizetype drawLimit(
-        QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
+    /// and `firstDrawCost` more for each character that no view has drawn
+    /// yet in this run (once, at its first occurrence).
+    [[nodiscard]] static qsizetype drawLimit(QStringView text, qsizetype budget);
     /// Where the longest end of `text` whose drawing fits `budget` begins (0
-    /// when all of it fits; never inside a surrogate pair), a pictograph not
-    /// drawn yet costing `newPictograph` more. Reads no further back.
-    [[nodiscard]] static qsizetype drawStart(
-        QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
-    /// How many characters of `text` no view has drawn yet (each once).
-    [[nodiscard]] static qsizetype newCharacters(QStringView text);
-    /// Where the longest beginning of `text` that holds at most `count` of
-    /// them ends: at the first unit of the one after them, or at its length.
-    /// Reads no further.
-    [[nodiscard]] static qsizetype newCharacterLimit(QStringView text, qsizetype count);
+    /// when all of it fits; never inside a surrogate pair). Reads no further back.
+    [[nodiscard]] static qsizetype drawStart(QStringView text, qsizetype budget);
+    /// What drawing the characters of `text` that no view has drawn yet
+    /// costs beyond their layout (`firstDrawCost` of each, once).
+    [[nodiscard]] static qsizetype newDrawingCost(QStringView text);
+    /// Where the longest beginning of `text` whose characters not drawn yet
+    /// cost their first drawing at most `budget` ends: at the first unit of
+    /// the one past it, or at its length. Reads no further.
+    [[nodiscard]] static qsizetype newDrawingLimit(QStringView text, qsizetype budget);
     /// `text` is put before the window: its characters count as drawn from
     /// now on. The views' own record, on the main thread.
     static void markDrawn(QStringView text);
@@ -79,8 +83,7 @@ public:
     /// its drawing fits `budget` (see `drawStart`); beyond, at the first line
     /// start in the first tenth of the longest end within it, or else at the
     /// first character that begins in that end (never half of one).
-    [[nodiscard]] static qsizetype shownEndStart(
-        QStringView text, qsizetype budget, qsizetype newPictograph = newCharacterCost);
+    [[nodiscard]] static qsizetype shownEndStart(QStringView text, qsizetype budget);
     /// The note of a text shown in part, the one wording of every view:
     /// "另有 N 字未显示，" after `where` (say, "前面"), then `then`.
     [[nodiscard]] static QString unshownNote(const QString& where, qsizetype hiddenChars, const QString& then);

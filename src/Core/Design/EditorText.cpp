@@ -90,7 +90,7 @@ void EditorText::setInput(const QString& input)
 
 void EditorText::placeInput(QString input, qsizetype cursor)
 {
-    const qsizetype start = DrawCost::shownEndStart(input, shownCost, DrawCost::newPictographCost);
+    const qsizetype start = DrawCost::shownEndStart(input, shownCost);
     const qsizetype hidden = DrawCost::characterCount(QStringView(input).first(start));
     DrawCost::markDrawn(QStringView(input).sliced(start));
     m_selectionBefore.reset();
@@ -351,7 +351,7 @@ bool EditorText::paste(int selectionStart, int selectionEnd, bool primarySelecti
     // same rule: the characters a text area has not drawn yet go in over a
     // few frames (FieldPaste), and its edit counts them as drawn. A one-line
     // field takes a paste at once: it must draw quickly too.
-    const bool quick = oneLine() ? DrawCost::drawLimit(text, shownCost, DrawCost::newPictographCost) == text.size()
+    const bool quick = oneLine() ? DrawCost::drawLimit(text, shownCost) == text.size()
                                  : DrawCost::costLimit(text, shownCost) == text.size();
     // An address joined here would be joined with spaces by the editor.
     if (m_shownStart == 0 && length <= shownCost && quick && !shaped)

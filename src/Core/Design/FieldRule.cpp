@@ -13,11 +13,10 @@ namespace {
 
 /// A paste beyond a submit's limit may cost this many times the limit to draw.
 constexpr qsizetype costOverLimit = 4;
-/// A glyph the window draws for the first time (its distance field made) costs
-/// about as much as a dozen it has drawn before.
+/// A character the window draws for the first time (its distance field
+/// made) costs about as much as a dozen plain characters laid out: the scale
+/// of a paste's cost against the field's limit.
 constexpr qsizetype newGlyphCost = 12;
-/// What a pictograph drawn for the first time costs, in glyphs of a character.
-constexpr qsizetype pictographGlyphs = DrawCost::newPictographCost / DrawCost::newCharacterCost;
 
 using ModelSupport::codePointAt;
 
@@ -75,19 +74,7 @@ FieldRule FieldRule::pastesUpTo(int limit)
 
 qsizetype FieldRule::drawCost(QStringView text)
 {
-    Seen seen;
-    qsizetype cost = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        const char32_t c = codePointAt(text, at);
-        if (DrawCost::isPictograph(c)) {
-            cost += DrawCost::pictographCost;
-            continue;
-        }
-        cost += 1;
-        if (seen.first(c))
-            cost += newGlyphCost;
-    }
-    return cost;
+    return DrawCost::layoutCost(text) + DrawCost::firstDrawingCost(text) * newGlyphCost / DrawCost::newCharacterCost;
 }
 
 QList<qsizetype> FieldRule::piecesOfNewGlyphs(QStringView text, qsizetype newGlyphs)
@@ -101,8 +88,8 @@ QList<qsizetype> FieldRule::piecesOfNewGlyphs(QStringView text, qsizetype newGly
         const char32_t c = codePointAt(text, next);
         if (!seen.first(c))
             continue;
-        // A colour emoji's picture costs its first drawing several glyphs' worth.
-        const qsizetype glyphs = DrawCost::isPictograph(c) ? pictographGlyphs : 1;
+        // In characters' worth: a colour emoji's picture costs its first drawing several.
+        const qsizetype glyphs = std::max<qsizetype>(1, DrawCost::firstDrawCost(c) / DrawCost::newCharacterCost);
         fresh += glyphs;
         if (fresh <= newGlyphs)
             continue;

@@ -63,10 +63,10 @@ public:
     /// (an ordered range within it) comes to.
     [[nodiscard]] Decision decide(QStringView text, qsizetype start, qsizetype end, QStringView pasted) const;
 
-    /// What drawing `text` costs the window, in plain characters: each
-    /// character one, each distinct one a dozen more (it may be the first of
-    /// its kind the window draws), a colour emoji about a hundred (its picture
-    /// is decoded at every layout).
+    /// What drawing `text` costs the window, in plain characters: its layout
+    /// (DrawCost::layoutCost), and the first drawing of each distinct
+    /// character (DrawCost::firstDrawCost, a Chinese character's taken as a
+    /// dozen plain ones), as it may be the first of its kind the window draws.
     [[nodiscard]] static qsizetype drawCost(QStringView text);
 
     /// Where to cut `text` so that each piece holds at most `newGlyphs`

@@ -332,6 +332,11 @@ Item {
                             }
                         }
                     }
+                    // The last message's text changed after its stream: the list stays where it is.
+                    onContentChanged: {
+                        if (!streaming && index === messageList.count - 1)
+                            messageList.pinned = false
+                    }
                     canRetry: page.store.canRetryLast && index === messageList.count - 1 && role === "assistant"
                     canTranscribe: voiceDuration !== undefined && voiceDuration !== null
                     canResend: !page.store.sending && !page.store.uploadingAttachments
@@ -364,17 +369,21 @@ Item {
                     property: "contentY"
                     duration: 250
                     easing.type: Easing.OutQuad
+                    // Rows that grew meanwhile were not followed.
+                    onFinished: Qt.callLater(messageList.repin)
                 }
                 // The last message's bottom edge at the list's bottom edge
                 // (the typing dots below it are never scrolled to).
                 function scrollToEnd(animated: bool) {
+                    const jump = opening
+                    opening = false
                     if (count === 0)
                         return
                     scrollAnimation.stop()
                     const from = contentY
                     pinned = true
                     positionViewAtIndex(count - 1, ListView.End)
-                    if (!animated || NRDesign.reduceMotion)
+                    if (!animated || jump || NRDesign.reduceMotion)
                         return
                     const to = contentY
                     contentY = from
@@ -382,22 +391,48 @@ Item {
                     scrollAnimation.to = to
                     scrollAnimation.start()
                 }
-                // While a reply streams the list stays pinned to its end when
+                // Once scrolled to its end (a conversation opened, a message
+                // sent, a reply streaming) the list stays pinned there when
                 // its own size or the rows' heights change (the stop button
-                // coming in, rows laid out for the first time), until the
-                // user moves it.
+                // coming in, rows drawn in over frames), until the user moves
+                // it or the last message's text changes after its stream.
                 property bool pinned: false
+                // A conversation just opened goes to its end at once.
+                property bool opening: false
                 onMovementStarted: {
                     pinned = false
                     holdEnd = false
                 }
                 function repin() {
-                    if (count === 0 || scrollAnimation.running)
+                    if (count === 0 || scrollAnimation.running || (!pinned && !holdEnd))
                         return
-                    if (holdEnd)
-                        toTheEnd()
-                    else if (pinned && page.store && page.store.streaming)
+                    // Rows above the last one that grew once it was laid out
+                    // can push it out of the list's reach: the view goes down
+                    // through the rows it holds. Laid out anew at its end, the
+                    // list would place every row by its estimate again, each
+                    // drawn in anew, and lose the last row again.
+                    let held = count - 1
+                    let last = itemAtIndex(held)
+                    while (!last && held > 0)
+                        last = itemAtIndex(--held)
+                    if (!last) {
                         positionViewAtIndex(count - 1, ListView.End)
+                        return
+                    }
+                    if (held < count - 1) {
+                        contentY = Math.max(contentY, last.y + last.height - height)
+                        Qt.callLater(repin)
+                        return
+                    }
+                    if (holdEnd) {
+                        if (!atYEnd)
+                            toTheEnd()
+                        return
+                    }
+                    // The last row held, the view follows its bottom edge.
+                    const end = Math.max(originY - topMargin, last.y + last.height + bottomMargin - height)
+                    if (Math.abs(contentY - end) >= 1)
+                        contentY = end
                 }
                 onHeightChanged: Qt.callLater(repin)
                 onContentHeightChanged: Qt.callLater(repin)
@@ -407,6 +442,16 @@ Item {
                     // before the list's own handling of it).
                     function onScrollToEnd(animated) {
                         Qt.callLater(messageList.scrollToEnd, animated)
+                    }
+                }
+                Connections {
+                    target: page.store ? page.store.messages : null
+                    // Another conversation: it opens with its last message
+                    // at the bottom, however its rows are drawn in.
+                    function onModelReset() {
+                        messageList.opening = true
+                        messageList.holdEnd = false
+                        Qt.callLater(messageList.scrollToEnd, false)
                     }
                 }
             }

@@ -107,10 +107,12 @@ QVariantMap CopilotRowKit::shownMessage(const QString& content, const QString& r
 
 QString CopilotRowKit::cutNote(QStringView content, const QString& role)
 {
-    if (CopilotChatStream::lengthWithoutTooLongNote(content, role) == content.size())
+    const qsizetype written = CopilotChatStream::lengthWithoutTooLongNote(content, role);
+    if (written == content.size())
         return {};
+    // A reply's own note: cut as it streamed, or as it was loaded.
     if (layoutOf(role) == QLatin1String("assistant"))
-        return CopilotChatStream::replyTooLongText;
+        return content.sliced(written + 2).toString();
     return QStringLiteral("原消息过长，其后的部分未能保留");
 }
 

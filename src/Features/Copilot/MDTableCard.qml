@@ -68,6 +68,8 @@ Item {
                 bottomPadding: 4
                 rightPadding: index === root.columnCount - 1 ? 0 : 20
                 textFormat: Text.RichText
+                // Drawn natively, as every text of a reply (see MarkdownBubbleText).
+                renderType: Text.NativeRendering
                 text: tableRow.cells[index] || ""
                 font.family: "monospace"
                 font.pixelSize: 13

@@ -24,6 +24,20 @@ Item {
         boldFamily: Qt.application.font.family
     }
 
+    // A paragraph's last line is only as high as its glyphs: a paragraph cut
+    // for length goes on one line step under its first piece, as its lines do.
+    readonly property real lineStep: NRType.callout.pixelSize + 7
+    readonly property real lastLineShort: Math.max(0, 2 * lineStep - twoLines.height)
+    ReplyText {
+        id: twoLines
+        visible: false
+        // Wrapped, as a paragraph's lines are.
+        width: 1
+        text: "字字"
+        font: NRType.callout
+        lineHeight: root.lineStep
+    }
+
     // Only the blocks near what can be seen have items, so a long reply
     // costs a frame no more than a short one. Blocks are 8 apart; a block cut
     // for length goes on right under its first piece (list items keep their
@@ -44,7 +58,8 @@ Item {
             required property var rows
             required property int columnCount
             required property bool continued
-            readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4 : 0
+            readonly property real gap: index === 0 ? 0 : !continued ? 8 : kind === "list" ? 4
+                : kind === "paragraph" ? root.lastLineShort : 0
             width: root.width
             height: gap + loader.height
             implicitWidth: loader.implicitWidth
@@ -58,14 +73,15 @@ Item {
 
             Component {
                 id: paragraphBlock
-                Text {
-                    textFormat: Text.RichText
+                // A reply may hold thousands of characters never drawn:
+                // painted, each glyph is made once and costs no more later.
+                ReplyText {
                     text: block.html
                     font: NRType.callout
                     color: root.textColor
-                    wrapMode: Text.Wrap
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: NRType.callout.pixelSize + 7
+                    lineHeight: root.lineStep
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: plainText
                 }
             }
             Component {
@@ -79,18 +95,18 @@ Item {
                             spacing: 8
                             Text {
                                 text: "•"
+                                renderType: Text.NativeRendering
                                 font: NRType.withWeight(NRType.callout, Font.DemiBold)
                                 color: Brand.lime
                             }
-                            Text {
+                            ReplyText {
                                 width: Math.min(implicitWidth, block.width - x)
-                                textFormat: Text.RichText
                                 text: modelData
                                 font: NRType.callout
                                 color: root.textColor
-                                wrapMode: Text.Wrap
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: NRType.callout.pixelSize + 7
+                                lineHeight: root.lineStep
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: plainText
                             }
                         }
                     }

@@ -625,11 +625,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const qsizetype cap = CopilotChatStream::maxReplyChars;
         const QString full(cap, u'x');
-        const QString note = QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
+        // Cut as it is loaded, a reply says so: nothing was being received.
+        const QString note = QStringLiteral("\n\n回复过长，仅载入了开头部分");
+        const QString liveNote = QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
         const QString userNote = QStringLiteral("\n\n消息过长，仅显示开头部分");
         QTest::newRow("up to the cap") << "assistant" << full << full;
         QTest::newRow("far past the cap") << "assistant" << full + QString(cap, u'y') << full + note;
-        QTest::newRow("capped live") << "assistant" << full + note << full + note;
+        QTest::newRow("capped live") << "assistant" << full + liveNote << full + liveNote;
+        QTest::newRow("capped as it was loaded before") << "assistant" << full + note << full + note;
         QTest::newRow("a pair across the cut stays whole")
             << "assistant" << QString(cap - 1, u'x') + QStringLiteral("😀") + QString(cap, u'y')
             << QString(cap - 1, u'x') + note;

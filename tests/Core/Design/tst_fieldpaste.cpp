@@ -91,13 +91,7 @@ QString codePoints(char32_t first, qsizetype count, bool distinctOnes = true)
 /// picture far more than a glyph).
 qsizetype drawingCost(const QString& text)
 {
-    qsizetype cost = DrawCost::layoutCost(text);
-    const QList<uint> codePoints = text.toUcs4();
-    for (const uint c : QSet<uint>(codePoints.cbegin(), codePoints.cend())) {
-        if (c >= 0x80)
-            cost += DrawCost::isPictograph(c) ? DrawCost::newPictographCost : DrawCost::newCharacterCost;
-    }
-    return cost;
+    return DrawCost::layoutCost(text) + DrawCost::firstDrawingCost(text);
 }
 
 /// `count` colour emoji on one line, 256 of them distinct, none joined to another.

@@ -944,8 +944,12 @@ private Q_SLOTS:
             emoji += QString::fromUcs4(&c, 1);
         QTest::newRow("one character repeated") << QString(20000, u'字') << CopilotRowKit::shownCost - 100;
         QTest::newRow("distinct Chinese characters") << distinct << qsizetype(90);
-        QTest::newRow("distinct emoji") << emoji << qsizetype(20);
-        QTest::newRow("one emoji repeated") << QStringLiteral("😀").repeated(2000) << qsizetype(2 * 95);
+        // Each new emoji costs its layout and its first drawing, as in every view.
+        QTest::newRow("distinct emoji") << emoji
+                                        << 2
+                * (CopilotRowKit::shownCost / (DrawCost::pictographCost + DrawCost::newPictographCost));
+        QTest::newRow("one emoji repeated") << QStringLiteral("😀").repeated(
+            2000) << 2 * ((CopilotRowKit::shownCost - DrawCost::newPictographCost) / DrawCost::pictographCost);
     }
     void shareSheetShowsWhatItCanDrawAtOnce()
     {
@@ -957,14 +961,10 @@ private Q_SLOTS:
         const QString shown = page->shareShownText();
         QVERIFY(text.startsWith(shown));
         QVERIFY2(shown.size() >= shownAtLeast, qPrintable(QString::number(shown.size())));
-        // Drawn the first time, each distinct character costs
-        // `newCharacterCost` more than its layout, which for an emoji is a
-        // hundred each time.
-        const QList<uint> codePoints = shown.toUcs4();
-        const QSet<uint> distinctShown(codePoints.cbegin(), codePoints.cend());
-        qsizetype cost = DrawCost::layoutCost(shown);
-        for (const uint c : distinctShown)
-            cost += c >= 0x80 ? DrawCost::newCharacterCost : 0;
+        // Drawn the first time, each distinct character costs its first
+        // drawing more than its layout, which for an emoji is a hundred each
+        // time.
+        const qsizetype cost = DrawCost::layoutCost(shown) + DrawCost::firstDrawingCost(shown);
         QVERIFY2(cost <= CopilotRowKit::shownCost, qPrintable(QString::number(cost)));
         QVERIFY(page->shareNote().startsWith(QStringLiteral("另有 ")));
     }

@@ -187,6 +187,9 @@ private Q_SLOTS:
             << "assistant" << QString(cap, u'字') << cap << QString() << true;
         QTest::newRow("a reply cut to the cap")
             << "assistant" << capped + replyNote << cap << CopilotChatStream::replyTooLongText << true;
+        QTest::newRow("a reply cut as it was loaded")
+            << "assistant" << capped + QStringLiteral("\n\n回复过长，仅载入了开头部分") << cap
+            << QStringLiteral("回复过长，仅载入了开头部分") << true;
         QTest::newRow("a reply of emoji, as many as the reply's budget pays for")
             << "assistant" << QStringLiteral("🌊").repeated(cap / 2) << 2 * (cap / emojiCost)
             << more(cap / 2 - cap / emojiCost) << true;
@@ -230,7 +233,8 @@ private Q_SLOTS:
     }
 
     // A layout costs a unit for each UTF-16 unit, a pictograph a hundred
-    // characters' worth; drawing adds a character's first drawing, once.
+    // characters' worth; drawing adds a character's first drawing, once, as
+    // every view and editor weighs it.
     void costs_data()
     {
         QTest::addColumn<QString>("text");
@@ -242,7 +246,8 @@ private Q_SLOTS:
         QTest::newRow("Chinese, one repeated") << QStringLiteral("字字字") << qsizetype(3) << 3 + fresh;
         QTest::newRow("Chinese, two") << QStringLiteral("你好") << qsizetype(2) << 2 + 2 * fresh;
         QTest::newRow("a pair beyond the basic plane") << QStringLiteral("𠀀") << qsizetype(2) << 2 + fresh;
-        QTest::newRow("emoji") << QStringLiteral("😀😀") << 2 * picture << 2 * picture + fresh;
+        // A colour emoji's first drawing, its picture, costs ten characters'.
+        QTest::newRow("emoji") << QStringLiteral("😀😀") << 2 * picture << 2 * picture + 10 * fresh;
         QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) << qsizetype(1) << 1 + fresh;
     }
     void costs()

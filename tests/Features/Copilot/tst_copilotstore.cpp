@@ -213,7 +213,7 @@ private Q_SLOTS:
         awaitTask(store->bootstrap());
         QCOMPARE(store->currentSessionIdText(), QStringLiteral("long"));
         QCOMPARE(store->messages().size(), 4);
-        const QString capped = QString(cap, u'x') + QStringLiteral("\n\n") + CopilotChatStream::replyTooLongText;
+        const QString capped = QString(cap, u'x') + QStringLiteral("\n\n回复过长，仅载入了开头部分");
         QCOMPARE(store->messages().value(1).content.size(), capped.size());
         QVERIFY(store->messages().value(1).content == capped);
         QCOMPARE(store->messages().value(2).content, QStringLiteral("short"));

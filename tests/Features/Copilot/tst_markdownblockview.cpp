@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -103,7 +104,34 @@ struct Scene {
     }
     void scrollTo(qreal y) { list->setProperty("contentY", y); }
     qreal bottom() const { return std::max<qreal>(0, bubble->height() - list->height()); }
+    /// Scrolls through the whole reply a view at a time, from its top:
+    /// every block has been near the view, so measured, once.
+    bool visitAll()
+    {
+        for (qreal y = 0;; y += list->height()) {
+            scrollTo(std::min(y, bottom()));
+            if (!settle())
+                return false;
+            if (y >= bottom())
+                return true;
+        }
+    }
+    /// Where row `row`'s item lies in the view, from the view's top.
+    qreal inView(int row) const
+    {
+        QQuickItem* item = view->itemAtRow(row);
+        return item ? item->y() - list->property("contentY").toReal() : -1e9;
+    }
 };
+
+/// What drawing the characters of `text` costs the first time (each once).
+qsizetype firstDrawing(const std::set<char32_t>& characters)
+{
+    qsizetype cost = 0;
+    for (const char32_t c : characters)
+        cost += DrawCost::firstDrawCost(c);
+    return cost;
+}
 
 } // namespace
 
@@ -134,8 +162,10 @@ private Q_SLOTS:
     }
 
     // A long reply that comes whole (a reply not streamed, a conversation
-    // opened) is measured a few blocks a frame: no frame lays it all out.
-    void aWholeReplyIsMeasuredAFewBlocksAFrame()
+    // opened) lays out only the blocks near the view: once those are drawn,
+    // later frames lay out nothing and the view asks for no more, however
+    // long the reply (a reply shown costs nothing while nobody moves it).
+    void aWholeReplyLaysOutOnlyWhatIsNearTheView()
     {
         Scene scene;
         QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
@@ -143,36 +173,60 @@ private Q_SLOTS:
         const int before = scene.view->layoutCount();
         scene.bubble->setProperty("text", paragraphs(300));
         QVERIFY(scene.harness.frame());
-        // The blocks in sight (the view and its cache buffer, a few dozen at
-        // most) and a frame's share of the others.
+        // The blocks in sight: the view and its cache buffer, a few dozen at most.
         const int first = scene.view->layoutCount() - before;
         QVERIFY2(first <= 60, qPrintable(QString::number(first)));
-        QVERIFY(scene.view->pendingCount() > 0);
-        // Later frames measure their share only, however often the frame
-        // polishes the view: reused items and new sizes ask it again.
-        int most = 0;
-        while (scene.view->pendingCount() > 0) {
-            const int laidOut = scene.view->layoutCount();
-            const int pending = scene.view->pendingCount();
-            // A slow machine gives the blocks in sight their items over a
-            // few frames; those frames lay out what the sight needs.
-            const bool sightFull = scene.view->sightPendingCount() == 0;
+        QVERIFY(scene.settle());
+        const int settled = scene.view->layoutCount();
+        QVERIFY2(settled - before <= 60, qPrintable(QString::number(settled - before)));
+        QVERIFY(!scene.view->working());
+        for (int frame = 0; frame < 20; ++frame)
             QVERIFY(scene.harness.frame());
-            if (sightFull)
-                most = std::max(most, scene.view->layoutCount() - laidOut);
-            // Every frame measures at least one block, however slow the
-            // machine: the rest comes in later frames, never stalls.
-            QVERIFY2(scene.view->pendingCount() < pending, qPrintable(QString::number(pending)));
-        }
-        QVERIFY2(most <= MarkdownBlockView::measuresPerFrame, qPrintable(QString::number(most)));
-        // Each block is laid out about once.
-        QVERIFY2(
-            scene.view->layoutCount() - before <= 300 + 60, qPrintable(QString::number(scene.view->layoutCount())));
+        QCOMPARE(scene.view->layoutCount(), settled);
+        QVERIFY(!scene.view->working());
 
-        // Once measured, the bubble is as high as with every block laid out.
+        // Once every block has been near the view, the bubble is as high as
+        // with every block laid out.
+        QVERIFY(scene.visitAll());
         scene.reference->setProperty("text", paragraphs(300));
         QVERIFY(scene.settle());
         QCOMPARE(scene.bubble->height(), scene.reference->height());
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // Blocks measured as they come near the view turn out higher or lower
+    // than estimated: the view moves with its first block, so that what it
+    // shows stays where it is, whether the user scrolls up into blocks never
+    // measured or the reply is opened in its middle.
+    void whatTheViewShowsStaysWhereItIs()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        scene.bubble->setProperty("text", mixed(60));
+        QVERIFY(scene.settle());
+        scene.scrollTo(scene.bottom() / 2);
+        QVERIFY(scene.settle());
+        for (int step = 0; step < 12; ++step) {
+            // The first block wholly in view, and where it is.
+            int row = 0;
+            while (row < 1000 && (!scene.view->itemAtRow(row) || scene.inView(row) < 0))
+                ++row;
+            QVERIFY(row < 1000);
+            const qreal was = scene.inView(row);
+            const qreal contentY = scene.list->property("contentY").toReal();
+            QVERIFY(contentY > 200);
+            scene.scrollTo(contentY - 200);
+            QVERIFY(scene.settle());
+            QVERIFY(scene.view->itemAtRow(row));
+            // Within a pixel: a block laid out again may come out a fraction apart.
+            QVERIFY2(std::abs(scene.inView(row) - (was + 200)) < 1,
+                qPrintable(QStringLiteral("%1 from %2").arg(scene.inView(row)).arg(was)));
+            // Left alone, the view stays.
+            const qreal now = scene.list->property("contentY").toReal();
+            for (int frame = 0; frame < 5; ++frame)
+                QVERIFY(scene.harness.frame());
+            QCOMPARE(scene.list->property("contentY").toReal(), now);
+        }
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 
@@ -191,9 +245,9 @@ private Q_SLOTS:
         scene.bubble->setProperty("text", reply);
         QVERIFY(scene.harness.frame());
         const int first = scene.view->layoutCount() - before;
-        QVERIFY2(first <= 1 + MarkdownBlockView::measuresPerFrame, qPrintable(QString::number(first)));
+        QVERIFY2(first <= 3, qPrintable(QString::number(first)));
         QVERIFY(scene.view->itemAtRow(0));
-        QVERIFY(scene.settle());
+        QVERIFY(scene.visitAll());
         scene.reference->setProperty("text", reply);
         QVERIFY(scene.settle());
         QCOMPARE(scene.bubble->height(), scene.reference->height());
@@ -216,7 +270,10 @@ private Q_SLOTS:
             reply += QStringLiteral("再补一句，");
             scene.bubble->setProperty("text", reply);
             QVERIFY(scene.harness.frame());
-            QVERIFY2(scene.view->layoutCount() - laidOut <= 2,
+            // The first piece begins a block of its own, whose measure
+            // changes the estimate of the blocks above: a few of those near
+            // the view are measured once.
+            QVERIFY2(scene.view->layoutCount() - laidOut <= (piece == 0 ? 8 : 2),
                 qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
         }
         const int laidOut = scene.view->layoutCount();
@@ -224,6 +281,7 @@ private Q_SLOTS:
         QVERIFY(scene.harness.frame());
         QVERIFY2(scene.view->layoutCount() - laidOut <= 60,
             qPrintable(QString::number(scene.view->layoutCount() - laidOut)));
+        QVERIFY(scene.visitAll());
         scene.reference->setProperty("width", 300);
         scene.reference->setProperty("text", reply);
         QVERIFY(scene.settle());
@@ -255,6 +313,7 @@ private Q_SLOTS:
                 continue;
             scene.bubble->setProperty("text", reply);
             scene.reference->setProperty("text", reply);
+            QVERIFY(scene.visitAll());
             scene.scrollTo(0);
             QVERIFY(scene.settle());
             const qreal height = scene.reference->height();
@@ -325,6 +384,14 @@ private Q_SLOTS:
         }
         QTest::newRow("a list with bold spans") << list;
         QTest::newRow("a table with code spans") << table;
+        // A colour emoji's first drawing costs ten times a character's.
+        QString emoji;
+        for (char32_t c = 0x1F400; c < 0x1F400 + 1200; ++c) {
+            emoji += QString::fromUcs4(&c, 1);
+            if ((c - 0x1F400) % 20 == 19)
+                emoji += u'\n';
+        }
+        QTest::newRow("colour emoji") << emoji;
     }
     void charactersNeverDrawnComeInOverFrames()
     {
@@ -357,7 +424,7 @@ private Q_SLOTS:
                 }
             }
             shown.insert(now.begin(), now.end());
-            return qsizetype(now.size());
+            return firstDrawing(now);
         };
         // Frames until the view is filled; none puts more than its share
         // of new characters before the window.
@@ -367,8 +434,8 @@ private Q_SLOTS:
                 if (!scene.harness.frame() || ++frames > 2000)
                     return false;
                 const qsizetype fresh = newlyShown();
-                if (fresh > MarkdownBlockView::newCharactersPerFrame) {
-                    qWarning("frame %d showed %lld new characters", frames, static_cast<long long>(fresh));
+                if (fresh > MarkdownDrawShare::perFrame) {
+                    qWarning("frame %d spent %lld on first drawing", frames, static_cast<long long>(fresh));
                     return false;
                 }
                 partSeen = partSeen || scene.view->partCount() > 0;
@@ -381,8 +448,7 @@ private Q_SLOTS:
         // The first block, in sight, came in first; the blocks out of
         // sight were measured, not drawn.
         QVERIFY(scene.view->itemAtRow(0) && scene.view->itemAtRow(0)->window());
-        QVERIFY2(
-            qsizetype(shown.size()) < DrawCost::newCharacters(reply) / 2, qPrintable(QString::number(shown.size())));
+        QVERIFY2(firstDrawing(shown) < DrawCost::newDrawingCost(reply) / 2, qPrintable(QString::number(shown.size())));
         // What it shows of a block is that block's beginning, down to the
         // view's bottom at least.
         const auto expectedHtml
@@ -438,9 +504,55 @@ private Q_SLOTS:
                            .arg(scene.bubble->height())
                            .arg(scene.view->partCount())));
         // Measured whole, the bubble is as high as one laid out at once.
+        QVERIFY(scene.visitAll());
         scene.reference->setProperty("text", reply);
         QVERIFY(scene.settle());
         QCOMPARE(scene.bubble->height(), scene.reference->height());
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // One character that costs more than a frame's share to draw the first
+    // time (an emoji with its five skin tones), after text shown in an
+    // earlier frame, still comes, in a frame of its own.
+    void aCharacterCostlierThanAFrameStillComes()
+    {
+        DrawCost::forgetDrawn();
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        QVERIFY(scene.settle());
+        const QString costly = QString::fromUcs4(U"\U0001F44B\U0001F3FB\U0001F3FC\U0001F3FD\U0001F3FE\U0001F3FF");
+        QVERIFY(DrawCost::newDrawingCost(costly) > MarkdownDrawShare::perFrame);
+        const QString reply = QStringLiteral("开头") + costly;
+        scene.bubble->setProperty("text", reply);
+        QVERIFY(scene.settle());
+        QCOMPARE(scene.view->partCount(), 0);
+        QQuickItem* item = scene.view->itemAtRow(0);
+        QVERIFY(item && item->window());
+        QVERIFY(item->property("html").toString().contains(costly));
+        QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
+    }
+
+    // A paragraph cut into sections for length reads as one: the line after
+    // the cut sits one line step under the line before it, as every other.
+    void aParagraphCutForLengthKeepsItsLineStep()
+    {
+        Scene scene;
+        QVERIFY2(scene.load(), qPrintable(scene.harness.error()));
+        scene.bubble->setProperty("text", QStringLiteral("镜头缓缓推进人物走入").repeated(300));
+        QVERIFY(scene.settle());
+        // The join in view.
+        QVERIFY(scene.view->itemAtRow(0));
+        scene.scrollTo(scene.view->itemAtRow(0)->height() - 150);
+        QVERIFY(scene.settle());
+        QQuickItem* first = scene.view->itemAtRow(0);
+        QQuickItem* second = scene.view->itemAtRow(1);
+        QVERIFY(first && second);
+        QVERIFY(second->property("continued").toBool());
+        const qreal lineStep = scene.bubble->property("lineStep").toReal();
+        // Where the second piece's first line begins, past its gap.
+        const qreal apart = second->y() + second->property("gap").toReal() - first->y();
+        QVERIFY2(apart > 10 * lineStep, qPrintable(QString::number(apart)));
+        QCOMPARE(std::fmod(apart, lineStep), 0.0);
         QMLHARNESS_VERIFY_NO_WARNINGS(scene.harness);
     }
 
