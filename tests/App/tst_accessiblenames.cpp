@@ -174,8 +174,8 @@ private Q_SLOTS:
         QVERIFY(startAssistant(run));
         CopilotStore* store = run.app->copilotStore();
         CopilotPageFixtures::populate(store, QStringLiteral("cards"));
-        QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftCard"), kWait);
-        click(run.window, findVisible(run.window, "ratioChip-3:4"));
+        conversationToTop(run.window);
+        clickVisible(run.window, "ratioChip-3:4");
 
         QTRY_VERIFY2(
             !named(run.window, { QStringLiteral("咒语已备好（3:4）") }).isEmpty(), qPrintable(dump(run.window)));

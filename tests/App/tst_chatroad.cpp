@@ -1182,9 +1182,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(messages->property("count").toInt(), 6, kWait);
         QTRY_VERIFY(!findVisible(run.window, "emptyState"));
         // The conversation opens at its end; the cards are reached as a user
-        // goes to the top (Home), and the list no longer holds its end.
-        QTRY_VERIFY_WITH_TIMEOUT(messages->property("pinned").toBool() && messages->property("atYEnd").toBool(), kWait);
-        QMetaObject::invokeMethod(messages, "scrollToStart");
+        // goes to the top.
+        conversationToTop(run.window);
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(run.window, "draftHeading"), kWait);
         QCOMPARE(
             findVisible(run.window, "draftHeading")->property("text").toString(), QStringLiteral("咒语已备好（16:9）"));

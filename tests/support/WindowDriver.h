@@ -148,4 +148,15 @@ inline void clickVisible(QQuickWindow* window, const char* name, Qt::MouseButton
         window, [window, name] { return findVisible(window, name); }, button);
 }
 
+/// Waits until the conversation in `window` has opened at its end, then
+/// takes its list to the top as Home does (it no longer holds its end).
+inline void conversationToTop(QQuickWindow* window)
+{
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = findVisible(window, "messageList")) && list->property("pinned").toBool()
+            && list->property("atYEnd").toBool(),
+        20000);
+    QMetaObject::invokeMethod(list, "scrollToStart");
+}
+
 } // namespace WindowDriver
