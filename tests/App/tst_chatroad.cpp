@@ -1037,13 +1037,21 @@ private Q_SLOTS:
             return;
         QTRY_VERIFY_WITH_TIMEOUT(replyView(run.window), kWait);
         MarkdownBlockView* view = replyView(run.window);
-        QTRY_VERIFY2_WITH_TIMEOUT(view->partCount() == 0 && view->pendingCount() == 0,
-            qPrintable(QStringLiteral("%1 in part, %2 pending").arg(view->partCount()).arg(view->pendingCount())),
+        // Shown whole in the window: nothing in part or pending means little
+        // before the view has laid its first block out.
+        const auto shownWhole = [view] {
+            QQuickItem* first = view->itemAtRow(0);
+            return first && first->window() && view->partCount() == 0 && view->pendingCount() == 0;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shownWhole(),
+            qPrintable(QStringLiteral("%1 items, %2 in part, %3 pending")
+                           .arg(view->itemCount())
+                           .arg(view->partCount())
+                           .arg(view->pendingCount())),
             kWait);
         QQuickItem* row = lastRow(list(run.window));
         QVERIFY(!findVisible(row, QStringLiteral("hiddenMessageNote")));
         QQuickItem* first = view->itemAtRow(0);
-        QVERIFY(first && first->window());
         QVERIFY(first->property("html").toString().contains(reply));
         shots.take(run, "reply-whole");
 
