@@ -2,9 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -57,8 +55,16 @@ QString ReplyTextItem::plainText() const
     return m_document.toPlainText();
 }
 
+void ReplyTextItem::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    rebuild();
+}
+
 void ReplyTextItem::rebuild()
 {
+    if (!isComponentComplete())
+        return;
     m_document.setDefaultFont(m_font);
     m_document.setHtml(m_text);
     if (m_lineHeight > 0) {
@@ -83,21 +89,14 @@ void ReplyTextItem::wrap()
         m_wrappedAt = at;
         m_document.setTextWidth(at);
     }
-    int lines = 0;
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next())
-        lines += block.layout() ? block.layout()->lineCount() : 0;
     setImplicitHeight(std::ceil(m_document.size().height()));
-    if (lines != m_lineCount) {
-        m_lineCount = lines;
-        Q_EMIT lineCountChanged();
-    }
     update();
 }
 
 void ReplyTextItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
+    if (newGeometry.width() != oldGeometry.width() && isComponentComplete())
         wrap();
 }
 

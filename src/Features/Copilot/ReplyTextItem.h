@@ -27,8 +27,6 @@ class ReplyTextItem : public QQuickPaintedItem
     Q_PROPERTY(qreal lineHeight READ lineHeight WRITE setLineHeight NOTIFY lineHeightChanged)
     /// The text as plain text, for screen readers.
     Q_PROPERTY(QString plainText READ plainText NOTIFY textChanged)
-    /// How many lines the text takes at the item's width.
-    Q_PROPERTY(int lineCount READ lineCount NOTIFY lineCountChanged)
 
 public:
     explicit ReplyTextItem(QQuickItem* parent = nullptr);
@@ -42,7 +40,6 @@ public:
     [[nodiscard]] qreal lineHeight() const { return m_lineHeight; }
     void setLineHeight(qreal height);
     [[nodiscard]] QString plainText() const;
-    [[nodiscard]] int lineCount() const { return m_lineCount; }
 
     void paint(QPainter* painter) override;
 
@@ -51,13 +48,15 @@ Q_SIGNALS:
     void fontChanged();
     void colorChanged();
     void lineHeightChanged();
-    void lineCountChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void componentComplete() override;
 
 private:
-    /// The document anew from the text, the font and the line step; its own width measured.
+    /// The document anew from the text, the font and the line step; its own
+    /// width measured. Once the item is complete: its first properties are
+    /// taken in one layout.
     void rebuild();
     /// Wraps the document at the item's width; sets the item's implicit height.
     void wrap();
@@ -66,7 +65,6 @@ private:
     QFont m_font;
     QColor m_color = Qt::black;
     qreal m_lineHeight = 0;
-    int m_lineCount = 0;
     qreal m_wrappedAt = -1;
     QTextDocument m_document;
 };
